@@ -1,0 +1,47 @@
+# The front door to the CMake build. Each target installs the Debian packages that it lacks.
+
+JOBS ?= $(shell nproc)
+CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS) --test-dir
+
+# $(call build,FOLDER,CMAKE OPTIONS,TARGETS)
+define build
+	cmake -S . -B $(1) -G Ninja $(2) >/dev/null
+	cmake --build $(1) -j $(JOBS) $(if $(3),--target $(3))
+endef
+
+.PHONY: all test test-format test-native test-sanitizers bench format clean build-packages test-packages
+.NOTPARALLEL:
+
+all: build-packages
+	$(call build,build)
+
+test: test-format test-native test-sanitizers
+
+test-format: test-packages
+	scripts/format --check
+
+test-native: all test-packages
+	$(CTEST) build
+
+test-sanitizers: build-packages test-packages
+	$(call build,build/asan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=address$(comma)undefined)
+	$(CTEST) build/asan
+	$(call build,build/tsan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=thread,test_engine_core)
+	build/tsan/bin/test_engine_core --gtest_filter='Threads.*'
+
+bench: all
+	build/bin/quorvelin_bench
+
+format: test-packages
+	scripts/format
+
+clean:
+	rm -rf build
+
+build-packages:
+	@scripts/install-packages build
+
+test-packages:
+	@scripts/install-packages test
+
+comma := ,

@@ -1,0 +1,1 @@
+#include "kiv_fourcc.h"
