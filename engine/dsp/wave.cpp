@@ -1,0 +1,278 @@
+#include "dsp/wave.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace {
+
+constexpr int kFamilySize = 9;
+constexpr int kRandomFamilySize = 10;
+constexpr float kCurveEnd = kVornCurveSteps - 1;
+
+// x^(n+1)
+double expCurve(double x, int n) {
+    double y = x;
+    while (n-- > 0) y *= x;
+    return y;
+}
+
+double logCurve(double x, int n) { return 1 - expCurve(1 - x, n); }
+
+double softStep(double x, double width) {
+    const double t = std::clamp((x - 0.5) / width + 0.5, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+double curveFormula(int curve, double x) {
+    using namespace curves;
+    const double angle = x * std::numbers::pi / 2;
+    switch (curve) {
+        case kLinear: return x;
+        case kSine: return std::sin(angle);
+        case kSineInv: return 1 - std::cos(angle);
+        case kSquare: return x > 0;
+        case kPulse: return x > 0.9;
+        case kBoolean: return x >= 0.5;
+        case kBoolSoft: return softStep(x, 0.1);
+        case kBoolSofter: return softStep(x, 0.3);
+        case kFixed: return 1;
+    }
+    const int n = (curve - kExp1) % kFamilySize + 1;
+    if (curve < kLog1) return expCurve(x, n);
+    if (curve < kExLog1) return logCurve(x, n);
+    const auto first = curve < kLogEx1 ? expCurve : logCurve;
+    const auto second = curve < kLogEx1 ? logCurve : expCurve;
+    return x < 0.5 ? first(2 * x, n) / 2 : 0.5 + second(2 * x - 1, n) / 2;
+}
+
+struct CurveTables {
+    CurveTables() {
+        for (int curve = 0; curve < curves::kRandS0; ++curve)
+            for (int i = 0; i <= kVornCurveSteps; ++i)
+                rows[curve][i] = float(curveFormula(curve, std::min(i / double(kCurveEnd), 1.0)));
+    }
+
+    // The last value stands twice, for interpolation. The random curves need no table.
+    float rows[curves::kRandS0][kVornCurveSteps + 1];
+};
+
+const CurveTables& curveTables() {
+    static const CurveTables tables;
+    return tables;
+}
+
+// Holds x to 0..limit; a NaN gives 0.
+float limited(float x, float limit) { return x > 0 ? std::min(x, limit) : 0; }
+
+// `position` is 0..4095.
+float curveAt(int curve, float position, uint32_t draw) {
+    curve = std::clamp(curve, 0, curves::kCount - 1);
+    const int step = int(position);
+    if (curve >= curves::kRandS0) {
+        const VornRandomShape random(curve - curves::kRandS0 + shapes::kRandS0);
+        return 0.5f + 0.5f * random.level(step * random.levels / kVornCurveSteps, draw);
+    }
+    const float* at = curveTables().rows[curve] + step;
+    if (curve >= curves::kSquare && curve <= curves::kBoolean) return at[0];
+    return at[0] + (position - float(step)) * (at[1] - at[0]);
+}
+
+// The curve as a whole cycle; t is 0..1.
+float mirrored(int curve, double t) {
+    const double half = t < 0.5 ? t : t - 0.5;
+    const float value = curveAt(curve, float(1 - std::abs(4 * half - 1)) * kCurveEnd, 0);
+    return t < 0.5 ? value : -value;
+}
+
+// Member 0 is straight; 1..18 are exp 1..9 and log 1..9.
+float ramp(int member, double t) {
+    return 2 * curveAt(member ? curves::kExp1 + member - 1 : curves::kLinear, float(t) * kCurveEnd, 0) - 1;
+}
+
+float ripSaw(double t) { return float(1.6 * t + 0.4 * (8 * t - int(8 * t)) - 1); }
+
+float sawTri(double t, double peak) { return float(2 * (t < peak ? t / peak : (1 - t) / (1 - peak)) - 1); }
+
+float randomShape(int shape, double t, uint32_t draw) {
+    const VornRandomShape random(shape);
+    const double position = t * random.levels;
+    const uint32_t step = uint32_t(position);
+    const float level = random.level(step, draw);
+    return random.ramped ? level + float(position - step) * (random.level(step + 1, draw) - level) : level;
+}
+
+// t is 0..1, short of 1.
+float shapeAt(int shape, double t, uint32_t draw) {
+    using namespace shapes;
+    switch (shape) {
+        case kSine: return mirrored(curves::kSine, t);
+        case kInvSine: return mirrored(curves::kSineInv, t);
+        case kExSine: return vornwav_ShapeValue(mirrored(curves::kSine, t), curves::kExp1);
+        case kLogSine: return vornwav_ShapeValue(mirrored(curves::kSine, t), curves::kLog1);
+        case kTriangle: return mirrored(curves::kLinear, t);
+        case kRipSawUp: return ripSaw(t);
+        case kRipSawDown: return -ripSaw(t);
+        case kChopSaw: return t < 0.5 ? float(4 * t - 1) : 0;
+        case kChopSine: return t < 0.5 ? mirrored(curves::kSine, 2 * t) : 0;
+        case kSawTriUp: return sawTri(t, 0.75);
+        case kSawTriDown: return sawTri(t, 0.25);
+        case kSquare: return t < 0.5 ? 1 : -1;
+        case kPulse: return t < 0.125 ? 1 : -1;
+    }
+    if (shape < kSawUp) return mirrored(shape - kExp1 + curves::kExp1, t);
+    if (shape < kSawDown) return ramp(shape - kSawUp, t);
+    if (shape < kRipSawUp) return ramp(shape - kSawDown, 1 - t);
+    return randomShape(shape, t, draw);
+}
+
+// A shape with its quantiser, set up once for many samples.
+struct ShapeReader {
+    ShapeReader(int number, float quantize)
+        : shape(std::clamp(number, 0, shapes::kCount - 1)), steps(vornwav_QuantizeSteps(quantize)) {}
+
+    // `position` is 0..16384, short of 16384.
+    float operator()(double position, uint32_t draw) const {
+        const double t = position / kVornCycleSteps;
+        return shapeAt(shape, steps ? double(int(t * steps)) / steps : t, draw);
+    }
+
+    int shape, steps;
+};
+
+// Takes `count` steps and calls visit(index, position in the cycle, draw) at each.
+template <class Visit>
+void walk(VornWaveOsc& osc, size_t count, float inc2, bool oneShot, Visit&& visit) {
+    const int offset = osc.phaseOffset & (kVornCycleSteps - 1);
+    double phase = osc.phase;
+    for (size_t i = 0; i < count; ++i) {
+        if (!(phase >= 0 && phase < kVornCycleSteps)) {
+            // By remainder: one step may span tens of thousands of cycles.
+            if (phase > 0) osc.cycles += uint32_t(std::min(phase / kVornCycleSteps, 1e9));
+            phase = vornwav_WrapPhase(phase);
+        }
+        const bool beyond = phase + offset >= kVornCycleSteps;
+        const double position = phase + offset - (beyond ? kVornCycleSteps : 0);
+        visit(i, position, osc.seed + osc.cycles + beyond);
+        if (!osc.hold && !(oneShot && osc.cycles > 0)) phase += position < kVornHalfCycleSteps ? osc.inc1 : inc2;
+    }
+    osc.phase = phase;
+}
+
+}  // namespace
+
+void vornwav_InitTables() {
+    curveTables();
+    VornEng_InitExpTables();
+}
+
+const std::array<float, kVornNoiseSize>& vornwav_NoiseTable() {
+    static constexpr auto kTable = [] {
+        std::array<float, kVornNoiseSize> table{};
+        for (uint32_t i = 0; i < table.size(); ++i) table[i] = float(vornwav_Hash(~i) >> 16) / 65536;
+        return table;
+    }();
+    return kTable;
+}
+
+const VornExpTables& VornEng_InitExpTables() {
+    static const VornExpTables tables = [] {
+        VornExpTables built;
+        for (int i = 0; i < VornExpTables::kSize; ++i) {
+            const double rising = std::exp2(5.0 * i / VornExpTables::kSize);
+            built.rising[i] = float(rising);
+            built.falling[i] = float(1 / rising);
+        }
+        return built;
+    }();
+    return tables;
+}
+
+float vornwav_CurveValue(int curve, float phase, uint32_t draw) {
+    const double position = vornwav_WrapPhase(phase);
+    const bool negative = position >= kVornHalfCycleSteps;
+    const float half = float(negative ? position - kVornHalfCycleSteps : position);
+    const float value = curveAt(curve, limited(std::min(half, kVornHalfCycleSteps - 1 - half), kCurveEnd), draw);
+    return negative ? -value : value;
+}
+
+float vornwav_ShapeValue(float x, int curve, uint32_t draw) {
+    const float value = curveAt(curve, limited(std::abs(x), 1) * kCurveEnd, draw);
+    return x < 0 ? -value : value;
+}
+
+float vornwav_CurveSegment(int curve, float position, float a, float b, uint32_t draw) {
+    return curveAt(curve, limited(position, kCurveEnd), draw) * (b - a) + a;
+}
+
+float vornwav_ShapeMorph(int curve, float scale, float x, float level, uint32_t draw) {
+    if (curve < 0) return level;
+    constexpr float kSpan = kCurveEnd + 0.5f;
+    const float sweep = std::clamp(scale, -2.f, 2.f) * kSpan;
+    const float back = sweep > 0 ? std::min(sweep, kSpan) : std::min(sweep + kSpan, 0.f);
+    float position = sweep * limited(x, 1) + (kSpan - back);
+    if (position >= kVornCurveSteps) position -= kVornCurveSteps;
+    return curveAt(curve, limited(position, kCurveEnd), draw) * level;
+}
+
+VornRandomShape::VornRandomShape(int shape)
+    : levels(2u << (shape - shapes::kRandS0) % kRandomFamilySize),
+      anew((shape - shapes::kRandS0) / kRandomFamilySize % 2),
+      ramped(shape >= shapes::kNoiseS0) {}
+
+int vornwav_QuantizeSteps(float amount) {
+    // The inverse square spreads the audible counts over the knob: 400 at 0.1, 64 at 0.25, 16 at 0.5.
+    return amount > 0 ? int(std::clamp(4 / (amount * amount) + 0.5f, 4.f, float(kVornCycleSteps))) : 0;
+}
+
+float vornwav_WaveValue(int shape, double phase, float quantize, uint32_t draw) {
+    return ShapeReader(shape, quantize)(vornwav_WrapPhase(phase), draw);
+}
+
+double vornwav_WrapPhase(double phase) {
+    if (phase >= 0 && phase < kVornCycleSteps) return phase;
+    const double wrapped = phase - std::floor(phase / kVornCycleSteps) * kVornCycleSteps;
+    return wrapped >= 0 && wrapped < kVornCycleSteps ? wrapped : 0;
+}
+
+void vornwav_FreqToIncrementPW(float frequency, float duty, float sampleRate, float& inc1, float& inc2) {
+    inc1 = inc2 = frequency * kVornCycleSteps / sampleRate;
+    if ((duty > 0.49f && duty < 0.51f) || !(inc1 > 0)) return;
+    const float cycle = kVornCycleSteps / inc1;
+    const float shorter = std::floor(std::max(std::min(duty, 1 - duty), 0.05f) * cycle);
+    const auto increment = [](float samples) { return kVornHalfCycleSteps / (samples > 0 ? samples : 1); };
+    inc1 = increment(shorter);
+    inc2 = increment(cycle - shorter);
+    if (duty >= 0.5f) std::swap(inc1, inc2);
+}
+
+void vornwav_NoteToIncrement(int note, float tracking, float duty, float cents, float reference, float sampleRate,
+                             float& inc1, float& inc2) {
+    const float frequency = float(reference * std::exp2(((note - 60.0) * tracking / 100 + cents / 100.0 - 9) / 12));
+    if (frequency > 0.1f && std::isfinite(frequency) && sampleRate > 0.1f)
+        vornwav_FreqToIncrementPW(frequency, duty, sampleRate, inc1, inc2);
+    else
+        inc1 = inc2 = 1e-5f;
+}
+
+void vornwav_RenderCycle(VornWaveOsc& osc, std::span<float> out) {
+    const ShapeReader read(osc.shape, osc.morph);
+    walk(osc, out.size(), osc.inc2, !osc.freeRun, [&](size_t i, double position, uint32_t draw) {
+        out[i] = vornwav_ApplyPolarity(read(position, draw), osc.polarity) * osc.amplitude;
+    });
+}
+
+void vornwav_RenderWave(VornWaveOsc& osc, std::span<float> out) {
+    const ShapeReader read(osc.shape, osc.morph);
+    walk(osc, out.size(), osc.inc2, false,
+         [&](size_t i, double position, uint32_t draw) { out[i] = read(position, draw) * osc.amplitude; });
+}
+
+void vornwav_SkipWave(VornWaveOsc& osc, int count) {
+    walk(osc, std::max(count, 0), osc.inc2, false, [](size_t, double, uint32_t) {});
+}
+
+void vornwav_Render(VornWaveOsc& osc, std::span<float> out) {
+    const ShapeReader read(osc.shape, 0);
+    walk(osc, out.size(), osc.inc1, false,
+         [&](size_t i, double position, uint32_t draw) { out[i] = read(position, draw); });
+}
