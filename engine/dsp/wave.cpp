@@ -64,6 +64,10 @@ const CurveTables& curveTables() {
 // Holds x to 0..limit; a NaN gives 0.
 float limited(float x, float limit) { return x > 0 ? std::min(x, limit) : 0; }
 
+bool isInterpolated(int curve) {
+    return curve >= 0 && curve < curves::kRandS0 && (curve < curves::kSquare || curve > curves::kBoolean);
+}
+
 // `position` is 0..4095.
 float curveAt(int curve, float position, uint32_t draw) {
     curve = std::clamp(curve, 0, curves::kCount - 1);
@@ -73,7 +77,7 @@ float curveAt(int curve, float position, uint32_t draw) {
         return 0.5f + 0.5f * random.level(step * random.levels / kVornCurveSteps, draw);
     }
     const float* at = curveTables().rows[curve] + step;
-    if (curve >= curves::kSquare && curve <= curves::kBoolean) return at[0];
+    if (!isInterpolated(curve)) return at[0];
     return at[0] + (position - float(step)) * (at[1] - at[0]);
 }
 
@@ -204,6 +208,22 @@ float vornwav_CurveSegment(int curve, float position, float a, float b, uint32_t
     return curveAt(curve, limited(position, kCurveEnd), draw) * (b - a) + a;
 }
 
+void vornwav_RenderSegment(int curve, float position, float increment, float a, float b, std::span<float> out,
+                           uint32_t draw) {
+    const int count = int(out.size());
+    for (int i = 0; i < count; ++i) out[i] = limited(position + float(i) * increment, kCurveEnd);
+    if (!isInterpolated(curve)) {
+        for (float& x : out) x = curveAt(curve, x, draw) * (b - a) + a;
+        return;
+    }
+    const float* __restrict row = curveTables().rows[curve];
+#pragma GCC ivdep
+    for (int i = 0; i < count; ++i) {
+        const int step = int(out[i]);
+        out[i] = (row[step] + (out[i] - float(step)) * (row[step + 1] - row[step])) * (b - a) + a;
+    }
+}
+
 float vornwav_ShapeMorph(int curve, float scale, float x, float level, uint32_t draw) {
     if (curve < 0) return level;
     constexpr float kSpan = kCurveEnd + 0.5f;
@@ -259,6 +279,22 @@ void vornwav_RenderCycle(VornWaveOsc& osc, std::span<float> out) {
     walk(osc, out.size(), osc.inc2, !osc.freeRun, [&](size_t i, double position, uint32_t draw) {
         out[i] = vornwav_ApplyPolarity(read(position, draw), osc.polarity) * osc.amplitude;
     });
+}
+
+void vornwav_SkipCycle(VornWaveOsc& osc, int count) {
+    while (count-- > 0) {
+        // One true step, then all further ones that stay in this half of the shape and in this cycle.
+        double position = 0;
+        walk(osc, 1, osc.inc2, !osc.freeRun, [&](size_t, double at, uint32_t) { position = at; });
+        if (osc.hold || (!osc.freeRun && osc.cycles > 0)) return;
+        const bool firstHalf = position < kVornHalfCycleSteps;
+        const double increment = firstHalf ? osc.inc1 : osc.inc2;
+        const double halfLeft = (firstHalf ? kVornHalfCycleSteps : kVornCycleSteps) - position - increment;
+        const double steps = std::ceil(std::min(halfLeft, kVornCycleSteps - osc.phase) / increment);
+        const int skipped = steps > 0 ? int(std::min(steps, double(count))) : 0;
+        osc.phase += skipped * increment;
+        count -= skipped;
+    }
 }
 
 void vornwav_RenderWave(VornWaveOsc& osc, std::span<float> out) {

@@ -62,6 +62,13 @@ float vornwav_ShapeValue(float x, int curve, uint32_t draw = 0);
 // From a to b along the curve; `position` is held to 0..4096.
 float vornwav_CurveSegment(int curve, float position, float a, float b, uint32_t draw = 0);
 
+// The same for a position that grows by `increment` at each sample.
+void vornwav_RenderSegment(int curve, float position, float increment, float a, float b, std::span<float> out,
+                           uint32_t draw = 0);
+
+// Whether the curve never falls, so that any piece of it has its extremes at its ends.
+constexpr bool vornwav_CurveRises(int curve) { return curve < curves::kRandS0; }
+
 // `level` under a velocity response. Scale 0 ignores x (0..1), 1 follows the whole curve, -1 follows it backwards;
 // beyond that, up to +-2, the curve starts over. A curve below 0 gives `level`.
 float vornwav_ShapeMorph(int curve, float scale, float x, float level, uint32_t draw = 0);
@@ -135,6 +142,9 @@ struct VornWaveOsc {
 
 // With every field of the record.
 void vornwav_RenderCycle(VornWaveOsc& osc, std::span<float> out);
+
+// Takes the steps of vornwav_RenderCycle, half a cycle at a time, and writes nothing.
+void vornwav_SkipCycle(VornWaveOsc& osc, int count);
 
 // Always bipolar and running on.
 void vornwav_RenderWave(VornWaveOsc& osc, std::span<float> out);
