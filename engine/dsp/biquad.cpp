@@ -1,0 +1,79 @@
+#include "dsp/biquad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "dsp/denormal.h"
+
+namespace {
+
+constexpr float kLowestCutoff = 20;
+constexpr double kHighestCutoffShare = 0.499;  // of the rate; beyond one half the poles leave the unit circle
+constexpr float kLowestQ = 0.001f;
+
+// The analogue polynomial s2 s^2 + s1 s + s0.
+struct Quadratic {
+    double s2, s1, s0;
+
+    // Its coefficients of 1, 1/z and 1/z^2 under s = (1 - 1/z) / (k (1 + 1/z)).
+    std::array<double, 3> Bilinear(double k) const {
+        const double linear = s1 * k, constant = s0 * k * k;
+        return {s2 + linear + constant, 2 * (constant - s2), s2 - linear + constant};
+    }
+};
+
+struct Response {
+    Quadratic numerator, denominator;
+};
+
+Response analogueResponse(int shape, double q, double gain) {
+    const Quadratic resonant{1, 1 / q, 1}, flat{1, std::numbers::sqrt2, 1};
+    switch (shape) {
+        case kBiquadHighPass: return {{1, 0, 0}, resonant};
+        case kBiquadBandPass: return {{0, 1 / q, 0}, resonant};
+        case kBiquadNotch: return {{1, 0, 1}, resonant};
+        case kBiquadPeak: return {{1, gain / q, 1}, resonant};
+        case kBiquadLowShelf: return {{1, std::sqrt(2 * gain), gain}, flat};
+        case kBiquadHighShelf: return {{gain, std::sqrt(2 * gain), 1}, flat};
+        default: return {{0, 0, 1}, resonant};
+    }
+}
+
+}  // namespace
+
+void vorndsp_BiquadCoefs(VornBiquad& biquad) {
+    const double share = std::min(double(biquad.cutoff) / biquad.sampleRate, kHighestCutoffShare);
+    const double k = std::tan(std::numbers::pi * share);
+    const Response response = analogueResponse(biquad.shape, std::max(biquad.q, kLowestQ), biquad.gain);
+    const auto b = response.numerator.Bilinear(k), a = response.denominator.Bilinear(k);
+    const double scale = 1 / a[0];
+    biquad.coefs = {float(b[0] * scale), float(b[1] * scale), float(b[2] * scale), float(a[1] * scale),
+                    float(a[2] * scale)};
+}
+
+void vorndsp_BiquadSetCutoff(VornBiquad& biquad, float cutoff) {
+    biquad.cutoff = std::max(cutoff, kLowestCutoff);
+    vorndsp_BiquadCoefs(biquad);
+}
+
+void vorndsp_BiquadSetSampleRate(VornBiquad& biquad, float sampleRate) {
+    biquad.sampleRate = sampleRate;
+    biquad.Clear();
+    vorndsp_BiquadSetCutoff(biquad, biquad.cutoff);
+}
+
+void vorndsp_BiquadRender(VornBiquad& biquad, int channel, const float* in, float* out, float inGain, float outGain,
+                          size_t n) {
+    const auto [b0, b1, b2, a1, a2] = biquad.coefs;
+    float z1 = biquad.z1[channel], z2 = biquad.z2[channel];
+    for (size_t i = 0; i < n; ++i) {
+        const float x = (in[i] + kDenormalGuard) * inGain;
+        const float y = x * b0 + z1;
+        z1 = x * b1 + z2 - y * a1;
+        z2 = x * b2 - y * a2;
+        out[i] = y * outGain;
+    }
+    biquad.z1[channel] = z1;
+    biquad.z2[channel] = z2;
+}

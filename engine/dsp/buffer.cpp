@@ -1,0 +1,148 @@
+#include "dsp/buffer.h"
+
+#include <array>
+#include <cassert>
+#include <utility>
+
+namespace {
+
+enum class Write { kReplace, kAdd };
+
+float gainOf(const VornMixInput& input, size_t) { return input.gain; }
+float gainOf(const VornPanInput& input, size_t output) { return output == 0 ? input.left : input.right; }
+
+// Every mix and send: `Inputs` buffers, each with a gain for each of the `Outputs`.
+template <Write How, size_t Inputs, size_t Outputs, class Input>
+void mixFixed(const Input* list, std::array<float*, Outputs> outputs, size_t n) {
+    std::array<Input, Inputs> inputs;  // a local copy, which no store to an output can change
+    std::copy_n(list, Inputs, inputs.begin());
+    // A sample is read from all inputs before it is written, so working in place is safe at any vector width.
+#pragma GCC ivdep
+    for (size_t i = 0; i < n; ++i) {
+        std::array<float, Outputs> sums;
+        for (size_t o = 0; o < Outputs; ++o) {
+            sums[o] = inputs[0].samples[i] * gainOf(inputs[0], o);
+            for (size_t k = 1; k < Inputs; ++k) sums[o] += inputs[k].samples[i] * gainOf(inputs[k], o);
+        }
+        for (size_t o = 0; o < Outputs; ++o) outputs[o][i] = How == Write::kAdd ? outputs[o][i] + sums[o] : sums[o];
+    }
+}
+
+template <Write How, size_t Outputs, class Input>
+void mix(std::span<const Input> inputs, std::array<float*, Outputs> outputs, size_t n) {
+    static constexpr auto kByCount = []<size_t... K>(std::index_sequence<K...>) {
+        return std::array{&mixFixed<How, K + 1, Outputs, Input>...};
+    }
+    (std::make_index_sequence<kMaxMixInputs>{});
+
+    assert(inputs.size() <= kMaxMixInputs);
+    if (!inputs.empty()) {
+        kByCount[inputs.size() - 1](inputs.data(), outputs, n);
+    } else if (How == Write::kReplace) {
+        for (float* output : outputs) vorndsp_BufClear(output, n);
+    }
+}
+
+template <Write How>
+void mixStereo(std::span<const VornStereoInput> inputs, float* outA, float* outB, size_t n) {
+    std::array<VornMixInput, kMaxMixInputs> a, b;
+    assert(inputs.size() <= kMaxMixInputs);
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        a[k] = {inputs[k].a, inputs[k].gainA};
+        b[k] = {inputs[k].b, inputs[k].gainB};
+    }
+    mix<How, 1, VornMixInput>({a.data(), inputs.size()}, {outA}, n);
+    mix<How, 1, VornMixInput>({b.data(), inputs.size()}, {outB}, n);
+}
+
+}  // namespace
+
+void vorndsp_BufMix(std::span<const VornMixInput> inputs, float* out, size_t n) {
+    mix<Write::kReplace, 1>(inputs, {out}, n);
+}
+
+void vorndsp_BufMixAdd(std::span<const VornMixInput> inputs, float* dest, size_t n) {
+    mix<Write::kAdd, 1>(inputs, {dest}, n);
+}
+
+void vorndsp_BufMixPan(std::span<const VornPanInput> inputs, float* outLeft, float* outRight, size_t n) {
+    mix<Write::kReplace, 2>(inputs, {outLeft, outRight}, n);
+}
+
+void vorndsp_BufMixStereo(std::span<const VornStereoInput> inputs, float* outA, float* outB, size_t n) {
+    mixStereo<Write::kReplace>(inputs, outA, outB, n);
+}
+
+void vorndsp_BufMixAddStereo(std::span<const VornStereoInput> inputs, float* destA, float* destB, size_t n) {
+    mixStereo<Write::kAdd>(inputs, destA, destB, n);
+}
+
+void vorndsp_BufSend(const float* sourceA, const float* sourceB, std::span<const VornSend> sends, size_t n) {
+    for (const VornSend& to : sends) vorndsp_BufAddScaledStereo(sourceA, sourceB, to.a, to.b, to.gainA, to.gainB, n);
+}
+
+void vorndsp_BufCopyScaled(const float* source, float* dest, float gain, size_t n) {
+    vorndsp_BufMix({{{source, gain}}}, dest, n);
+}
+
+void vorndsp_BufCopyScaledStereo(const float* sourceA, const float* sourceB, float* destA, float* destB, float gainA,
+                                 float gainB, size_t n) {
+    vorndsp_BufCopyScaled(sourceA, destA, gainA, n);
+    vorndsp_BufCopyScaled(sourceB, destB, gainB, n);
+}
+
+void vorndsp_BufGain(float gain, float* a, float* b, size_t n) {
+    vorndsp_BufCopyScaledStereo(a, b, a, b, gain, gain, n);
+}
+
+void vorndsp_BufAdd(const float* source, float* dest, size_t n) { vorndsp_BufAddScaled(source, dest, 1, n); }
+
+void vorndsp_BufAddStereo(const float* sourceA, const float* sourceB, float* destA, float* destB, size_t n) {
+    vorndsp_BufAddScaledStereo(sourceA, sourceB, destA, destB, 1, 1, n);
+}
+
+void vorndsp_BufAddScaled(const float* source, float* dest, float gain, size_t n) {
+    vorndsp_BufMixAdd({{{source, gain}}}, dest, n);
+}
+
+void vorndsp_BufAddScaledStereo(const float* sourceA, const float* sourceB, float* destA, float* destB, float gainA,
+                                float gainB, size_t n) {
+    vorndsp_BufAddScaled(sourceA, destA, gainA, n);
+    vorndsp_BufAddScaled(sourceB, destB, gainB, n);
+}
+
+void vorndsp_BufSumScaled(const float* a, const float* b, float* out, float gain, size_t n) {
+#pragma GCC ivdep
+    for (size_t i = 0; i < n; ++i) out[i] = (a[i] + b[i]) * gain;
+}
+
+void vorndsp_BufMul(float* buffer, const float* multiplier, size_t n) {
+    for (size_t i = 0; i < n; ++i) buffer[i] *= multiplier[i];
+}
+
+void vorndsp_BufMulStereo(float* left, float* right, const float* multiplier, size_t n) {
+    vorndsp_BufMul(left, multiplier, n);
+    vorndsp_BufMul(right, multiplier, n);
+}
+
+void vorndsp_BufRamp(float* buffer, float from, float to, size_t n) {
+    if (n == 0) return;
+    const float step = (to - from) / float(n);
+    float gain = from;
+    for (size_t i = 0; i < n; ++i, gain += step) buffer[i] *= gain;
+}
+
+void vorndsp_Clamp(float* buffer, float lo, float hi, size_t n) {
+    for (size_t i = 0; i < n; ++i) buffer[i] = std::min(std::max(buffer[i], lo), hi);
+}
+
+void vorndsp_ClampStereo(float* a, float* b, float lo, float hi, size_t n) {
+    vorndsp_Clamp(a, lo, hi, n);
+    vorndsp_Clamp(b, lo, hi, n);
+}
+
+void vorndsp_ClipByMode(int mode, float* buffer, size_t n) {
+    static constexpr float kLevels[] = {1, 1.2f, 1.5f, 2, 3, 5};
+    if (mode < 1 || mode > std::ssize(kLevels)) return;
+    vorndsp_Clamp(buffer, -kLevels[mode - 1], kLevels[mode - 1], n);
+}

@@ -1,0 +1,45 @@
+// The detector and gain computer of the compressor and the kit's limiter. A record belongs to one thread at a time.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "dsp/denormal.h"
+#include "dsp/taper.h"
+
+// Follows how far the signal lies above the threshold, smoothed in decibels.
+struct VornEnvFollower {
+    float threshold = 0;  // dB
+    float slope = 1;      // 1 / ratio: below 1 compresses, above 1 expands
+    float window = 5;     // ms; for display only
+    float sampleRate = 44100;
+    float attackTime = 0.01f, releaseTime = 0.1f;  // seconds
+    float attackCoef = CoefFor(attackTime), releaseCoef = CoefFor(releaseTime);
+    std::array<float, 2> level{};  // dB above the threshold, for each channel
+
+    void SetAttack(float seconds) { attackCoef = CoefFor(attackTime = seconds); }
+    void SetRelease(float seconds) { releaseCoef = CoefFor(releaseTime = seconds); }
+    void Clear() { level = {}; }
+
+    // Keeps the times and clears the levels.
+    void SetSampleRate(float rate) {
+        sampleRate = rate;
+        SetAttack(attackTime);
+        SetRelease(releaseTime);
+        Clear();
+    }
+
+    float CoefFor(float seconds) const { return seconds > 0 ? std::exp(-1 / (sampleRate * seconds)) : 0; }
+};
+
+inline void vorndsp_EnvFollowerInit(VornEnvFollower& follower) { follower = {}; }
+
+// Advances the detector of `channel` by one sample of the given magnitude and returns the gain for that sample.
+inline float vorndsp_CompGain(VornEnvFollower& follower, float magnitude, int channel) {
+    const float over = std::max(0.0f, gainToDb(magnitude) - follower.threshold) + kDenormalGuard;
+    float& level = follower.level[channel];
+    level = (level - over) * (over > level ? follower.attackCoef : follower.releaseCoef) + over;
+    const float change = (level - kDenormalGuard) * (follower.slope - 1);
+    return std::abs(change) < 1e-7f ? 1 : dbToGain(change);  // less than that would round to 1 anyway
+}

@@ -1,0 +1,50 @@
+// A ladder of 1 to 32 one-pole stages, g (1 + 1/z) / (1 + c/z) each, with one sample of delay in its feedback.
+// The last stage is clipped, which bounds the loop at any setting. A record belongs to one thread at a time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+// How the cutoff maps to the stage coefficient.
+enum VornLadderWarp { kLadderWarpEmpirical, kLadderWarpSine, kLadderWarpPower, kLadderWarpSinePower };
+
+// `highPass` may be written directly; the rest goes through the functions below, after vorndsp_LadderCoreInit.
+struct VornLadder {
+    static constexpr int kMaxPoles = 32;
+    // The previous input after feedback, then the previous output of each stage.
+    using Memory = std::array<double, kMaxPoles + 1>;
+
+    float sampleRate = 44100;
+    float cutoff = 1000;  // Hz
+    float resonance = 0.1f;
+    float resScale = 1;
+    int warp = kLadderWarpEmpirical;
+    int poles = 4;
+    bool highPass = false;
+    float feedbackSlope = 0;  // 2.7 - poles^0.22
+    float fullFeedback = 0;   // at resonance 1 and scale 1
+    double c = 0, g = 0, k = 0;
+    std::array<Memory, 2> state{};
+
+    void Clear() { state = {}; }
+};
+
+// Four poles, low pass at 1000 Hz, for 44100 Hz.
+void vorndsp_LadderCoreInit(VornLadder& ladder);
+// Keeps the cutoff and clears the memories. The other setters keep the memories.
+void vorndsp_LadderSetSampleRate(VornLadder& ladder, float sampleRate);
+void vorndsp_LadderSetCutoff(VornLadder& ladder, float cutoff);
+void vorndsp_LadderSetResonance(VornLadder& ladder, float resonance);  // 0..1
+void vorndsp_LadderSetResScale(VornLadder& ladder, float scale);       // 0..2
+void vorndsp_LadderSetPoles(VornLadder& ladder, int poles);
+void vorndsp_LadderSetWarp(VornLadder& ladder, int warp);
+
+// With three or four poles the input is limited to -1..1 after its gain. May work in place.
+void vorndsp_LadderRender(VornLadder& ladder, const float* in, float* out, float inGain, float outGain, size_t n,
+                          int channel = 0);
+
+inline void vorndsp_LadderRenderStereo(VornLadder& ladder, const float* inLeft, float* outLeft, const float* inRight,
+                                       float* outRight, float inGain, float outGain, size_t n) {
+    vorndsp_LadderRender(ladder, inLeft, outLeft, inGain, outGain, n, 0);
+    vorndsp_LadderRender(ladder, inRight, outRight, inGain, outGain, n, 1);
+}

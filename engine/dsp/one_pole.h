@@ -1,0 +1,125 @@
+// First-order sections: low passes, a smoother, the DC blocker, and the feedback of a comb.
+// A record belongs to one thread at a time.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+#include "dsp/denormal.h"
+
+// y = (1 - p) x + p y with p = exp(-2 pi cutoff / rate). Stable at any cutoff.
+struct VornOnePole {
+    float sampleRate = 44100;
+    float cutoff = 1000;
+    float coef = 1;     // 1 - p
+    float negPole = 0;  // -p
+    std::array<float, 2> y{};
+
+    float Step(float x, int channel = 0) { return y[channel] = coef * x - negPole * y[channel]; }
+    void Clear() { y = {}; }
+};
+
+// Sets the cutoff (a negative one counts as 1 Hz) and returns the negated pole.
+inline float vorndsp_OnePoleCoef(VornOnePole& filter, float cutoff) {
+    filter.cutoff = cutoff < 0 ? 1 : cutoff;
+    const float pole = std::exp(-2 * std::numbers::pi_v<float> * filter.cutoff / filter.sampleRate);
+    filter.coef = 1 - pole;
+    return filter.negPole = -pole;
+}
+
+// Keeps the cutoff and clears the memories.
+inline void vorndsp_OnePoleSetSampleRate(VornOnePole& filter, float sampleRate) {
+    filter.sampleRate = sampleRate;
+    filter.Clear();
+    vorndsp_OnePoleCoef(filter, filter.cutoff);
+}
+
+// Glides towards `value`, a fixed share of the way at each step.
+struct VornSmoother {
+    float value = 0;
+    VornOnePole filter;
+
+    float Step() { return filter.Step(value + kDenormalGuard); }
+    void Jump() { filter.y.fill(value); }
+    float Current() const { return filter.y[0]; }
+};
+
+inline void vorndsp_SmootherInit(VornSmoother& smoother, float sampleRate, float cutoff = 260) {
+    smoother = {.filter = {.cutoff = cutoff}};
+    vorndsp_OnePoleSetSampleRate(smoother.filter, sampleRate);
+}
+
+// The coefficient of a zero-delay-feedback one-pole. The cutoff must stay below half the rate.
+struct VornZdfOnePole {
+    float sampleRate = 44100;
+    float cutoff = 10000;
+    double coef = 1;  // G / (G + 1) with G = tan(pi cutoff / rate)
+};
+
+inline double vorndsp_ZdfOnePoleCoef(VornZdfOnePole& filter, float cutoff) {
+    filter.cutoff = cutoff < 0 ? 1 : cutoff;
+    const double g = std::tan(std::numbers::pi * filter.cutoff / filter.sampleRate);
+    return filter.coef = g / (g + 1);
+}
+
+// One step of a trapezoidal integrator with memory `z`; returns the low pass. The high pass is x minus that.
+inline double vorndsp_ZdfStep(double coef, double& z, double x) {
+    const double rise = (x - z) * coef;
+    const double low = rise + z;
+    z = low + rise;
+    return low;
+}
+
+// y = x - x1 + pole * y1. The pole does not follow the sample rate.
+struct VornDcBlocker {
+    float pole = 0.995f;
+    std::array<float, 2> x1{}, y1{};
+
+    float Step(float x, int channel) {
+        y1[channel] = (x - x1[channel]) + pole * y1[channel];
+        x1[channel] = x;
+        return y1[channel];
+    }
+    void Clear() { x1 = y1 = {}; }
+};
+
+inline void vorndsp_DcBlock(VornDcBlocker& blocker, float* buffer, size_t n) {
+    VornDcBlocker local = blocker;
+    for (size_t i = 0; i < n; ++i) buffer[i] = local.Step(buffer[i] + kDenormalGuard, 0);
+    blocker = local;
+}
+
+inline void vorndsp_DcBlockStereo(VornDcBlocker& blocker, float* a, float* b, size_t n) {
+    VornDcBlocker local = blocker;
+    for (size_t i = 0; i < n; ++i) {
+        a[i] = local.Step(a[i] + kDenormalGuard, 0);
+        b[i] = local.Step(b[i] + kDenormalGuard, 1);
+    }
+    blocker = local;
+}
+
+struct VornCombFeedback {
+    float sampleRate = 44100;
+    float weight = 0;
+    float feedback = 0;
+    float inputWeight = 0;  // (1 - feedback) * weight
+
+    void SetFeedback(float gain) {
+        feedback = gain;
+        inputWeight = (1 - gain) * weight;
+    }
+};
+
+// The feedback with which a loop of `length` samples falls by 60 dB in `seconds`.
+inline void vorndsp_FeedbackForDecay(VornCombFeedback& comb, int length, float seconds) {
+    comb.SetFeedback(float(std::pow(10.0, float(-3.0 * length / comb.sampleRate) / seconds)));
+}
+
+// The same with a `sign` of 1 or -1, and never beyond unity.
+inline void vorndsp_FeedbackForDecayClamped(VornCombFeedback& comb, int length, float seconds, float sign) {
+    vorndsp_FeedbackForDecay(comb, length, seconds);
+    comb.SetFeedback(std::clamp(comb.feedback * sign, -1.0f, 1.0f));
+}

@@ -1,0 +1,68 @@
+#include "dsp/svf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "dsp/denormal.h"
+#include "dsp/taper.h"
+
+namespace {
+
+constexpr float kMaxDamping = 1.9f;
+
+void updateRange(VornSvf& svf) {
+    // At rate / 7.47 and the greatest damping, f^2 + 2 f q is just short of 4, where the loop turns unstable.
+    svf.maxCutoff = std::min(svf.sampleRate / 2.1f, float(svf.oversampling + 1) * svf.sampleRate / 7.47f);
+    vorndsp_SvfSetCutoff(svf, svf.cutoff);
+}
+
+}  // namespace
+
+void vorndsp_SvfInit(VornSvf& svf) {
+    svf = {};
+    updateRange(svf);
+    vorndsp_SvfSetResonance(svf, 0);
+}
+
+void vorndsp_SvfSetSampleRate(VornSvf& svf, float sampleRate) {
+    svf.sampleRate = sampleRate;
+    svf.Clear();
+    updateRange(svf);
+}
+
+void vorndsp_SvfSetOversampling(VornSvf& svf, int extraSteps) {
+    if (extraSteps < 0 || extraSteps > VornSvf::kMaxOversampling) return;
+    svf.oversampling = extraSteps;
+    updateRange(svf);
+}
+
+void vorndsp_SvfSetCutoff(VornSvf& svf, float cutoff) {
+    svf.cutoff = std::min(std::max(cutoff, 1.0f), svf.maxCutoff);
+    const double angle = std::numbers::pi * (svf.cutoff / (float(svf.oversampling + 1) * svf.sampleRate));
+    svf.frequency = float(2 * (svf.ideal ? std::sin(angle) : angle));
+}
+
+void vorndsp_SvfSetResonance(VornSvf& svf, float resonance) {
+    svf.damping = std::min(kMaxDamping, 1 / (1000 * vorn_TaperPow<12>(std::clamp(resonance, 0.0f, 1.0f)) + 0.5f));
+}
+
+void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out, float inGain,
+                       float outGain, size_t n) {
+    vorndsp_SvfChain(svf, {&svf.channels[channel], 1}, mix, in, out, inGain, outGain, n);
+}
+
+void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSvfMix mix, const float* in, float* out,
+                      float inGain, float outGain, size_t n) {
+    const auto run = [=, f = svf.frequency, q = svf.damping, extraSteps = svf.oversampling](auto& sections) {
+        for (size_t i = 0; i < n; ++i) {
+            float x = (in[i] + kDenormalGuard) * inGain;
+            for (VornSvfStage& section : sections) x = section.Process(x, f, q, extraSteps, mix);
+            out[i] = x * outGain;
+        }
+    };
+    if (stages.size() != 1) return run(stages);
+    std::array single{stages[0]};  // the common case keeps its memories in registers
+    run(single);
+    stages[0] = single[0];
+}

@@ -1,0 +1,77 @@
+// The state-variable filter: two integrators in a loop. It holds only up to about a seventh of the rate at which it
+// steps, so it can take up to four steps for each sample. A record belongs to one thread at a time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+// Every output mode is a weighted sum of the three taps.
+struct VornSvfMix {
+    float low = 0, high = 0, band = 0;
+};
+
+inline constexpr VornSvfMix kSvfLow{.low = 1}, kSvfHigh{.high = 1}, kSvfBand{.band = 1}, kSvfNotch{.low = 1, .high = 1};
+
+constexpr VornSvfMix vorndsp_SvfMixed(float low, float high, float band, float notch) {
+    return {low + notch, high + notch, band};
+}
+
+// From low pass at 0 through `middle` at 0.5 to high pass, which it snaps to above 0.99.
+constexpr VornSvfMix vorndsp_SvfMorph(float morph, VornSvfMix middle) {
+    if (morph <= 0) return kSvfLow;
+    if (morph > 0.99f) return kSvfHigh;
+    const float low = morph < 0.5f ? (0.5f - morph) * 2 : 0, high = morph > 0.5f ? (morph - 0.5f) * 2 : 0;
+    const float centre = 1 - low - high;
+    return {low + centre * middle.low, high + centre * middle.high, centre * middle.band};
+}
+
+constexpr VornSvfMix vorndsp_SvfMorphLBH(float morph) { return vorndsp_SvfMorph(morph, kSvfBand); }
+constexpr VornSvfMix vorndsp_SvfMorphLNH(float morph) { return vorndsp_SvfMorph(morph, kSvfNotch); }
+
+// The memories of one section on one channel.
+struct VornSvfStage {
+    float band = 0, low = 0;
+
+    // One sample: `extraSteps` + 1 steps with the input held, frequency coefficient `f` and damping `q`.
+    float Process(float x, float f, float q, int extraSteps, VornSvfMix mix) {
+        float high;
+        do {
+            low += f * band;
+            high = (x - q * band) - low;
+            band += f * high;
+        } while (extraSteps-- > 0);
+        return mix.low * low + mix.high * high + mix.band * band;
+    }
+};
+
+// Set up by vorndsp_SvfInit. After changing `ideal`, set the cutoff again.
+struct VornSvf {
+    static constexpr int kMaxOversampling = 3;
+
+    float sampleRate = 44100;
+    float maxCutoff = 0;   // Hz; follows the rate and the oversampling
+    float cutoff = 1000;   // Hz, as in force
+    float frequency = 0;   // the coefficient f
+    float damping = 0;     // the coefficient q
+    int oversampling = 0;  // extra steps for each sample
+    bool ideal = false;    // f = 2 sin(pi w) in place of 2 pi w
+    std::array<VornSvfStage, 2> channels{};
+
+    void Clear() { channels = {}; }
+};
+
+void vorndsp_SvfInit(VornSvf& svf);
+// Clears the memories; the other setters keep them.
+void vorndsp_SvfSetSampleRate(VornSvf& svf, float sampleRate);
+// Ignores anything outside 0..3.
+void vorndsp_SvfSetOversampling(VornSvf& svf, int extraSteps);
+void vorndsp_SvfSetCutoff(VornSvf& svf, float cutoff);
+void vorndsp_SvfSetResonance(VornSvf& svf, float resonance);  // 0..1
+
+// One section, on the record's own memories. May work in place.
+void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out, float inGain,
+                       float outGain, size_t n);
+// Sections in series, all with the coefficients of `svf`.
+void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSvfMix mix, const float* in, float* out,
+                      float inGain, float outGain, size_t n);
