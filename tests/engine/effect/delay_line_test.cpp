@@ -1,0 +1,83 @@
+#include "dsp/delay_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Signal = std::vector<float>;
+
+struct DelayLine : testing::Test {
+    Signal run(Signal signal, VornDelayMix mix = {}) {
+        line.RenderModes(samples, signal, signal, mix);
+        return signal;
+    }
+
+    // Storage that was never cleared: the line must not play any of it.
+    Signal samples = Signal(8, 9.f);
+    VornDelayLine line;
+};
+
+TEST_F(DelayLine, RepeatsAnImpulseAcrossTheEndOfItsStorage) {
+    line.delay.jumpTo(3);
+    EXPECT_EQ(run({1, 0, 0, 0, 0, 0, 0}, {.feedback = 0.5f}), (Signal{0, 0, 0, 1, 0, 0, 0.5f}));
+    EXPECT_FALSE(line.Wrapped());
+    EXPECT_EQ(line.Position(), 2);
+    EXPECT_EQ(run({0, 0, 0}, {.feedback = 0.5f}), (Signal{0, 0, 0.25f}));
+    EXPECT_TRUE(line.Wrapped());
+}
+
+TEST_F(DelayLine, ResetForgetsTheSamplesAndRestartKeepsThem) {
+    line.delay.jumpTo(2);
+    run({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    line.Restart();
+    EXPECT_EQ(run({0, 0}), (Signal{7, 8}));
+    line.Reset();
+    EXPECT_EQ(run({1, 0, 0}), (Signal{0, 0, 1}));
+}
+
+TEST_F(DelayLine, FreezeLoopsTheLastDelayAndTakesNoInput) {
+    line.delay.jumpTo(4);
+    run({7, 1, 2, 3, 4});
+    line.SetFreeze(true);
+    EXPECT_EQ(run({5, 5, 5}), (Signal{1, 2, 3}));
+    line.SetFreeze(true);
+    EXPECT_EQ(run({5, 5, 5}), (Signal{4, 1, 2}));
+}
+
+TEST_F(DelayLine, ReverseTurnsARisingRampIntoFallingSegmentsThatFadeAtTheJumps) {
+    constexpr int kSegment = 8000;
+    samples.resize(4 * kSegment);
+    line.delay.jumpTo(kSegment);
+    line.SetReverse(true);
+    line.SetReverseFade(0.3f);
+    Signal ramp(3 * kSegment);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i);
+    const Signal out = run(ramp);
+    for (int into : {5000, 6000}) EXPECT_NEAR(out[2 * kSegment + into], 2 * kSegment - into, 3);
+    EXPECT_LT(out[2 * kSegment], 0.05 * 2 * kSegment);
+}
+
+TEST_F(DelayLine, AGlideNearTheStartOfALongLineStaysInsideIt) {
+    samples.assign(600001, 0.f);
+    line.delay.jumpTo(1);
+    run(Signal(samples.size(), 1.f));
+    line.SetSmoothing(1);
+    line.delay.glideTo(2);
+    for (float sample : run(Signal(64, 1.f))) EXPECT_EQ(sample, 1);
+}
+
+TEST(DelayGlide, ArrivesExactlyHoweverSlowItIs) {
+    for (float hz : {0.5f, 0.007f}) {
+        VornDelayGlide glide(hz);
+        glide.glideTo(26460);
+        const int timeConstant = int(44100 / (2 * 3.14159265 * hz));
+        for (int i = 1; i < timeConstant; ++i) glide.next();
+        EXPECT_NEAR(glide.next(), 26460 * (1 - std::exp(-1.0)), 2);
+        for (int i = 0; i < 18 * timeConstant; ++i) glide.next();
+        EXPECT_EQ(glide.next(), 26460);
+    }
+}
+
+}  // namespace
