@@ -1,0 +1,131 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dsp/buffer.h"
+#include "dsp/dynamics.h"
+#include "dsp/names.h"
+#include "dsp/one_pole.h"
+#include "dsp/taper.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::FloatNear;
+using testing::Pointwise;
+using Buffer = std::vector<float>;
+
+TEST(Taper, MeetsItsEndsAndMirrorsNegativeValues) {
+    EXPECT_EQ(vorn_TaperPow6(0), 0);
+    EXPECT_EQ(vorn_TaperPow8Range(1, 0, 1), 1);
+    EXPECT_NEAR(vorn_LevelTaper(-1, 2), -728.0 / 63, 1e-5);
+    EXPECT_NEAR(vorn_TaperPow6Range(0.5f, 20, 20000), 3315.3, 0.05);
+    EXPECT_NEAR(vorn_TaperPow10Range(0.5f, 0, 1), (std::pow(1.5, 10) - 1) / 1023, 1e-7);
+    for (const float x : {-0.7f, 0.0f, 0.3f, 1.0f})
+        EXPECT_NEAR(vorn_TaperPow6Map(1, vorn_TaperPow6Map(0, x, 0.01f, 25), 0.01f, 25), x, 1e-6);
+}
+
+TEST(Taper, BalanceTurnsDownTheFarSideAndPolarityFlipsEither) {
+    const struct {
+        float balance, polarity, left, right;
+    } cases[] = {{0, 3.9f, 1, 1}, {0.5f, 2, -0.0966f, 1}, {-1, 1.5f, 1, 0}, {-0.25f, 1, 1, -0.341f}, {0, 0.9f, -1, -1}};
+    for (const auto& c : cases) {
+        const VornGainPair gains = vorndsp_GainPair(1, c.balance, c.polarity);
+        EXPECT_NEAR(gains.left, c.left, 1e-4);
+        EXPECT_NEAR(gains.right, c.right, 1e-4);
+    }
+}
+
+TEST(Tuning, FindsTheNearestNoteWithinTheKeyboard) {
+    const struct {
+        float hz;
+        int note;
+        float cents;
+    } cases[] = {{440, 69, 0}, {8000, 119, 21.3f}, {430, 69, -39.8f}, {20000, 127, 0}, {1, 0, 0}};
+    for (const auto& c : cases) {
+        const VornTune tune = vorn_FreqToTune(c.hz, 440);
+        EXPECT_EQ(tune.note, c.note);
+        EXPECT_NEAR(tune.cents, c.cents, 0.05);
+    }
+    EXPECT_NEAR(vorn_TuneToFreq(72, 0, 440), 523.251, 1e-3);
+}
+
+TEST(Names, SpellNotesAndAnswerOutsideTheirTables) {
+    char text[32];
+    for (const auto& [note, name] : {std::pair{0.0f, "C -2 (000)"}, {61.9f, "C# 3 (061)"}, {127.0f, "G  8 (127)"}}) {
+        vorn_NoteNameText(note, text);
+        EXPECT_STREQ(text, name);
+    }
+    for (const auto& [index, name] : {std::pair{18, "IN:mult: EXCL[+]"}, {33, "IN:gate : BOOL[-]"}, {34, "IN:?"}}) {
+        vorndsp_MathOpName(index, text);
+        EXPECT_STREQ(text, name);
+    }
+    EXPECT_STREQ(vorndsp_ClipModeName(-1), "?");
+}
+
+TEST(Buffer, MixesAnyNumberOfInputsEvenInPlace) {
+    constexpr size_t kLength = 19;  // whole vectors and a tail
+    for (size_t count = 0; count <= kMaxMixInputs; ++count) {
+        std::vector<Buffer> buffers(kMaxMixInputs, Buffer(kLength));
+        std::vector<VornPanInput> inputs;
+        Buffer left(kLength), right(kLength);
+        for (size_t k = 0; k < kMaxMixInputs; ++k) {
+            for (size_t i = 0; i < kLength; ++i) buffers[k][i] = float(i * (k + 1) % 7) - 3;
+            if (k >= count) continue;
+            inputs.push_back({buffers[k].data(), float(k + 1), -0.5f});
+            for (size_t i = 0; i < kLength; ++i) left[i] += buffers[k][i] * float(k + 1), right[i] -= buffers[k][i] / 2;
+        }
+        vorndsp_BufMixPan(inputs, buffers[0].data(), buffers[1].data(), kLength);
+        EXPECT_EQ(buffers[0], left) << count;
+        EXPECT_EQ(buffers[1], right) << count;
+    }
+}
+
+TEST(Buffer, SendsAndStereoMixesAddEachSideToItsOwn) {
+    const float a = 1, b = 10;
+    float first[] = {100, 200}, second[] = {0, 0};
+    vorndsp_BufSend(&a, &b, {{{first, first + 1, 1, 2}, {second, second + 1, 3, 4}}}, 1);
+    EXPECT_THAT(first, ElementsAre(101, 220));
+    EXPECT_THAT(second, ElementsAre(3, 40));
+    vorndsp_BufMixAddStereo({{{&a, &b, 1, 2}, {&b, &a, 3, 4}}}, second, second + 1, 1);
+    EXPECT_THAT(second, ElementsAre(34, 64));
+}
+
+TEST(Buffer, RampStopsOneStepShortAndClipFollowsItsMode) {
+    Buffer samples(4, 8);
+    vorndsp_BufRamp(samples.data(), -0.5f, 0.5f, 4);
+    for (const int off : {0, 7}) vorndsp_ClipByMode(off, samples.data(), 4);
+    EXPECT_THAT(samples, ElementsAre(-4, -2, 0, 2));
+    vorndsp_ClipByMode(3, samples.data(), 4);
+    EXPECT_THAT(samples, ElementsAre(-1.5f, -1.5f, 0, 1.5f));
+}
+
+TEST(DcBlocker, LetsAConstantDecayAcrossCalls) {
+    VornDcBlocker blocker;
+    Buffer a(3, 1), b(3, -2);
+    vorndsp_DcBlockStereo(blocker, a.data(), b.data(), 2);
+    vorndsp_DcBlock(blocker, &a[2], 1);
+    EXPECT_THAT(a, Pointwise(FloatNear(1e-6f), Buffer{1, 0.995f, 0.990025f}));
+    EXPECT_FLOAT_EQ(b[1], -1.99f);
+}
+
+TEST(CombFeedback, FallsBySixtyDecibelsInTheDecayTime) {
+    VornCombFeedback comb{.weight = 2};
+    vorndsp_FeedbackForDecayClamped(comb, 441, 0.5f, -1);
+    EXPECT_NEAR(std::pow(-comb.feedback, 50), 1e-3, 1e-7);
+    EXPECT_FLOAT_EQ(comb.inputWeight, 2 * (1 - comb.feedback));
+}
+
+TEST(CompGain, RisesAtTheAttackRateAndFallsAtTheReleaseRate) {
+    VornEnvFollower follower{.threshold = -20, .slope = 0.5f};
+    float gain = 1;
+    for (int i = 0; i < 441; ++i) gain = vorndsp_CompGain(follower, 1, 1);
+    const double reached = 20 * (1 - std::exp(-1.0));
+    EXPECT_NEAR(gainToDb(gain), -reached / 2, 0.01);
+    for (int i = 0; i < 4410; ++i) gain = vorndsp_CompGain(follower, 0, 1);
+    EXPECT_NEAR(gainToDb(gain), -reached * std::exp(-1.0) / 2, 0.01);
+    EXPECT_EQ(vorndsp_CompGain(follower, 0, 0), 1);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "dsp/ladder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+VornLadder makeLadder(int poles, int warp, float cutoff) {
+    VornLadder ladder;
+    vorndsp_LadderCoreInit(ladder);
+    vorndsp_LadderSetPoles(ladder, poles);
+    vorndsp_LadderSetWarp(ladder, warp);
+    vorndsp_LadderSetCutoff(ladder, cutoff);
+    return ladder;
+}
+
+// The ladder as one would draw it: feedback, stage after stage, clip.
+double plainStep(const VornLadder& ladder, VornLadder::Memory& s, double u) {
+    const int n = ladder.poles;
+    if (n == 3 || n == 4) u = std::clamp(u, -1.0, 1.0);
+    VornLadder::Memory y{u - ladder.k * s[n]};
+    for (int i = 1; i <= n; ++i) y[i] = ladder.g * (s[i - 1] + y[i - 1]) - ladder.c * s[i];
+    y[n] = std::clamp(y[n] - std::pow(y[n], 3) / 6, -1.0, 1.0);
+    s = y;
+    return ladder.highPass ? y[0] - y[n] : y[n];
+}
+
+TEST(Ladder, AgreesWithThePlainRecursionWhileTheCutoffMoves) {
+    constexpr int kLength = 100;
+    for (const int poles : {1, 2, 3, 4, 5, 32}) {
+        for (const bool highPass : {false, true}) {
+            for (const float impulse : {0.5f, 40.0f}) {
+                VornLadder ladder = makeLadder(poles, kLadderWarpPower, 2000);
+                vorndsp_LadderSetResonance(ladder, 0.6f);
+                ladder.highPass = highPass;
+                VornLadder::Memory memory{};
+                for (const float cutoff : {2000.0f, 700.0f, 9000.0f}) {
+                    vorndsp_LadderSetCutoff(ladder, cutoff);
+                    std::vector<float> samples(kLength);
+                    samples[0] = impulse;
+                    vorndsp_LadderRender(ladder, samples.data(), samples.data(), 0.5f, 2, kLength, 1);
+                    for (int i = 0; i < kLength; ++i)
+                        ASSERT_NEAR(samples[i], 2 * plainStep(ladder, memory, i == 0 ? impulse / 2 : 0), 1e-5)
+                            << poles << " poles, sample " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(Ladder, WarpsItsCutoffAndStopsAtHalfTheRate) {
+    const double sinePower = 2 * std::sin(std::pow(2000 / 44100.0, 2 / 3.0) * std::numbers::pi / 2) - 1;
+    const struct {
+        int warp, poles;
+        double c;
+    } cases[] = {{0, 4, -0.840026}, {1, 4, -0.857645}, {2, 1, -0.963213}, {2, 8, -0.723968}, {3, 9, sinePower}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(makeLadder(c.poles, c.warp, 1000).c, c.c, 2e-6);
+        EXPECT_NEAR(makeLadder(c.poles, c.warp, 30000).c, 1, 1e-6);
+    }
+    EXPECT_NEAR(makeLadder(4, 0, 1000).k, 0.3441616, 1e-6);
+}
+
+}  // namespace
