@@ -1,0 +1,1 @@
+#include "ctl/zuxi_button.h"
