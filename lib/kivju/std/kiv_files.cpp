@@ -1,0 +1,58 @@
+#include "kiv_files.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path pathOf(const juce::File& file) { return reinterpret_cast<const char8_t*>(file.getFullPathName().toRawUTF8()); }
+
+bool writeWhole(const juce::File& file, const void* data, size_t size) {
+    {
+        juce::FileOutputStream stream(file);
+        if (stream.failedToOpen() || (size > 0 && !stream.write(data, size))) return false;
+        stream.flush();
+        if (stream.getStatus().failed()) return false;
+    }
+    // The stream does not report a short write of its last buffer.
+    return file.getSize() == juce::int64(size);
+}
+
+}  // namespace
+
+juce::File kivUserDataDir() {
+#if JUCE_LINUX
+    const auto configured = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
+    return configured.startsWithChar('/') ? juce::File(configured) : juce::File("~/.config");
+#else
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+#endif
+}
+
+juce::File kivGetMakerDataDir() {
+    return juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory).getChildFile(kMakerName);
+}
+
+juce::File kivGetAppDataDir() { return kivGetMakerDataDir().getChildFile(kProductName); }
+
+KivResultCode kivWriteFile(const juce::File& target, const void* data, size_t size) {
+    const auto file = target.isSymbolicLink() ? target.getLinkedTarget() : target;
+    if (file == juce::File() || file.getParentDirectory().createDirectory().failed()) return KIV_ERR_FILE_WRITEFAIL;
+
+    std::error_code error;
+    const auto old = fs::status(pathOf(file), error);
+    if (fs::exists(old) &&
+        (!fs::is_regular_file(old) || (old.permissions() & fs::perms::owner_write) == fs::perms::none))
+        return KIV_ERR_FILE_WRITEFAIL;
+
+    const auto temporary = file.getSiblingFile("." + juce::Uuid().toString() + ".tmp");
+    if (writeWhole(temporary, data, size)) {
+        if (fs::exists(old)) fs::permissions(pathOf(temporary), old.permissions(), error);
+        // Unlike File::moveFileTo, this never deletes the target first.
+        fs::rename(pathOf(temporary), pathOf(file), error);
+        if (!error) return KIV_OK;
+    }
+    temporary.deleteFile();
+    return KIV_ERR_FILE_WRITEFAIL;
+}

@@ -1,0 +1,44 @@
+// The texts of the user interface in the selected language. Message thread, unless said otherwise.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "kiv_fourcc.h"
+
+namespace KivLang {
+enum Group { kGroupReleased, kGroupBeta, kGroupTheme };
+enum Status { kRelease, kBeta, kDevelopment, kUnknownStatus };
+inline constexpr int kNoScript = -1;
+
+struct LangType {
+    FourCC fourCC;
+    juce::String code;  // "en", "zh_Hans"
+    juce::String name;  // in the language itself
+    juce::String englishName;
+    juce::String archiveEntry;
+    int sortValue;
+    Group group;
+    bool isTheme;  // English in another script
+    Status status;
+    int scriptTable;
+};
+}  // namespace KivLang
+
+// The first user selects the stored language and gets true; the last exit stores the choice.
+bool kivLangInit();
+void kivLangExit();
+
+// An unknown code selects English. False, with nothing changed, if the language's file cannot be read.
+bool kivLangSelect(const juce::String& code);
+juce::String kivLangCurrentCode();
+int kivLangCount();
+const KivLang::LangType* kivLangAt(int index);  // in menu order; null out of range
+const KivLang::LangType* kivLangByFourCC(FourCC fourCC);
+
+// The key's text in the selected language, else in English, else the key (or `fallback`) itself. A font role
+// from 1001 to 1099 gets it in the language's script. Any thread but the audio thread.
+juce::String kivLangTranslate(const juce::String& key, int fontRole = 0);
+juce::String kivLangTranslateOr(const juce::String& key, int fontRole, const juce::String& fallback);
+
+// Rewrites `text` letter by letter with one of the script tables, 0 to 13. Any thread but the audio thread.
+juce::String kivLangTransliterate(const juce::String& text, int scriptTable);

@@ -1,0 +1,30 @@
+// The ZIP archives that are built into the program. Any thread; an open archive belongs to one.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <span>
+
+using KivBytes = std::span<const std::byte>;
+
+KivBytes kivGetFactoryBank(int bankNumber);  // 1, 2, 4, 129 or 130; empty for any other
+KivBytes kivGetFactoryTraks();
+KivBytes kivGetFontArchive();
+KivBytes kivGetLanguageArchive();
+KivBytes kivGetThemeArchive();
+
+// Reads a trusted archive in place: the bytes must outlive it. What is not a ZIP file has no entries.
+class KivArchive {
+public:
+    explicit KivArchive(KivBytes bytes);
+
+    juce::StringArray entryNames() const;
+    // The name's case is ignored. Empty if there is no such entry.
+    juce::MemoryBlock read(const juce::String& entryName);
+    // An entry in JUCE's properties XML.
+    std::optional<juce::PropertySet> readProperties(const juce::String& entryName);
+
+private:
+    juce::ZipFile zip;
+};
