@@ -1,1 +1,46 @@
-#include "kiv_fourcc.h"
+#include "core/registry.h"
+
+template <class... Blocks>
+struct VornBlockTypes {
+    static auto rows() { return std::array{VornRegistered<Blocks>::row()...}; }
+};
+
+// clang-format off
+using AllBlockTypes = VornBlockTypes<
+    struct vornfsys_null,
+
+    // Oscillators
+
+    // Filters, shapers and dynamics
+    struct vornfflt_gain,
+
+    // Effects
+
+    // Filter and effect containers
+
+    // Mixers and the amp
+
+    // Modulators
+
+    // Routes and controls
+
+    // Note generators
+
+    // The blocks of the fixed slots
+    struct vornfsys_system,
+    struct vornftrak_root,
+    struct vornfkit_root,
+    struct vornfpch_root
+>;
+// clang-format on
+
+std::span<const VornFigRow> VornFigRegistry() {
+    static const auto registry = AllBlockTypes::rows();
+    return registry;
+}
+
+const VornFigRow* VornFigRegistry_Find(FourCC type) {
+    const auto registry = VornFigRegistry();
+    const auto found = std::ranges::find(registry, type, [](const VornFigRow& row) { return row.type->figID; });
+    return found == registry.end() ? nullptr : &*found;
+}

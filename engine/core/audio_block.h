@@ -1,0 +1,78 @@
+// The frame of the blocks that turn input ports into output ports: the "io mode" and level rows, and the choice between
+// the mono and the stereo path.
+#pragma once
+
+#include "core/block.h"
+#include "dsp/taper.h"
+#include "params/audio_block.h"
+
+inline constexpr VornParam kIoModeRow =
+    VornParam("io mode", 0, 10.9, 4.5, 0.02).noDest().refreshes().kind(kVornParmKind_IoMode);
+
+// The five usual leading rows, then the block's own.
+template <size_t N>
+constexpr auto withLevelRows(const VornParam (&own)[N], double maxBoost = 2) {
+    return join(rows({kIoModeRow,
+                      {"in level", -1, 1, 1, 0.02, showPercent},
+                      {"out level", -1, 1, 1, 0.02, showPercent},
+                      {"in boost", 0, maxBoost, 1, 0.02, showPercent},
+                      {"out boost", 0, maxBoost, 1, 0.02, showPercent}}),
+                rows(own));
+}
+
+// A block whose first row is "io mode". Overrides of these functions call them too.
+template <class Block, size_t ParamCount_, class Family = FIG>
+class VornPortBlock : public VornBlock<Block, ParamCount_, Family> {
+public:
+    void ParamChanged(int index) override {
+        if (index == audioblock::kIoMode) this->PortModeSet(this->param(index));
+    }
+
+    void PortsChanged() override { this->param(audioblock::kIoMode) = this->PortModeValue(); }
+
+    VornText ParamText(int index, float value) const override {
+        return index == audioblock::kIoMode ? this->PortModeText() : Family::ParamText(index, value);
+    }
+};
+
+// A processor. The block has
+//     void ShredChannel(int channel, std::span<const float> in, std::span<float> out);
+// where `in` and `out` may be the same memory. It may also hide BeginPass and ShredStereo with its own.
+template <class Block, size_t ParamCount_, class Family = FIG>
+class VornAudioBlock : public VornPortBlock<Block, ParamCount_, Family> {
+public:
+    using Frame = VornAudioBlock;
+
+    // Once for each sub-block that is not bypassed.
+    void BeginPass(const VornPass&) {}
+
+    void ShredStereo(std::span<const float> inA, std::span<const float> inB, std::span<float> outA,
+                     std::span<float> outB) {
+        block().ShredChannel(0, inA, outA);
+        block().ShredChannel(1, inB, outB);
+    }
+
+    void Shred(const VornPass& pass) override {
+        if (this->bypassed) return;
+        block().BeginPass(pass);
+        const VornPortAssign& ports = this->portAssign;
+        const auto inA = pass.port(ports.inA), inB = pass.port(ports.inB);
+        const auto outA = pass.port(ports.outA), outB = pass.port(ports.outB);
+        if (ports.inputCount < 1 || ports.outputCount < 1 || inA.empty() || outA.empty()) return;
+        const bool twoOutputs = ports.outputCount > 1 && !outB.empty();
+        if (twoOutputs && ports.inputCount > 1 && !inB.empty()) return block().ShredStereo(inA, inB, outA, outB);
+        block().ShredChannel(0, inA, outA);
+        if (twoOutputs) std::ranges::copy(outA, outB.begin());
+    }
+
+    // For tables made by withLevelRows.
+    float inGain() const {
+        return vorn_LevelTaper(this->param(audioblock::kInLevel), this->param(audioblock::kInBoost));
+    }
+    float outGain() const {
+        return vorn_LevelTaper(this->param(audioblock::kOutLevel), this->param(audioblock::kOutBoost));
+    }
+
+private:
+    Block& block() { return static_cast<Block&>(*this); }
+};

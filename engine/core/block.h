@@ -1,0 +1,37 @@
+// The adaptor that makes a block type of a struct. filter/gain.cpp is a small example; fig.h has all that a block can
+// override.
+//
+// The struct has `kType` and the table `kParams`, and must be copyable. Assigning one copy to another must not
+// allocate, so it holds no strings, and no pointers into itself.
+#pragma once
+
+#include "core/registry.h"
+
+// `Family` is FIG, or a class between the two that has what several types share. Its constructor takes the type and
+// the table; it reads values through Values() or ParamValue().
+template <class Block, size_t ParamCount_, class Family = FIG>
+class VornBlock : public Family {
+public:
+    VornBlock() : Family(Block::kType, Block::kParams) {
+        static_assert(Block::kParams.size() == ParamCount_, "the table and the parameter enum differ");
+        for (size_t i = 0; i < ParamCount_; ++i) values[i] = Block::kParams[i].def;
+    }
+
+    std::unique_ptr<FIG> Clone() const final { return std::make_unique<Block>(static_cast<const Block&>(*this)); }
+    void Assign(const FIG& other) final { static_cast<Block&>(*this) = static_cast<const Block&>(other); }
+    std::span<float> Values() final { return values; }
+    float ParamValue(int index) const override { return param(index); }
+
+    float param(int index) const { return values[size_t(index)]; }
+    float& param(int index) { return values[size_t(index)]; }
+    int intParam(int index) const { return toInt(param(index)); }
+    bool isOn(int index) const { return param(index) >= 0.5f; }
+
+private:
+    std::array<float, ParamCount_> values;
+};
+
+template <class Block>
+VornFigRow VornRegistered<Block>::row() {
+    return {&Block::kType, []() -> std::unique_ptr<FIG> { return std::make_unique<Block>(); }};
+}

@@ -1,0 +1,144 @@
+// What a block sees of its engine instance.
+//
+// An instance has two contexts. The edit copies of its blocks share one, under the instance's mutex; the running and
+// resting copies share the other, on the audio thread. So a block may use its context freely, whichever copy it is.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "core/transport.h"
+#include "dsp/wave.h"
+#include "params/system.h"
+#include "vorn.h"
+
+class FIG;
+class VornFeedbackLine;
+
+// Stage words, compared as numbers.
+enum VornStage : int32_t {
+    kStageStarted = 0x1000,
+    kStageAttack = 0x10010,
+    kStageDecay = 0x10020,
+    kStageSustain = 0x10110,
+    kStageReleased = 0x10200,
+    kStageFadedOut = 0x10210,
+    kStageFinished = 0x100000,
+    kStageNever = 0x7FFFFFFF,  // before a block's first note
+};
+
+// clang-format off
+// The events that the engine makes for its blocks.
+inline constexpr FourCC
+    kEvent_KeyOn        = "A~ko"_cc,  // to patch and kit blocks; dataC is the number of keys that were already down
+    kEvent_KeyUpdate    = "A~ku"_cc,  // likewise, where a mono voice gets kEvent_NoteUpdate
+    kEvent_KeyOff       = "A~kf"_cc,  // the last key has gone up
+    kEvent_OfferNoteOn  = "A~no"_cc,  // to the generator, which keeps a note by answering KIV_OK_IGNORE_EVENT
+    kEvent_OfferNoteOff = "A~nf"_cc,
+    kEvent_Overlap      = "A~vl"_cc,  // from the amp to its envelopes; valueA hastens the release
+    kEvent_LoadEnd      = "A~pe"_cc,  // to edit copies, after FIG::LoadFinished
+    // To the running copies of new modulator containers, control containers and amps, and to those of every route
+    // container that may point into a block with new copies.
+    kEvent_VoiceUpdate  = "A~vu"_cc,
+    // To running copies that are about to be replaced, while all other blocks still stand.
+    kEvent_Retire       = "A~rt"_cc,
+    // To the edit copies of the route containers after blocks were added, removed or replaced. dataA is 1 when a saved
+    // block has taken the place of another.
+    kEvent_TreeChanged  = "A~tc"_cc;
+// clang-format on
+
+constexpr bool startsNote(const kivMediaEvent& event) {
+    return event.code == kEvent_NoteOn || event.code == kEvent_NoteUpdate || event.code == kEvent_KeyOn ||
+           event.code == kEvent_KeyUpdate;
+}
+
+constexpr bool endsNote(const kivMediaEvent& event) {
+    return event.code == kEvent_NoteOff || event.code == kEvent_NoteOffAll || event.code == kEvent_NoteKill ||
+           event.code == kEvent_KeyOff;
+}
+
+// The voice that a running copy belongs to.
+struct VornVoice {
+    bool isActive() const { return stage < kStageFinished; }
+
+    // A sound source calls this in each render.
+    void reportSource(int32_t sourceStage) {
+        highestSourceStage = std::max(highestSourceStage, sourceStage);
+        activeSources += sourceStage < kStageFinished;
+    }
+
+    int index = 0;
+    float pitchBend = 0;             // -1..1
+    int32_t stage = kStageFinished;  // the amp writes it
+    int32_t highestSourceStage = kStageStarted;
+    int activeSources = 0;
+};
+
+// The first and the last of the keys that are down, or that were down last.
+struct VornNoteStats {
+    int firstNote = 60, lastNote = 60;
+    float firstVelocity = 0.7f, lastVelocity = 0.7f;
+    int held = 0;
+};
+
+// The controllers of one part: 0..1, but bend and pan -1..1.
+struct VornPartState {
+    std::array<float, 120> controllers{};
+    std::array<float, 128> polyPressure{};
+    float volume = 1, modWheel = 0, pitchBend = 0, pan = 0, pressure = 0;
+    bool sustain = false;
+    int rememberedNote = 60;  // while a note-on is delivered, still the note before it
+    VornNoteStats notes;
+};
+
+// The system block's parameters, as the engine uses them.
+struct VornSettings {
+    int subBlockSize = 256;
+    int voiceLimit = kVornMaxVoices;
+    bool deferTrakEvents = false;
+    int kitMidiChannel = 0;
+    std::array<int, sysblock::kAssignedControllers> assignedControllers{};
+};
+
+class VornContext {
+public:
+    virtual ~VornContext() = default;
+
+    // The top-level block of a slot, or null: on the edit side the edit copy, on the audio side the running copy of
+    // that voice. The pointer holds until the next kEvent_TreeChanged or kEvent_VoiceUpdate.
+    virtual FIG* findBlock(FourCC /*slot*/, int /*part*/, const VornVoice* = nullptr) { return nullptr; }
+
+    // Audio side: the copy that never renders, and so has the unmodulated values.
+    virtual FIG* findResting(FourCC /*slot*/, int /*part*/) { return nullptr; }
+
+    // The slots of a scope, in run order.
+    virtual std::span<const FourCC> slotsOf(VornScope) const { return {}; }
+
+    // Audio side: plays a generator's note at once.
+    virtual void playGenerated(const kivMediaEvent&) {}
+
+    // Audio side: asks the host for a kEvent_ClockPing.
+    virtual void requestClockPing() {}
+
+    VornHost host;
+    VornSettings settings;
+    VornTransport transport;
+    VornNoiseIndex noise;
+    std::array<VornPartState, kVornMaxParts> parts;
+    int partCount = 1;
+    VornNoteStats notes;  // over all parts
+    int soundingVoices = 0;
+    VornCvTable cvTable;
+    VornFeedbackLine* feedback = nullptr;  // audio side
+
+    // Edit side.
+    uint32_t treeRevision = 0;     // rises whenever a block is made or removed
+    bool contentsChanged = false;  // see FIG::ContentsChanged
+    bool loading = false;          // from the first block of a load until all have had kEvent_LoadEnd
+    bool ownsAudio = false;        // no render can run, so edit copies may touch what they share
+};
+
+// Not on the audio thread.
+[[gnu::format(gnu_printf, 3, 4)]] void VornEng_LogPrint(const VornHost& host, FourCC tag, const char* format, ...);
+[[gnu::format(gnu_printf, 4, 5)]] void VornEng_LogError(const VornHost& host, FourCC tag, int code, const char* format,
+                                                        ...);

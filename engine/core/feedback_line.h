@@ -1,0 +1,74 @@
+// The kit's stereo feedback loop: the kit mixer writes it at the end of a sub-block, and the engine reads it back,
+// delayed, at the start of the next. Audio side only.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <vector>
+
+class VornFeedbackLine {
+public:
+    // Delays in samples. The shortest is longer than a sub-block at every engine rate.
+    static int minDelay(float sampleRate) { return int(0.0064 * sampleRate); }
+    static int maxDelay(float sampleRate) { return int(sampleRate); }
+
+    class Channel {
+    public:
+        explicit Channel(float rate) : rate(rate), ring(size_t(maxDelay(rate)) + 1) { clear(); }
+
+        // The delay glides there, one step of a low-pass at `smoothingHz` for each sub-block.
+        void setDelay(int samples, float smoothingHz) {
+            delay = std::clamp(samples, minDelay(rate), maxDelay(rate));
+            if (smoothingHz == cutoff) return;
+            cutoff = smoothingHz;
+            pole = std::exp(-2 * std::numbers::pi * cutoff / rate);
+        }
+
+        void write(std::span<const float> samples, float clipLevel) {
+            inRuns(writePosition, samples.size(), [&](float* run, size_t done, size_t length) {
+                for (size_t i = 0; i < length; ++i) run[i] = std::clamp(samples[done + i], -clipLevel, clipLevel);
+            });
+            writePosition = (writePosition + samples.size()) % ring.size();
+        }
+
+        void read(std::span<float> out) {
+            smoothedDelay = delay + pole * (smoothedDelay - delay);
+            if (std::abs(smoothedDelay - delay) < 0.001) smoothedDelay = delay;
+            const size_t start = (writePosition + ring.size() - size_t(smoothedDelay)) % ring.size();
+            inRuns(start, out.size(), [&](float* run, size_t done, size_t n) { std::copy_n(run, n, &out[done]); });
+        }
+
+        void clear() {
+            std::ranges::fill(ring, 0.0f);
+            setDelay(0, 500);
+            smoothedDelay = delay;
+        }
+
+    private:
+        // The stretch of the ring that begins at `start`, in one piece or two.
+        template <class Visit>
+        void inRuns(size_t start, size_t count, Visit visit) {
+            const size_t first = std::min(count, ring.size() - start);
+            visit(&ring[start], 0, first);
+            if (first < count) visit(ring.data(), first, count - first);
+        }
+
+        float rate;
+        std::vector<float> ring;
+        size_t writePosition = 0;
+        int delay = 0;
+        float cutoff = 0;
+        double pole = 0, smoothedDelay = 0;
+    };
+
+    explicit VornFeedbackLine(float sampleRate) : channels{Channel(sampleRate), Channel(sampleRate)} {}
+
+    void clear() {
+        for (Channel& channel : channels) channel.clear();
+    }
+
+    std::array<Channel, 2> channels;
+};

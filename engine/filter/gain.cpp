@@ -1,0 +1,133 @@
+// Gain: input gain, a clip stage and output gain with pan. The gains glide, one step for each sub-block.
+#include "params/gain.h"
+
+#include "core/audio_block.h"
+#include "dsp/one_pole.h"
+
+using namespace audioblock;
+using namespace gainblock;
+
+namespace {
+
+constexpr int kMaxPasses = 32;
+
+// The clip shapes, for a threshold c.
+float chop(float v, float c) { return std::clamp(v, -c, c); }
+float zero(float v, float c) { return std::abs(v) > c ? 0 : v; }
+float foldToZero(float v, float c) {
+    return std::abs(v) > c ? std::copysign(std::max(0.0f, 2 * c - std::abs(v)), v) : v;
+}
+
+float wrap(float v, float c) {
+    float size = std::abs(v);
+    for (int pass = 0; pass < kMaxPasses && size > c; ++pass) size -= c;
+    return std::copysign(std::min(size, c), v);
+}
+
+// Reflects between the threshold and zero, on the side that it came from.
+float fold(float v, float c) {
+    float size = std::abs(v);
+    for (int pass = 0; pass < kMaxPasses && (size > c || size < 0); ++pass) size = size > c ? 2 * c - size : -size;
+    return chop(v < 0 ? -size : size, c);
+}
+
+}  // namespace
+
+struct vornfflt_gain : VornAudioBlock<vornfflt_gain, kParamCount> {
+    static constexpr std::array kClipModes{"chop", "wrap", "fold", "foldZ", "zero"};
+    static constexpr uint32_t kVersionWithPan = 0x01000100;
+
+    static constexpr VornBlockType kType{
+        kVornType_Gain,  "gain",
+        kMaskProcessor,  0,
+        kVersionWithPan, {KIV_ERR_OBJ_NOT_INITIALIZED, KIV_ERR_OBJ_NOT_INITIALIZED, KIV_ERR_OBJ_NOT_INITIALIZED}};
+    // clang-format off
+    static constexpr auto kParams = withLevelRows({
+        // name         min  max  def step  text
+        {"clip thresh", -48, 48,  6,  0.02, show<"%3.2f dB">},
+        {"clip mode",   0,   4.9, 0,  0.02, showName<kClipModes>},
+        {"out pan",     -1,  1,   0,  0.02, showPercent, kParmReadWrite, 0, kVornParmKind_StereoOut},
+    }, 5);
+    // clang-format on
+
+    void Init() override {
+        RateChanged();
+        FIG::Init();
+    }
+
+    void RateChanged() override {
+        for (VornSmoother& gain : gains) vorndsp_SmootherInit(gain, sampleRate);
+        updateGains();
+    }
+
+    void Reset() override {
+        for (VornSmoother& gain : gains) gain.filter.y = {};
+    }
+
+    void PortsChanged() override {
+        Frame::PortsChanged();
+        updateGains();
+    }
+
+    void ParamChanged(int index) override {
+        switch (index) {
+            case kIoMode: Frame::ParamChanged(index); break;
+            case kClipThresh: clipLevel = dbToGain(param(index)); break;
+            case kClipMode: break;
+            default: updateGains();
+        }
+    }
+
+    VornParmInfo ParamInfo(int index) const override {
+        VornParmInfo info = FIG::ParamInfo(index);
+        if (index == kOutPan) info.ena = portAssign.outputCount > 1;
+        return info;
+    }
+
+    int LoadChunk(VornChunkReader chunk) override {
+        const int result = LoadParams(chunk);
+        if (result >= 0 && chunk.peekWord() < kVersionWithPan) ParamSet(kOutPan, 0);
+        return result;
+    }
+
+    void BeginPass(const VornPass&) {
+        for (VornSmoother& gain : gains) gain.Step();
+    }
+
+    void ShredChannel(int channel, std::span<const float> in, std::span<float> out) const {
+        switch (intParam(kClipMode)) {
+            case kWrap: return shred<wrap>(channel, in, out);
+            case kFold: return shred<fold>(channel, in, out);
+            case kFoldZ: return shred<foldToZero>(channel, in, out);
+            case kZero: return shred<zero>(channel, in, out);
+            default: return shred<chop>(channel, in, out);
+        }
+    }
+
+private:
+    enum Gain { kIn, kLeft, kRight };
+
+    template <auto Clip>
+    void shred(int channel, std::span<const float> in, std::span<float> out) const {
+        const float before = gains[kIn].Current(), after = gains[size_t(kLeft + channel)].Current(), level = clipLevel;
+        for (size_t i = 0; i < in.size(); ++i) out[i] = Clip((in[i] + kDenormalGuard) * before, level) * after;
+    }
+
+    // Only a running copy glides, so new copies start at their targets.
+    void updateGains() {
+        const float pan = portAssign.outputCount > 1 ? param(kOutPan) : 0;
+        const auto [left, right] = vorndsp_BalanceGains(param(kOutLevel) * param(kOutBoost), pan);
+        gains[kIn].value = inGain();
+        gains[kLeft].value = left;
+        gains[kRight].value = right;
+        for (VornSmoother& gain : gains) {
+            if (!isRunning()) gain.Jump();
+            gain.Step();
+        }
+    }
+
+    std::array<VornSmoother, 3> gains;
+    float clipLevel = 1;
+};
+
+template struct VornRegistered<vornfflt_gain>;
