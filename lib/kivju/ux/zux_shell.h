@@ -11,6 +11,7 @@ class axio;
 class kiv_unredo;
 class kivqir_db;
 class zux;
+class zuxdlg;
 class zuxdlgman;
 
 // Current size of the main view over its design size.
@@ -60,4 +61,11 @@ public:
     // A node calls these strictly in pairs, whatever becomes of it in between.
     virtual void zuxaAutoParam_BeginGesture(int index) = 0;
     virtual void zuxaAutoParam_EndGesture(int index) = 0;
+
+    // The dialog manager does the work of these. Without one they do nothing and answer false.
+    bool zuxaDlgOpen(zuxdlg& dialog, bool deleteAfterClose);
+    void zuxaDlgClose(zuxdlg& dialog);
+    bool zuxaDlgIsOpen(const zuxdlg& dialog);
+    void zuxaDlgCloseAll();
+    void zuxaDlgRelayout();
 };

@@ -34,7 +34,9 @@ public:
     void setColours(juce::Colour onColour, juce::Colour offColour);
 
     void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    bool keyPressed(const juce::KeyPress& key) override;
 
 protected:
     // What a click does to the value.
@@ -62,10 +64,11 @@ protected:
     float frameWidth = 2;
 
 private:
-    bool takesMouse() const { return acceptsInput() && getMode() != kZuxModeDisplay; }
+    bool takesInput() const { return acceptsInput() && getMode() != kZuxModeDisplay; }
     void readThemeColours();
     bool beginGesture();
     bool endGesture(bool committed);
+    bool setMomentary(bool down);
 
     juce::String textKey, displayText;
     bool mainColourSet = false, frameColourSet = false;
