@@ -168,6 +168,11 @@ void zux::setItemId(int32_t itemId) {
     onValueChanged();
 }
 
+float zux::getProportion() const {
+    const float span = getMaximum() - getMinimum(), above = getValue() - getMinimum();
+    return span > 0 && above > 0 ? std::min(above / span, 1.0f) : 0;
+}
+
 bool zux::isAboveHalf() const {
     const float range = std::abs(getMaximum() - getMinimum());
     return range > 0 && std::abs(nodeState.value - getMinimum()) / range > 0.5f;

@@ -170,6 +170,8 @@ public:
     virtual void setItemId(int32_t itemId);
     virtual void setItemIdSilently(int32_t itemId) { nodeState.itemId = itemId; }
 
+    // Where the value lies in the range, limited to 0..1.
+    float getProportion() const;
     bool isAboveHalf() const;
     // Snaps the value to the nearer end of the range; with `alsoSetOn` the on state follows.
     virtual void syncToggle(bool alsoSetOn);

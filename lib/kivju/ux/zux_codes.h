@@ -108,6 +108,7 @@ inline constexpr uint32_t
 inline constexpr uint32_t
     kZuxUpdateValue   = 0x4,
     kZuxUpdateText    = 0x8,
+    kZuxUpdateRows    = 0x10,
     kZuxUpdateEnabled = 0x20;
 
 // The flags of an entry in the application's update ring.
