@@ -19,6 +19,7 @@ FONT_DIR, OUT_DIR, *LANGUAGE_FILES = map(Path, sys.argv[1:])
 EM = 2048
 TEXT_LINE = (1984, 494)  # ascent and descent: JUCE's font height is their sum
 ICON_LINE = (1756, 292)
+MADE = 3_800_000_000  # seconds since 1904: a fixed date, so that every build gives the same bytes
 
 
 class Face:
@@ -68,7 +69,7 @@ def write(file_name, family, glyphs, line=TEXT_LINE):
     named = {".notdef": INTER.glyph("\u25a1")} | {name: glyphs[c] for c, name in names.items()}
     ascent, descent = line
     font = FontBuilder(EM, isTTF=True)
-    font.updateHead(created=0, modified=0)
+    font.updateHead(created=MADE, modified=MADE)
     font.setupGlyphOrder(list(named))
     font.setupCharacterMap({ord(c): name for c, name in names.items()})
     font.setupGlyf({name: outline for name, (outline, _) in named.items()})

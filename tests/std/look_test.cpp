@@ -1,0 +1,177 @@
+// Languages, fonts and themes, as they are shipped.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "kiv_fonts.h"
+#include "kiv_language.h"
+#include "kiv_prefs.h"
+#include "kiv_resources.h"
+#include "kiv_scripts.h"
+#include "kiv_theme.h"
+
+namespace {
+
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
+
+struct Look : testing::Test {
+    Look() { start(); }
+    ~Look() override { stop(); }
+
+    static void start() {
+        kivPrefsInit();
+        kivLangInit();
+        kivFontInit();
+        kivThemeInit();
+    }
+
+    static void stop() {
+        kivThemeExit();
+        kivFontExit();
+        kivLangExit();
+        kivPrefsExit();
+    }
+
+    static void restart() {
+        stop();
+        start();
+    }
+
+    static void speak(const juce::String& code) {
+        ASSERT_TRUE(kivLangSelect(code));
+        kivFontInstallAll();
+    }
+};
+
+TEST_F(Look, ChoicesSurviveARestartAndUnknownOnesFallBack) {
+    restart();  // with English selected, which is also the base of the other languages
+    kivLangSelect("de");
+    EXPECT_EQ(kivLangTranslate("keybtn_yes"), "JA");
+    EXPECT_EQ(kivLangTranslate("KEY_UI_BPMLabel"), "BPM");
+    EXPECT_EQ(kivLangTranslateOr("KEY_Missing", kFontRoleText, "other"), "other");
+    EXPECT_TRUE(kivThemeSelect("Frost"));
+    EXPECT_FALSE(kivThemeSelect("frost"));
+    const auto frost = kivThemeGetAppBGColor();
+
+    restart();
+    EXPECT_EQ(kivLangCurrentCode(), "de");
+    EXPECT_EQ(kivThemeGetAppBGColor(), frost);
+
+    stop();
+    kivPrefsInit();
+    kivPrefsSetString(kPrefLanguage, "xx");
+    kivPrefsSetString(kPrefTheme, "Gone");
+    kivPrefsExit();
+    start();
+    EXPECT_EQ(kivLangCurrentCode(), "en");
+    EXPECT_EQ(kivThemeCurrentName(), "Quorvelin");
+    EXPECT_NE(kivThemeGetAppBGColor(), frost);
+}
+
+TEST_F(Look, LanguagesAreListedByGroupUnderTheirOwnCodes) {
+    std::vector<int> groups;
+    for (int i = 0; i < kivLangCount(); ++i) {
+        groups.push_back(kivLangAt(i)->group);
+        EXPECT_EQ(kivLangByFourCC(kivLangAt(i)->fourCC), kivLangAt(i));
+    }
+    EXPECT_EQ(kivLangAt(0)->code, "en");
+    EXPECT_TRUE(std::ranges::is_sorted(groups));
+    EXPECT_EQ(std::ranges::count(groups, KivLang::kGroupReleased), 12);
+    EXPECT_EQ(std::ranges::count(groups, KivLang::kGroupBeta), 15);
+    EXPECT_EQ(std::ranges::count(groups, KivLang::kGroupTheme), 7);
+}
+
+TEST_F(Look, ScriptsApplyToTextRolesAndKeepWholeCodePoints) {
+    speak("tlh");
+    EXPECT_EQ(kivLangTranslate("aB 3.", kFontRoleText), utf8("\uF8D0\uF8D1 \uF8F3."));
+    EXPECT_EQ(kivLangTranslate("aB 3.", kFontRoleDigits), "aB 3.");
+    EXPECT_EQ(kivLangTransliterate("a0", 2), utf8("\u0904\u0966"));
+    EXPECT_EQ(kivLangTransliterate(utf8("a\U00013000"), 4), utf8("\U0001313F\U00013000"));
+    EXPECT_EQ(kivLangTransliterate(utf8("\u00E1\u0100z"), 0), "a z");
+    EXPECT_EQ(kivScriptVisualOrder(utf8("\u0939\u093F \u0BAE\u0BCA")), utf8("\u093F\u0939 \u0BC6\u0BAE\u0BBE"));
+}
+
+TEST_F(Look, LanguagesRedirectFontRoles) {
+    // clang-format off
+    const struct { const char* language; int role, font; float scale; } cases[] = {
+        {"en",  kFontRoleDisplay, kFontDisplay,  0}, {"en",  kFontRoleLogo,    kFontLogo,    0},
+        {"en",  500,              kFontDefault,  0}, {"ja",  kFontRoleMenu,    kFontDefault, 0},
+        {"ja",  kFontRoleDisplay, kFontDisplay,  0}, {"sjn", kFontRoleMenu,    kFontDefault, 0},
+        {"sjn", kFontRoleDisplay, kFontSindarin, 1}, {"qya", kFontRoleLogo,    kFontQuenya,  4},
+        {"en",  kFontRoleText,    kFontDefault,  0}};
+    // clang-format on
+    for (const auto& c : cases) {
+        speak(c.language);
+        float scale = -1;
+        EXPECT_EQ(kivFontGetTypeface(c.role, &scale, c.role == kFontRoleLogo), kivFontGetTypeface(c.font))
+            << c.language << " " << c.role;
+        EXPECT_EQ(scale, c.scale) << c.language << " " << c.role;
+    }
+    EXPECT_TRUE(kivFontLoadFromZip("FONTAWESOME5KIV.TTF"));
+    EXPECT_FALSE(kivFontRegister("absent.ttf", 99));
+}
+
+// The characters of `text` that the font would draw as its empty box.
+juce::String boxesIn(const juce::String& text, int role) {
+    const auto outline = [font = kivFontGet(role, 20)](juce::juce_wchar c) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(font, juce::String::charToString(c), 0, 0);
+        juce::Path path;
+        glyphs.createPath(path);
+        return path;
+    };
+    const auto box = outline(0x10FFF0);
+    juce::String boxes;
+    for (const auto c : text)
+        if (outline(c) == box) boxes += c;
+    return boxes;
+}
+
+TEST_F(Look, EveryLanguageShowsItsOwnLetters) {
+    auto english = *KivArchive(kivGetLanguageArchive()).readProperties("en.lang");
+    for (int i = 0; i < kivLangCount(); ++i) {
+        const auto& language = *kivLangAt(i);
+        speak("en");
+        EXPECT_EQ(boxesIn(language.name, kFontRoleText), "");
+        speak(language.code);
+        for (const int role : {kFontRoleText, kFontRoleDisplay, kFontRoleDisplayItalic, kFontRoleMenu}) {
+            auto text = kivLangTranslate("abcdefghijklmnopqrstuvwxyz 0123456789", role);
+            for (const auto& key : english.getAllProperties().getAllKeys())
+                if (key.startsWith("KEY")) text += kivLangTranslate(key, role);
+            EXPECT_EQ(boxesIn(text, role), "") << language.code << " " << role;
+        }
+        EXPECT_EQ(boxesIn(kivLangTranslate("APPX_LOGO_Name", kFontRoleLogo), kFontRoleLogo), "") << language.code;
+    }
+    EXPECT_EQ(boxesIn(utf8("\uF00D\uF013\uF0C7\uF1E3\uF2E2\uF3F0"), kFontIcons), "");
+}
+
+// The contrast ratio of the Web Content Accessibility Guidelines.
+double contrast(KivColour a, KivColour b) {
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto light = [&](KivColour c) { return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b) + 0.05; };
+    return std::max(light(a) / light(b), light(b) / light(a));
+}
+
+TEST_F(Look, EveryThemeIsItsOwnAndReadable) {
+    ASSERT_EQ(kivThemeCount(), 18);
+    EXPECT_EQ(kivThemeAt(6)->name + kivThemeAt(7)->name + kivThemeAt(8)->name, "19851992Psycho");
+    std::set<uint32_t> controlColours;
+    for (int i = 0; i < kivThemeCount(); ++i) {
+        ASSERT_TRUE(kivThemeSelect(kivThemeAt(i)->name));
+        controlColours.insert(kivThemeGetControl(kColourSetA).toJuce().getARGB());
+        for (const auto ground : {ZUCLR_AppBGColor, ZUCLR_AppPopUpMenuBGColor, ZUCLR_ModuleBGColor})
+            for (int set = 0; set < kNumColourSets; ++set)
+                for (const auto text : {kivThemeGetControl(set), kivThemeGetControlOn(set), kivThemeGetPressed(set)})
+                    EXPECT_GE(contrast(text, kivThemeGetColor(ground)), 4.5) << kivThemeCurrentName();
+    }
+    EXPECT_EQ(controlColours.size(), 18u);
+    EXPECT_EQ(kivThemeGetControlOn(7), kivThemeGetControlOn(kColourSetD));
+    EXPECT_EQ(kivThemeGetControl(-2), kivThemeGetControl(kColourSetA));
+}
+
+TEST(Colour, ContrastMovesAwayFromTheNearerEnd) {
+    EXPECT_EQ(kivColourContrast({1, 1, 1, 0.5f}), kivColourMake(0.8f, 0.8f, 0.8f, 0.5f));
+    EXPECT_EQ(kivColourContrast({0, 0, 0.9f}), kivColourMake(0.2f, 0.2f, 1));
+}
+
+}  // namespace
