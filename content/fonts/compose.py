@@ -3,6 +3,7 @@
 JUCE has no fallback from one font to another, so each of our fonts is composed of a main face and, for what
 that lacks, glyphs of other faces: enough for every language that we ship. README.md names the licences.
 """
+import logging
 import sys
 from functools import cache
 from pathlib import Path
@@ -16,6 +17,7 @@ from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 
 FONT_DIR, OUT_DIR, *LANGUAGE_FILES = map(Path, sys.argv[1:])
+logging.disable(logging.WARNING)  # some faces carry odd dates
 EM = 2048
 TEXT_LINE = (1984, 494)  # ascent and descent: JUCE's font height is their sum
 ICON_LINE = (1756, 292)
@@ -80,6 +82,7 @@ def write(file_name, family, glyphs, line=TEXT_LINE):
     font.setupOS2(sTypoAscender=ascent, sTypoDescender=-descent, usWinAscent=ascent, usWinDescent=descent,
                   fsType=0, ulCodePageRange1=1)
     font.setupPost(keepGlyphNames=False)
+    font.font.recalcTimestamp = False
     font.save(OUT_DIR / file_name)
 
 

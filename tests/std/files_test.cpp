@@ -68,8 +68,9 @@ TEST(Xml, ReadsWellFormedText) {
 
 TEST(Xml, RefusesMalformedAndHostileText) {
     const auto nested = juce::String::repeatedString("<a>", 200'000) + juce::String::repeatedString("</a>", 200'000);
-    for (const char* text : {"", "<a>", "<a></b>", "<a x=1/>", "<a>&#0;</a>", "<a>&b;</a>", "<a><!-- </a>", "<a><?p ?></a>",
-                             "<a><![CDATA[</a>", "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", nested.toRawUTF8()})
+    for (const char* text :
+         {"", "<a>", "<a></b>", "<a x=1/>", "<a>&#0;</a>", "<a>&b;</a>", "<a><!-- </a>", "<a><?p ?></a>",
+          "<a><![CDATA[</a>", "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", nested.toRawUTF8()})
         EXPECT_FALSE(kivParseXml(text)) << std::string_view(text).substr(0, 50);
 }
 
@@ -106,7 +107,8 @@ TEST(Prefs, SurviveARestartAndKeepEditionsApart) {
 TEST(Prefs, SavingKeepsWhatAnotherProcessWrote) {
     kivPrefsInit();
     kivPrefsSetString(kPrefLanguage, "de");
-    ASSERT_EQ(kivWriteTextFile(settingsFile(), R"(<PROPERTIES><VALUE name="kprefLang" val="fr"/></PROPERTIES>)"), KIV_OK);
+    ASSERT_EQ(kivWriteTextFile(settingsFile(), R"(<PROPERTIES><VALUE name="kprefLang" val="fr"/></PROPERTIES>)"),
+              KIV_OK);
     kivPrefsExit();
 
     kivPrefsInit();
@@ -141,7 +143,8 @@ TEST(Log, OtherThreadsLinesWaitForTheFlushOfTheLastExit) {
     kivLogExit();
     kivLogWriteLine("closed");
     EXPECT_THAT(logText(), testing::EndsWith("still open\n~.~.~.~.~.~.~.~.~. real time .~.~.~.~.~.~.~.~.~.~.~\n"
-                                             "KIVERR -4, elsewhere\n\n" + std::string(50, '-') + "\n"));
+                                             "KIVERR -4, elsewhere\n\n" +
+                                             std::string(50, '-') + "\n"));
 }
 
 TEST(Log, LineFormats) {
@@ -160,7 +163,8 @@ TEST(Log, LineFormats) {
     kivLogExit();
 
     EXPECT_THAT(logText(), HasSubstr("> 30:31:32:33 :34:35:36:37 :38:39:3A:3B :3C:3D:3E:3F\n> AB:CD:EF:01 :02\n"
-                                     "x : ABCD\n" + std::string(255, 'a') + "\n"));
+                                     "x : ABCD\n" +
+                                     std::string(255, 'a') + "\n"));
     EXPECT_THAT(logText(), HasSubstr("defaultitem = 00:00\nidx00: = 07:07\n"));
     EXPECT_THAT(logText(), testing::ContainsRegex(" : BEGIN : start\n -- : [^ ]+ mSec \\([^ ]+\\) : one : start\n"
                                                   "[^\n]+ : END : start\n$"));

@@ -148,7 +148,9 @@ TEST_F(Look, EveryLanguageShowsItsOwnLetters) {
 // The contrast ratio of the Web Content Accessibility Guidelines.
 double contrast(KivColour a, KivColour b) {
     const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const auto light = [&](KivColour c) { return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b) + 0.05; };
+    const auto light = [&](KivColour c) {
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b) + 0.05;
+    };
     return std::max(light(a) / light(b), light(b) / light(a));
 }
 
