@@ -51,16 +51,19 @@ template <size_t MaxBytes>
 class zuxBoundedText {
 public:
     constexpr zuxBoundedText() = default;
-    constexpr zuxBoundedText(std::string_view text) { vorn_StrCopy(bytes, text); }
+    constexpr zuxBoundedText(std::string_view text) : length(utf8Prefix(text, MaxBytes).size()) {
+        text.copy(bytes, length);
+    }
     constexpr zuxBoundedText(const char* text) : zuxBoundedText(std::string_view(text)) {}
     zuxBoundedText(const std::string& text) : zuxBoundedText(std::string_view(text)) {}
     zuxBoundedText(const juce::String& text) : zuxBoundedText(text.toRawUTF8()) {}
 
-    constexpr std::string_view view() const { return bytes; }
+    constexpr std::string_view view() const { return {bytes, length}; }
     juce::String toString() const { return zuxUtf8(view()); }
 
 private:
-    char bytes[MaxBytes + 1] = {};
+    char bytes[MaxBytes] = {};
+    size_t length = 0;
 };
 
 using zuxItemText = zuxBoundedText<127>;
