@@ -2,6 +2,11 @@
 
 #include <filesystem>
 
+#if !JUCE_WINDOWS
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,6 +41,15 @@ juce::File kivGetMakerDataDir() {
 
 juce::File kivGetAppDataDir() { return kivGetMakerDataDir().getChildFile(kProductName); }
 
+void kivSyncFolder([[maybe_unused]] const juce::File& folder) {
+#if !JUCE_WINDOWS
+    const int descriptor = open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+#endif
+}
+
 KivResultCode kivWriteFile(const juce::File& target, const void* data, size_t size) {
     const auto file = target.isSymbolicLink() ? target.getLinkedTarget() : target;
     if (file == juce::File() || file.getParentDirectory().createDirectory().failed()) return KIV_ERR_FILE_WRITEFAIL;
@@ -51,7 +65,10 @@ KivResultCode kivWriteFile(const juce::File& target, const void* data, size_t si
         if (fs::exists(old)) fs::permissions(pathOf(temporary), old.permissions(), error);
         // Unlike File::moveFileTo, this never deletes the target first.
         fs::rename(pathOf(temporary), pathOf(file), error);
-        if (!error) return KIV_OK;
+        if (!error) {
+            kivSyncFolder(file.getParentDirectory());
+            return KIV_OK;
+        }
     }
     temporary.deleteFile();
     return KIV_ERR_FILE_WRITEFAIL;

@@ -12,6 +12,9 @@ juce::File kivUserDataDir();      // the per-user application data; $XDG_CONFIG_
 juce::File kivGetMakerDataDir();  // "kiv" in the application data that all users share
 juce::File kivGetAppDataDir();    // "quorvelin" in that: the manual and the guides
 
+// Puts the folder's list of names on the disk, so that a rename outlasts a power cut. Windows needs no such call.
+void kivSyncFolder(const juce::File& folder);
+
 // Writes a sibling temporary, flushes it and renames it over `target`, making missing folders on the way.
 // On any failure (a read-only target is one) the old file stands and the result is KIV_ERR_FILE_WRITEFAIL.
 [[nodiscard]] KivResultCode kivWriteFile(const juce::File& target, const void* data, size_t size);

@@ -1,0 +1,149 @@
+// The patch library: the current patch, and the factory and user presets that the database lists.
+// Several objects and processes share one database and one folder of user presets.
+#pragma once
+
+#include <optional>
+
+#include "kivqir/kivqir.h"
+#include "qirdb/qirdb.h"
+
+inline constexpr Brellix::Qir::AttributeTypeID kQirTypeBank = 1, kQirTypeCategory = 2;
+inline constexpr Brellix::Qir::AttributeID kQirBankFactory = 1, kQirBankUser = 3;
+
+// Any thread but the audio thread, unless a call says otherwise. Records carry display names; one with presetID 0
+// stands for none.
+class kivqir_db final : public kivqir, private Brellix::Qir::DB {
+public:
+    using Attribute = Brellix::Qir::Attribute;
+    using AttributeID = Brellix::Qir::AttributeID;
+    using AttributeTypeID = Brellix::Qir::AttributeTypeID;
+    using PresetData = Brellix::Qir::PresetData;
+    using PresetID = Brellix::Qir::PresetID;
+
+    explicit kivqir_db(const kivqir_content& content = kivqir_content::embedded()) : kivqir(content) {}
+
+    // Message thread. Opens the database, sets it up or updates it, and loads the preset that was current last time.
+    // It succeeds also without a database: the library then lists nothing.
+    KivResultCode kivqir_init(kivqir_host& host) override;
+    // Message thread. Remembers the current preset for the next start.
+    KivResultCode kivqir_un_init() override;
+    using DB::setBusyTimeout;
+
+    // The result list: the presets that the search finds, by name. Positions hold until the next search or change.
+    int getNumPresets() const;
+    PresetData getPresetAt(int position) const;
+    // -1 when the current preset is not in the list.
+    int findCurrentPresetIndex() const;
+    // The same, with the length of the list as the result.
+    int getCurrentPresetIndex(int& position) const;
+    void clearSearch();
+    void addSearchAttribute(AttributeID attribute);
+    void removeSearchAttribute(AttributeTypeID type);
+    void replaceSearchAttribute(AttributeTypeID type, AttributeID attribute);
+
+    std::vector<Attribute> getAttributesOfType(AttributeTypeID type);
+    std::vector<AttributeID> getCurrentPresetAttributes();
+    std::vector<AttributeID> getCurrentPresetAttributes(AttributeTypeID type);
+    // 0 when there is none.
+    AttributeID findAttribute(const juce::String& attributeName, AttributeTypeID type);
+
+    PresetID getCurrentPresetID() const;
+    PresetData getPresetByID(PresetID id);
+    PresetData getCurrentPreset();
+    bool hasNoCurrentPreset() const { return getCurrentPresetID() == 0; }
+    // A preset that another instance has deleted is neither.
+    bool isCurrentPresetWritable();
+    bool isCurrentPresetReadOnly();
+
+    // A preset that fails to load is current all the same, so that it can be deleted; the sound stays as it was.
+    KivResultCode selectPresetAt(int position);
+    // KIV_OK_ALREADY_OPEN, and nothing happens, when it is current and was loaded.
+    KivResultCode selectPresetByID(PresetID id);
+
+    // An empty name takes the engine's.
+    KivResultCode saveCurrentAsNew(const juce::String& presetName);
+    // KIV_ERR_DB_CANNOT_UPDATE_FACT unless writable; KIV_ERR_FILE_NOFILELOADED when the preset failed to load.
+    KivResultCode saveCurrentPreset();
+    // Saves the sound too. Without a current preset it names the unsaved sound.
+    KivResultCode renameCurrentPreset(const juce::String& presetName);
+    // The engine keeps the sound.
+    KivResultCode deleteCurrentPreset();
+    KivResultCode deleteCurrentPresetSelectNext();
+    // Loads a kit file or a raw kit buffer, and keeps it as a user preset named after the file.
+    KivResultCode importPresetData(const void* data, size_t size, const juce::String& fileName);
+
+    // A plug-in host's programs: 0 is the current preset, whatever it is; from 1 up they are factory presets.
+    int getNumPrograms() const;
+    int getCurrentProgram() const;
+    PresetID getProgramPresetID(int program) const;
+    PresetData getProgramPreset(int program);
+    // The current sound as a kit file whose index is the current program.
+    KivResultCode getState(juce::MemoryBlock& destination);
+    KivResultCode setState(const void* data, size_t size);
+
+private:
+    enum class FileState { Finished, Obsolete, Unreadable };
+
+    static constexpr const char* kKeyDefaultPreset = "kivdefpreset";
+
+    static bool isReadOnly(const PresetData& row) { return (row.flags & kBankFlagsMask) != 0; }
+
+    // kivqir_setup.cpp. The steps return false when the database failed them.
+    void kivInitDBConnection();
+    KivResultCode openDatabase(bool mayCreate);
+    FileState inspectDatabase();
+    bool createSchema() override;
+    bool checkVersions();
+    bool completeSetUp(int dataLevel);
+    bool factoryEntriesAreCurrent();
+    bool storeVersions();
+
+    // kivqir_entries.cpp
+    std::optional<std::vector<PresetData>> rowsOfBank(AttributeID bank, uint32_t flags);
+    bool createCategories();
+    bool removeFactoryEntries();
+    bool createFactoryEntries();
+    bool updateFactoryEntries();
+    bool updateFactoryBank(uint32_t bank);
+    bool removeRowsOfBank(AttributeID bank, uint32_t flags);
+    bool kivReBuildUserPatchEntries();
+    bool importUserFile(const juce::File& file, std::vector<PresetID>& imported);
+    PresetID addUserRow(const juce::String& presetName);
+    KivResultCode addPreset(kiv_patch& patch, PresetID& id);
+
+    // kivqir_presets.cpp
+    void runSearch();
+    void editSearch(const std::function<void(Brellix::Qir::Search&)>& edit);
+    void loadProgramList();
+    KivResultCode readFactoryPreset(kiv_patch& patch, const PresetData& row) const;
+    KivResultCode kivGetLoadPreset(PresetID id);
+    KivResultCode makeCurrent(PresetID id);
+    void selectPendingPreset(PresetID pending);
+    KivResultCode play(kiv_patch& patch, const juce::String& presetName);
+    KivResultCode playData(const void* data, size_t size, const juce::String& presetName);
+    void setCurrentID(PresetID id);
+    void announceUpdated();
+    KivResultCode keepCurrentAsNew();
+    KivResultCode writeCurrentPreset(const PresetData& row);
+    KivResultCode storeNewName(PresetData row, const juce::String& presetName);
+    KivResultCode removeCurrentPreset();
+
+    void onError(const std::string& sql, const std::string& message) override;
+    void onPresetAdded(const PresetData& row) override { notifyListeners(kQirPresetAdded, int(row.presetID)); }
+    void onPresetUpdated(const PresetData& row) override { notifyListeners(kQirPresetUpdated, int(row.presetID)); }
+    void onPresetRemoved(PresetID id) override { notifyListeners(kQirPresetRemoved, int(id)); }
+    void onPresetsRemoved() override { notifyListeners(kQirPresetsRemoved, 0); }
+    void onPresetAttributesChanged(PresetID id) override { notifyListeners(kQirPresetAttributesChanged, int(id)); }
+    void onAttributeTypeAdded(AttributeTypeID type, const juce::String&) override {
+        notifyListeners(kQirAttributeTypeAdded, int(type));
+    }
+    void onAttributeAdded(const Attribute& row) override { notifyListeners(kQirAttributeAdded, int(row.id)); }
+    void onAttributeUpdated(const Attribute& row) override { notifyListeners(kQirAttributeUpdated, int(row.id)); }
+    void onAttributeRemoved(AttributeID id) override { notifyListeners(kQirAttributeRemoved, int(id)); }
+
+    PresetID currentID = 0;
+    bool loadFailed = false;  // the engine plays something other than the current preset
+    std::vector<PresetData> programs;
+    std::unique_ptr<Brellix::Qir::Search> fSearchClient;  // null without a database
+    Brellix::Qir::SearchResult searchResult;
+};

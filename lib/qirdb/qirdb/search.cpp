@@ -1,0 +1,109 @@
+#include <atomic>
+
+#include "qirdb/qirdb.h"
+
+namespace Brellix::Qir {
+namespace {
+
+const char* orderClause(SearchQuery::ResultOrder order) {
+    using enum SearchQuery::ResultOrder;
+    // A name times 1 is its leading number, or 0: "2 Step" comes before "10 Step". The id settles ties.
+    switch (order) {
+        case Name: return " ORDER BY I.ITEM_NAME * 1, lower(I.ITEM_NAME), I.ITEM_ID";
+        case NameDescending: return " ORDER BY lower(I.ITEM_NAME) DESC, I.ITEM_NAME * 1 DESC, I.ITEM_ID DESC";
+        case OldestFirst: return " ORDER BY I.TIMESTAMP_DATA, I.ITEM_ID";
+        case NewestFirst: return " ORDER BY I.TIMESTAMP_DATA DESC, I.ITEM_ID DESC";
+        default: return "";
+    }
+}
+
+const char* orderClause(SearchQuery::ContextOrder order) {
+    using enum SearchQuery::ContextOrder;
+    switch (order) {
+        case MostMatches: return " ORDER BY A.ATTRIBUTE_LEVEL + 10 * (1 - MIN(NMATCHES, 1)), NMATCHES DESC";
+        case MatchedFirst: return " ORDER BY MIN(NMATCHES, 1) DESC, A.ATTRIBUTE_LEVEL, lower(A.ATTRIBUTE_NAME)";
+        default: return " ORDER BY A.ATTRIBUTE_LEVEL, lower(A.ATTRIBUTE_NAME)";
+    }
+}
+
+bool readContext(DB& db, const Search& search, SearchResult& result) {
+    Statement rows(db,
+                   "SELECT A.ATTRIBUTE_TYPE_ID, A.ATTRIBUTE_ID, IFNULL(FOUND, 0) AS NMATCHES FROM ATTRIBUTES A "
+                   "LEFT JOIN (SELECT AM.ATTRIBUTE_ID AS ATID, count(*) AS FOUND FROM ATTRIBUTES_MAP AM CROSS JOIN " +
+                       search.tableName() +
+                       " TMP ON AM.ITEM_ID = TMP.ITEM_ID GROUP BY AM.ATTRIBUTE_ID) ON A.ATTRIBUTE_ID = ATID "
+                       "WHERE A.ENABLED = 1" +
+                       orderClause(search.contextOrder));
+    result.context.clear();
+    while (rows.step()) result.context[rows.id(0)].push_back({rows.id(1), rows.integer(2)});
+    return rows.finish();
+}
+
+bool readResults(DB& db, const Search& search, SearchResult& result) {
+    Statement rows(db, "SELECT I.ITEM_ID, I.ITEM_NAME, I.FLAGS FROM " + search.tableName() +
+                           " TMP CROSS JOIN ITEMS I ON I.ITEM_ID = TMP.ITEM_ID" + orderClause(search.resultOrder));
+    result.results.clear();
+    while (rows.step()) result.results.push_back({.flags = rows.id(2), .presetID = rows.id(0), .name = rows.text(1)});
+    return rows.finish();
+}
+
+bool readCount(DB& db, const Search& search, SearchResult& result) {
+    Statement count(db, "SELECT count(*) FROM " + search.tableName());
+    if (count.step()) result.searchTotalCount = count.id(0);
+    return count.finish();
+}
+
+}  // namespace
+
+std::vector<AttributeID> Search::takeFilterAttributesOfType(AttributeTypeID type) {
+    std::vector<AttributeID> kept, taken;
+    for (const AttributeID id : filterAttributes) (owner.getAttributeType(id) == type ? taken : kept).push_back(id);
+    filterAttributes = std::move(kept);
+    return taken;
+}
+
+void Search::clearQuery() {
+    filterAttributes.clear();
+    excludedAttributes.clear();
+    text.clear();
+}
+
+std::unique_ptr<Search> DB::newSearch() {
+    static std::atomic<uint32_t> counter;
+    std::unique_ptr<Search> created(new Search(*this, "QIRTMP_" + std::to_string(counter++)));
+    run("CREATE TEMPORARY TABLE IF NOT EXISTS " + created->tableName() + "(ITEM_ID INTEGER NOT NULL PRIMARY KEY)");
+    return created;
+}
+
+void DB::deleteSearch(std::unique_ptr<Search> finished) {
+    if (finished) dropTable(finished->tableName());
+}
+
+bool DB::collectMatches(const Search& query) {
+    const std::string& table = query.tableName();
+    const std::string fill = "INSERT INTO " + table + " SELECT ITEM_ID FROM ITEMS";
+    const std::string carriers = "(SELECT ITEM_ID FROM ATTRIBUTES_MAP WHERE ATTRIBUTE_ID = ?)";
+    const auto drop = [&](const char* relation) {
+        return [&, relation](AttributeID id) { return run("DELETE FROM " + table + relation + carriers, id); };
+    };
+
+    if (!clearTable(table)) return false;
+    const bool filled =
+        query.text.isEmpty()
+            ? run(fill)
+            : run(fill + " WHERE ITEM_ID IN (SELECT DOCID FROM ITEMS_FTS WHERE ITEM_TXT MATCH ?)", query.text + "*");
+    return filled && std::ranges::all_of(query.filterAttributes, drop(" WHERE ITEM_ID NOT IN ")) &&
+           std::ranges::all_of(query.excludedAttributes, drop(" WHERE ITEM_ID IN "));
+}
+
+bool DB::search(const Search& query, SearchResult& result) {
+    Savepoint snapshot(*this, Savepoint::Access::Read);
+    const bool done = snapshot.isArmed() && collectMatches(query) && readCount(*this, query, result) &&
+                      (!(query.options & Search::kFillContext) || readContext(*this, query, result)) &&
+                      (!(query.options & Search::kFillResults) || readResults(*this, query, result)) &&
+                      snapshot.release();
+    if (!done) result = {};
+    return done;
+}
+
+}  // namespace Brellix::Qir
