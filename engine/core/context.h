@@ -9,6 +9,7 @@
 
 #include "core/transport.h"
 #include "dsp/wave.h"
+#include "dsp/xorshift.h"
 #include "params/system.h"
 #include "vorn.h"
 
@@ -18,8 +19,14 @@ class VornFeedbackLine;
 // Stage words, compared as numbers.
 enum VornStage : int32_t {
     kStageStarted = 0x1000,
-    kStageAttack = 0x10010,
-    kStageDecay = 0x10020,
+    kStageRestart = 0x1001,   // an envelope starts again from where it stands
+    kStageTakeOver = 0x1002,  // it joins another voice's
+    kStageLoop = 0x1003,
+    kStageDelay = 0x10010,
+    kStageAttack = 0x10020,
+    kStageHold = 0x10030,
+    kStageDecay = 0x10040,
+    kStageEnterSustain = 0x10100,
     kStageSustain = 0x10110,
     kStageReleased = 0x10200,
     kStageFadedOut = 0x10210,
@@ -124,6 +131,7 @@ public:
     VornSettings settings;
     VornTransport transport;
     VornNoiseIndex noise;
+    VornXorShift randomLevels, randomSteps;  // of all random modulators, and of all step generators
     std::array<VornPartState, kVornMaxParts> parts;
     int partCount = 1;
     VornNoteStats notes;  // over all parts

@@ -4,9 +4,6 @@
 // The rows with which every generator, envelope and the clock begin.
 namespace modcommon {
 enum Param { kOutput, kResetTrig, kFreezeGate, kModId, kModGroup, kModName, kParamCount };
-
-// What a note does to the cycle of an LFO, a random generator or a step generator.
-enum TrigMode { kTrigReset, kTrigFree, kTrigLegato, kTrigRandom };
 }  // namespace modcommon
 
 // clang-format off

@@ -1,0 +1,82 @@
+// The stage machines of the two envelopes.
+#pragma once
+
+#include "mod/segment.h"
+
+// What both have: attack and release, the holds on the sustain, and the crossfade that hides a restart.
+struct EnvelopeMachine : StageMachine {
+    enum class Loop : uint8_t { kNone, kAfterRelease, kAfterDecay };
+
+    // Whether another voice's envelope can be taken over in that stage.
+    static constexpr bool isRunning(int stage) { return stage >= kStageDelay && stage <= kStageFadedOut; }
+
+    void takeOver(int otherStage, float otherPosition) {
+        stage = kStageTakeOver;
+        takenStage = otherStage;
+        position = otherPosition;
+    }
+
+    // Moves on within the stage by `factor` times the way that it has come; 10 or more ends the envelope.
+    void hurry(float factor);
+
+    bool held() const { return keyHold || pedalHold; }
+
+    Segment attack, release;
+    Loop loop = Loop::kNone;
+    bool keyHold = false, pedalHold = false;
+
+protected:
+    // Runs `machine`, which is this one, for `count` samples and answers the largest.
+    template <class Machine>
+    static float run(Machine& machine, float* out, int count);
+
+    // The stages that only set another one up; `first` follows a start and a loop.
+    Stretch begin(int first);
+
+    void releaseNow() {
+        release.from = value;
+        enter(kStageReleased);
+    }
+    void leaveRelease() { stage = loop == Loop::kAfterRelease ? kStageLoop : kStageFadedOut; }
+    void fadeFrom(float level) {
+        fadeStart = level;
+        fade = 0;
+    }
+
+    int takenStage = kStageFinished;
+
+private:
+    bool fading() const { return fade < 1; }
+    float crossfaded();
+
+    float fadeStart = 0;
+    float fade = 1;
+};
+
+// Attack, sustain, release. Its stages end on the last value of their curve, just short of their level.
+struct AsrMachine : EnvelopeMachine {
+    // Runs for `count` samples and answers the largest. `out` may be null.
+    float render(float* out, int count);
+
+    // Goes to the sustain from wherever the value stands.
+    void skipToSustain() { stage = kStageSustain; }
+
+    Stretch next(int limit);
+};
+
+// Delay, attack, hold, decay, a sustain that may sink to the release level, and release.
+struct AdsrMachine : EnvelopeMachine {
+    float render(float* out, int count);
+    void skipToSustain() { stage = kStageEnterSustain; }
+
+    Stretch next(int limit);
+
+    float delayIncrement = 0, holdIncrement = 0;
+    Segment decay, sustainDecay;
+    bool sustainDecays = false;
+
+private:
+    void resume();
+    void enterSustain();
+    void finishStage();
+};

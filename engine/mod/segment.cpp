@@ -1,0 +1,69 @@
+#include "mod/segment.h"
+
+#include <algorithm>
+
+float segmentIncrement(float seconds, float sampleRate) {
+    constexpr float kFastest = 4093, kShortestTime = 5e-6f;
+    return seconds > kShortestTime ? std::min(float(kSegmentLength) / (seconds * sampleRate), kFastest) : kFastest;
+}
+
+StageMachine::Stretch StageMachine::wait(float increment, int limit) {
+    int length = limit;
+    if (position + double(limit) * increment >= kSegmentLength) {
+        const double beforeLast = arrived() ? 0 : std::ceil((kSegmentLength - position) / increment) - 1;
+        length = std::clamp(int(beforeLast), 1, limit);
+    }
+    position += double(length) * increment;
+    return {length};
+}
+
+StageMachine::Stretch StageMachine::travel(const Segment& segment, int limit) {
+    const float start = float(position);
+    const int length = wait(segment.increment, limit).length;
+    const float last = start + float(length - 1) * segment.increment;
+    value = vornwav_CurveSegment(segment.curve, last, segment.from, segment.to, draw);
+    return {length, length > 1 ? &segment : nullptr, start};
+}
+
+void StageMachine::write(const Stretch& stretch, float* out) const {
+    const std::span samples(out, stretch.length);
+    if (const Segment* along = stretch.segment)
+        vornwav_RenderSegment(along->curve, stretch.position, along->increment, along->from, along->to, samples, draw);
+    else
+        std::ranges::fill(samples, value);
+}
+
+float StageMachine::peak(const Stretch& stretch) const {
+    const Segment* along = stretch.segment;
+    if (!along) return value;
+    float highest = value;
+    const int candidates = vornwav_CurveRises(along->curve) ? 1 : stretch.length;
+    for (int i = 0; i < candidates; ++i) {
+        const float at = stretch.position + float(i) * along->increment;
+        highest = std::max(highest, vornwav_CurveSegment(along->curve, at, along->from, along->to, draw));
+    }
+    return highest;
+}
+
+StageMachine::Stretch Slope::next(int limit) {
+    if (stage == kStageStarted) {
+        value = segment.from;
+        enter(kStageAttack);
+        return {1};
+    }
+    if (!gliding() || frozen) return {limit};
+    const Stretch stretch = travel(segment, limit);
+    if (arrived()) stage = kStageSustain;
+    return stretch;
+}
+
+float Slope::render(float* out, int count) {
+    float first = 0;
+    for (int done = 0; done < count;) {
+        const Stretch stretch = next(done == 0 ? 1 : count - done);
+        if (done == 0) first = value;
+        if (out) write(stretch, out + done);
+        done += stretch.length;
+    }
+    return first;
+}
