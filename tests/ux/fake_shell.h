@@ -64,6 +64,14 @@ public:
     juce::Component* zuxaGetMainComponent() override { return &mainComponent; }
     zuxdlgman* zuxaGetDialogManager() override { return dialogs.get(); }
     axio* zuxaGetAxio() override { return bridge; }
+    int zuxaGetEngineInstance() const override { return engineInstance; }
+    KivResultCode zuxaAddRenderHook(zuxRenderHook hook, void* context) override {
+        renderHooks[context] = hook;
+        return KIV_OK;
+    }
+    KivResultCode zuxaRemoveRenderHook(zuxRenderHook, void* context) override {
+        return renderHooks.erase(context) ? KIV_OK : KIV_ERR_NOT_FOUND;
+    }
 
     KivResultCode zuxaSendAppMsg(FourCC message, int argument = 0) override {
         if (dialogs) dialogs->sendAppMessage(message, argument);
@@ -121,6 +129,8 @@ public:
     zuxUIScale scale;
     zuxRect designBounds{0, 0, 1024, 708};
     axio* bridge = nullptr;
+    int engineInstance = -1;
+    std::map<void*, zuxRenderHook> renderHooks;
     std::mutex updateLock;
     std::map<zux*, Update> updates;
     std::set<zux*> fastTicks, slowerTicks;

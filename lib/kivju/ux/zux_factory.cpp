@@ -2,6 +2,16 @@
 
 #include "ctl/zuxi_box.h"
 #include "ctl/zuxi_button_variants.h"
+#include "ctl/zuxi_buttonarray.h"
+#include "ctl/zuxi_drawvect.h"
+#include "ctl/zuxi_knob.h"
+#include "ctl/zuxi_label_value.h"
+#include "ctl/zuxi_lcd.h"
+#include "ctl/zuxi_logo.h"
+#include "ctl/zuxi_menupop.h"
+#include "ctl/zuxi_meter.h"
+#include "ctl/zuxi_slider.h"
+#include "ctl/zuxi_textedit.h"
 #include "zux_view.h"
 
 namespace {
@@ -27,6 +37,22 @@ constexpr WidgetClass kWidgetClasses[] = {
     {kZuxShapeButton,      construct<zuxi_button_shape>},
     {kZuxShapeLabelButton, construct<zuxi_button_shape_label>},
     {kZuxValueButton,      construct<zuxi_button_valuearray>},
+    {kZuxButtonArray,       construct<zuxi_buttonarray>},
+    {kZuxLogo,              construct<zuxi_logo>},
+    {kZuxLabel,             construct<zuxi_label>},
+    {kZuxValueLabel,        construct<zuxi_label_value>},
+    {kZuxTextEdit,          construct<zuxi_textedit>},
+    {kZuxMenu,              construct<zuxi_menupop>},
+    {kZuxIconMenu,          construct<zuxi_menupop_icon>},
+    {kZuxBoxButtonMenu,     construct<zuxi_menupop_boxbutton>},
+    {kZuxKnob,              construct<zuxi_knob>},
+    {kZuxRotaryKnob,        construct<zuxi_knob_rotary>},
+    {kZuxSlider,            construct<zuxi_slider>},
+    {kZuxLumoSlider,        construct<zuxi_lumoslider>},
+    {kZuxMeter,             construct<zuxi_meter>},
+    {kZuxDrawObject,        construct<zuxi_drawobj>},
+    {kZuxDrawVector,        construct<zuxi_drawvect>},
+    {kZuxLcd,               construct<zuxi_lcd>},
 };
 // clang-format on
 

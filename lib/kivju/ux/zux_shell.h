@@ -9,6 +9,7 @@
 
 class axio;
 class kiv_unredo;
+struct KIVAX_AUDIO_BLOCK;
 class kivqir_db;
 class zux;
 class zuxdlg;
@@ -18,6 +19,9 @@ class zuxdlgman;
 struct zuxUIScale {
     float x = 1, y = 1;
 };
+
+// Called on the audio thread with each rendered block, before the output gain.
+using zuxRenderHook = KivResultCode (*)(const KIVAX_AUDIO_BLOCK& block, void* context);
 
 class zux_shell {
 public:
@@ -35,6 +39,12 @@ public:
     virtual kivqir_db* zuxaGetPatchDB() { return nullptr; }
     virtual kiv_unredo* zuxaGetUnRedo() { return nullptr; }
     virtual int zuxaGetCurPart() const { return 0; }
+
+    // The bridge's engine instance; negative while there is none.
+    virtual int zuxaGetEngineInstance() const = 0;
+    // The bridge's post-render hooks. Once removing has returned, the hook is not running and will not run again.
+    virtual KivResultCode zuxaAddRenderHook(zuxRenderHook hook, void* context) = 0;
+    virtual KivResultCode zuxaRemoveRenderHook(zuxRenderHook hook, void* context) = 0;
 
     virtual KivResultCode zuxaSendAppMsg(FourCC message, int argument = 0) = 0;
 

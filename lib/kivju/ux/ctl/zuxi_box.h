@@ -1,11 +1,12 @@
-// A plain rectangular frame. Message thread only.
+// A plain rectangular frame, and the base of the widgets that draw inside one. Message thread only.
 #pragma once
 
 #include "ctl/zuxi.h"
+#include "ctl/zuxi_frame.h"
 
 class zuxi_box : public zuxi<> {
 public:
-    explicit zuxi_box(zuxParent parent) : zuxi(parent, kZuxBox) {}
+    explicit zuxi_box(zuxParent parent, FourCC boxKind = kZuxBox) : zuxi(parent, boxKind) {}
 
     void createFromLayout(const zuxViewLayoutRec& record) override;
     void onFlagsChanged() override;
@@ -13,7 +14,6 @@ public:
     KivResultCode setProperty(FourCC property, zuxPropValue value) override;
     void paint(juce::Graphics& g) override;
 
-private:
-    juce::Colour frameColour = getColourControl();
-    float frameWidth = 1;
+protected:
+    zuxFrame frame{getColourControl()};
 };

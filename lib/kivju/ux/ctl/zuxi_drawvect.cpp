@@ -14,11 +14,6 @@ void stroke(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
 
 }  // namespace
 
-void zuxi_drawvect::createFromLayout(const zuxViewLayoutRec& record) {
-    zuxi::createFromLayout(record);
-    zuxi_drawvect::onFlagsChanged();
-}
-
 void zuxi_drawvect::setRecord(const zuxDrawVectRec& record) {
     drawing = record;
     outlinePath.clear();
@@ -149,14 +144,14 @@ void zuxi_drawvect::drawRingTrace(juce::Graphics& g) {
 }
 
 void zuxi_drawobj::createFromLayout(const zuxViewLayoutRec& record) {
-    zuxi::createFromLayout(record);
+    zuxi_box::createFromLayout(record);
     shape = record.param1;
-    line = {getColourControl(), record.param2};
+    frame.width = record.param2;
 }
 
 void zuxi_drawobj::paint(juce::Graphics& g) {
-    if (line.width <= 0 || shape < kDiagonal || shape > kHorizontal) return;
-    g.setColour(line.colour);
+    if (frame.width <= 0 || shape < kDiagonal || shape > kHorizontal) return;
+    g.setColour(frame.colour);
     g.drawLine(0, 0, shape == kVertical ? 0 : float(getWidth()), shape == kHorizontal ? 0 : float(getHeight()),
-               line.width);
+               frame.width);
 }

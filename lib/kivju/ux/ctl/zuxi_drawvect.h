@@ -1,8 +1,7 @@
 // Widgets that draw lines: signal traces, and a plain rule. Message thread only.
 #pragma once
 
-#include "ctl/zuxi.h"
-#include "ctl/zuxi_frame.h"
+#include "ctl/zuxi_box.h"
 #include "ctl/zuxi_trace.h"
 #include "kiv_theme.h"
 
@@ -45,20 +44,20 @@ struct zuxDrawVectRec {
     int32_t triggerMode = kDrawTriggerOff;
 };
 
-class zuxi_drawvect : public zuxi<> {
+class zuxi_drawvect : public zuxi_box {
 public:
-    explicit zuxi_drawvect(zuxParent parent) : zuxi(parent, kZuxDrawVector) {}
+    explicit zuxi_drawvect(zuxParent parent) : zuxi_box(parent, kZuxDrawVector) {}
 
     // Shows at the next repaint.
     void setRecord(const zuxDrawVectRec& record);
     const zuxDrawVectRec& getRecord() const { return drawing; }
 
-    void createFromLayout(const zuxViewLayoutRec& record) override;
-    void onFlagsChanged() override { frame.setProperty(*this, kZuxPropFrameColour, getColourControl()); }
-    KivResultCode getProperty(FourCC property, zuxPropValue& out) override { return frame.getProperty(property, out); }
     // Background colour, frame colour and width, and graph colour (the grid's).
     KivResultCode setProperty(FourCC property, zuxPropValue value) override;
     void paint(juce::Graphics& g) override;
+
+protected:
+    zuxDrawVectRec drawing;
 
 private:
     float getUnitPixels() const { return float(getHeight()) / (2 * drawing.amplitudeRange); }
@@ -70,32 +69,24 @@ private:
     void drawHighlights(juce::Graphics& g) const;
     void drawRingTrace(juce::Graphics& g);
 
-    zuxDrawVectRec drawing;
     juce::Path outlinePath;
     zuxDrawTrigger trigger;
     juce::Colour backgroundColour, gridColour = getColourControl();
-    zuxFrame frame{getColourControl()};
 };
 
 // One straight line from the top left corner. Colour and width are the frame's properties.
-class zuxi_drawobj : public zuxi<> {
+class zuxi_drawobj : public zuxi_box {
 public:
     // The layout record's param1.
     enum Shape { kDiagonal, kVertical, kHorizontal };
 
-    explicit zuxi_drawobj(zuxParent parent) : zuxi(parent, kZuxDrawObject) {}
+    explicit zuxi_drawobj(zuxParent parent) : zuxi_box(parent, kZuxDrawObject) {}
 
     void setShape(int newShape) { shape = newShape; }
 
     void createFromLayout(const zuxViewLayoutRec& record) override;
-    void onFlagsChanged() override { line.setProperty(*this, kZuxPropFrameColour, getColourControl()); }
-    KivResultCode getProperty(FourCC property, zuxPropValue& out) override { return line.getProperty(property, out); }
-    KivResultCode setProperty(FourCC property, zuxPropValue value) override {
-        return line.setProperty(*this, property, value);
-    }
     void paint(juce::Graphics& g) override;
 
 private:
     int shape = kDiagonal;
-    zuxFrame line{getColourControl()};
 };

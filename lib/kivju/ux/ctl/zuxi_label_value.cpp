@@ -22,9 +22,9 @@ void zuxi_label_value::applyValue(uint32_t updateBits) {
     if (updateBits & kZuxUpdateValue) updateValueText();
 }
 
-void zuxi_label_value::updateValueText() {
-    zuxi_label::setText(decimals > 0 ? juce::String::formatted("%.*f", decimals, getValue())
-                                     : juce::String::formatted("%g", getValue()));
+juce::String zuxi_label_value::formatValue() const {
+    if (decimals > 0) return juce::String::formatted("%.*f", decimals, getValue());
+    return juce::String::formatted("%g", getValue());
 }
 
 float zuxi_label_value::valueOfText(const juce::String& text) const {

@@ -34,7 +34,8 @@ protected:
         float coarse, fine;
     };
     virtual DragSteps getDragSteps() const;
-    virtual void updateValueText();
+    virtual juce::String formatValue() const;
+    void updateValueText() { zuxi_label::setText(formatValue()); }
     void textWasEdited() override { setValueNotify(valueOfText(getText()), kNotifyCommit); }
 
 private:

@@ -13,11 +13,6 @@ juce::Colour colourOf(uint16_t pixel) {
 
 }  // namespace
 
-void zuxi_lcd::createFromLayout(const zuxViewLayoutRec& record) {
-    zuxi::createFromLayout(record);
-    onFlagsChanged();
-}
-
 void zuxi_lcd::setup(int columns, int rows, int borderWidth) {
     border = std::max(borderWidth, 0);
     cells = columns > 0 && rows > 0 ? juce::Image(juce::Image::ARGB, columns, rows, true) : juce::Image();

@@ -2,8 +2,7 @@
 // A press, drag and release over the dots reach the target as a gesture. Message thread only.
 #pragma once
 
-#include "ctl/zuxi.h"
-#include "ctl/zuxi_frame.h"
+#include "ctl/zuxi_box.h"
 
 // Pixels row by row: alpha in bit 15, then five bits each of red, green and blue.
 struct zux15BitImage {
@@ -11,9 +10,9 @@ struct zux15BitImage {
     const uint16_t* pixels = nullptr;
 };
 
-class zuxi_lcd : public zuxi<> {
+class zuxi_lcd : public zuxi_box {
 public:
-    explicit zuxi_lcd(zuxParent parent) : zuxi(parent, kZuxLcd) {}
+    explicit zuxi_lcd(zuxParent parent) : zuxi_box(parent, kZuxLcd) {}
 
     // Makes a new, transparent grid; an empty one unless both sizes are above 0. `borderWidth` is the frame's, in
     // pixels.
@@ -32,13 +31,6 @@ public:
     axio* getBridge() const { return getApp().zuxaGetAxio(); }
     void requestRefreshAll() { getApp().zuxaSendAppMsg(kZuxMsgPresets); }
 
-    void createFromLayout(const zuxViewLayoutRec& record) override;
-    void onFlagsChanged() override { frame.setProperty(*this, kZuxPropFrameColour, getColourControl()); }
-    KivResultCode getProperty(FourCC property, zuxPropValue& out) override { return frame.getProperty(property, out); }
-    KivResultCode setProperty(FourCC property, zuxPropValue value) override {
-        return frame.setProperty(*this, property, value);
-    }
-
     void paint(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
@@ -51,7 +43,6 @@ private:
     void touch(juce::Point<int> point);
 
     juce::Image cells;  // one pixel for each
-    zuxFrame frame{getColourControl()};
     int border = 1;
     juce::Point<int> touchedCell;
     bool touching = false;

@@ -1,0 +1,95 @@
+// The on-screen piano. It plays the engine part that is its engine object, and lights the keys that the part holds or
+// sounds. Its target hears nothing. Message thread only.
+#pragma once
+
+#include "ctl/zuxi.h"
+#include "ctl/zuxi_keylayout.h"
+
+struct zuxi_keyboard_notestate {
+    static constexpr int kFingerCount = 32;
+
+    enum KeyFlag : uint32_t {
+        kPointerOver = 0x01,
+        kPointerDown = 0x02,
+        kEngineHolds = 0x04,
+        kVoiceSounds = 0x08,
+        kVoiceGated = 0x10,
+    };
+    using KeyFlags = std::array<uint32_t, kKeyCount>;
+
+    struct Finger {
+        int overNote = kNoKey, downNote = kNoKey;
+    };
+
+    // The engine's flags together with the fingers'.
+    KeyFlags currentFlags() const;
+
+    std::array<Finger, kFingerCount> fingers;
+    KeyFlags engineFlags{}, paintedFlags{};
+};
+
+class zuxi_keyboard : public zuxi<>, private juce::Timer {
+public:
+    explicit zuxi_keyboard(zuxParent parent);
+    ~zuxi_keyboard() override { setActive(false); }
+
+    // Creation activates it. Going inactive ends its notes and puts out its keys.
+    void setActive(bool active);
+
+    // Of a white key, in screen pixels.
+    float getKeyWidth() const { return layout.keyWidth; }
+    void setKeyWidth(float width);
+    // It is lowered where space would be left behind the last key.
+    int getLowestVisibleKey() const { return layout.firstKey; }
+    void setLowestVisibleKey(int note);
+    int getOrientation() const { return layout.orientation; }
+    void setOrientation(int /*zuxKeyOrientation*/);
+
+    // Has a pointer hold a note, or kNoKey. The new note starts before the old one ends. The velocity is 0 to 1.
+    void setFingerNote(int note, float velocity, int finger);
+    // Follows every pointer of the desktop, wherever it was pressed.
+    void trackMouseSources();
+    void pollEngineNotes();
+    uint32_t getKeyFlags(int note) const { return notes.currentFlags().at(size_t(note)); }
+    juce::String getWhiteKeyText(int note) const;
+
+    void createFromLayout(const zuxViewLayoutRec& record) override;
+    void createWithBounds(zuxRect rect) override;
+    void destroyNode() override;
+    void setEngineObject(int part) override;
+    void onFlagsChanged() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void focusLost(FocusChangeType) override { releaseAll(); }
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseEnter(const juce::MouseEvent& event) override {
+        trackPointer(event.getPosition(), false, fingerOf(event));
+    }
+    void mouseExit(const juce::MouseEvent& event) override { mouseEnter(event); }
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+
+protected:
+    // The velocity is 0 to 127.
+    virtual void sendNote(FourCC eventCode, int note, int velocity);
+
+private:
+    using Finger = zuxi_keyboard_notestate::Finger;
+
+    static int fingerOf(const juce::MouseEvent& event) { return event.source.getIndex(); }
+    Finger* findFinger(int finger);
+    zuxKeyLayout::Hit keyAt(juce::Point<int> point);
+    void trackPointer(juce::Point<int> point, bool down, int finger);
+    void releaseAll();
+    void timerCallback() override;
+    void repaintChangedKeys();
+    void drawKeys(juce::Graphics& g, bool black) const;
+    void drawKeyLabel(juce::Graphics& g, int note, juce::Rectangle<int> area) const;
+    void drawEdges(juce::Graphics& g) const;
+
+    zuxKeyLayout layout;
+    zuxi_keyboard_notestate notes;
+};
