@@ -96,8 +96,9 @@ PLAY_ITALIC = Face("truetype/play/Play-Regular.ttf", slant=0.2)
 JURA = Face("opentype/jura/Jura-Bold.otf", size=1.3, rise=-60)
 AWESOME = Face("truetype/font-awesome/fontawesome-webfont.ttf", size=0.9, rise=70)
 UNIFONT = Face("opentype/unifont/unifont_csur.otf", size=1.1)
-OTHER_SCRIPTS = [INTER, *map(noto, ["Devanagari", "Tamil", "Thai", "Cherokee", "Runic"]),
-                 noto("EgyptianHieroglyphs", size=0.75), Face("truetype/wqy/wqy-microhei.ttc"), UNIFONT]
+PIQAD = Face("opentype/unifont/unifont_csur.otf", size=0.7, rise=60)
+OTHER_SCRIPTS = [INTER, *map(noto, ["Devanagari", "Tamil", "Thai", "Runic"]), noto("Cherokee", size=0.8),
+                 noto("EgyptianHieroglyphs", size=0.75), Face("truetype/wqy/wqy-microhei.ttc"), PIQAD]
 
 ASCII = span(0x20, 0x7E)
 EUROPEAN = ASCII | span(0xA0, 0x17F) | span(0x384, 0x3CE) | span(0x400, 0x45F) | span(0x2010, 0x2026) | set("€™←→−∞")

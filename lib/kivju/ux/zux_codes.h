@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "axio_messages.h"
 #include "kiv_fourcc.h"
 
 // clang-format off
@@ -138,10 +139,10 @@ enum zuxProperty : FourCC {
 inline constexpr FourCC kZuxQueryMenuItems = ":PmX"_cc;
 
 enum ZuxAppMsg : FourCC {              // argument:
-    kZuxMsgSyncMode     = ":Qd1"_cc,   // the mode
-    kZuxMsgBufferSize   = ":Qd2"_cc,   // the size's index
+    kZuxMsgSyncMode     = kAxioMsgSyncMode,    // the mode
+    kZuxMsgBufferSize   = kAxioMsgBufferSize,  // the size's index
     kZuxMsgVoiceMode    = ":Qd3"_cc,   // the mode
-    kZuxMsgVoiceCount   = ":Qd4"_cc,
+    kZuxMsgVoiceCount   = kAxioMsgVoiceCount,
     kZuxMsgLanguage     = ":Ql1"_cc,
     kZuxMsgTheme        = ":Qt1"_cc,
     kZuxMsgPart         = ":Qpc"_cc,   // the part

@@ -1,0 +1,85 @@
+#include "axio_engine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <mutex>
+
+#include "kiv_log.h"
+
+namespace {
+
+constexpr juce::int64 kMaxSoundFrames = 1 << 26;  // 23 minutes at 48 kHz
+
+struct {
+    std::mutex mutex;
+    int engineUsers = 0;
+    bool ownsLibrary = false;
+    // A flag for each instance, so that the audio thread has no bridge to look up and none to outlive.
+    std::atomic<bool> pingRequested[kVornMaxInstances];
+} axioGlobalState;
+
+void axioEngineRequestCB(FourCC request, int instance, void*) {
+    if (request == kVornRequest_ClockPing && juce::isPositiveAndBelow(instance, kVornMaxInstances))
+        axioGlobalState.pingRequested[instance] = true;
+}
+
+void releaseLibrary() {
+    if (--axioGlobalState.engineUsers == 0 && axioGlobalState.ownsLibrary) VornSyn_Destroy();
+}
+
+}  // namespace
+
+int CreateDSPInstance() {
+    const std::scoped_lock lock(axioGlobalState.mutex);
+    if (axioGlobalState.engineUsers++ == 0) {
+        const auto result = VornSyn_Init({.hostRequest = axioEngineRequestCB, .hostReadSound = axioReadSoundFile});
+        axioGlobalState.ownsLibrary = kivLogIfErr("axio-CreateDSPInstance : VornSyn_Init", result) >= 0;
+    }
+    const int instance = kivLogIfErr("axio-CreateDSPInstance : VornSyn_InstCreate", VornSyn_InstCreate());
+    if (instance < 0)
+        releaseLibrary();
+    else
+        axioGlobalState.pingRequested[instance] = false;
+    return instance;
+}
+
+KivResultCode DestroyDSPInstance(int instance) {
+    const std::scoped_lock lock(axioGlobalState.mutex);
+    const auto result = kivLogIfErr("axio-DestroyDSPInstance : VornSyn_InstFree", VornSyn_InstFree(instance));
+    releaseLibrary();
+    return result;
+}
+
+bool axioTakePingRequest(int instance) { return axioGlobalState.pingRequested[instance].exchange(false); }
+
+KivResultCode axioReadSoundFile(const char* path, VornSoundData& sound) {
+    const auto name = juce::String::createStringFromData(path, int(std::strlen(path)));
+    if (!juce::File::isAbsolutePath(name)) return KIV_ERR_FILE_BADPATH;
+    const juce::File file(name);
+    if (!file.existsAsFile()) return KIV_ERR_FILE_NOTEXIST;
+    // Pipes and devices have no size either, and reading one might never end.
+    if (file.getSize() == 0) return KIV_ERR_FILE_READFAIL;
+
+    juce::AudioFormatManager formats;
+    formats.registerFormat(new juce::WavAudioFormat, true);
+    formats.registerFormat(new juce::AiffAudioFormat, false);
+    auto stream = file.createInputStream();
+    if (!stream) return KIV_ERR_FILE_OPENFAIL;
+    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(stream)));
+    if (!reader) return KIV_ERR_FILE_FORMATNOTSUPPORTED;
+
+    // The header may promise more than the file holds.
+    const auto frameBytes = juce::int64(reader->numChannels) * (reader->bitsPerSample / 8);
+    const auto frames = frameBytes > 0 ? std::min(reader->lengthInSamples, file.getSize() / frameBytes) : 0;
+    if (frames <= 0 || !(reader->sampleRate > 0)) return KIV_ERR_FILE_CHUNKDATABAD;
+    if (frames > kMaxSoundFrames) return KIV_ERR_FILE_CHUNKTOOBIG;
+
+    std::vector channels(std::min(reader->numChannels, 2u), std::vector<float>(size_t(frames)));
+    float* const targets[] = {channels.front().data(), channels.back().data()};
+    if (!reader->read(targets, int(channels.size()), 0, int(frames))) return KIV_ERR_FILE_READFAIL;
+    for (auto& channel : channels)
+        std::ranges::replace_if(
+            channel, [](float sample) { return !std::isfinite(sample); }, 0.f);
+    sound = {float(reader->sampleRate), std::move(channels)};
+    return KIV_OK;
+}

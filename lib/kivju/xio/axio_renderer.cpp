@@ -1,0 +1,173 @@
+#include "axio_renderer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <thread>
+
+using juce::FloatVectorOperations;
+
+namespace {
+
+constexpr int kEngineOutputs = 2;
+constexpr double kDeviceStoppedSeconds = 2.5;
+
+// Takes the events before frame `end` off `pending` and rebases them to `start`. A list need not be sorted by
+// offset, so they are rotated to its front, which keeps their order and needs no memory.
+kivMediaEventList takeSliceEvents(std::span<kivMediaEvent>& pending, int start, int end) {
+    auto firstLater = pending.begin();
+    for (auto event = pending.begin(); event != pending.end(); ++event) {
+        if (event->sampleOffset >= end) continue;
+        event->sampleOffset = std::max(event->sampleOffset, start) - start;
+        std::rotate(firstLater++, event, event + 1);
+    }
+    const kivMediaEventList due{int32_t(firstLater - pending.begin()), pending.data()};
+    pending = {firstLater, pending.end()};
+    return due;
+}
+
+}  // namespace
+
+float axioPanLaw(float levelDb, float pan, float& rightGain) {
+    const auto gain = [levelDb](float distance) {
+        const float factor = std::cos(distance * juce::MathConstants<float>::halfPi);
+        return std::pow(10.f, (levelDb + (factor > 0 ? 20 * std::log10(factor) : kAxioSilenceDb)) / 20);
+    };
+    const float position = (pan + 1) / 2;
+    rightGain = gain(1 - position);
+    return gain(position);
+}
+
+AxioLevels::AxioLevels(float initialDb, float initialGain) : levelDb(initialDb) {
+    for (auto& channel : channels) channel.gain = initialGain;
+}
+
+void AxioLevels::setLevelPan(float newLevelDb, float newPan) {
+    float right;
+    const float left = axioPanLaw(newLevelDb, newPan, right);
+    if (!std::isfinite(left + right + newPan)) return;
+    levelDb = newLevelDb;
+    pan = newPan;
+    channels[0].gain = left;
+    channels[1].gain = right;
+}
+
+float AxioLevels::getLevelPan(float* panOut) const {
+    if (panOut) *panOut = pan;
+    return levelDb;
+}
+
+float AxioLevels::takeMeterDb(int channel) {
+    if (!juce::isPositiveAndBelow(channel, kAxioChannels)) return kAxioSilenceDb;
+    const float peak = channels[channel].peak;
+    channels[channel].peakWasRead = true;
+    return juce::Decibels::gainToDecibels(peak, kAxioSilenceDb);
+}
+
+void AxioLevels::process(int index, const float* in, float* out, int frames) {
+    auto& channel = channels[index];
+    const float gain = channel.gain;
+    if (!in || gain == 0) {
+        FloatVectorOperations::clear(out, frames);
+        channel.peak = 0;
+        return;
+    }
+    FloatVectorOperations::multiply(out, in, gain, frames);
+    const float peak = std::max(0.f, FloatVectorOperations::findMaximum(out, frames));
+    if (channel.peakWasRead.exchange(false) || peak > channel.peak) channel.peak = peak;
+}
+
+KivResultCode AxioHooks::add(AxioRenderHook hook, void* context) {
+    if (!hook) return KIV_ERR_INVALID_PARAM;
+    for (auto& slot : slots) {
+        if (slot.state != kEmpty) continue;
+        slot.hook = hook;
+        slot.context = context;
+        slot.state = kReady;
+        return KIV_OK;
+    }
+    return KIV_ERR_NOMORE_INSTANCES;
+}
+
+KivResultCode AxioHooks::remove(AxioRenderHook hook, void* context) {
+    for (auto& slot : slots) {
+        if (slot.state == kEmpty || slot.hook != hook || slot.context != context) continue;
+        while (!slot.moves(kReady, kEmpty)) std::this_thread::yield();
+        return KIV_OK;
+    }
+    return KIV_ERR_NOT_FOUND;
+}
+
+void AxioHooks::call(const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* events) {
+    for (auto& slot : slots) {
+        if (!slot.moves(kReady, kCalling)) continue;
+        slot.hook(block, slot.context, events);
+        slot.state = kReady;
+    }
+}
+
+void AxioLoadMeter::callbackEnded(juce::int64 startTicks) {
+    const auto now = juce::Time::getHighResolutionTicks();
+    const auto previous = lastEnd.exchange(now);
+    if (previous == 0) return;
+    totalTicks += now - previous;
+    busyTicks += now - startTicks;
+}
+
+float AxioLoadMeter::takeAverage() {
+    const auto idleTicks = juce::Time::getHighResolutionTicks() - lastEnd;
+    if (juce::Time::highResolutionTicksToSeconds(idleTicks) >= kDeviceStoppedSeconds) return 0;
+    if (const auto total = totalTicks.exchange(0); total > 0) average = float(busyTicks.exchange(0)) / float(total);
+    return average;
+}
+
+KivResultCode AxioRenderer::render(int instance, const KIVAX_AUDIO_BLOCK& device, kivMediaEventList* events) {
+    const auto startTicks = juce::Time::getHighResolutionTicks();
+    std::span<kivMediaEvent> pending;
+    if (events) pending = {events->events, size_t(events->count)};
+
+    KivResultCode result = KIV_OK;
+    int start = 0;
+    do {  // a buffer of no frames still carries events
+        const int frames = std::clamp(device.frames - start, 0, kAxioMaxFrames);
+        const bool isLast = start + frames >= device.frames;
+        auto due = takeSliceEvents(pending, start, isLast ? std::numeric_limits<int>::max() : start + frames);
+        result = std::min(result, renderSlice(instance, device, start, frames, events ? &due : nullptr));
+        start += frames;
+    } while (start < device.frames);
+
+    load.callbackEnded(startTicks);
+    return result;
+}
+
+KivResultCode AxioRenderer::renderSlice(int instance, const KIVAX_AUDIO_BLOCK& device, int start, int frames,
+                                        kivMediaEventList* events) {
+    const auto slice = [start](auto& channels, int count, int channel) {
+        return channel < count && channels[channel] ? channels[channel] + start : nullptr;
+    };
+
+    KIVAX_AUDIO_BLOCK block{.frames = frames,
+                            .numInputs = std::min(device.numInputs, kAxioChannels),
+                            .numOutputs = std::min(device.numOutputs, kAxioChannels)};
+    for (int channel = 0; channel < kAxioChannels; ++channel) {
+        input.process(channel, slice(device.inputs, device.numInputs, channel), inputBuffers[channel], frames);
+        block.inputs[channel] = inputBuffers[channel];
+        block.outputs[channel] = slice(device.outputs, device.numOutputs, channel);
+    }
+
+    const auto result =
+        instance >= 0 && block.outputs[0] ? VornSyn_Shred(instance, block, events) : KIV_ERR_AUDIO_NOPROCESS;
+    // Whatever the engine has not overwritten may be the raw input: a feedback path from a microphone.
+    for (int channel = result < 0 ? 0 : kEngineOutputs; channel < KIVAX_AUDIO_BLOCK::kMaxChannels; ++channel)
+        if (float* samples = slice(device.outputs, device.numOutputs, channel))
+            FloatVectorOperations::clear(samples, frames);
+
+    hooks.call(block, events);
+
+    for (int channel = 0; channel < kAxioChannels; ++channel) {
+        if (float* samples = block.outputs[channel])
+            output.process(channel, samples, samples, frames);
+        else
+            output.mirrorFirstMeter(channel);
+    }
+    return result;
+}

@@ -1,0 +1,165 @@
+#include "kivax_juce.h"
+
+using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
+
+namespace {
+
+constexpr FourCC kFirstSystemId = "AUJ0"_cc;
+constexpr const char* kPreferredType = "Windows Audio (Exclusive Mode)";
+constexpr double kLowestCredibleRate = 10;
+
+// Takes the channels that are active and returns their number.
+template <typename Sample>
+int gather(Sample* (&channels)[KIVAX_AUDIO_BLOCK::kMaxChannels], Sample* const* device, int deviceCount) {
+    int count = 0;
+    for (int i = 0; i < deviceCount && count < KIVAX_AUDIO_BLOCK::kMaxChannels; ++i)
+        if (device[i]) channels[count++] = device[i];
+    return count;
+}
+
+}  // namespace
+
+// How inputs and outputs differ.
+struct kivax_juce::Side {
+    bool isInput;
+    FourCC noneId;
+    KivUserPref preference;
+    juce::String Setup::*deviceName;
+    KivArray<KIVAX_AUDIO_DEVICE> kivax_juce::*list;
+};
+
+const kivax_juce::Side kivax_juce::kInput{true, kAudioInputNone, kPrefAudioInputDevice, &Setup::inputDeviceName,
+                                          &kivax_juce::inputs};
+const kivax_juce::Side kivax_juce::kOutput{false, kAudioOutputNone, kPrefAudioOutputDevice, &Setup::outputDeviceName,
+                                           &kivax_juce::outputs};
+
+kivax_juce::~kivax_juce() { manager->removeAudioCallback(this); }
+
+KivResultCode kivax_juce::open(int, KivAudioCallback audio, KivNotifyCallback notify, void* userData, int numInputs,
+                               int numOutputs) {
+    audioCallback = audio;
+    notifyCallback = notify;
+    callbackData = userData;
+
+    manager->initialiseWithDefaultDevices(numInputs, numOutputs);
+    manager->setCurrentAudioDeviceType(kPreferredType, true);  // does nothing where there is no such type
+    if (auto* type = manager->getCurrentDeviceTypeObject()) type->scanForDevices();
+    openOutputAloneIfNothingIsOpen();
+    rebuildLists();
+    for (const auto* side : {&kInput, &kOutput})
+        if (const auto id = storedChoice(this->*side->list, side->preference)) choose(*side, *id);
+
+    // Known now, so that the first buffers are already played at the right rate.
+    auto* device = manager->getCurrentAudioDevice();
+    if (device && device->getCurrentSampleRate() > kLowestCredibleRate)
+        sampleRate = float(device->getCurrentSampleRate());
+    return KIV_OK;
+}
+
+// JUCE opens input and output as one device, so an input that is busy or forbidden would cost the sound too.
+void kivax_juce::openOutputAloneIfNothingIsOpen() {
+    const auto* type = manager->getCurrentDeviceTypeObject();
+    if (!type || manager->getCurrentAudioDevice()) return;
+    Setup setup;
+    setup.outputDeviceName = type->getDeviceNames(false)[type->getDefaultDeviceIndex(false)];
+    manager->setAudioDeviceSetup(setup, false);
+}
+
+KivResultCode kivax_juce::close() {
+    stop();
+    manager->closeAudioDevice();
+    cancelPendingUpdate();
+    return KIV_OK;
+}
+
+KivResultCode kivax_juce::start() {
+    manager->addAudioCallback(this);
+    return KIV_OK;
+}
+
+KivResultCode kivax_juce::stop() {
+    manager->removeAudioCallback(this);
+    return KIV_OK;
+}
+
+KivResultCode kivax_juce::getNumSystems(int& count) {
+    count = manager->getAvailableDeviceTypes().size();
+    return KIV_OK;
+}
+
+KivResultCode kivax_juce::getSystem(int index, KIVX_SYSTEM& system) {
+    const auto* type = manager->getAvailableDeviceTypes()[index];
+    if (!type) return KIV_ERR_INVALID_PARAM;
+    system = {kFirstSystemId + FourCC(index), "JUCE : " + type->getTypeName()};
+    return KIV_OK;
+}
+
+int kivax_juce::getCurSystemIndex() {
+    return std::max(manager->getAvailableDeviceTypes().indexOf(manager->getCurrentDeviceTypeObject()), 0);
+}
+
+KivResultCode kivax_juce::setCurSystemIndex(int index) {
+    if (index < 0 || index == getCurSystemIndex()) return KIV_OK;
+    const auto* type = manager->getAvailableDeviceTypes()[index];
+    if (!type) return KIV_ERR_OBJ_IS_NOT_FOUND;
+    manager->setCurrentAudioDeviceType(type->getTypeName(), true);
+    openOutputAloneIfNothingIsOpen();
+    rebuildLists();
+    storeCurrent(kInput);
+    storeCurrent(kOutput);
+    return KIV_OK;
+}
+
+KivResultCode kivax_juce::choose(const Side& side, FourCC id) {
+    const auto previous = manager->getAudioDeviceSetup();
+    auto setup = previous;
+    // An id outside the list gives the default entry, whose empty name closes the side like "< none >".
+    setup.*side.deviceName = id == side.noneId ? juce::String() : (this->*side.list).getAt(int(id - side.noneId)).name;
+
+    const bool opened = manager->setAudioDeviceSetup(setup, true).isEmpty();
+    if (!opened) manager->setAudioDeviceSetup(previous, true);  // the failure has closed the other side too
+    rebuildLists();
+    if (opened) storeCurrent(side);
+    return opened ? KIV_OK : KIV_ERR_AUDIO_FAILCREATE;
+}
+
+void kivax_juce::rebuildLists() {
+    const auto* type = manager->getCurrentDeviceTypeObject();
+    const auto setup = manager->getCurrentAudioDevice() ? manager->getAudioDeviceSetup() : Setup();
+    for (const auto* side : {&kInput, &kOutput}) {
+        auto names = type ? type->getDeviceNames(side->isInput) : juce::StringArray();
+        const int current = names.indexOf(setup.*side->deviceName) + 1;
+        names.insert(0, kNoDeviceName);
+
+        auto& list = this->*side->list;
+        list.clear();
+        for (int i = 0; i < names.size(); ++i)
+            list.add({side->noneId + FourCC(i), i == current, side->isInput, names[i]});
+        list.setCurItem(current);
+    }
+}
+
+void kivax_juce::storeCurrent(const Side& side) {
+    const auto current = (this->*side.list).getCurrent();
+    if (current.id != side.noneId) storeChoice(side.preference, current.name);
+}
+
+void kivax_juce::audioDeviceIOCallbackWithContext(const float* const* in, int numIn, float* const* out, int numOut,
+                                                  int frames, const juce::AudioIODeviceCallbackContext&) {
+    KIVAX_AUDIO_BLOCK block{.frames = frames};
+    block.numInputs = gather(block.inputs, in, numIn);
+    block.numOutputs = gather(block.outputs, out, numOut);
+    if (audioCallback)
+        audioCallback(block, callbackData, nullptr);
+    else
+        for (int i = 0; i < block.numOutputs; ++i) std::fill_n(block.outputs[i], frames, 0.f);
+}
+
+void kivax_juce::audioDeviceAboutToStart(juce::AudioIODevice* device) {
+    const auto rate = float(device->getCurrentSampleRate());
+    if (rate > kLowestCredibleRate && sampleRate.exchange(rate) != rate) triggerAsyncUpdate();
+}
+
+void kivax_juce::handleAsyncUpdate() {
+    if (notifyCallback) notifyCallback(callbackData, kNoticeSampleRate, sampleRate);
+}
