@@ -46,6 +46,13 @@ TEST_F(Button, ReportsEachGestureOfEachMode) {
     }
 }
 
+TEST_F(Button, ReportsAWholeClickWhenGainingFocusHasSetItDown) {
+    auto& button = add<zuxi_button>(kButton);
+    button.setState(juce::Button::buttonDown);
+    mouse.click(button);
+    EXPECT_EQ(view.takeEvents(), (Events{"begin", "changed", "end"}));
+}
+
 TEST_F(Button, IgnoresInputWhileLockedOrDisabledButEndsWhatItBegan) {
     for (const auto block : {+[](zux& b) { b.setLocked(true); }, +[](zux& b) { b.setEnabled(false); }}) {
         auto& button = add<zuxi_button>(kButton.withFlagsA(kZuxModeToggle).hostParam(1));

@@ -12,11 +12,12 @@
 #include <span>
 #include <string_view>
 
+#include "kiv_fonts.h"
 #include "kiv_text.h"
 #include "zux_codes.h"
 
-inline constexpr int kZuxFontIcons = 1;
-inline constexpr int kZuxFontText = 1001;
+inline constexpr int kZuxFontIcons = kFontIcons;
+inline constexpr int kZuxFontText = kFontRoleText;
 
 // juce::String takes a plain literal for ASCII; anything else, such as an icon glyph, goes through here.
 inline juce::String zuxUtf8(std::string_view text) { return juce::String::fromUTF8(text.data(), int(text.size())); }

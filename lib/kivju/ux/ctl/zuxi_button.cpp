@@ -161,6 +161,7 @@ bool zuxi_button::setMomentary(bool down) {
 
 void zuxi_button::mouseDown(const juce::MouseEvent&) {
     if (!takesInput() || held) return;
+    setState(buttonOver);  // JUCE has set it down already if the press brought the focus here
     held = true;
     if (isMomentary() ? setMomentary(true) : beginGesture()) setState(buttonDown);
 }
@@ -237,7 +238,7 @@ void zuxi_button::paintButton(juce::Graphics& g, bool highlighted, bool down) {
     // The two full fills choose the frame's ink by whether they are lit.
     const bool inverted = hasFlagsA(kZuxInverted);
     const bool swapsInk = (getPaintStyle() == kZuxStyleFillOn && inverted) || getPaintStyle() == kZuxStyleFillOff;
-    if (swapsInk && !inks.pressed && isEnabled()) {
+    if (swapsInk && !inks.pressed) {
         const bool asUsual = getPaintStyle() == kZuxStyleFillOff && inverted;
         ink = isOn() == asUsual ? secondColour : frameColour;
     }
