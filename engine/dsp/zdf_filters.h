@@ -1,0 +1,49 @@
+// Resonant filters made of zero-delay-feedback one-poles. They are linear, and their cutoff must stay below half the
+// rate. A record belongs to one thread at a time; all may work in place.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+// Four coupled low-pass stages, each loading the one before it. It oscillates at a feedback of 17.
+class VornDiodeLadder {
+public:
+    static constexpr double kFullFeedback = 17;
+
+    void SetCutoff(float cutoff, float sampleRate);
+    // `resonance` is 0..1. A `compensation` of 1 makes up for the bass that the feedback takes away.
+    void SetResonance(float resonance, float compensation);
+    void Clear() { z_ = {}; }
+    void Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n);
+
+private:
+    using Stages = std::array<double, 4>;
+
+    double g_ = 0;      // tan(pi cutoff / rate)
+    Stages gain_{};     // from a stage's input to its output, within the same sample
+    Stages beta_{};     // from its memory to its output
+    double k_ = 0;      // feedback
+    double makeUp_ = 1;
+    std::array<Stages, 2> z_{};
+};
+
+// A two-pole Sallen-Key filter: a one-pole, then a second one with a third in its feedback.
+class VornSallenKey {
+public:
+    void SetCutoff(float cutoff, float sampleRate);
+    // `k` is above 0; at 2 the low pass oscillates.
+    void SetResonance(float k) { k_ = k; }
+    void SetHighPass(bool on) { highPass_ = on; }
+    void Clear() { z_ = {}; }
+    void Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n);
+
+private:
+    struct Memory {
+        double low1, low2, high1, high2;
+    };
+
+    double alpha_ = 0;  // g / (1 + g)
+    double k_ = 1;
+    bool highPass_ = false;
+    std::array<Memory, 2> z_{};
+};

@@ -1,0 +1,60 @@
+// "all pass": up to eight nested first-order all-passes with one coefficient.
+#include "dsp/one_pole.h"
+#include "filter/processor.h"
+#include "params/filters.h"
+
+using namespace allpass;
+
+struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
+    static constexpr int kMaxOrder = 8;
+    static constexpr float kGlideHz = 164;  // it steps once for each sub-block, so the glide is far slower than this
+    static constexpr auto kType = processorType(kVornType_AllPass, "all pass", 0, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
+    static constexpr auto kParams = withLevelRows({
+        {"filt shift", 0, 1, 0, 0.02, showPercent},
+        {"order", 1, kMaxOrder + 0.9, 1, 1, showInt<>},
+    });
+
+    void Init() override {
+        vorndsp_SmootherInit(shift, sampleRate, kGlideHz);
+        Frame::Init();
+    }
+
+    void RateChanged() override {
+        vorndsp_OnePoleSetSampleRate(shift.filter, sampleRate);
+        Reset();
+    }
+
+    void Reset() override {
+        memory = {};
+        shift.filter.Clear();
+    }
+
+    void ParamChanged(int index) override {
+        if (index != kShift) return Frame::ParamChanged(index);
+        shift.value = vorn_TaperPow6Inverse(param(kShift));
+        shift.Step();
+    }
+
+    void BeginPass(const VornPass&) { shift.Step(); }
+
+    void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
+        const float a = std::clamp(0.92f * shift.Current() + 0.01f, 0.01f, 0.93f), drive = inGain(), level = outGain();
+        const int order = intParam(kOrder);
+        auto s = memory[channel];
+        for (size_t i = 0; i < in.size(); ++i) {
+            float w = (in[i] * drive + kDenormalGuard) + a * s[0];
+            out[i] = (s[0] - a * w) * level;
+            for (int k = 1; k < order; ++k) {
+                w += a * s[k];
+                s[k - 1] = s[k] - a * w;
+            }
+            s[order - 1] = w;
+        }
+        memory[channel] = s;
+    }
+
+    VornSmoother shift;
+    std::array<std::array<float, kMaxOrder>, 2> memory{};
+};
+
+template struct VornRegistered<vornfflt_allpass>;

@@ -1,0 +1,110 @@
+// "compressor": feed-forward, with a peak detector that is smoothed in decibels. It also expands, and inverts.
+#include "dsp/dynamics.h"
+#include "filter/processor.h"
+#include "params/shapers.h"
+
+using namespace compressor;
+
+namespace {
+
+constexpr std::array kModeNames{"peak comp", "rms comp", "peak limit"};
+constexpr VornShow showOnOff = showSwitch<"off", "on">;
+
+float thresholdDb(float knob) { return std::max(gainToDb(4 * vorn_TaperPow<12>(knob)), -120.0f); }
+
+// Output decibels for each input decibel above the threshold.
+float slopeFor(float ratio, bool negative) {
+    if (negative) return std::min(-0.005f, -100 * vorn_TaperPow10Range(std::abs(ratio + 101.9f) / 121.9f, 0, 1));
+    if (ratio < 0) return std::min(1.0f, 1 / (100 * vorn_TaperPow10Range(-ratio / 101, 1e-5f, 1)));
+    return ratio / 20 + 1;
+}
+
+VornText showThreshold(float knob) { return show<"%3.2fdB">(thresholdDb(knob)); }
+VornText showTime(float knob) { return show<"%3.3fms", 1000>(vorn_TaperPow8(knob)); }
+
+VornText showSlope(float slope) {
+    if (slope > 1.000005f) return show<"1.0:[%3.5f]">(slope);
+    if (slope < 0.999995f) return show<"[%3.5f]:1.0">(1 / slope);
+    return "1.000:1.000";
+}
+
+constexpr VornParam unitRow(const char* name, uint32_t rw = kParmReadWrite) { return {name, 0, 1, 0, 0.01, showPlain, rw}; }
+
+}  // namespace
+
+struct vornfflt_compressor : VornAudioBlock<vornfflt_compressor, kParamCount> {
+    static constexpr auto kType = processorType(kVornType_Compressor, "compressor", kFigSource, 0x00900301);
+    // "mode", "rms window" and the side chain are kept with the patch, but are not heard.
+    // clang-format off
+    static constexpr auto kParams = withLevelRows({
+        kSpare, kSpare, kSpare,
+        {"mode",       0,      2.9, 0,     0.01, showName<kModeNames>},
+        {"link AB",    0,      1,   0,     0.01, showOnOff},
+        {"threshold",  1e-5,   1,   0.685, 0.01, showThreshold},
+        {"ratio",      -101.9, 20,  0,     0.01},
+        {"attack",     0.001,  1,   0.05,  0.01, showTime},
+        {"release",    0.001,  1,   0.1,   0.01, showTime},
+        {"rms window", 0.01,   50,  10,    0.01, show<"%3.3fms">},
+        unitRow("comp level").output(), unitRow("env level A").output(), unitRow("env level B").output(),
+        unitRow("sidech srcA"), unitRow("sidech srcB"), unitRow("sidech levA"), unitRow("sidech levB"),
+        unitRow("sidech in A", kParmWrite), unitRow("sidech in B", kParmWrite),
+        VornParam("neg.ratio", 0, 1, 0, 0.01, showOnOff).refreshes(),
+    });
+    // clang-format on
+
+    void Init() override {
+        RateChanged();
+        Frame::Init();
+    }
+
+    void RateChanged() override { follower.SetSampleRate(sampleRate); }
+    void Reset() override { follower.Clear(); }
+
+    void ParamChanged(int index) override {
+        switch (index) {
+            case kThreshold: follower.threshold = thresholdDb(param(index)); break;
+            case kRatio:
+            case kNegativeRatio: follower.slope = slopeFor(param(kRatio), isOn(kNegativeRatio)); break;
+            case kAttack: return follower.SetAttack(vorn_TaperPow8(param(index)));
+            case kRelease: return follower.SetRelease(vorn_TaperPow8(param(index)));
+            default: Frame::ParamChanged(index);
+        }
+    }
+
+    float ParamValue(int index) const override {
+        switch (index) {
+            case kCompLevel: return 0;
+            case kEnvLevelA: return follower.level[0];
+            case kEnvLevelB: return follower.level[1];
+            default: return param(index);
+        }
+    }
+
+    VornText ParamText(int index, float value) const override {
+        return index == kRatio ? showSlope(slopeFor(value, isOn(kNegativeRatio))) : Frame::ParamText(index, value);
+    }
+
+    void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
+        const float drive = inGain(), level = outGain();
+        for (size_t i = 0; i < in.size(); ++i) {
+            const float x = in[i] * drive;
+            out[i] = x * vorndsp_CompGain(follower, std::abs(x), channel) * level;
+        }
+    }
+
+    // Linked, the louder channel sets the gain of both.
+    void ShredStereo(std::span<const float> inA, std::span<const float> inB, std::span<float> outA, std::span<float> outB) {
+        if (!isOn(kLink)) return Frame::ShredStereo(inA, inB, outA, outB);
+        const float drive = inGain(), level = outGain();
+        for (size_t i = 0; i < inA.size(); ++i) {
+            const float a = inA[i] * drive, b = inB[i] * drive;
+            const float gain = vorndsp_CompGain(follower, std::max(std::abs(a), std::abs(b)), 0) * level;
+            outA[i] = a * gain;
+            outB[i] = b * gain;
+        }
+    }
+
+    VornEnvFollower follower;
+};
+
+template struct VornRegistered<vornfflt_compressor>;

@@ -1,0 +1,128 @@
+// The state-variable filters: "2 pole sv" with its mixes and morphs, and the cascade "X pole sv".
+#include "dsp/svf.h"
+
+#include "filter/tuned_filter.h"
+
+using enum svf2pole::Mode;
+
+namespace {
+
+constexpr std::array kModeNames{"low pass", "hi pass", "band pass", "notch", "mixed", "morph-LBH", "morph-LNH"};
+constexpr std::array kCascadeModeNames{kModeNames[kLowPass], kModeNames[kHighPass], kModeNames[kBandPass], kModeNames[kNotch]};
+constexpr std::array kPlainMixes{kSvfLow, kSvfHigh, kSvfBand, kSvfNotch};
+constexpr std::array kFreqCalcNames{"simple", "ideal"};
+
+VornText showOversampling(float extraSteps) { return showInt<"%dx">(std::trunc(extraSteps) + 1); }
+VornText showPoles(float sections) { return showInt<"%d pole">(std::trunc(sections) * 2); }
+
+// The two tables differ only in their middle.
+template <size_t N>
+constexpr auto svfRows(const VornParam (&own)[N]) {
+    return join(withLevelRows({cutoffSliderRow(),
+                               cutoffHertzRow(5000),
+                               {"resonance", 0, 1, 0, 0.02},
+                               {"res2level", 0, 1, 0.9, 0.02, showWholePercent}}),
+                rows(own),
+                rows({{"freq calc", 0, 1.9, 0, 1, showName<kFreqCalcNames>},
+                      VornParam("over-samp", 0, 3.9, 0, 1, showOversampling).refreshes(),
+                      kKeyTrackRow}),
+                kTuneRows);
+}
+
+}  // namespace
+
+// `Param` is the block's parameter enum.
+template <class Block, class Param>
+struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
+    static constexpr VornCutoffRows kCutoffRows[]{{Param::kCutoffS, Param::kKeyTrack, Param::kTuneNote}};
+    static constexpr bool kRefitsToRate = true;
+
+    VornSvfFilter() { vorndsp_SvfInit(svf); }
+
+    float MaxCutoff() const { return svf.maxCutoff; }
+    void SetCutoff(int, float hertz) { vorndsp_SvfSetCutoff(svf, hertz); }
+    float Drive() const { return this->InGainUnder(Param::kResonance, Param::kRes2Level); }
+
+    void PrepareRate() {
+        vorndsp_SvfSetSampleRate(svf, this->sampleRate);
+        this->Reset();
+    }
+
+    void ParamChanged(int index) override {
+        switch (index) {
+            case Param::kResonance: return vorndsp_SvfSetResonance(svf, this->param(index));
+            case Param::kFreqCalc: svf.ideal = this->intParam(index) > 0; return vorndsp_SvfSetCutoff(svf, svf.cutoff);
+            case Param::kOversampling: return SetOversampling(this->intParam(index));
+            default: VornSvfFilter::Tuned::ParamChanged(index);
+        }
+    }
+
+    void SetOversampling(int extraSteps) {
+        if (extraSteps == svf.oversampling) return;
+        vorndsp_SvfSetOversampling(svf, extraSteps);
+        this->UpdateRange();
+        this->Refit();
+    }
+
+    VornSvf svf;
+};
+
+struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
+    using enum svf2pole::Param;
+
+    static constexpr auto kType = processorType(kVornType_Svf, "2 pole sv", kFigSource, 0x01000000, KIV_ERR_INVALID_PARAM);
+    static constexpr auto kParams = svfRows({
+        VornParam("mode", 0, 6.9, 0, 1, showName<kModeNames>).refreshes(),
+        {"mix lp", 0, 1, 1, 0.02},
+        {"mix hp", 0, 1, 0, 0.02},
+        {"mix bp", 0, 1, 0, 0.02},
+        {"mix notch", 0, 1, 0, 0.02},
+    });
+
+    void Reset() override { svf.Clear(); }
+
+    VornSvfMix Mix() const {
+        const auto weight = [this](int index) { return vorn_TaperPow6(param(index)); };
+        switch (intParam(kMode)) {
+            case kMixed: return vorndsp_SvfMixed(weight(kMixLow), weight(kMixHigh), weight(kMixBand), weight(kMixNotch));
+            case kMorphLBH: return vorndsp_SvfMorphLBH(param(kMorph));
+            case kMorphLNH: return vorndsp_SvfMorphLNH(param(kMorph));
+            default: return kPlainMixes[intParam(kMode)];
+        }
+    }
+
+    VornParmInfo ParamInfo(int index) const override {
+        VornParmInfo info = Tuned::ParamInfo(index);
+        if (index < kMixLow || index > kMixNotch || intParam(kMode) == kMixed) return info;
+        if (index != kMorph || intParam(kMode) < kMixed) return Unused(info);
+        vorn_StrCopy(info.name, "morph");
+        return info;
+    }
+
+    void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
+        vorndsp_SvfRender(svf, channel, Mix(), in.data(), out.data(), Drive(), outGain(), in.size());
+    }
+};
+
+struct vornfflt_xsvf : VornSvfFilter<vornfflt_xsvf, svfxpole::Param> {
+    using enum svfxpole::Param;
+
+    static constexpr int kMaxSections = 16;
+    static constexpr auto kType = processorType(kVornType_XPoleSvf, "X pole sv", kFigSource, 0x01000000, KIV_ERR_INVALID_PARAM);
+    static constexpr auto kParams = svfRows({
+        VornParam("poles", 1, kMaxSections + 0.9, 1, 1, showPoles).refreshes(),
+        VornParam("mode", 0, 3.9, 0, 1, showName<kCascadeModeNames>).refreshes(),
+    });
+
+    void Reset() override { sections = {}; }
+
+    void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
+        vorndsp_SvfChain(svf, std::span(sections[channel]).first(intParam(kPoles)), kPlainMixes[intParam(kMode)],
+                         in.data(), out.data(), Drive(), outGain(), in.size());
+    }
+
+    std::array<std::array<VornSvfStage, kMaxSections>, 2> sections{};
+};
+
+template struct VornRegistered<vornfflt_svf>;
+template struct VornRegistered<vornfflt_xsvf>;

@@ -1,0 +1,138 @@
+// The frame of the filters that have a cutoff-and-tune group, or two.
+#pragma once
+
+#include "filter/cutoff.h"
+#include "filter/processor.h"
+#include "params/filters.h"
+
+// Besides what VornAudioBlock asks for, the block has
+//     static constexpr VornCutoffRows kCutoffRows[];  // one for each group
+//     void SetCutoff(int group, float hertz);         // hands the cutoff in force to the kernel
+//     void PrepareRate();                             // gives the kernel `sampleRate` and clears it
+// and may hide MaxCutoff and kRefitsToRate.
+template <class Block, size_t ParamCount_, size_t Groups = 1>
+class VornTunedFilter : public VornAudioBlock<Block, ParamCount_> {
+    using Base = VornAudioBlock<Block, ParamCount_>;
+
+public:
+    using Tuned = VornTunedFilter;
+
+    // Whether a rate change pulls the cutoff rows into the new range. If not, only the cutoff in force is limited.
+    static constexpr bool kRefitsToRate = false;
+    float MaxCutoff() const { return this->sampleRate / 2.205f; }
+
+    void Init() override {
+        block().PrepareRate();
+        UpdateRange();
+        for (int index = 0; index < int(ParamCount_); ++index)
+            if (GroupOfTuneRow(index) < 0) ParamSet(index, this->row(index).def);
+    }
+
+    void RateChanged() override {
+        block().PrepareRate();
+        UpdateRange();
+        Block::kRefitsToRate ? Refit() : Track();
+    }
+
+    int Event(const kivMediaEvent& event) override {
+        if (!startsNote(event)) return KIV_OK;
+        for (VornCutoffCtl& group : groups) group.note = event.dataA;
+        Track();
+        return KIV_OK;
+    }
+
+    // A tune row builds on the other three, so in every copy those must be as the editor shows them.
+    int ParamSet(int index, float value) override {
+        if (const int group = GroupOfTuneRow(index); group >= 0) groups[group].DeriveTune(this->Values());
+        return Base::ParamSet(index, value);
+    }
+
+    void ParamChanged(int index) override {
+        Base::ParamChanged(index);
+        for (size_t group = 0; group < Groups; ++group)
+            if (groups[group].ParamChanged(this->Values(), index)) Track(group);
+    }
+
+    float ParamValue(int index) const override {
+        const int group = GroupOfTuneRow(index);
+        if (group < 0) return this->param(index);
+        const VornCutoffRows& where = groups[group].rows;
+        return groups[group].TuneValue(where.tuneAt(index), this->param(index), this->param(where.hertz()));
+    }
+
+    VornText ParamText(int index, float value) const override {
+        for (const VornCutoffCtl& group : groups) {
+            if (index != group.rows.slider) continue;
+            return showHertz(value == this->param(index) ? this->param(group.rows.hertz()) : group.SliderToHertz(value));
+        }
+        return Base::ParamText(index, value);
+    }
+
+    VornParmInfo ParamInfo(int index) const override {
+        VornParmInfo info = Base::ParamInfo(index);
+        for (const VornCutoffCtl& group : groups) {
+            if (index != group.rows.hertz()) continue;
+            info.min = group.minCutoff;
+            info.max = group.maxCutoff;
+        }
+        return info;
+    }
+
+    void SaveChunk(VornChunkWriter& chunk) override {
+        for (VornCutoffCtl& group : groups) group.DeriveTune(this->Values());
+        Base::SaveChunk(chunk);
+    }
+
+    int LoadChunk(VornChunkReader chunk) override {
+        if (const int result = Base::LoadChunk(chunk); result < 0) return result;
+        const auto stored = storedValues<ParamCount_>(chunk);
+        for (VornCutoffCtl& group : groups) group.Restore(this->Values(), stored);
+        Track();
+        return KIV_OK;
+    }
+
+protected:
+    // After MaxCutoff() has changed.
+    void UpdateRange() {
+        for (VornCutoffCtl& group : groups) {
+            group.maxCutoff = std::max(block().MaxCutoff(), group.minCutoff + 1);
+            group.tuneRef = this->tuneRef;
+        }
+    }
+
+    void Refit() {
+        for (VornCutoffCtl& group : groups) group.Refit(this->Values());
+        Track();
+    }
+
+    // The input gain of a filter that makes room for its resonance.
+    float InGainUnder(int resonance, int res2level) const {
+        return this->inGain() * (1 - this->param(res2level) * this->param(resonance));
+    }
+
+    // Marks a row that the present mode ignores.
+    static VornParmInfo Unused(VornParmInfo info) {
+        info.ena = 0;
+        vorn_StrCopy(info.name, VornText::format("%s(n)", info.name).view());
+        return info;
+    }
+
+    std::array<VornCutoffCtl, Groups> groups = []<size_t... G>(std::index_sequence<G...>) {
+        return std::array<VornCutoffCtl, Groups>{Block::kCutoffRows[G]...};
+    }(std::make_index_sequence<Groups>{});
+
+private:
+    Block& block() { return static_cast<Block&>(*this); }
+
+    void Track(size_t group) { block().SetCutoff(int(group), groups[group].InForce(this->Values())); }
+
+    void Track() {
+        for (size_t group = 0; group < Groups; ++group) Track(group);
+    }
+
+    static int GroupOfTuneRow(int index) {
+        for (int group = 0; group < int(Groups); ++group)
+            if (Block::kCutoffRows[group].tuneAt(index) != VornCutoffRows::kNotTune) return group;
+        return -1;
+    }
+};
