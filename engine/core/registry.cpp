@@ -12,6 +12,28 @@ using AllBlockTypes = VornBlockTypes<
     // Oscillators
 
     // Filters, shapers and dynamics
+    struct vornfflt_onepole,
+    struct vornfflt_onepoleva,
+    struct vornfflt_twopole,
+    struct vornfflt_onepoledual,
+    struct vornfflt_svf,
+    struct vornfflt_xsvf,
+    struct vornfflt_xladder,
+    struct vornfflt_diodeladder,
+    struct vornfflt_sk35,
+    struct vornfflt_biquad,
+    struct vornfflt_resonator,
+    struct vornfflt_allpass,
+    struct vornfflt_comb,
+    struct vornfflt_comblpf,
+    struct vornfflt_dcblock,
+    struct vornfflt_shaper,
+    struct vornfflt_wavefolder,
+    struct vornfflt_saturator,
+    struct vornfflt_bitmask,
+    struct vornfflt_decimator,
+    struct vornfflt_compressor,
+    struct vornfflt_ringmath,
     struct vornfflt_gain,
 
     // Effects

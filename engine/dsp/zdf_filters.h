@@ -19,10 +19,10 @@ public:
 private:
     using Stages = std::array<double, 4>;
 
-    double g_ = 0;      // tan(pi cutoff / rate)
-    Stages gain_{};     // from a stage's input to its output, within the same sample
-    Stages beta_{};     // from its memory to its output
-    double k_ = 0;      // feedback
+    double g_ = 0;   // tan(pi cutoff / rate)
+    Stages gain_{};  // from a stage's input to its output, within the same sample
+    Stages beta_{};  // from its memory to its output
+    double k_ = 0;   // feedback
     double makeUp_ = 1;
     std::array<Stages, 2> z_{};
 };

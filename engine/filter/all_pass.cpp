@@ -8,7 +8,8 @@ using namespace allpass;
 struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     static constexpr int kMaxOrder = 8;
     static constexpr float kGlideHz = 164;  // it steps once for each sub-block, so the glide is far slower than this
-    static constexpr auto kType = processorType(kVornType_AllPass, "all pass", 0, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
+    static constexpr auto kType =
+        processorType(kVornType_AllPass, "all pass", 0, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
     static constexpr auto kParams = withLevelRows({
         {"filt shift", 0, 1, 0, 0.02, showPercent},
         {"order", 1, kMaxOrder + 0.9, 1, 1, showInt<>},
@@ -32,6 +33,7 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     void ParamChanged(int index) override {
         if (index != kShift) return Frame::ParamChanged(index);
         shift.value = vorn_TaperPow6Inverse(param(kShift));
+        if (!isRunning()) shift.Jump();  // so that new copies start at the target
         shift.Step();
     }
 

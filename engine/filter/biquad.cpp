@@ -7,7 +7,8 @@ using namespace biquadblock;
 
 struct vornfflt_biquad : VornTunedFilter<vornfflt_biquad, kParamCount> {
     static constexpr auto kType = processorType(kVornType_Biquad, "bi-quad", kFigSource, 0x01000001);
-    static constexpr std::array kModeNames{"low pass", "hi pass", "band pass", "notch", "peak", "low shelf", "hi shelf"};
+    static constexpr std::array kModeNames{"low pass", "hi pass",   "band pass", "notch",
+                                           "peak",     "low shelf", "hi shelf"};
     // clang-format off
     static constexpr auto kParams = join(withLevelRows({
         cutoffSliderRow(),

@@ -22,9 +22,10 @@ constexpr std::array kPatternNames{"normal", "evens", "odds", "thirds", "fourths
 constexpr uint32_t kPatterns[]{kAllMaskBits, 0x0AAAAAAB, 0x05555555, 0x09249249, 0x01111111};
 
 constexpr VornParams<kMaskBits> switchRows() {
-    constexpr const char* kNames[kMaskBits]{"bit 1",  "bit 2",  "bit 3",  "bit 4",  "bit 5",  "bit 6",  "bit 7",  "bit 8",
-                                            "bit 9",  "bit 10", "bit 11", "bit 12", "bit 13", "bit 14", "bit 15", "bit 16",
-                                            "bit 17", "bit 18", "bit 19", "bit 20", "bit 21", "bit 22", "bit 23", "bit 24"};
+    constexpr const char* kNames[kMaskBits]{"bit 1",  "bit 2",  "bit 3",  "bit 4",  "bit 5",  "bit 6",
+                                            "bit 7",  "bit 8",  "bit 9",  "bit 10", "bit 11", "bit 12",
+                                            "bit 13", "bit 14", "bit 15", "bit 16", "bit 17", "bit 18",
+                                            "bit 19", "bit 20", "bit 21", "bit 22", "bit 23", "bit 24"};
     VornParams<kMaskBits> all;
     for (int bit = 0; bit < kMaskBits; ++bit) all[bit] = {kNames[bit], 0, 2.9, 1.5, 0.5, showName<kSwitchNames>};
     return all;
@@ -62,7 +63,8 @@ struct vornfflt_bitmask : VornAudioBlock<vornfflt_bitmask, bitmask::kParamCount>
         constexpr float kPositions[]{1.5f, 0, 2.5f};
         const bool wasLow = index >= kAllEnabledTrig && index <= kAllOnTrig && !isOn(index);
         const int result = Frame::ParamSet(index, value);
-        if (wasLow && isOn(index)) std::ranges::fill(Values().subspan(kFirstBit, kMaskBits), kPositions[index - kAllEnabledTrig]);
+        if (wasLow && isOn(index))
+            std::ranges::fill(Values().subspan(kFirstBit, kMaskBits), kPositions[index - kAllEnabledTrig]);
         maskStale = true;
         return result;
     }

@@ -28,7 +28,9 @@ VornText showSlope(float slope) {
     return "1.000:1.000";
 }
 
-constexpr VornParam unitRow(const char* name, uint32_t rw = kParmReadWrite) { return {name, 0, 1, 0, 0.01, showPlain, rw}; }
+constexpr VornParam unitRow(const char* name, uint32_t rw = kParmReadWrite) {
+    return {name, 0, 1, 0, 0.01, showPlain, rw};
+}
 
 }  // namespace
 
@@ -93,7 +95,8 @@ struct vornfflt_compressor : VornAudioBlock<vornfflt_compressor, kParamCount> {
     }
 
     // Linked, the louder channel sets the gain of both.
-    void ShredStereo(std::span<const float> inA, std::span<const float> inB, std::span<float> outA, std::span<float> outB) {
+    void ShredStereo(std::span<const float> inA, std::span<const float> inB, std::span<float> outA,
+                     std::span<float> outB) {
         if (!isOn(kLink)) return Frame::ShredStereo(inA, inB, outA, outB);
         const float drive = inGain(), level = outGain();
         for (size_t i = 0; i < inA.size(); ++i) {

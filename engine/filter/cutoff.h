@@ -38,7 +38,8 @@ struct VornCutoffRows {
 
     constexpr Tune tuneAt(int index) const {
         const int offset = index - tuneNote;
-        return offset >= 0 && offset < kTuneCount * tuneStride && offset % tuneStride == 0 ? Tune(offset / tuneStride) : kNotTune;
+        return offset >= 0 && offset < kTuneCount * tuneStride && offset % tuneStride == 0 ? Tune(offset / tuneStride)
+                                                                                           : kNotTune;
     }
 
     int slider, keyTrack, tuneNote;

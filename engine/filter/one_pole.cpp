@@ -70,7 +70,9 @@ struct vornfflt_twopole : VornOnePoleChain<vornfflt_twopole, kParamCount, 2> {
     static constexpr VornCutoffRows kCutoffRows[]{kSingleGroup};
     static constexpr bool kRefitsToRate = true;
 
-    bool IsHighPass(int section) const { return intParam(kMode) == kHighPass || (intParam(kMode) == kBandPass && section == 1); }
+    bool IsHighPass(int section) const {
+        return intParam(kMode) == kHighPass || (intParam(kMode) == kBandPass && section == 1);
+    }
 };
 
 struct vornfflt_onepoledual : VornOnePoleChain<vornfflt_onepoledual, onepoledual::kParamCount, 2, 2> {
@@ -89,7 +91,8 @@ struct vornfflt_onepoledual : VornOnePoleChain<vornfflt_onepoledual, onepoledual
         renamed(kTuneRows[3], "1 tune cents"),  renamed(kTuneRows[3], "2 tune cents"),
     });
     // clang-format on
-    static constexpr VornCutoffRows kCutoffRows[]{{kCutoffS1, kKeyTrack1, kTuneNote1, 2}, {kCutoffS2, kKeyTrack2, kTuneNote2, 2}};
+    static constexpr VornCutoffRows kCutoffRows[]{{kCutoffS1, kKeyTrack1, kTuneNote1, 2},
+                                                  {kCutoffS2, kKeyTrack2, kTuneNote2, 2}};
 
     bool IsHighPass(int section) const { return intParam(section == 0 ? kMode1 : kMode2) == kHighPass; }
 };

@@ -9,7 +9,8 @@ using namespace ringmath;
 
 namespace {
 
-constexpr std::array kMathNames{"none", "multiply", "mult abs", "abs mult", "mag max", "mag min", "mag2 max", "mag2 min"};
+constexpr std::array kMathNames{"none",    "multiply", "mult abs", "abs mult",
+                                "mag max", "mag min",  "mag2 max", "mag2 min"};
 constexpr std::array kClipNames{"clip", "wrap"};
 constexpr VornShow showCents = show<"%0.2f cents">, showAddedCents = show<"%+0.2f cents">;
 constexpr VornShow showTrigger = showSwitch<"unset", "set">;
@@ -44,13 +45,15 @@ void renderMath(MathGains gains, const float* in, const float* wave, std::span<f
     }
 }
 
-constexpr std::array kMathKernels{renderMath<kNone>,   renderMath<kMultiply>, renderMath<kMultAbs>, renderMath<kAbsMult>,
-                                  renderMath<kMagMax>, renderMath<kMagMin>,   renderMath<kMag2Max>, renderMath<kMag2Min>};
+constexpr std::array kMathKernels{renderMath<kNone>,    renderMath<kMultiply>, renderMath<kMultAbs>,
+                                  renderMath<kAbsMult>, renderMath<kMagMax>,   renderMath<kMagMin>,
+                                  renderMath<kMag2Max>, renderMath<kMag2Min>};
 
 }  // namespace
 
-struct vornfflt_ringmath : VornAudioBlock<vornfflt_ringmath, kParamCount> {
-    static constexpr auto kType = processorType(kVornType_RingMath, "ring math", 0, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
+struct vornfflt_ringmath : VornPortBlock<vornfflt_ringmath, kParamCount> {
+    static constexpr auto kType =
+        processorType(kVornType_RingMath, "ring math", 0, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
     // clang-format off
     static constexpr auto kParams = withLevelRows({
         VornParam("dry level",       -1,    1,     0,   0.02, showPercent),
@@ -97,7 +100,7 @@ struct vornfflt_ringmath : VornAudioBlock<vornfflt_ringmath, kParamCount> {
 
     // The parts of the tuning are replayed after it and know whole cents only.
     int LoadChunk(VornChunkReader chunk) override {
-        const int result = Frame::LoadChunk(chunk);
+        const int result = VornPortBlock::LoadChunk(chunk);
         const float tuning = storedValues<kParamCount>(chunk)[kOscTuning];
         if (result >= 0 && std::abs(tuning - param(kOscTuning)) < 1) param(kOscTuning) = tuning;
         UpdatePitch();
@@ -135,16 +138,16 @@ struct vornfflt_ringmath : VornAudioBlock<vornfflt_ringmath, kParamCount> {
                 if (isOn(index) && !resetHeld) osc.phase = 0;
                 resetHeld = isOn(index);
                 break;
-            default: Frame::ParamChanged(index);
+            default: VornPortBlock::ParamChanged(index);
         }
     }
 
     VornText ParamText(int index, float value) const override {
-        return Frame::ParamText(index, index >= kOscShape ? param(index) : value);
+        return VornPortBlock::ParamText(index, index >= kOscShape ? param(index) : value);
     }
 
     VornParmInfo ParamInfo(int index) const override {
-        VornParmInfo info = Frame::ParamInfo(index);
+        VornParmInfo info = VornPortBlock::ParamInfo(index);
         if (index == kWetLevel || index == kMathLevel) info.ena = intParam(kMathMode) != kNone;
         if (index == kOscPan) info.ena = stereo;
         return info;
@@ -191,8 +194,10 @@ private:
     }
 
     void UpdatePitch() {
-        const float cents = param(kOscTuning) + bend * (param(bend < 0 ? kOscBendDown : kOscBendUp) + param(kOscBendRange));
-        vornwav_NoteToIncrement(note, param(kOscTracking), param(kOscDuty), cents, tuneRef, sampleRate, osc.inc1, osc.inc2);
+        const float cents =
+            param(kOscTuning) + bend * (param(bend < 0 ? kOscBendDown : kOscBendUp) + param(kOscBendRange));
+        vornwav_NoteToIncrement(note, param(kOscTracking), param(kOscDuty), cents, tuneRef, sampleRate, osc.inc1,
+                                osc.inc2);
     }
 
     void FollowBend() {
@@ -201,20 +206,29 @@ private:
         UpdatePitch();
     }
 
+    float Gain(int level, int boost) const { return vorn_LevelTaper(param(level), param(boost)); }
+
     float OscLevel() const {
         const float level = vorn_TaperPow8(param(kOscLevel));
-        return vornwav_ShapeMorph(intParam(kOscVelCurve), param(kOscVelScale), velocity, isOn(kOscPolarity) ? level : -level);
+        return vornwav_ShapeMorph(intParam(kOscVelCurve), param(kOscVelScale), velocity,
+                                  isOn(kOscPolarity) ? level : -level);
     }
 
     void Combine(std::span<const float> in, std::span<const float> wave, float oscGain, std::span<float> out) const {
         if (in.empty()) return vorndsp_BufCopyScaled(wave.data(), out.data(), oscGain, out.size());
         const auto gain = [this](int index) { return vorn_TaperPow8(param(index)); };
-        const MathGains gains{inGain(), oscGain, gain(kMathLevel), gain(kWetLevel), gain(kDryLevel), gain(kOscMixLevel)};
+        const MathGains gains{Gain(audioblock::kInLevel, audioblock::kInBoost),
+                              oscGain,
+                              gain(kMathLevel),
+                              gain(kWetLevel),
+                              gain(kDryLevel),
+                              gain(kOscMixLevel)};
         kMathKernels[intParam(kMathMode)](gains, in.data(), wave.data(), out);
     }
 
     void Clip(std::span<float> out) const {
-        vorndsp_ClipWrap(out.data(), clipLevel, intParam(kClipMode) == kWrap, outGain(), out.size());
+        const float level = Gain(audioblock::kOutLevel, audioblock::kOutBoost);
+        vorndsp_ClipWrap(out.data(), clipLevel, intParam(kClipMode) == kWrap, level, out.size());
     }
 
     VornWaveOsc osc;

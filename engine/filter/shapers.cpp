@@ -26,7 +26,8 @@ struct vornfflt_shaper : VornAudioBlock<vornfflt_shaper, shaperblock::kParamCoun
 
     void ShredChannel(int, std::span<const float> in, std::span<float> out) const {
         const int negative = followsPositive(param(kShapeNegative)) ? kShape : kShapeNegative;
-        const VornShaper shaper{curveOf(param(kShape)), curveOf(param(negative)), intParam(kClipMode) == shaperblock::kWrap};
+        const VornShaper shaper{curveOf(param(kShape)), curveOf(param(negative)),
+                                intParam(kClipMode) == shaperblock::kWrap};
         vorndsp_ShaperRender(shaper, in.data(), out.data(), inGain(), outGain(), in.size());
     }
 };
@@ -38,7 +39,8 @@ struct vornfflt_wavefolder : VornAudioBlock<vornfflt_wavefolder, wavefolder::kPa
     // 0 follows "fold mode".
     static VornText showNegativeFold(float value) { return value >= 1 ? nameAt(kFoldNames, toInt(value) - 1) : "---"; }
 
-    static constexpr auto kType = processorType(kVornType_Wavefolder, "wavefolder", 0, 0x01000000, KIV_ERR_INVALID_PARAM);
+    static constexpr auto kType =
+        processorType(kVornType_Wavefolder, "wavefolder", 0, 0x01000000, KIV_ERR_INVALID_PARAM);
     // clang-format off
     static constexpr auto kParams = join(withLevelRows({
         {"fold mode",    0.01, 3.9, 0, 0.02, showName<kFoldNames>},

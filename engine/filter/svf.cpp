@@ -8,7 +8,8 @@ using enum svf2pole::Mode;
 namespace {
 
 constexpr std::array kModeNames{"low pass", "hi pass", "band pass", "notch", "mixed", "morph-LBH", "morph-LNH"};
-constexpr std::array kCascadeModeNames{kModeNames[kLowPass], kModeNames[kHighPass], kModeNames[kBandPass], kModeNames[kNotch]};
+constexpr std::array kCascadeModeNames{kModeNames[kLowPass], kModeNames[kHighPass], kModeNames[kBandPass],
+                                       kModeNames[kNotch]};
 constexpr std::array kPlainMixes{kSvfLow, kSvfHigh, kSvfBand, kSvfNotch};
 constexpr std::array kFreqCalcNames{"simple", "ideal"};
 
@@ -70,7 +71,8 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
 struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
     using enum svf2pole::Param;
 
-    static constexpr auto kType = processorType(kVornType_Svf, "2 pole sv", kFigSource, 0x01000000, KIV_ERR_INVALID_PARAM);
+    static constexpr auto kType =
+        processorType(kVornType_Svf, "2 pole sv", kFigSource, 0x01000000, KIV_ERR_INVALID_PARAM);
     static constexpr auto kParams = svfRows({
         VornParam("mode", 0, 6.9, 0, 1, showName<kModeNames>).refreshes(),
         {"mix lp", 0, 1, 1, 0.02},
@@ -84,7 +86,8 @@ struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
     VornSvfMix Mix() const {
         const auto weight = [this](int index) { return vorn_TaperPow6(param(index)); };
         switch (intParam(kMode)) {
-            case kMixed: return vorndsp_SvfMixed(weight(kMixLow), weight(kMixHigh), weight(kMixBand), weight(kMixNotch));
+            case kMixed:
+                return vorndsp_SvfMixed(weight(kMixLow), weight(kMixHigh), weight(kMixBand), weight(kMixNotch));
             case kMorphLBH: return vorndsp_SvfMorphLBH(param(kMorph));
             case kMorphLNH: return vorndsp_SvfMorphLNH(param(kMorph));
             default: return kPlainMixes[intParam(kMode)];
@@ -108,7 +111,8 @@ struct vornfflt_xsvf : VornSvfFilter<vornfflt_xsvf, svfxpole::Param> {
     using enum svfxpole::Param;
 
     static constexpr int kMaxSections = 16;
-    static constexpr auto kType = processorType(kVornType_XPoleSvf, "X pole sv", kFigSource, 0x01000000, KIV_ERR_INVALID_PARAM);
+    static constexpr auto kType =
+        processorType(kVornType_XPoleSvf, "X pole sv", kFigSource, 0x01000000, KIV_ERR_INVALID_PARAM);
     static constexpr auto kParams = svfRows({
         VornParam("poles", 1, kMaxSections + 0.9, 1, 1, showPoles).refreshes(),
         VornParam("mode", 0, 3.9, 0, 1, showName<kCascadeModeNames>).refreshes(),

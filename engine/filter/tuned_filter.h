@@ -63,7 +63,8 @@ public:
     VornText ParamText(int index, float value) const override {
         for (const VornCutoffCtl& group : groups) {
             if (index != group.rows.slider) continue;
-            return showHertz(value == this->param(index) ? this->param(group.rows.hertz()) : group.SliderToHertz(value));
+            return showHertz(value == this->param(index) ? this->param(group.rows.hertz())
+                                                         : group.SliderToHertz(value));
         }
         return Base::ParamText(index, value);
     }
@@ -119,7 +120,8 @@ protected:
 
     std::array<VornCutoffCtl, Groups> groups = []<size_t... G>(std::index_sequence<G...>) {
         return std::array<VornCutoffCtl, Groups>{Block::kCutoffRows[G]...};
-    }(std::make_index_sequence<Groups>{});
+    }
+    (std::make_index_sequence<Groups>{});
 
 private:
     Block& block() { return static_cast<Block&>(*this); }

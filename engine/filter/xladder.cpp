@@ -5,7 +5,8 @@
 using namespace xladder;
 
 struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
-    static constexpr auto kType = processorType(kVornType_Ladder, "X pole ladder", kFigSource, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
+    static constexpr auto kType =
+        processorType(kVornType_Ladder, "X pole ladder", kFigSource, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
     static constexpr std::array kModeNames{"low pass", "high pass"};
     static constexpr std::array kWarpNames{"empirical", "sinepi", "kivwarp", "kivwhop"};
     // clang-format off
@@ -42,7 +43,8 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        vorndsp_LadderRender(ladder, in.data(), out.data(), InGainUnder(kResonance, kRes2Level), outGain(), in.size(), channel);
+        vorndsp_LadderRender(ladder, in.data(), out.data(), InGainUnder(kResonance, kRes2Level), outGain(), in.size(),
+                             channel);
     }
 
     VornLadder ladder;

@@ -15,7 +15,8 @@ constexpr auto zdfRows(double slider, VornParam first, VornParam second) {
 template <class Block, class Kernel>
 struct VornZdfFilter : VornTunedFilter<Block, diodeladder::kParamCount> {
     using Tuned = typename VornZdfFilter::VornTunedFilter;
-    static constexpr VornCutoffRows kCutoffRows[]{{diodeladder::kCutoffS, diodeladder::kKeyTrack, diodeladder::kTuneNote}};
+    static constexpr VornCutoffRows kCutoffRows[]{
+        {diodeladder::kCutoffS, diodeladder::kKeyTrack, diodeladder::kTuneNote}};
 
     float MaxCutoff() const { return this->sampleRate * 0.42f; }
     void PrepareRate() { kernel.Clear(); }
@@ -45,7 +46,9 @@ struct vornfflt_diodeladder : VornZdfFilter<vornfflt_diodeladder, VornDiodeLadde
     static constexpr auto kParams =
         zdfRows(0.75, {"resonance", 0, 1, 0.3, 0.02, showPercent}, {"gain comp", 0, 2, 1, 0.02, showPercent});
 
-    void BeginPass(const VornPass&) { kernel.SetResonance(param(diodeladder::kResonance), param(diodeladder::kGainComp)); }
+    void BeginPass(const VornPass&) {
+        kernel.SetResonance(param(diodeladder::kResonance), param(diodeladder::kGainComp));
+    }
 };
 
 struct vornfflt_sk35 : VornZdfFilter<vornfflt_sk35, VornSallenKey> {
