@@ -43,6 +43,11 @@ using AllBlockTypes = VornBlockTypes<
     // Mixers and the amp
 
     // Modulators
+    struct vornfmod_mods,
+    struct vornfmod_modsfixed,
+    struct vornfmod_lfo,
+    struct vornfmod_envasr,
+    struct vornfmod_envadsr,
 
     // Routes and controls
 
