@@ -1,0 +1,209 @@
+// Each filter's gain and phase at a few frequencies, against its transfer function.
+#include <functional>
+
+#include "engine/filter/filter_rig.h"
+
+namespace {
+
+using Complex = std::complex<double>;
+using Transfer = std::function<Complex(Complex z)>;
+using std::numbers::pi;
+
+constexpr double kRate = 48000, kCutoff = 1500;
+
+// The analogue frequency variable, in units of the cutoff, under the bilinear transform.
+Complex sOf(Complex z) { return (z - 1.0) / (z + 1.0) / std::tan(pi * kCutoff / kRate); }
+
+Transfer analogue(std::function<Complex(Complex s)> h) {
+    return [h](Complex z) { return h(sOf(z)); };
+}
+
+Complex exponential(Complex z, double cutoff = kCutoff) {
+    const double pole = std::exp(-2 * pi * cutoff / kRate);
+    return (1 - pole) / (1.0 - pole / z);
+}
+
+double pow6(double x) { return (std::pow(x + 1, 6) - 1) / 63; }
+
+// A state-variable section at a resonance of 0.25, its input held for `steps` steps. The memories that a sample hands
+// on are linear in those that it found and in its input; the steady state follows by Cramer's rule.
+Transfer svf(double low, double high, double band, int steps = 1, bool ideal = false, int sections = 1) {
+    const double angle = pi * kCutoff / kRate / steps, f = 2 * (ideal ? std::sin(angle) : angle);
+    const double q = 1 / (1000 * (std::pow(1.25, 12) - 1) / 4095 + 0.5);
+    const auto sample = [=](Complex l, Complex b, Complex x) {
+        Complex h;
+        for (int step = 0; step < steps; ++step) l += f * b, h = x - l - q * b, b += f * h;
+        return std::array{l, b, low * l + high * h + band * b};
+    };
+    return [=](Complex z) {
+        const auto fromLow = sample(1, 0, 0), fromBand = sample(0, 1, 0), fromInput = sample(0, 0, 1);
+        const Complex det = (z - fromLow[0]) * (z - fromBand[1]) - fromBand[0] * fromLow[1];
+        const Complex l = (fromInput[0] * (z - fromBand[1]) + fromBand[0] * fromInput[1]) / det;
+        const Complex b = (fromInput[1] * (z - fromLow[0]) + fromLow[1] * fromInput[0]) / det;
+        return (1 - 0.9 * 0.25) * std::pow(sample(l, b, 1)[2], sections);
+    };
+}
+
+Transfer ladder(int poles, bool highPass) {
+    const double g = 1 - std::pow(1 - 2 * kCutoff / kRate, 0.4 * poles), c = 2 * g - 1;
+    const double k = std::exp((2.7 - std::pow(poles, 0.22)) * (1 - g)) * 0.5;
+    return [=](Complex z) {
+        const Complex stages = std::pow(g * (z + 1.0) / (z + c), poles);
+        return (1 - 0.3 * 0.5) * (highPass ? 1.0 - stages : stages) / (1.0 + k * stages / z);
+    };
+}
+
+// The loop of the sk35's high pass, whose memories are fed back without the loop gain.
+Complex sk35HighPass(Complex z) {
+    const double g = std::tan(pi * kCutoff / kRate), alpha = g / (1 + g), k = 1.2;
+    const Complex low = 1.0 / (1.0 + sOf(z)), high = 1.0 - low, memory = low - alpha;
+    return high * high / (1 - k * alpha * (1 - alpha)) / (1.0 - k * memory * (high - alpha));
+}
+
+struct Case {
+    FourCC type;
+    Settings settings;
+    Transfer expected;
+};
+
+std::vector<Case> cases() {
+    const double v = std::pow(10, 9 / 20.0), root = std::sqrt(2 * v), q = pow6(0.2) * 99 + 1, sqrt2 = std::sqrt(2);
+    const double lowQ = pow6(0.5) * 0.979 + 0.02, radius = std::pow(63 * 0.55 + 1, 1 / 6.0) - 1;
+    const double a = 0.92 * (std::pow(63 * 0.3 + 1, 1 / 6.0) - 1) + 0.01;
+    const auto poles = [q](Complex s) { return s * s + s / q + 1.0; };
+    const auto biquad = [](int mode, double knob = 0.2) {
+        return Settings{{biquadblock::kMode, mode}, {biquadblock::kQ, knob}, {biquadblock::kPeakGain, 9}};
+    };
+    const auto sv = [](int mode, Settings more = {}) {
+        more.insert(more.end(), {{svf2pole::kResonance, 0.25}, {svf2pole::kMode, mode}});
+        return more;
+    };
+    // clang-format off
+    return {
+        {kVornType_OnePole, {}, [](Complex z) { return exponential(z); }},
+        {kVornType_OnePole, {{onepole::kMode, 1}}, [](Complex z) { return 1.0 - exponential(z); }},
+        {kVornType_OnePoleVa, {}, analogue([](Complex s) { return 1.0 / (s + 1.0); })},
+        {kVornType_OnePoleVa, {{onepole::kMode, 1.9}}, analogue([](Complex s) { return s / (s + 1.0); })},
+        {kVornType_TwoPole, {}, [](Complex z) { return std::pow(exponential(z), 2); }},
+        {kVornType_TwoPole, {{onepole::kMode, 1}}, [](Complex z) { return std::pow(1.0 - exponential(z), 2); }},
+        {kVornType_TwoPole, {{onepole::kMode, 2}}, [](Complex z) { return exponential(z) * (1.0 - exponential(z)); }},
+        {kVornType_OnePoleDual, {}, [](Complex z) { return exponential(z) * (1.0 - exponential(z, 200)); }},
+
+        {kVornType_Biquad, biquad(0), analogue([=](Complex s) { return 1.0 / poles(s); })},
+        {kVornType_Biquad, biquad(0, -0.5), analogue([=](Complex s) { return 1.0 / (s * s + s / lowQ + 1.0); })},
+        {kVornType_Biquad, biquad(1), analogue([=](Complex s) { return s * s / poles(s); })},
+        {kVornType_Biquad, biquad(2), analogue([=](Complex s) { return s / q / poles(s); })},
+        {kVornType_Biquad, biquad(3), analogue([=](Complex s) { return (s * s + 1.0) / poles(s); })},
+        {kVornType_Biquad, biquad(4), analogue([=](Complex s) { return 1.0 + (v - 1) * s / q / poles(s); })},
+        {kVornType_Biquad, biquad(5), analogue([=](Complex s) { return (s * s + root * s + v) / (s * s + sqrt2 * s + 1.0); })},
+        {kVornType_Biquad, biquad(6), analogue([=](Complex s) { return (v * s * s + root * s + 1.0) / (s * s + sqrt2 * s + 1.0); })},
+
+        {kVornType_Svf, sv(0), svf(1, 0, 0)},
+        {kVornType_Svf, sv(1, {{svf2pole::kFreqCalc, 1}}), svf(0, 1, 0, 1, true)},
+        {kVornType_Svf, sv(2, {{svf2pole::kOversampling, 3}}), svf(0, 0, 1, 4)},
+        {kVornType_Svf, sv(3), svf(1, 1, 0)},
+        {kVornType_Svf, sv(4, {{svf2pole::kMixBand, 0.5}, {svf2pole::kMixNotch, 0.8}}), svf(1 + pow6(0.8), pow6(0.8), pow6(0.5))},
+        {kVornType_Svf, sv(5, {{svf2pole::kMorph, 0.1}}), svf(0.8, 0, 0.2)},
+        {kVornType_Svf, sv(5, {{svf2pole::kMorph, 0.995}}), svf(0, 1, 0)},
+        {kVornType_Svf, sv(6, {{svf2pole::kMorph, 0.8}}), svf(0.4, 1, 0)},
+        {kVornType_XPoleSvf, {{svfxpole::kResonance, 0.25}}, svf(1, 0, 0)},
+        {kVornType_XPoleSvf, {{svfxpole::kResonance, 0.25}, {svfxpole::kPoles, 3}, {svfxpole::kMode, 3}, {svfxpole::kOversampling, 1}},
+         svf(1, 1, 0, 2, false, 3)},
+
+        {kVornType_Ladder, {{xladder::kResonance, 0.5}}, ladder(4, false)},
+        {kVornType_Ladder, {{xladder::kResonance, 0.5}, {xladder::kPoles, 7}, {xladder::kMode, 1}}, ladder(7, true)},
+        {kVornType_DiodeLadder, {{diodeladder::kResonance, 0.6}, {diodeladder::kGainComp, 0.5}}, analogue([](Complex s) {
+             const Complex x = s + 1.0;  // the fourth Chebyshev polynomial of this is the open ladder
+             return (1 + 0.5 * 10.2) / (8.0 * std::pow(x, 4) - 8.0 * x * x + 1.0 + 10.2);
+         })},
+        {kVornType_Sk35, {{sk35::kResonance, 1.7}}, analogue([](Complex s) { return 1.0 / (s * s + 0.3 * s + 1.0); })},
+        {kVornType_Sk35, {{sk35::kResonance, 1.2}, {sk35::kMode, 0.5}}, sk35HighPass},
+
+        {kVornType_Resonator, {{resonator::kDamping, 0.5}, {resonator::kDampFine, 0.05}}, [=](Complex z) {
+             return 1.0 / (1.0 - 2 * radius * std::cos(pi / 2 * kCutoff / kRate) / z + radius * radius / (z * z));
+         }},
+        {kVornType_AllPass, {{allpass::kShift, 0.3}}, [=](Complex z) { return (1.0 - a * z) / (z - a); }},
+        {kVornType_AllPass, {{allpass::kShift, 0.3}, {allpass::kOrder, 2}}, [=](Complex z) {
+             return (-a * z * z + (a * a - a) * z + 1.0) / (z * z + (a * a - a) * z - a);
+         }},
+        {kVornType_DcBlocker, {{dcblocker::kPole, 0.9}}, [](Complex z) { return (z - 1.0) / (z - 0.9); }},
+
+        // The default delay is 196 samples at this rate.
+        {kVornType_Comb, {}, [](Complex z) { return 1.0 / (std::pow(z, 196) - 0.3 * 0.8 / (1.0 - 0.2 / z)); }},
+        {kVornType_Comb, {{combblock::kMode, 1}}, [](Complex z) { return 0.8 / (std::pow(z, 196) - 0.3) + 0.2; }},
+        {kVornType_Comb, {{combblock::kMode, 2}}, [](Complex z) { return 0.8 / (1.0 - 0.3 * std::pow(z, -196)); }},
+        {kVornType_Comb, {{combblock::kMode, 3}}, [](Complex z) { return 0.8 + 0.3 * std::pow(z, -196); }},
+        {kVornType_CombLpf, {{comblpf::kFeedback, 0.5}}, [](Complex z) { return 1.0 / (std::pow(z, 196) - 0.35); }},
+        {kVornType_CombLpf, {{comblpf::kFeedback, -0.5}}, [](Complex z) { return 1.0 / (std::pow(z, 196) + 0.5); }},
+    };
+    // clang-format on
+}
+
+Complex transformAt(const Signal& response, Complex z) {
+    Complex sum;
+    for (auto sample = response.rbegin(); sample != response.rend(); ++sample) sum = sum / z + double(*sample);
+    return sum;
+}
+
+TEST(FilterResponse, FollowsTheTransferFunctionOnBothChannels) {
+    constexpr size_t kLength = 8192;
+    constexpr float kQuiet = 0.01f;  // far below any clipper
+    const double gain = pow6(0.9) * -pow6(0.8 * 1.5);
+    int number = 0;
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(fourCCText(c.type) + ", case " + std::to_string(number++));
+        FilterRig rig(c.type, c.settings, kRate);
+        if (std::string_view(rig->row(onepole::kCutoffS).name).ends_with("cutoff(s)"))
+            rig.set(onepole::kCutoffF, kCutoff);
+        rig.set(audioblock::kInLevel, 0.9);
+        rig.set(audioblock::kOutLevel, -0.8);
+        rig.set(audioblock::kOutBoost, 1.5);
+        rig.noteOn(60);
+        rig.subBlock = 100;
+        const StereoSignal out = rig.process(impulse(kLength, kQuiet), impulse(kLength, -kQuiet));
+        for (const double hertz : {100.0, 1000.0, kCutoff, 3000.0, 15000.0}) {
+            const Complex z = std::polar(1.0, 2 * pi * hertz / kRate), expected = c.expected(z) * gain * double(kQuiet);
+            const double tolerance = 1e-3 * std::abs(expected) + 1e-6;
+            EXPECT_LT(std::abs(transformAt(out.left, z) - expected), tolerance) << hertz;
+            EXPECT_LT(std::abs(transformAt(out.right, z) + expected), tolerance) << hertz;
+        }
+    }
+}
+
+TEST(AllPass, KeepsEveryLevelAtItsHighestOrder) {
+    FilterRig rig(kVornType_AllPass, {{allpass::kShift, 0.2}, {allpass::kOrder, 8.9}});
+    const Signal response = rig.process(impulse(65536));
+    for (const double angle : {0.01, 0.5, 2.0})
+        EXPECT_NEAR(std::abs(transformAt(response, std::polar(1.0, angle))), 1, 1e-3);
+}
+
+// The delay of a comb without feedback, in samples.
+ptrdiff_t delayOf(BlockRig& rig) {
+    const Signal out = rig.process(impulse(2048));
+    return std::ranges::max_element(out) - out.begin();
+}
+
+TEST(Comb, JumpsForNotesAndRatesAndGlidesAllTheWayForAKnob) {
+    FilterRig rig(kVornType_Comb, {{combblock::kFeedback, 0}, {combblock::kKeyTrack, 100}});
+    rig.noteOn(72);
+    EXPECT_EQ(delayOf(rig), 90);
+    rig.block = rig->Clone();
+    EXPECT_EQ(delayOf(rig), 90);
+
+    rig.set(combblock::kKeyTrack, 0);
+    EXPECT_LT(delayOf(rig), 100);
+    rig.process(Signal(6 * 44100));
+    EXPECT_EQ(delayOf(rig), 180);
+
+    rig->SetSampleRate(96000);
+    EXPECT_EQ(delayOf(rig), 392);
+}
+
+TEST(Comb, ClipsItsLoopOrItsOutput) {
+    FilterRig comb(kVornType_Comb, {{combblock::kClipThresh, -12}, {audioblock::kOutBoost, 2}});
+    FilterRig lpf(kVornType_CombLpf, {{comblpf::kClipThresh, -12}, {audioblock::kOutBoost, 2}});
+    EXPECT_NEAR(peak(comb.process(Signal(9000, 1))), 0.25119 * pow6(2), 1e-4);
+    EXPECT_NEAR(peak(lpf.process(Signal(9000, 1))), 0.25119, 1e-5);
+}
+
+}  // namespace
