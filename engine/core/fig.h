@@ -178,7 +178,7 @@ public:
     int AddChild(FourCC childType, int position = -1);
     int RemoveChild(int index);
     void RemoveAllChildren();
-    void ReplaceChild(int index, std::unique_ptr<FIG> block);
+    int ReplaceChild(int index, std::unique_ptr<FIG> block);
 
     // ---- Calls with a path. They walk down the children; a block without any ignores the path.
 

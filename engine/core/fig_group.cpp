@@ -59,10 +59,21 @@ void FIG::RemoveAllChildren() {
     while (!children.empty()) RemoveChild(children.size() - 1);
 }
 
-void FIG::ReplaceChild(int index, std::unique_ptr<FIG> block) {
-    children.blocks[size_t(index)] = std::move(block);
+int FIG::ReplaceChild(int index, std::unique_ptr<FIG> block) {
+    auto& blocks = children.blocks;
+    if (block->figID() != children[index].figID()) {
+        if (type->figFlags & kFigFixed) return KIV_ERR_NOT_ALLOWED;
+        // The limits count without the child that leaves.
+        auto leaving = std::move(blocks[size_t(index)]);
+        blocks.erase(blocks.begin() + index);
+        const int result = CheckAdd(block->figID());
+        blocks.insert(blocks.begin() + index, std::move(leaving));
+        if (result < 0) return result;
+    }
+    blocks[size_t(index)] = std::move(block);
     Bind(*this);
     GroupChanged();
+    return KIV_OK;
 }
 
 void FIG::GroupChanged() {
@@ -95,7 +106,6 @@ int FIG::GroupPropGet(FourCC property, int32_t& word, void* data) {
         case kVornPropID_GroupInfo: {
             if (word < 0 || word > children.size()) return KIV_ERR_VALUE_OUTOFRANGE;
             const FIG& block = word ? children[word - 1] : *this;
-            // A child of a fixed container cannot be removed, but a block does not know its parent: pPropGet says so.
             VornGroupInfo info{.valid = 1,
                                .isMember = block.baseDepth() > 0,
                                .canAdd = block.children.size() < block.GroupRule().maxChildren,
@@ -161,6 +171,7 @@ int FIG::pPropGet(VornPath path, FourCC property, int32_t& word, void* data) {
     FIG* child = ChildAt(path);
     if (!child) return KIV_ERR_INVALID_INSTANCE;
     const int result = child->pPropGet(path >> 8, property, word, data);
+    // Only the parent knows that a child cannot be removed.
     if (result >= 0 && property == kVornPropID_GroupInfo && data && path >> 8 == 0 && type->figFlags & kFigFixed)
         static_cast<VornGroupInfo*>(data)->isMember = 0;
     return result;

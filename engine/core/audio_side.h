@@ -1,0 +1,157 @@
+// The audio side of an instance: it owns the running copies, takes the edit side's messages and renders.
+//
+// One thread at a time holds it, by the claim. That is normally the render. Nobody on the audio thread waits for the
+// claim: a render that finds it taken is silent.
+#pragma once
+
+#include <chrono>
+#include <thread>
+#include <variant>
+
+#include "core/automation.h"
+#include "core/message_queue.h"
+#include "core/note_router.h"
+#include "core/rate_converter.h"
+
+// New copies for some slots, which all take their places between the same two sub-blocks. Afterwards it holds the old
+// ones, for the edit side to free.
+struct VornSwap {
+    std::vector<std::unique_ptr<VornSlotCopies>> copies;
+    bool endsSound = false;  // a load or a rate change: no voice or tail goes on
+    std::atomic<bool> done = false;
+};
+
+struct VornParamMessage {
+    int slot;
+    VornPath path;
+    int index;
+    float value;
+};
+
+struct VornPropMessage {
+    int slot;
+    VornPath path;
+    FourCC property;
+    int32_t word;
+};
+
+using VornMessage = std::variant<kivMediaEvent, VornParamMessage, VornPropMessage, VornAutomation::Change, VornSwap*,
+                                 VornPortMap, VornCvTable>;
+
+class VornAudioSide final : public VornContext {
+public:
+    VornAudioSide(const VornLayout& layout, const VornHost& host, int instanceIndex);
+
+    // ---- Any thread, real-time
+
+    int post(const kivMediaEvent& event);
+    int shred(const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* events);
+
+    VornAutomation automation;
+
+    // What the last render published.
+    VornMeter hostMeter() const;
+    void heldNotes(int part, VornNoteList& list) const { published[size_t(part)].keys.read(part, list); }
+    void voiceNotes(int part, VornNoteList& list) const { published[size_t(part)].voices.read(part, list); }
+
+    // ---- The edit side. These may wait.
+
+    void send(const VornMessage& message);
+
+    // Returns when the messages so far have been taken: by a render if one comes, or else by this thread.
+    void flush();
+
+    // Holds the audio side, with no message left in the queue.
+    class Claim {
+    public:
+        explicit Claim(VornAudioSide& side);
+        ~Claim();
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+
+        void setRate(VornRateConverter converter);
+        void swap(VornSwap& swap) { side.apply(&swap); }
+
+    private:
+        VornAudioSide& side;
+    };
+
+    VornVoice* voiceAt(int part, int index) { return &tree.voices(part)[size_t(index)]; }
+
+    // ---- For the blocks
+
+    FIG* findBlock(FourCC slot, int part, const VornVoice* voice) override;
+    FIG* findResting(FourCC slot, int part) override;
+    std::span<const FourCC> slotsOf(VornScope scope) const override { return layout.ids(scope); }
+    void playGenerated(const kivMediaEvent& event) override { router.handle(event); }
+    void requestClockPing() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    class PublishedNotes {
+    public:
+        void set(int index, int note, int value) {
+            entries[size_t(index)].store(note << 16 | value, std::memory_order_relaxed);
+        }
+        void read(int part, VornNoteList& list) const;
+
+        std::atomic<int> count = 0;
+
+    private:
+        std::array<std::atomic<int>, VornNoteList::kCapacity> entries{};
+    };
+
+    struct PublishedPart {
+        PublishedNotes keys, voices;
+    };
+
+    // The part of a render call that has been done, and the events that are still to come.
+    struct Progress {
+        std::span<kivMediaEvent> events;
+        int engineFrames = 0;
+    };
+
+    bool tryClaim() { return !claimed.exchange(true, std::memory_order_acquire); }
+    void release() { claimed.store(false, std::memory_order_release); }
+
+    bool takeMessages();
+    void takeAutomation();
+    void apply(const kivMediaEvent& event);
+    void apply(const VornParamMessage& message);
+    void apply(const VornPropMessage& message);
+    void apply(const VornAutomation::Change& change);
+    void apply(VornSwap* swap);
+    void apply(const VornPortMap& map) { portMap = map; }
+    void apply(const VornCvTable& table) { cvTable = table; }
+    void setAutomated(const VornAutomation::Change& change);
+    void sendVoiceUpdate(int slot);
+    void endSound();
+    void recover();
+
+    void render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEvent> events);
+    void renderInPlace(std::span<float> left, std::span<float> right, Progress& progress);
+    void applyDue(Progress& progress, double deviceFrame);
+    void publish();
+
+    const VornLayout& layout;
+    const int instanceIndex;
+    VornRunTree tree;
+    VornNoteRouter router;
+    VornRateConverter converter;
+    VornPortMap portMap;
+
+    VornMessageQueue<VornMessage, 2048> queue;
+    VornAutomation::Taken automationTaken{}, automationSent{};
+    std::atomic<bool> claimed = false;
+    std::atomic<bool> isLoading = false;
+    std::atomic<bool> lostEvent = false;
+
+    std::atomic<uint32_t> renderCount = 0;
+    std::atomic<Clock::time_point> lastRenderTime{};
+    std::atomic<std::thread::id> lastRenderThread{};
+
+    std::vector<PublishedPart> published;
+    std::atomic<float> publishedTempo = VornMeter{}.tempo;
+    std::atomic<int32_t> publishedTimeSignature = 0;
+};

@@ -1,0 +1,259 @@
+// Gets and sets on the edit copies, and how they reach the audio side.
+#include "core/edit_side.h"
+
+#include <cmath>
+
+#include "core/registry.h"
+
+namespace {
+
+// Each holds a block's copies for all voices, so only a few may wait for a device that stands.
+constexpr size_t kMaxSwapsUnderWay = 16;
+
+constexpr std::array kControlSlots{kVornSlot_KitControls, kVornSlot_PatchControls};
+
+// A get on the controls asks the kit's, then the patch's.
+template <class Get>
+int askControls(Get get) {
+    const int result = get(kControlSlots[0]);
+    return result >= 0 ? result : get(kControlSlots[1]);
+}
+
+// A set goes to both, and it is no fault when one of them has no such control.
+template <class Set>
+int tellControls(Set set) {
+    int result = KIV_OK;
+    for (const FourCC id : kControlSlots)
+        if (const int answer = set(id); answer != KIV_ERR_NOT_FOUND) result = std::min(result, answer);
+    return result;
+}
+
+std::vector<FourCC> choicesOf(const VornSlot& slot) {
+    std::vector<FourCC> types;
+    for (const VornFigRow& row : VornFigRegistry())
+        if (slot.takes(*row.type)) types.push_back(row.type->figID);
+    return types;
+}
+
+}  // namespace
+
+VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio)
+    : layout(layout),
+      audio(audio),
+      blocks(size_t(layout.size())),
+      newestCopies(blocks.size()),
+      patchNames(size_t(layout.partCount), {"patch", "patch"}) {
+    host = audio.host;
+    partCount = layout.partCount;
+
+    Blocks built;
+    for (int slot = 0; slot < layout.size(); ++slot) built[slot] = createDefault(slot);
+    commit(install(std::move(built)), Change::Load);
+    audio.flush();
+}
+
+FIG* VornEditSide::findBlock(FourCC id, int part, const VornVoice*) {
+    const int slot = layout.find(id, part);
+    return slot < 0 ? nullptr : blocks[size_t(slot)].get();
+}
+
+void VornEditSide::catchUp() {
+    while (!swapsUnderWay.empty() && swapsUnderWay.front()->done.load(std::memory_order_acquire))
+        swapsUnderWay.pop_front();
+    transport.hostMeter = audio.hostMeter();
+    audio.automation.takeOver(automationTaken, [this](const VornAutomation::Change& change) {
+        change.target.forEachBlock(
+            layout, [&](int slot, VornPath path, int index) { block(slot).pParamSet(path, index, change.value); });
+        audio.send(change);
+    });
+    contentsChanged = loading = ownsAudio = false;
+}
+
+// ---- Parameters
+
+int VornEditSide::paramSet(int part, FourCC id, VornPath path, int index, float value) {
+    if (id == kVornSlot_Controls)
+        return tellControls([&](FourCC controls) { return paramSet(part, controls, path, index, value); });
+    const int slot = layout.find(id, part);
+    if (slot < 0) return KIV_ERR_NOT_FOUND;
+
+    // The application writes some system settings every second.
+    const auto stored = block(slot).Values();
+    if (id == kVornSlot_System && size_t(index) < stored.size() && stored[size_t(index)] == value &&
+        block(slot).row(index).rw & kParmWrite)
+        return KIV_OK;
+    return finishSet(slot, block(slot).pParamSet(path, index, value), VornParamMessage{slot, path, index, value});
+}
+
+int VornEditSide::finishSet(int slot, int result, const VornMessage& message) {
+    if (contentsChanged)
+        commit({slot}, Change::Edit);
+    else if (result >= 0)
+        audio.send(message);
+    return result;
+}
+
+int VornEditSide::paramGet(int part, FourCC id, VornPath path, int index, float& value, VornText* text) {
+    if (id == kVornSlot_Controls)
+        return askControls([&](FourCC controls) { return paramGet(part, controls, path, index, value, text); });
+    const int slot = layout.find(id, part);
+    if (slot < 0) return KIV_ERR_NOT_FOUND;
+    const int result = block(slot).pParamGet(path, index, value, text);
+    if (result >= 0) showLiveValue(slot, block(slot).children.empty() ? 0 : path, index, value, text);
+    return result;
+}
+
+void VornEditSide::showLiveValue(int slot, VornPath path, int index, float& value, VornText* text) {
+    for (const auto& live : newestCopies[size_t(slot)]->live) {
+        if (live.path != path || live.index != index) continue;
+        value = live.value.load(std::memory_order_relaxed);
+        if (text) *text = block(slot).Find(path)->ParamText(index, value);
+    }
+}
+
+// ---- Properties
+
+int VornEditSide::propSet(int part, FourCC id, VornPath path, FourCC property, int32_t word, const void* data) {
+    if (property == kVornPropID_BlockRelease) return takeBack(data);
+    if (id == kVornSlot_System) return systemPropSet(part, property, word, data);
+    if (id == kVornSlot_Controls) {
+        // A saved block is the kit's, which answered the get.
+        if (property == kVornPropID_BlockBuffer)
+            return propSet(part, kVornSlot_KitControls, path, property, word, data);
+        return tellControls([&](FourCC controls) { return propSet(part, controls, path, property, word, data); });
+    }
+    const int slot = layout.find(id, part);
+    return slot < 0 ? KIV_ERR_NOT_FOUND : slotPropSet(slot, path, property, word, data);
+}
+
+int VornEditSide::slotPropSet(int slot, VornPath path, FourCC property, int32_t word, const void* data) {
+    if (property == kVornPropID_ObjID) return changeType(slot, path, FourCC(word));
+    if (property == kVornPropID_BlockBuffer) return restoreBlock(slot, path, bytesOf(data));
+
+    const int result = block(slot).pPropSet(path, property, word, data);
+    if (property == kVornPropID_Bypass || property == kVornPropID_Reset)
+        return finishSet(slot, result, VornPropMessage{slot, path, property, word});
+
+    // Names matter only on this side. Everything else is too much work for the audio thread.
+    const bool isName = property == kVornPropID_Name || property == kVornPropID_Tag;
+    if (contentsChanged || (result >= 0 && !isName)) commit({slot}, Change::Edit);
+    return result;
+}
+
+int VornEditSide::propGet(int part, FourCC id, VornPath path, FourCC property, int32_t& word, void* data) {
+    if (id == kVornSlot_System) return systemPropGet(part, property, word, data);
+    if (id == kVornSlot_Controls)
+        return askControls([&](FourCC controls) { return propGet(part, controls, path, property, word, data); });
+    const int slot = layout.find(id, part);
+    return slot < 0 ? KIV_ERR_NOT_FOUND : slotPropGet(slot, path, property, word, data);
+}
+
+int VornEditSide::slotPropGet(int slot, VornPath path, FourCC property, int32_t& word, void* data) {
+    const VornSlot& row = layout.row(slot);
+    switch (property) {
+        case kVornPropID_SlotName: return answerText(data, row.name);
+        case kVornPropID_ChoiceCount: return answerWord(word, std::ssize(choicesOf(row)));
+        case kVornPropID_ChoiceType: {
+            const auto choices = choicesOf(row);
+            return size_t(word) < choices.size() ? answerWord(word, choices[size_t(word)]) : KIV_ERR_VALUE_OUTOFRANGE;
+        }
+        case kVornPropID_ChoiceName: {
+            const VornFigRow* type = VornFigRegistry_Find(FourCC(word));
+            return type ? answerText(data, type->type->name) : KIV_ERR_VALUE_OUTOFRANGE;
+        }
+        case kVornPropID_BlockBuffer: {
+            FIG* const saved = block(slot).Find(path);
+            if (!saved) return KIV_ERR_INVALID_INSTANCE;
+            VornChunkWriter writer;
+            VornBlockData_Write(writer, *saved);
+            return handOut(std::move(writer), data);
+        }
+        default: {
+            const int result = block(slot).pPropGet(path, property, word, data);
+            const bool namesControl = property == kVornPropID_ControlIdInfo || property == kVornPropID_ControlCvInfo;
+            return result == KIV_ERR_NOT_FOUND && !namesControl ? KIV_ERR_OBJ_NOT_INITIALIZED : result;
+        }
+    }
+}
+
+// ---- New copies
+
+void VornEditSide::commit(std::vector<int> changed, Change change) {
+    if (swapsUnderWay.size() >= kMaxSwapsUnderWay) audio.flush();
+    swapsUnderWay.push_back(makeSwap(std::move(changed), change));
+    audio.send(swapsUnderWay.back().get());
+}
+
+std::unique_ptr<VornSwap> VornEditSide::makeSwap(std::vector<int> changed, Change change) {
+    // Routes that have to follow a block get their new copies in the same swap.
+    for (int slot = 0; slot < layout.size(); ++slot) {
+        if (!(layout.row(slot).mask & kMaskRoutes)) continue;
+        contentsChanged = false;
+        block(slot).Event({.code = kEvent_TreeChanged, .dataA = change != Change::Edit});
+        if (contentsChanged && !std::ranges::count(changed, slot)) changed.push_back(slot);
+    }
+    contentsChanged = false;
+
+    auto swap = std::make_unique<VornSwap>();
+    swap->endsSound = change == Change::Load;
+    for (const int slot : changed) swap->copies.push_back(makeCopies(slot));
+    for (const auto& copies : swap->copies) newestCopies[size_t(copies->slot)] = copies.get();
+    return swap;
+}
+
+std::unique_ptr<VornSlotCopies> VornEditSide::makeCopies(int slot) {
+    FIG& original = block(slot);
+    const auto copy = [&](VornCopy role, VornVoice* voice) {
+        FIGOBJ place = original;
+        place.engine = &audio;
+        place.figLoca = role;
+        place.voice = voice;
+        auto clone = original.Clone();
+        clone->Bind(place);
+        return clone;
+    };
+
+    auto copies = std::make_unique<VornSlotCopies>();
+    copies->slot = slot;
+    copies->resting = copy(VornCopy::Resting, nullptr);
+    if (original.scope() == VornScope::Voice) {
+        for (int voice = 0; voice < layout.maxVoices; ++voice)
+            copies->running.push_back(copy(VornCopy::Running, audio.voiceAt(original.partIndex, voice)));
+    } else {
+        copies->running.push_back(copy(VornCopy::Running, nullptr));
+    }
+
+    std::vector<std::pair<const FIG*, int>> live;
+    original.ForEach([&](const FIG& part) {
+        for (int index = 0, count = part.ParamCount(); index < count; ++index)
+            if (part.IsLive(index)) live.emplace_back(&part, index);
+    });
+    copies->live = std::vector<VornSlotCopies::Live>(live.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+        const auto [owner, index] = live[i];
+        copies->live[i].path = owner->figGroupID;
+        copies->live[i].index = index;
+        copies->live[i].value = owner->ParamValue(index);
+    }
+    return copies;
+}
+
+int VornEditSide::setDeviceRate(float rate) {
+    if (std::isnan(rate)) return KIV_ERR_VALUE_OUTOFRANGE;
+    VornRateConverter converter(rate);
+    if (converter.deviceRate() == deviceRate) return KIV_OK;
+    deviceRate = converter.deviceRate();
+    transport.sampleRate = converter.engineRate();
+
+    VornAudioSide::Claim claim(audio);
+    claim.setRate(std::move(converter));
+    ownsAudio = true;
+    std::vector<int> all;
+    for (int slot = 0; slot < layout.size(); ++slot) {
+        block(slot).SetSampleRate(transport.sampleRate);
+        all.push_back(slot);
+    }
+    claim.swap(*makeSwap(all, Change::Load));
+    ownsAudio = false;
+    return KIV_OK;
+}

@@ -1,0 +1,101 @@
+// Keys, controllers and voices: decides which voice plays a note and tells the blocks. Audio side only.
+#pragma once
+
+#include "core/run_tree.h"
+
+// The keys that are down, oldest first.
+class VornKeyList {
+public:
+    struct Key {
+        kivMediaEvent noteOn;
+        uint32_t id;  // tells this stroke from others of the same key
+    };
+
+    bool full() const { return count == keys.size(); }
+    bool empty() const { return count == 0; }
+    int size() const { return int(count); }
+    const Key* begin() const { return keys.data(); }
+    const Key* end() const { return keys.data() + count; }
+    const Key& back() const { return keys[count - 1]; }
+
+    // The oldest with the event's part, note and source, or null.
+    const Key* find(const kivMediaEvent& event) const;
+    void add(const Key& key) { keys[count++] = key; }
+    void remove(const Key* key);
+    void clear() { count = 0; }
+
+private:
+    std::array<Key, 192> keys;
+    size_t count = 0;
+};
+
+class VornNoteRouter {
+public:
+    VornNoteRouter(const VornLayout& layout, VornContext& context, VornRunTree& tree);
+
+    // Notes, raw MIDI, "all notes off" and the note kill. What is out of range is dropped.
+    void handle(const kivMediaEvent& event);
+
+    // Around the exchange of the generator: the old one's notes end, and the new one learns the keys that are down.
+    void releaseGenerated();
+    void offerHeldKeys();
+
+    // After a sub-block. A voice that the amp has ended with its key still down will never get a note-off, so its
+    // blocks are told to let go of the note.
+    void settleFinishedVoices();
+
+    // Tells the new copies in a slot about the notes that sound.
+    void resume(int slot);
+
+    const VornKeyList& keys(int part) const { return parts[size_t(part)].keys; }
+    const VornVoice& newestVoice(int part) const { return tree.voices(part)[size_t(parts[size_t(part)].newest)]; }
+
+    // The last note event of a voice.
+    const kivMediaEvent& noteOf(int part, const VornVoice& voice) const {
+        return parts[size_t(part)].notes[size_t(voice.index)].last;
+    }
+
+private:
+    struct VoiceNote {
+        bool keyIsDown() const { return keyId != 0; }
+
+        kivMediaEvent noteOn, last;
+        uint32_t keyId = 0;
+        uint64_t age = 0;  // higher is newer
+    };
+
+    struct Part {
+        VornKeyList keys;
+        std::vector<VoiceNote> notes;  // by voice
+        int newest = 0;
+    };
+
+    void noteOn(const kivMediaEvent& event);
+    void noteOff(const kivMediaEvent& event);
+    void allOff(FourCC code);
+    void midi(const kivMediaEvent& event);
+
+    void pressKey(const kivMediaEvent& event);
+    void releaseKey(const kivMediaEvent& event);
+    int offer(FourCC code, kivMediaEvent event);
+    void notifyKeyOn(FourCC code, kivMediaEvent event, int keysBefore);
+    void notifyKeyOff(kivMediaEvent event);
+    void updateStats();
+
+    int patchParam(int part, int index) const { return toInt(tree.running(kVornSlot_Patch, part).ParamValue(index)); }
+    bool isMono(int part) const { return patchParam(part, patchblock::kVoiceMode) == patchblock::kMono; }
+    VornVoice* monoVoice(int part);
+    VornVoice& takeVoice(int part);
+    void endVoice(int part, VornVoice& voice);
+    void startVoice(const VornKeyList::Key& key);
+    void assign(VornVoice& voice, const VornKeyList::Key& key, const kivMediaEvent& event);
+    VoiceNote& note(int part, const VornVoice& voice) { return parts[size_t(part)].notes[size_t(voice.index)]; }
+
+    const VornLayout& layout;
+    VornContext& context;
+    VornRunTree& tree;
+    std::vector<Part> parts;
+    VornKeyList offered;  // the player's keys, whether or not the generator kept them
+    uint32_t lastKeyId = 0;
+    uint64_t lastAge = 0;
+};

@@ -1,0 +1,89 @@
+// The running blocks of an instance, and the order in which they render. Audio side only.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "core/feedback_line.h"
+#include "core/slots.h"
+
+// The audio side's copies of one top-level block. The edit side makes and frees them.
+struct VornSlotCopies {
+    // A value that only a running copy knows. The edit side may read `value` at any time.
+    struct Live {
+        VornPath path = 0;
+        int index = 0;
+        std::atomic<float> value = 0;
+    };
+
+    int slot = 0;
+    std::unique_ptr<FIG> resting;
+    std::vector<std::unique_ptr<FIG>> running;  // one for each voice in a voice slot, else one
+    std::vector<Live> live;
+};
+
+class VornRunTree {
+public:
+    VornRunTree(const VornLayout& layout, VornContext& context);
+
+    // Allocates, so only while the audio side is claimed.
+    void setSampleRate(float rate);
+
+    VornSlotCopies& copies(int slot) const { return *slots[size_t(slot)]; }
+    bool isFilled(int slot) const { return slots[size_t(slot)] != nullptr; }
+    FIG& running(int slot, const VornVoice* voice = nullptr) const;
+    FIG& running(FourCC id, int part, const VornVoice* voice = nullptr) const {
+        return running(layout.find(id, part), voice);
+    }
+
+    // Puts these in their slot, and hands back those that were there.
+    void exchange(std::unique_ptr<VornSlotCopies>& other) { slots[size_t(other->slot)].swap(other); }
+
+    // The addresses never change, so the edit side may take them.
+    std::span<VornVoice> voices(int part) { return parts[size_t(part)].voices; }
+
+    // To every block of a scope.
+    void send(VornScope scope, int part, const kivMediaEvent& event, const VornVoice* voice = nullptr) const;
+
+    // Reads ports 0 and 1 and writes the output ports. False when the output, or a bus, is not finite.
+    bool render(int count);
+    float* port(int number) const { return ports[size_t(number)]; }
+
+    // Renders the next 5 ms of a voice ahead, fading, to be mixed into the coming sub-blocks. The voice is then free
+    // for another note.
+    void fadeOut(int part, VornVoice& voice);
+
+    // Silences the feedback line and the fades.
+    void clearTails();
+
+private:
+    static constexpr int kSendPorts = kPortEffectBus - kPortPatchEffect;  // what an amp adds to
+
+    struct Part {
+        std::vector<VornVoice> voices;
+        std::array<std::vector<float>, kSendPorts> fades;
+        int fadeCount = 0;  // the samples of `fades` that are still to be heard
+    };
+
+    template <class RenderInner>
+    void renderScope(VornScope scope, int part, const VornPass& pass, const VornVoice* voice,
+                     RenderInner&& renderInner);
+    void renderPatch(int part, int count);
+    void renderVoice(int part, VornVoice& voice, const VornBufTable& table, int count);
+    void mixFades(Part& part, int count);
+    bool areFinite(int firstPort, int portCount, int count) const;
+
+    const VornLayout& layout;
+    VornContext& context;
+    std::vector<std::unique_ptr<VornSlotCopies>> slots;
+    std::vector<Part> parts;
+    std::unique_ptr<VornFeedbackLine> feedback;
+
+    // The padding keeps equal offsets of different ports out of one cache set.
+    struct alignas(64) Buffer {
+        std::array<float, kVornMaxSubBlock + 16> samples{};
+    };
+    std::array<Buffer, kPortCount + kSendPorts> buffers;
+    VornBufTable ports, fadePorts;
+};
