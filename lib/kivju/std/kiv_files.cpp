@@ -41,6 +41,19 @@ juce::File kivGetMakerDataDir() {
 
 juce::File kivGetAppDataDir() { return kivGetMakerDataDir().getChildFile(kProductName); }
 
+juce::Result kivCreateFolder(const juce::File& folder) {
+    std::error_code error;
+    fs::create_directories(pathOf(folder), error);
+    return error ? juce::Result::fail(error.message()) : juce::Result::ok();
+}
+
+bool kivRenameFile(const juce::File& file, const juce::File& target) {
+    std::error_code error;
+    if (fs::symlink_status(pathOf(target), error).type() != fs::file_type::not_found) return false;
+    fs::rename(pathOf(file), pathOf(target), error);
+    return !error;
+}
+
 void kivSyncFolder([[maybe_unused]] const juce::File& folder) {
 #if !JUCE_WINDOWS
     const int descriptor = open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -52,7 +65,7 @@ void kivSyncFolder([[maybe_unused]] const juce::File& folder) {
 
 KivResultCode kivWriteFile(const juce::File& target, const void* data, size_t size) {
     const auto file = target.isSymbolicLink() ? target.getLinkedTarget() : target;
-    if (file == juce::File() || file.getParentDirectory().createDirectory().failed()) return KIV_ERR_FILE_WRITEFAIL;
+    if (file == juce::File() || kivCreateFolder(file.getParentDirectory()).failed()) return KIV_ERR_FILE_WRITEFAIL;
 
     std::error_code error;
     const auto old = fs::status(pathOf(file), error);

@@ -12,6 +12,12 @@ juce::File kivUserDataDir();      // the per-user application data; $XDG_CONFIG_
 juce::File kivGetMakerDataDir();  // "kiv" in the application data that all users share
 juce::File kivGetAppDataDir();    // "quorvelin" in that: the manual and the guides
 
+// Makes the missing parents too. Unlike File::createDirectory it does not fail when another process is doing the same.
+juce::Result kivCreateFolder(const juce::File& folder);
+
+// False when the new name is taken. Unlike File::moveFileTo it deletes nothing, and never falls back on a copy.
+[[nodiscard]] bool kivRenameFile(const juce::File& file, const juce::File& target);
+
 // Puts the folder's list of names on the disk, so that a rename outlasts a power cut. Windows needs no such call.
 void kivSyncFolder(const juce::File& folder);
 

@@ -72,7 +72,7 @@ KivUserPref::operator juce::String() const { return withPrefix(userKeyPrefix); }
 bool kivPrefsInit(const juce::String& userPrefix) {
     if (users++ > 0) return false;
     userKeyPrefix = userPrefix;
-    if (kivPrefsFolder().createDirectory().failed())
+    if (kivCreateFolder(kivPrefsFolder()).failed())
         kivLogErr("kiv_prefs_obj - cannot create " + kivPrefsFolder().getFullPathName(), KIV_ERR_FILE_CREATEFAIL);
     store = std::make_unique<kiv_prefs_obj>();
     return true;

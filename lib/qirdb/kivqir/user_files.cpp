@@ -12,8 +12,6 @@ constexpr juce::int64 kMaxUserFileSize = 4'999'999;
 
 juce::String userExtension() { return "." + kiv_patch::getFileExtension(); }
 
-bool isTaken(const juce::File& file) { return file.exists() || file.isSymbolicLink(); }
-
 }  // namespace
 
 juce::File userPatchFolder() { return kivPrefsSiblingFile("patch"); }
@@ -33,7 +31,7 @@ juce::Array<juce::File> listUserFiles(const juce::String& wildcard) {
 }
 
 KivResultCode writeUserPatchFile(const kiv_patch& patch, PresetID id) {
-    if (const juce::Result folder = userPatchFolder().createDirectory(); folder.failed()) {
+    if (const juce::Result folder = kivCreateFolder(userPatchFolder()); folder.failed()) {
         kivLogPrintf("kivqir - kivGetLoadPreset - ERROR: %s - id: %d", folder.getErrorMessage().toRawUTF8(), int(id));
         return KIV_ERR_FILE_CREATEFAIL;
     }
@@ -75,12 +73,11 @@ KivResultCode kivRemoveUserFile(PresetID id) {
 }
 
 bool setUserFileAside(const juce::File& file) {
-    if (!isTaken(file)) return true;
+    if (!file.exists() && !file.isSymbolicLink()) return true;
     const juce::String stem = file.getFileName().upToFirstOccurrenceOf(".", false, false).substring(0, 32);
-    const juce::File target = file.getSiblingFile(stem + "-kept-" + juce::Uuid().toString() + userExtension());
-    return !isTaken(target) && file.moveFileTo(target);
+    return kivRenameFile(file, file.getSiblingFile(stem + "-kept-" + juce::Uuid().toString() + userExtension()));
 }
 
 bool moveUserFile(const juce::File& file, const juce::File& target) {
-    return setUserFileAside(target) && file.moveFileTo(target);
+    return setUserFileAside(target) && kivRenameFile(file, target);
 }

@@ -9,8 +9,8 @@ const char* orderClause(SearchQuery::ResultOrder order) {
     using enum SearchQuery::ResultOrder;
     // A name times 1 is its leading number, or 0: "2 Step" comes before "10 Step". The id settles ties.
     switch (order) {
-        case Name: return " ORDER BY I.ITEM_NAME * 1, lower(I.ITEM_NAME), I.ITEM_ID";
-        case NameDescending: return " ORDER BY lower(I.ITEM_NAME) DESC, I.ITEM_NAME * 1 DESC, I.ITEM_ID DESC";
+        case Name: return " ORDER BY I.ITEM_NAME * 1, I.ITEM_NAME COLLATE NOCASE, I.ITEM_ID";
+        case NameDescending: return " ORDER BY I.ITEM_NAME COLLATE NOCASE DESC, I.ITEM_NAME * 1 DESC, I.ITEM_ID DESC";
         case OldestFirst: return " ORDER BY I.TIMESTAMP_DATA, I.ITEM_ID";
         case NewestFirst: return " ORDER BY I.TIMESTAMP_DATA DESC, I.ITEM_ID DESC";
         default: return "";
@@ -82,9 +82,10 @@ void DB::deleteSearch(std::unique_ptr<Search> finished) {
 bool DB::collectMatches(const Search& query) {
     const std::string& table = query.tableName();
     const std::string fill = "INSERT INTO " + table + " SELECT ITEM_ID FROM ITEMS";
-    const std::string carriers = "(SELECT ITEM_ID FROM ATTRIBUTES_MAP WHERE ATTRIBUTE_ID = ?)";
-    const auto drop = [&](const char* relation) {
-        return [&, relation](AttributeID id) { return run("DELETE FROM " + table + relation + carriers, id); };
+    const auto dropWhere = [&](const std::string& test) {
+        const std::string sql = "DELETE FROM " + table + " WHERE " + test +
+                                " (SELECT 1 FROM ATTRIBUTES_MAP WHERE ATTRIBUTE_ID = ? AND ITEM_ID = " + table + ".ITEM_ID)";
+        return [this, sql](AttributeID id) { return run(sql, id); };
     };
 
     if (!clearTable(table)) return false;
@@ -92,8 +93,8 @@ bool DB::collectMatches(const Search& query) {
         query.text.isEmpty()
             ? run(fill)
             : run(fill + " WHERE ITEM_ID IN (SELECT DOCID FROM ITEMS_FTS WHERE ITEM_TXT MATCH ?)", query.text + "*");
-    return filled && std::ranges::all_of(query.filterAttributes, drop(" WHERE ITEM_ID NOT IN ")) &&
-           std::ranges::all_of(query.excludedAttributes, drop(" WHERE ITEM_ID IN "));
+    return filled && std::ranges::all_of(query.filterAttributes, dropWhere("NOT EXISTS")) &&
+           std::ranges::all_of(query.excludedAttributes, dropWhere("EXISTS"));
 }
 
 bool DB::search(const Search& query, SearchResult& result) {

@@ -122,7 +122,7 @@ void Savepoint::rollBack() {
 SqliteInterface::~SqliteInterface() { close(); }
 
 int SqliteInterface::connect(int flags) {
-    latestResult = sqlite3_open_v2(openedPath.toRawUTF8(), &connection, flags, nullptr);
+    latestResult = sqlite3_open_v2(openedPath.toRawUTF8(), &connection, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (latestResult != SQLITE_OK) close();
     return latestResult;
 }

@@ -1,0 +1,142 @@
+// The library's start-up and shut-down: its database file, the product's schema and the versions of its content.
+#include "kiv_files.h"
+#include "kiv_log.h"
+#include "kiv_prefs.h"
+#include "kivqir/kivqir_db.h"
+#include "kivqir/process_lock.h"
+
+namespace {
+
+constexpr int kProcessLockTimeoutMilliseconds = 3000;
+
+constexpr const char* kKeyDatabaseVersion = "kivdbversion";
+constexpr const char* kKeyAppVersion = "kivappversion";
+constexpr const char* kKeyResourceBuild = "kivresbuildnum";
+constexpr const char* kKeyDataLevel = "kivdatenum";
+
+// A file with a lower version is of an older format, or its set-up never finished.
+constexpr int kDatabaseVersion = 3008;
+
+// What a database has been given so far.
+enum DataLevel { kLevelCategories = 1, kLevelFactoryEntries, kLevelUserEntries, kLevelComplete };
+
+constexpr const char* kSeedRows[] = {
+    "INSERT INTO QIR_CONFIG(ID, VALUE) VALUES('kivdbversion', '1'), ('kivappversion', '0'), ('kivresbuildnum', '0'), "
+    "('kivdatenum', '0'), ('kivdefpreset', '0')",
+    "INSERT INTO ATTRIBUTE_TYPES(ATTRIBUTE_TYPE_ID, ATTRIBUTE_TYPE_NAME) VALUES(1, 'Bank'), (2, 'Category')",
+    "INSERT INTO ATTRIBUTES(ATTRIBUTE_ID, ATTRIBUTE_TYPE_ID, ATTRIBUTE_NAME) VALUES(1, 1, 'Factory'), (3, 1, 'User'), "
+    "(2, 1, 'Template'), (4, 1, 'Halvern'), (129, 1, 'Meridel'), (130, 1, 'Tessarine')",
+};
+
+juce::File databaseFile() { return kivPrefsSiblingFile("quorvelin.patch_db"); }
+
+}  // namespace
+
+KivResultCode kivqir_db::kivqir_init(kivqir_host& host) {
+    const Operation operation(*this);
+    if (const auto result = kivqir::kivqir_init(host); result < KIV_OK) return result;
+    const KivLogTimeCapture timing("kivqir_init");
+    noticesEnabled = false;
+    kivInitDBConnection();
+    noticesEnabled = true;
+    return KIV_OK;
+}
+
+KivResultCode kivqir_db::kivqir_un_init() {
+    const Operation operation(*this);
+    if (fSearchClient && currentID != 0) setConfig(kKeyDefaultPreset, int(currentID));
+    deleteSearch(std::move(fSearchClient));
+    searchResult = {};
+    programs.clear();
+    return kivqir::kivqir_un_init();
+}
+
+void kivqir_db::kivInitDBConnection() {
+    KivLogTimeCapture timing("kivqir_kivInitDBConnection");
+    if (!isOnMessageThread()) kivLogErr("kivqir - kivInitialize - Not Initializing on main thread", KIV_ERR_DB_ERROR);
+
+    kivCreateFolder(kivPrefsFolder());
+    const ProcessLock lock(databaseFile(), kProcessLockTimeoutMilliseconds);
+    if (!lock.isHeld()) kivLogErr("kivqir - kivInitialize - failed to acquire init Lock", KIV_ERR_DB_ERROR);
+    timing.step("procLock");
+    timing.step("scopeLock");
+
+    const auto opened = openDatabase(lock.isHeld());
+    timing.step("dbconnect");
+    if (opened < KIV_OK) return close();
+
+    openFactoryBanks();
+    timing.step("creating_factory");
+    // After a failed update the rows are merely out of date. But the next start deletes a file whose set-up
+    // failed, so nothing may be kept in that.
+    if (lock.isHeld() && !transaction([this] { return checkVersions(); }) && inspectDatabase() != FileState::Finished)
+        return close();
+    loadAttributeCache();
+    timing.step("creating_enums");
+
+    loadProgramList();
+    timing.step("creating_extfactory");
+    fSearchClient = newSearch();
+    runSearch();
+    timing.step("creating_presets");
+
+    int pending = 0;
+    getConfigInt(kKeyDefaultPreset, pending);
+    selectPendingPreset(PresetID(pending));
+    timing.step("creating_defpreset");
+}
+
+KivResultCode kivqir_db::openDatabase(bool mayCreate) {
+    const juce::File file = databaseFile();
+    if (!file.getParentDirectory().isDirectory()) return KIV_ERR_FILE_NOTEXIST;
+
+    if (file.exists()) {
+        const FileState state = open(file.getFullPathName(), false) ? inspectDatabase() : FileState::Unreadable;
+        if (state == FileState::Finished) return KIV_OK;
+        close();
+        // A file that cannot be read just now may be alive in another process.
+        if (state == FileState::Unreadable || !mayCreate || !file.deleteFile()) return KIV_ERR_FILE_CREATEFAIL;
+    }
+    // SQLite would play the old file's journal back into the new one.
+    const juce::File journal(file.getFullPathName() + "-journal");
+    return mayCreate && journal.deleteFile() && open(file.getFullPathName(), true) ? KIV_OK : KIV_ERR_FILE_CREATEFAIL;
+}
+
+kivqir_db::FileState kivqir_db::inspectDatabase() {
+    if (int version; tableExists("QIR_CONFIG") && getConfigInt(kKeyDatabaseVersion, version))
+        return version < kDatabaseVersion ? FileState::Obsolete : FileState::Finished;
+    return !lastStatementFailed() || lastStatementFoundDamage() ? FileState::Obsolete : FileState::Unreadable;
+}
+
+bool kivqir_db::createSchema() {
+    return DB::createSchema() && std::ranges::all_of(kSeedRows, [this](const char* sql) { return run(sql); });
+}
+
+bool kivqir_db::checkVersions() {
+    int dataLevel;
+    if (!getConfigInt(kKeyDataLevel, dataLevel)) return false;
+    if (dataLevel < kLevelComplete) return completeSetUp(dataLevel);
+    return factoryEntriesAreCurrent() || (updateFactoryEntries() && purgeOrphanMaps() && storeVersions());
+}
+
+bool kivqir_db::completeSetUp(int dataLevel) {
+    if (dataLevel < kLevelCategories && !createCategories()) return false;
+    if (dataLevel < kLevelFactoryEntries && !(removeFactoryEntries() && createFactoryEntries())) return false;
+    if (dataLevel < kLevelUserEntries && !kivReBuildUserPatchEntries()) return false;
+    return purgeOrphanMaps() && setConfig(kKeyDataLevel, kLevelComplete) && storeVersions() &&
+           setConfig(kKeyDatabaseVersion, kDatabaseVersion);
+}
+
+bool kivqir_db::factoryEntriesAreCurrent() {
+    int version, build;
+    return getConfigInt(kKeyAppVersion, version) && getConfigInt(kKeyResourceBuild, build) &&
+           version >= content.versionNumber && build == content.resourceBuildNumber;
+}
+
+bool kivqir_db::storeVersions() {
+    return setConfig(kKeyAppVersion, content.versionNumber) && setConfig(kKeyResourceBuild, content.resourceBuildNumber);
+}
+
+void kivqir_db::onError(const std::string& sql, const std::string& message) {
+    if (isOpen()) kivLogErr("kivqir - " + message + " - " + sql, KIV_ERR_DB_ERROR);
+}

@@ -1,0 +1,222 @@
+// Nothing may lose a user's preset: not a crash, not a damaged database, not another process.
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kivqir/process_lock.h"
+#include "library_fixture.h"
+
+using testing::AnyOf;
+using testing::Eq;
+using testing::IsEmpty;
+
+namespace {
+
+// The process is killed just before the call that counts this down to 0.
+int callsToLive = 0;
+// No file can be given a name that ends so.
+const char* refusedName = nullptr;
+
+template <class... Arguments>
+int countedCall(const char* name, Arguments... arguments) {
+    if (callsToLive > 0 && --callsToLive == 0) raise(SIGKILL);
+    return reinterpret_cast<int (*)(Arguments...)>(dlsym(RTLD_NEXT, name))(arguments...);
+}
+
+}  // namespace
+
+// The calls by which SQLite, JUCE and the standard library make a change to the disk final.
+#pragma GCC visibility push(default)
+extern "C" {
+int fsync(int descriptor) { return countedCall("fsync", descriptor); }
+int fdatasync(int descriptor) { return countedCall("fdatasync", descriptor); }
+int rename(const char* from, const char* to) noexcept {
+    if (!refusedName || !std::string_view(to).ends_with(refusedName)) return countedCall("rename", from, to);
+    errno = EACCES;
+    return -1;
+}
+int unlink(const char* path) noexcept { return countedCall("unlink", path); }
+int remove(const char* path) noexcept { return countedCall("remove", path); }
+}
+#pragma GCC visibility pop
+
+namespace {
+
+// No database may be open here: SQLite's connections do not survive a fork.
+pid_t spawn(const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == 0) _exit(work() ? 0 : 1);
+    return child;
+}
+
+int statusOf(pid_t child) {
+    int status = -1;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+class Recovery : public testing::Test {
+protected:
+    // Files in need of a rebuild, whose names clash with the ids that they will get.
+    void putPresets() {
+        putFile(userFile("0.qvln"), maker.kitFile(1, "a"));
+        putFile(userFile("1.qvln"), maker.kitFile(2, "b"));
+        putFile(userFile("2.qvln"), maker.kitFile(3, "c"));
+    }
+
+    // Kills `work` at each of its steps in turn, and has `check` look at what the next start finds.
+    void killEverywhere(const std::function<void()>& work, const std::function<void(const Sounds&)>& check) {
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE(step);
+            kivPrefsFolder().deleteRecursively();
+            putPresets();
+            const int status = statusOf(spawn([&] {
+                fatalStep = step;
+                work();
+                return true;
+            }));
+            check(TestInstance(content).sounds());
+            if (status == 0) {
+                EXPECT_GT(step, 3) << "the calls are no longer counted";
+                return;
+            }
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+    }
+
+    // The same for an edit of preset "b", whose sound has been changed to 9.
+    void killEdit(const std::function<void(kivqir_db&)>& edit, const std::vector<Sounds>& outcomes) {
+        killEverywhere(
+            [&] {
+                TestInstance app(content);
+                app.select("b");
+                app.setSound(9);
+                callsToLive = fatalStep;
+                edit(app.library);
+                callsToLive = 0;
+            },
+            [&](const Sounds& found) { EXPECT_THAT(found, AnyOf(Eq(presets), testing::AnyOfArray(outcomes))); });
+    }
+
+    const Sounds presets{{"a", 1}, {"b", 2}, {"c", 3}};
+    TestApp maker;
+    TestContent content;
+    int fatalStep = 0;
+};
+
+TEST_F(Recovery, KilledInARebuild) {
+    killEverywhere(
+        [&] {
+            callsToLive = fatalStep;
+            const TestInstance app(content);
+        },
+        [&](const Sounds& found) { EXPECT_EQ(found, presets); });
+}
+
+TEST_F(Recovery, KilledInASave) {
+    killEdit([](kivqir_db& library) { library.saveCurrentAsNew("d"); }, {{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 9}}});
+    killEdit(&kivqir_db::saveCurrentPreset, {{{"a", 1}, {"b", 9}, {"c", 3}}});
+}
+
+TEST_F(Recovery, KilledInARename) {
+    killEdit([](kivqir_db& library) { library.renameCurrentPreset("d"); },
+             {{{"a", 1}, {"b", 9}, {"c", 3}}, {{"a", 1}, {"c", 3}, {"d", 9}}});
+}
+
+TEST_F(Recovery, KilledInADelete) { killEdit(&kivqir_db::deleteCurrentPresetSelectNext, {{{"a", 1}, {"c", 3}}}); }
+
+TEST_F(Recovery, ARebuildAndLaterSavesKeepEveryFile) {
+    putPresets();
+    putFile(userFile("1.qvln.tmpkiv"), maker.kitFile(4, "leftover"));
+    putFile(userFile("My Bass.qvln"), maker.kitFile(5, "a"));
+    putFile(userFile("raw.qvln"), maker.rawKit(6));
+    putFile(userFile("3.qvln"), bytesOf("too short"));
+    putFile(userFile("4.qvln"), juce::MemoryBlock(5'000'000, true));
+    putFile(userFile("7.qvln"), bytesOf("PK, and in the way of the next preset to be saved"));
+    putFile(userFile("5.qvln/inside"), bytesOf("a folder in the way"));
+    const auto before = userContents();
+
+    TestInstance app(content);
+    EXPECT_EQ(userContents(), before);
+    EXPECT_EQ(app.saveAs("new", 7), KIV_OK);
+    EXPECT_EQ(app.library.getCurrentPresetID(), 7u);
+    EXPECT_TRUE(std::ranges::includes(userContents(), before));
+    EXPECT_THAT(app.sounds(), testing::UnorderedElementsAreArray(Sounds{
+                                  {"a", 1}, {"a", 5}, {"b", 2}, {"c", 3}, {"leftover", 4}, {"Untitled", 6}, {"new", 7}}));
+}
+
+TEST_F(Recovery, AFileThatCannotBeMovedGetsNoRowAndIsTriedAgain) {
+    putPresets();
+    for (const char* name : {"/2.qvln.tmpkiv", "/2.qvln"}) {
+        refusedName = name;
+        EXPECT_EQ(TestInstance(content).sounds(), (Sounds{{"a", 1}, {"c", 3}})) << name;
+        refusedName = nullptr;
+        databaseFile().deleteFile();
+        EXPECT_EQ(TestInstance(content).sounds(), presets) << name;
+        kivPrefsFolder().deleteRecursively();
+        putPresets();
+    }
+}
+
+TEST_F(Recovery, AnUnusableDatabaseIsRebuilt) {
+    const std::function<void()> damages[] = {
+        [] { putFile(databaseFile(), bytesOf(std::string(5000, 'x'))); },
+        [] { putFile(databaseFile(), {}); },
+        [] { putFile(databaseFile(), {contentOf(databaseFile()).getData(), 5000}); },
+        [] { Outsider().setConfig("kivdbversion", 3007); },
+        [] { Outsider().removeConfig("kivdbversion"); },
+        [] { Outsider().dropTable("QIR_CONFIG"); },
+    };
+    putPresets();
+    for (const auto& damage : damages) {
+        EXPECT_EQ(TestInstance(content).sounds(), presets);
+        Outsider().addPresetAttribute(1, 1000);
+        damage();
+        EXPECT_EQ(TestInstance(content).sounds(), presets);
+        EXPECT_THAT(Outsider().getPresetAttributes(1, kQirTypeCategory), IsEmpty());
+    }
+}
+
+TEST_F(Recovery, ABusyDatabaseIsLeftAlone) {
+    putPresets();
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+    Outsider outsider;
+    outsider.addPresetAttribute(1, 1000);
+    outsider.exec("BEGIN EXCLUSIVE");
+    TestInstance blocked(content, 5);
+    EXPECT_THAT(blocked.names(), IsEmpty());
+    EXPECT_EQ(blocked.saveAs("d", 4), KIV_ERR_DB_ADD_ITEM_FAILED);
+    outsider.exec("COMMIT");
+    EXPECT_EQ(Outsider().getPresetAttributes(1, kQirTypeCategory).size(), 1u);
+}
+
+TEST_F(Recovery, WithoutTheLockOnlyAFinishedDatabaseIsOpened) {
+    putPresets();
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+    const ProcessLock held(databaseFile(), 0);
+    ASSERT_TRUE(held.isHeld());
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+    Outsider().setConfig("kivdbversion", 1);
+    EXPECT_THAT(TestInstance(content).names(), IsEmpty());
+    EXPECT_EQ(Outsider().config("kivdbversion"), 1);
+}
+
+TEST_F(Recovery, ProcessesStartAndSaveAtOnce) {
+    constexpr int kProcesses = 6, kSaves = 5;
+    content.banks[0] = zipOf({{"Ostrevan.kivk", maker.rawKit(64)}});
+    Sounds expected{{"Ostrevan", 64}};
+    for (int sound = 1; sound <= kProcesses * kSaves; ++sound) expected.emplace(juce::String(sound), sound);
+
+    std::vector<pid_t> children;
+    for (int process = 0; process < kProcesses; ++process)
+        children.push_back(spawn([&] {
+            TestInstance app(content);
+            for (int sound = process * kSaves + 1; sound <= (process + 1) * kSaves; ++sound)
+                if (app.saveAs(juce::String(sound), sound) != KIV_OK) return false;
+            return true;
+        }));
+    for (const pid_t child : children) EXPECT_EQ(statusOf(child), 0);
+    EXPECT_EQ(TestInstance(content).sounds(), expected);
+}
+
+}  // namespace
