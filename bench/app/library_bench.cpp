@@ -69,7 +69,8 @@ void benchLibrary() {
 
     TestInstance running(content);
     juce::MemoryBlock state;
-    report("get-state", 2, [&] { running.library.getState(state); }, 101);
+    report(
+        "get-state", 2, [&] { running.library.getState(state); }, 101);
     benchSearch();
     scratch.getFile().deleteRecursively();
 }

@@ -141,8 +141,9 @@ TEST_F(Recovery, ARebuildAndLaterSavesKeepEveryFile) {
     EXPECT_EQ(app.saveAs("new", 7), KIV_OK);
     EXPECT_EQ(app.library.getCurrentPresetID(), 7u);
     EXPECT_TRUE(std::ranges::includes(userContents(), before));
-    EXPECT_THAT(app.sounds(), testing::UnorderedElementsAreArray(Sounds{
-                                  {"a", 1}, {"a", 5}, {"b", 2}, {"c", 3}, {"leftover", 4}, {"Untitled", 6}, {"new", 7}}));
+    EXPECT_THAT(app.sounds(),
+                testing::UnorderedElementsAreArray(
+                    Sounds{{"a", 1}, {"a", 5}, {"b", 2}, {"c", 3}, {"leftover", 4}, {"Untitled", 6}, {"new", 7}}));
 }
 
 TEST_F(Recovery, AFileThatCannotBeMovedGetsNoRowAndIsTriedAgain) {
@@ -162,7 +163,9 @@ TEST_F(Recovery, AnUnusableDatabaseIsRebuilt) {
     const std::function<void()> damages[] = {
         [] { putFile(databaseFile(), bytesOf(std::string(5000, 'x'))); },
         [] { putFile(databaseFile(), {}); },
-        [] { putFile(databaseFile(), {contentOf(databaseFile()).getData(), 5000}); },
+        [] {
+            putFile(databaseFile(), {contentOf(databaseFile()).getData(), 5000});
+        },
         [] { Outsider().setConfig("kivdbversion", 3007); },
         [] { Outsider().removeConfig("kivdbversion"); },
         [] { Outsider().dropTable("QIR_CONFIG"); },

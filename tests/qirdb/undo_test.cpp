@@ -31,7 +31,9 @@ protected:
     }
 
     void setLevel(float level) { bridge.dspParamSet(0, kSlot, 0, audioblock::kOutLevel, level); }
-    void setName(const std::string& name) { set(kVornSlot_System, kVornPropID_KitName, int(name.size()), name.c_str()); }
+    void setName(const std::string& name) {
+        set(kVornSlot_System, kVornPropID_KitName, int(name.size()), name.c_str());
+    }
 
     void changeSound(int number) {
         const kiv_unredo_hostinf info{.focusId = number, .label = "to " + juce::String(number)};

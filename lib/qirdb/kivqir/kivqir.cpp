@@ -48,8 +48,8 @@ void kivqir::loadFactoryTraks() {
     trakArchive = ZipReader(content.traks);
     for (const auto& entry : trakArchive.entries())
         traks.push_back({entry.name.upToFirstOccurrenceOf(".kivt", false, false), traks.size()});
-    std::ranges::stable_sort(traks,
-                             [](const TrakEntry& a, const TrakEntry& b) { return a.name.compareIgnoreCase(b.name) < 0; });
+    std::ranges::stable_sort(
+        traks, [](const TrakEntry& a, const TrakEntry& b) { return a.name.compareIgnoreCase(b.name) < 0; });
 }
 
 juce::String kivqir::getFactoryTrakName(int position) const {

@@ -160,7 +160,8 @@ bool kivqir_db::importUserFile(const juce::File& file, std::vector<PresetID>& im
 // 0 when the database refuses.
 kivqir_db::PresetID kivqir_db::addUserRow(const juce::String& presetName) {
     PresetData row{.flags = kUserFlags, .name = presetName};
-    const bool added = transaction([&] { return DB::addPreset(row) && addPresetAttribute(row.presetID, kQirBankUser); });
+    const bool added =
+        transaction([&] { return DB::addPreset(row) && addPresetAttribute(row.presetID, kQirBankUser); });
     return added ? row.presetID : 0;
 }
 

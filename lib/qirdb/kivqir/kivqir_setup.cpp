@@ -134,7 +134,8 @@ bool kivqir_db::factoryEntriesAreCurrent() {
 }
 
 bool kivqir_db::storeVersions() {
-    return setConfig(kKeyAppVersion, content.versionNumber) && setConfig(kKeyResourceBuild, content.resourceBuildNumber);
+    return setConfig(kKeyAppVersion, content.versionNumber) &&
+           setConfig(kKeyResourceBuild, content.resourceBuildNumber);
 }
 
 void kivqir_db::onError(const std::string& sql, const std::string& message) {

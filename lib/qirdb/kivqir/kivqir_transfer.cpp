@@ -61,8 +61,8 @@ KivResultCode kivqir::kivSendDataBlockToDSP(const void* kit, size_t size) {
 void kivqir::kivSendCurPatchToDSP(kiv_patch& patch, const juce::String& newName) {
     if (!bridge()) return;
     if (newName.isEmpty()) {
-        if (kivLogIfErr("kivqir - kivSendCurPatchToDSP - ERROR: GET KIT NAME FAILED", takeEngineName(*bridge(), patch)) <
-            KIV_OK)
+        if (kivLogIfErr("kivqir - kivSendCurPatchToDSP - ERROR: GET KIT NAME FAILED",
+                        takeEngineName(*bridge(), patch)) < KIV_OK)
             patch.setName(kUntitled);
         return;
     }

@@ -84,7 +84,8 @@ bool DB::collectMatches(const Search& query) {
     const std::string fill = "INSERT INTO " + table + " SELECT ITEM_ID FROM ITEMS";
     const auto dropWhere = [&](const std::string& test) {
         const std::string sql = "DELETE FROM " + table + " WHERE " + test +
-                                " (SELECT 1 FROM ATTRIBUTES_MAP WHERE ATTRIBUTE_ID = ? AND ITEM_ID = " + table + ".ITEM_ID)";
+                                " (SELECT 1 FROM ATTRIBUTES_MAP WHERE ATTRIBUTE_ID = ? AND ITEM_ID = " + table +
+                                ".ITEM_ID)";
         return [this, sql](AttributeID id) { return run(sql, id); };
     };
 
