@@ -81,6 +81,13 @@ void zuxi_label::resized() {
     applyFont();
 }
 
+// The text stays where it was.
+void zuxi_label::editorShown(juce::TextEditor* editor) {
+    editor->setIndents(0, 0);
+    editor->setJustification(textStyle.justification);
+    Label::editorShown(editor);
+}
+
 void zuxi_label::applyFont() {
     setFont(textStyle.languageFont(*this));
     setJustificationType(textStyle.justification);

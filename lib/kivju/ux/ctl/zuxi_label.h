@@ -30,6 +30,7 @@ public:
 protected:
     void onTextStyleChanged() override { onFlagsChanged(); }
     void textWasEdited() override { setText(getText()); }
+    void editorShown(juce::TextEditor* editor) override;
     void applyColours();
     void applyFont();
 

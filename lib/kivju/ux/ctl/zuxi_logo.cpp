@@ -8,46 +8,43 @@ using Point = juce::Point<float>;
 constexpr Point kCentre{0.5f, 0.5f};
 constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kStretchedHubInset = 0.4f, kSquareHubInset = 0.409f, kDotInset = 0.46615f;
-constexpr float kLeft = -kPi / 2, kRight = kPi / 2;
+constexpr float kLeft = -kPi / 2, kRight = kPi / 2;  // headings, clockwise from twelve o'clock
 
-// Adds a polygon that goes out along one edge and back along the other. `edge(t, side)` is the point at t (0 to 1) on
-// side +1 or -1; the sides meet at t = 1, and also at t = 0 when `pointedStart`.
-void addRibbon(juce::Path& path, int points, bool pointedStart, auto edge) {
-    const int stepsOut = points / 2 + (pointedStart ? points % 2 : 0);
-    const int stepsBack = pointedStart ? points - stepsOut : stepsOut;
-    path.startNewSubPath(edge(0.0f, 1.0f));
-    for (int i = 1; i <= stepsOut; ++i) path.lineTo(edge(float(i) / float(stepsOut), 1.0f));
-    for (int i = stepsBack - 1; i >= (pointedStart ? 1 : 0); --i) path.lineTo(edge(float(i) / float(stepsBack), -1.0f));
-    path.closeSubPath();
-}
+juce::Point<float> polar(float radius, float heading) { return kCentre.getPointOnCircumference(radius, heading); }
 
-juce::Path wave(int points, float heading, float radius, float thickness, float spread) {
+// A band of five facets around the centre. A `peak` adds a corner that points outwards from the middle facet.
+juce::Path wave(float heading, float innerRadius, float outerRadius, float peak = 0) {
+    constexpr int kFacets = 5;
+    constexpr float kSpread = 1.5f;
+    const auto angleOf = [heading](int corner) { return heading + kSpread * (float(corner) / kFacets - 0.5f); };
     juce::Path path;
-    addRibbon(path, points, true, [=](float t, float side) {
-        const float swell = thickness / 2 * std::sin(kPi * t);
-        return kCentre.getPointOnCircumference(radius + side * swell, heading + spread * (t - 0.5f));
-    });
+    path.startNewSubPath(polar(outerRadius, angleOf(0)));
+    for (int corner = 1; corner <= kFacets; ++corner) {
+        if (peak > 0 && corner == kFacets / 2 + 1) path.lineTo(polar(outerRadius + peak, heading));
+        path.lineTo(polar(outerRadius, angleOf(corner)));
+    }
+    for (int corner = kFacets; corner >= 0; --corner) path.lineTo(polar(innerRadius, angleOf(corner)));
+    path.closeSubPath();
     return path;
 }
 
+// The bowl, and a tail that hugs its foot and sweeps off to the right.
 juce::Path letter() {
+    constexpr Point kTail[] = {{0.432f, 0.742f}, {0.477f, 0.751f}, {0.523f, 0.751f}, {0.568f, 0.742f}, {0.6f, 0.8f},
+                               {0.645f, 0.85f},  {0.705f, 0.887f}, {0.78f, 0.906f},  {0.88f, 0.9f},    {0.8f, 0.955f},
+                               {0.71f, 0.975f},  {0.62f, 0.962f},  {0.54f, 0.918f},  {0.485f, 0.862f}, {0.45f, 0.803f}};
     juce::Path path;
-    path.addEllipse(juce::Rectangle(0.39f, 0.43f).withCentre(kCentre));
-    // The tail: one stroke that leaves the bowl downwards and thins out to the right.
-    addRibbon(path, 15, false, [](float t, float side) {
-        constexpr Point pivot{0.775f, 0.63f};
-        const float halfWidth = 0.062f * (1 - t * t);
-        return pivot.getPointOnCircumference(0.275f - side * halfWidth, kLeft - 1.75f * t);
-    });
+    path.addEllipse(juce::Rectangle(0.42f, 0.46f).withCentre(kCentre));
+    path.startNewSubPath(kTail[0]);
+    for (const Point& corner : std::span(kTail).subspan(1)) path.lineTo(corner);
+    path.closeSubPath();
     return path;
 }
 
 // In the unit square, in drawing order. The two circles of the hub go over them.
 const auto& logoShapes() {
-    static const std::array shapes{
-        wave(13, kLeft, 0.44f, 0.07f, 1.5f),    wave(12, kLeft, 0.305f, 0.085f, 1.6f), letter(),
-        wave(12, kRight, 0.305f, 0.085f, 1.6f), wave(13, kRight, 0.44f, 0.07f, 1.5f),
-    };
+    static const std::array shapes{wave(kLeft, 0.39f, 0.44f, 0.045f), wave(kLeft, 0.265f, 0.34f), letter(),
+                                   wave(kRight, 0.265f, 0.34f), wave(kRight, 0.39f, 0.44f, 0.045f)};
     return shapes;
 }
 
