@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/buffer.h"
 #include "dsp/denormal.h"
 
 namespace {
@@ -49,11 +50,11 @@ void render(VornLadder& ladder, int channel, const float* in, float* out, float 
     const double lastFeedback = feedback[poles] + c;  // the last stage's memory is the fed-back value too
     double last = s[poles];
 
+    // What needs no memory runs in loops of its own, which vectorise.
+    for (size_t i = 0; i < n; ++i) out[i] = in[i] * inGain + kDenormalGuard;
+    if (kLimitsInput) vorndsp_Clamp(out, -1, 1, n);
     for (size_t i = 0; i < n; ++i) {
-        float u = in[i] * inGain + kDenormalGuard;
-        if (kLimitsInput) u = std::min(std::max(u, -1.0f), 1.0f);
-
-        double open = u, before = s[0];
+        double open = out[i], before = s[0];
         s[0] = open - feedback[0] * last;
         for (int p = 1; p < poles; ++p) {
             open = g * open + (g * before - c * s[p]);
@@ -61,8 +62,9 @@ void render(VornLadder& ladder, int channel, const float* in, float* out, float 
             s[p] = open - feedback[p] * last;
         }
         last = softClip((g * open + g * before) - lastFeedback * last);
-        out[i] = float(highPass ? s[0] - last : last) * outGain;
+        out[i] = float(highPass ? s[0] - last : last);
     }
+    for (size_t i = 0; i < n; ++i) out[i] *= outGain;
 
     s[poles] = last;
     for (int p = 0; p <= poles; ++p) ladder.state[channel][p] = s[p];

@@ -19,6 +19,6 @@ void vorndsp_MathOpName(int index, std::span<char> text) {
 
 void vorn_NoteNameText(float note, std::span<char> text) {
     static constexpr const char* kNames[] = {"C ", "C#", "D ", "D#", "E ", "F ", "F#", "G ", "G#", "A ", "A#", "B "};
-    const int number = note > 0 ? int(std::min(note, 127.0f)) : 0;
+    const int number = note > 0 ? int(std::min(note, 143.0f)) : 0;  // as far as one digit names the octave
     std::snprintf(text.data(), text.size(), "%s%2d (%03d)", kNames[number % 12], number / 12 - 2, number);
 }

@@ -10,14 +10,44 @@ namespace {
 
 double prewarp(float cutoff, float sampleRate) { return std::tan(std::numbers::pi * cutoff / sampleRate); }
 
+// Runs a linear filter, given as `output = step(memories, input)`. The stages of a zero-delay loop all wait for each
+// other, so the step is not run for each sample: it is probed once for its state-space matrix, whose rows are
+// independent.
+template <size_t N, class Step>
+void renderLinear(std::array<double, N>& memories, Step step, const float* in, float* out, float inGain, float outGain,
+                  size_t n) {
+    // What a unit in each memory, and last in the input, leaves in the memories and gives at the output.
+    std::array<std::array<double, N>, N + 1> next{};
+    std::array<double, N + 1> output;
+    for (size_t from = 0; from <= N; ++from) {
+        if (from < N) next[from][from] = 1;
+        output[from] = step(next[from], from == N ? inGain : 0.0) * outGain;
+    }
+
+    auto z = memories;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = in[i] + kDenormalGuard;
+        double y = output[N] * x;
+        std::array<double, N> sum;
+        for (size_t to = 0; to < N; ++to) sum[to] = next[N][to] * x;
+        for (size_t from = 0; from < N; ++from) {
+            y += output[from] * z[from];
+            for (size_t to = 0; to < N; ++to) sum[to] += next[from][to] * z[from];
+        }
+        z = sum;
+        out[i] = float(y);
+    }
+    memories = z;
+}
+
 }  // namespace
 
 void VornDiodeLadder::SetCutoff(float cutoff, float sampleRate) {
-    g_ = prewarp(cutoff, sampleRate);
+    const double g = prewarp(cutoff, sampleRate);
     double next = 0;
     for (int stage = 3; stage >= 0; --stage) {
-        const double coupling = stage == 0 ? g_ : g_ / 2;
-        beta_[stage] = 1 / (1 + g_ - coupling * next);
+        const double coupling = stage == 0 ? g : g / 2;
+        beta_[stage] = 1 / (1 + g - coupling * next);
         gain_[stage] = next = coupling * beta_[stage];
     }
 }
@@ -27,32 +57,26 @@ void VornDiodeLadder::SetResonance(float resonance, float compensation) {
     makeUp_ = 1 + compensation * k_;
 }
 
-// A stage's output is G times its input plus s, the share of its own memory and of all later stages. So the last
-// output is gamma u + sigma, which solves the loop for u.
-void VornDiodeLadder::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
-    const auto [g1, g2, g3, g4] = gain_;
-    const auto [beta1, beta2, beta3, beta4] = beta_;
-    const double gamma = g1 * g2 * g3 * g4, loop = 1 / (1 + k_ * gamma);
-    const double drive = makeUp_ * inGain * loop, feedback = k_ * loop;
-    auto [z1, z2, z3, z4] = z_[channel];
-    for (size_t i = 0; i < n; ++i) {
-        const double s4 = beta4 * z4;
-        const double s3 = beta3 * z3 + g3 * s4;
-        const double s2 = beta2 * z2 + g2 * s3;
-        const double s1 = beta1 * z1 + g1 * s2;
-        const double sigma = (s4 + g4 * s3 + (g4 * g3) * s2) + (g4 * g3 * g2) * s1;
-        const double u = drive * (in[i] + kDenormalGuard) - feedback * sigma;
-        const double y1 = g1 * u + s1;
-        const double y2 = (g2 * g1) * u + (g2 * s1 + s2);
-        const double y3 = (g3 * g2 * g1) * u + (g3 * (g2 * s1 + s2) + s3);
-        const double y4 = gamma * u + sigma;
-        z1 = 2 * y1 - z1;
-        z2 = 2 * y2 - z2;
-        z3 = 2 * y3 - z3;
-        z4 = 2 * y4 - z4;
-        out[i] = float(y4) * outGain;
+// A stage's output is its gain times its input plus `held`, the share of its own memory and of all later stages. So
+// the last output is gamma u + sigma, which solves the loop for u.
+double VornDiodeLadder::Step(Stages& z, double x) const {
+    Stages held;
+    double gamma = 1, sigma = 0, later = 0;
+    for (int stage = 3; stage >= 0; --stage) {
+        held[stage] = later = beta_[stage] * z[stage] + gain_[stage] * later;
+        sigma += gamma * held[stage];
+        gamma *= gain_[stage];
     }
-    z_[channel] = {z1, z2, z3, z4};
+    double y = (makeUp_ * x - k_ * sigma) / (1 + k_ * gamma);
+    for (int stage = 0; stage < 4; ++stage) {
+        y = gain_[stage] * y + held[stage];
+        z[stage] = 2 * y - z[stage];
+    }
+    return y;
+}
+
+void VornDiodeLadder::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
+    renderLinear(z_[channel], [this](Stages& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
 }
 
 void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
@@ -60,30 +84,22 @@ void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
     alpha_ = g / (1 + g);
 }
 
-void VornSallenKey::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
-    const double alpha = alpha_, beta = 1 - alpha, k = k_, loop = 1 / (1 - k * alpha * beta);
-    Memory z = z_[channel];
-    const auto low = [alpha](double& memory, double x) { return vorndsp_ZdfStep(alpha, memory, x); };
-    const auto run = [&](auto step) {
-        for (size_t i = 0; i < n; ++i) out[i] = float(step((in[i] + kDenormalGuard) * inGain)) * outGain;
-    };
-
-    if (highPass_) {
-        // The loop gain scales the input alone here, not the memories' share: that is this filter's voice.
-        run([&, unscale = 1 / k](double x) {
-            const double first = x - low(z.high1, x);
-            const double u = k * loop * first + (k * beta * z.low1 - k * alpha * beta * z.high2);
-            const double y = u - low(z.high2, u);
-            low(z.low1, y);
-            return y * unscale;
-        });
-    } else {
-        run([&](double x) {
-            const double u = loop * low(z.low1, x) + (loop * k * beta * beta * z.low2 - loop * beta * z.high1);
-            const double y = low(z.low2, u);
-            low(z.high1, k * y);
-            return y;
-        });
+double VornSallenKey::Step(Memories& z, double x) const {
+    auto& [low1, low2, high1, high2] = z;
+    const double beta = 1 - alpha_, loop = 1 / (1 - k_ * alpha_ * beta);
+    const auto lowPass = [this](double& memory, double v) { return vorndsp_ZdfStep(alpha_, memory, v); };
+    if (!highPass_) {
+        const double y = lowPass(low2, loop * (lowPass(low1, x) + beta * (k_ * beta * low2 - high1)));
+        lowPass(high1, k_ * y);
+        return y;
     }
-    z_[channel] = z;
+    // The loop gain scales the input alone here, not the memories' share: that is this filter's voice.
+    const double u = k_ * (loop * (x - lowPass(high1, x)) + beta * (low1 - alpha_ * high2));
+    const double y = u - lowPass(high2, u);
+    lowPass(low1, y);
+    return y / k_;
+}
+
+void VornSallenKey::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
+    renderLinear(z_[channel], [this](Memories& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
 }

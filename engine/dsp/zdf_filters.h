@@ -19,7 +19,8 @@ public:
 private:
     using Stages = std::array<double, 4>;
 
-    double g_ = 0;   // tan(pi cutoff / rate)
+    double Step(Stages& z, double x) const;
+
     Stages gain_{};  // from a stage's input to its output, within the same sample
     Stages beta_{};  // from its memory to its output
     double k_ = 0;   // feedback
@@ -38,12 +39,12 @@ public:
     void Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n);
 
 private:
-    struct Memory {
-        double low1, low2, high1, high2;
-    };
+    using Memories = std::array<double, 4>;  // two low passes and two high passes; each mode uses three
+
+    double Step(Memories& z, double x) const;
 
     double alpha_ = 0;  // g / (1 + g)
     double k_ = 1;
     bool highPass_ = false;
-    std::array<Memory, 2> z_{};
+    std::array<Memories, 2> z_{};
 };
