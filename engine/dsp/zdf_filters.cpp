@@ -76,7 +76,8 @@ double VornDiodeLadder::Step(Stages& z, double x) const {
 }
 
 void VornDiodeLadder::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
-    renderLinear(z_[channel], [this](Stages& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
+    renderLinear(
+        z_[channel], [this](Stages& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
 }
 
 void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
@@ -101,5 +102,6 @@ double VornSallenKey::Step(Memories& z, double x) const {
 }
 
 void VornSallenKey::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
-    renderLinear(z_[channel], [this](Memories& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
+    renderLinear(
+        z_[channel], [this](Memories& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
 }
