@@ -48,6 +48,17 @@ using AllBlockTypes = VornBlockTypes<
     struct vornfmod_lfo,
     struct vornfmod_envasr,
     struct vornfmod_envadsr,
+    struct vornfmod_random,
+    struct vornfmod_stepgen,
+    struct vornfmod_slopegen,
+    struct vornfmod_portamento,
+    struct vornfmod_clock,
+    struct vornfmod_vctlstate,
+    struct vornfmod_ctlstate,
+    struct vornfmod_midicc,
+    struct vornfmod_cvmods,
+    struct vornfflt_envfollow,
+    struct vornfflt_cvmap,
 
     // Routes and controls
 

@@ -1,0 +1,84 @@
+// What the random generator and the step generator share: a level for each cycle, and a glide to it.
+#pragma once
+
+#include <utility>
+
+#include "mod/cycle.h"
+#include "mod/segment.h"
+
+// The rows that end the table.
+inline constexpr auto kSlopeGateRows = rows({outputRow("slope gate beg", 0, 1), outputRow("slope gate end", 0, 1)});
+
+// The pace of a glide against that of the cycle: it lasts 0.25 / factor of a step.
+constexpr float glideFactor(float smoothing, float keyTrack, int note) {
+    const float amount = std::min(keyTrackFactor(note, keyTrack) * smoothing, 1.0f);
+    return amount > 0 ? (1 - amount) * 3.5f + 0.01f : 100;
+}
+
+// `Row` is the type's parameter enum.
+template <class Row>
+class VornStepper : public VornCycleModulator<Row> {
+    using Cycle = VornCycleModulator<Row>;
+
+public:
+    void RateChanged() override { UpdateRate(); }
+
+protected:
+    using Cycle::Cycle;
+
+    // A step is due: by "trig step", or else because a cycle is over.
+    virtual void NextStep(bool triggered) = 0;
+
+    void UpdateRate() override {
+        increment = this->rate() * kVornCycleSteps / this->sampleRate;
+        setGlide(glide);
+    }
+
+    void Triggered(int index) override {
+        if (index == Row::kTrigStep) stepPending = true;
+        Cycle::Triggered(index);
+    }
+
+    void setGlide(float factor) {
+        glide = factor;
+        slope.segment.increment = increment * factor;
+    }
+
+    void glideTo(float level) {
+        slope.segment.from = slope.value;
+        slope.segment.to = level;
+        ++slope.draw;
+        slope.restart();
+    }
+
+    void render(const VornPass& pass) {
+        if (this->synced()) UpdateRate();
+        if (std::exchange(stepPending, false)) NextStep(true);
+        this->binding.render(pass, [&](float* out) { run(out, pass.count); });
+        this->stored(Row::kSquareOut) = phase < kVornHalfCycleSteps;
+    }
+
+    Slope slope;
+    VornNoteMemory last;
+    double phase = 0;
+
+private:
+    void run(float* out, int count) {
+        for (int done = 0; done < count;) {
+            if (phase >= kVornCycleSteps) {
+                if (this->stored(modcommon::kFreezeGate) < 0.5f) NextStep(false);
+                phase = vornwav_WrapPhase(phase);
+            }
+            const double untilStep = std::ceil((kVornCycleSteps - phase) / increment);
+            const int length = untilStep < count - done ? std::max(int(untilStep), 1) : count - done;
+            const float first = slope.render(out ? out + done : nullptr, length);
+            if (done == 0) this->stored(modcommon::kOutput) = first;
+            phase += double(length) * increment;
+            done += length;
+        }
+    }
+
+    float increment = 0;
+    float glide = 0;
+    bool stepPending = false;
+};
