@@ -92,7 +92,8 @@ private:
     float originOf(const kivMediaEvent& event) const {
         const VornFreeRunner* common = runner();
         const float note = float(event.dataA), remembered = float(part().rememberedNote);
-        const float sounding = common ? common->value : note;
+        // Level scales beyond 1 overshoot, and each quick note would add to the overshoot of the one before.
+        const float sounding = common ? std::clamp(common->value, 0.0f, kHighestNote) : note;
         const float above = std::min(note + kOctaveSize, kHighestNote), below = std::max(note - kOctaveSize, 0.0f);
 
         // Every note-on from MIDI is marked as legato, so the list of held notes must say whether it is.

@@ -1,0 +1,87 @@
+// The slope generator and the portamento.
+#include "engine/mod/mod_rig.h"
+
+namespace {
+
+using namespace portamento;
+
+TEST(SlopeGen, GlidesOnceInItsKeyTrackedTime) {
+    ModRig rig(kVornType_SlopeGen,
+               {{modslope::kKeyTrack, 1}, {modslope::kEndLevel, -1}, {modslope::kVelScaleBegin, 1}});
+    rig.subBlock = 441;
+    rig.noteOn(48, 64);
+    const Signal out = rig.watch(modcommon::kOutput, 20);
+    EXPECT_NEAR(out[0], 0.504, 1e-3);
+    EXPECT_NEAR(out[6], (0.504 - 1) / 2, 2e-3);  // halfway through 0.12 s
+    EXPECT_NEAR(out[13], -1, 1e-3);
+    EXPECT_EQ(rig.get(modslope::kGateOutEnd), 1);
+}
+
+TEST(Portamento, EachModeHasItsOrigin) {
+    struct Case {
+        int mode;
+        float lone, overlapping;  // where 40, and then 72, come from; the part remembers 50
+    };
+    for (const Case& c : {Case{kLegato, 57, 40},
+                          {kLegatoFirst, 57, 40},
+                          {kLegatoX, 40, 40},
+                          {kReset, 50, 50},
+                          {kResetX, 40, 50},
+                          {kOctave, 52, 60},
+                          {kOctaveAbove, 52, 84},
+                          {kOctaveBelow, 28, 60}}) {
+        ModRig rig(kVornType_Portamento, {{kTrigMode, double(c.mode)}});
+        SCOPED_TRACE(rig.text(kTrigMode));
+        rig.engine.parts[0].rememberedNote = 50;
+        const auto a = rig.newVoice(), b = rig.newVoice();
+        a->Event(midiNote(40));
+        EXPECT_NEAR(40 + 60 * rig.run({a.get()}), c.lone, 1e-3);
+        rig.run({a.get()}, 20);
+        b->Event(midiNote(72));
+        EXPECT_NEAR(72 + 60 * rig.run({a.get(), b.get()}), c.overlapping, 0.01);
+        rig.run({a.get(), b.get()}, 20);
+        EXPECT_NEAR(b->ParamValue(kNoteOut), 72, std::abs(72 - c.overlapping) / 4410 + 1e-4) << "within one step";
+    }
+}
+
+TEST(Portamento, TimeFollowsDistanceDirectionAndClock) {
+    const auto seconds = [](std::initializer_list<Setting> settings) {
+        ModRig rig(kVornType_Portamento, settings);
+        rig.set(kTrigMode, kReset);
+        rig.subBlock = 16;
+        rig.noteOn(84);  // up from 60
+        return countOn(rig.watch(kGateOutBegin, 3000)) * 16 / 44100;
+    };
+    EXPECT_NEAR(seconds({}), 0.1, 1e-3);
+    EXPECT_NEAR(seconds({{kTimeMode, 1}}), 0.2, 1e-3);
+    EXPECT_NEAR(seconds({{kUpTimeScale, 0.5}, {kDownTimeScale, 2}}), 0.05, 1e-3);
+    EXPECT_NEAR(seconds({{kClock, 1}}), 0.5, 1e-3);
+}
+
+TEST(Portamento, NoNoteStaysOnTheList) {
+    for (const FourCC next : {kEvent_KeyOn, kEvent_KeyUpdate, kEvent_NoteUpdate}) {
+        ModRig rig(kVornType_Portamento, {{kTrigMode, kLegatoFirst}, {kTime, 0}}, 44100, kVornSlot_KitMods);
+        for (int i = 0; i < 300; ++i) {
+            const int note = 30 + i / 2 % 50;  // each twice
+            rig.send(midiNote(note, next));
+            rig.watch(kNoteOut, 2);
+            if (i % 7 == 6) rig.send(midiNote(note, kEvent_KeyOff));
+        }
+        rig.send(midiNote(100, next));
+        EXPECT_NEAR(rig.watch(kNoteOut, 1)[0], 79, 0.05) << fourCCText(next);
+    }
+}
+
+TEST(Portamento, StealingAReleasedVoiceLeavesItsOldNoteToTheVoiceThatHoldsIt) {
+    ModRig rig(kVornType_Portamento, {{kTrigMode, kLegatoX}});
+    const auto a = rig.newVoice(), b = rig.newVoice();
+    a->Event(midiNote(60));
+    a->Event(midiNote(60, kEvent_NoteOff));
+    b->Event(midiNote(60));
+    rig.run({a.get(), b.get()});
+    a->Event(midiNote(60, kEvent_NoteKill));
+    a->Event(midiNote(72));
+    EXPECT_FLOAT_EQ(rig.run({a.get()}), -0.2f);
+}
+
+}  // namespace
