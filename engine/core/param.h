@@ -51,6 +51,18 @@ struct VornLiteral {
     char chars[N];
 };
 
+template <VornLiteral... Pieces>
+inline constexpr VornText kJoinedText = [] {
+    VornText text;
+    char* next = text.chars;
+    ((next = std::copy_n(Pieces.chars, sizeof Pieces.chars - 1, next)), ...);
+    return text;
+}();
+
+// A name for a row of a repeated group: joinedName<Prefix, " level">.
+template <VornLiteral... Pieces>
+inline constexpr const char* joinedName = kJoinedText<Pieces...>.chars;
+
 // show<"%0.2fHz">, show<"%3.2f%%", 100>
 template <VornLiteral Format, int Scale = 1>
 VornText show(float value) {
@@ -136,6 +148,7 @@ private:
 };
 
 inline constexpr VornParam kSpare;
+inline constexpr VornParam kIdleSpare = VornParam("spare", 0, 0, 0, 0).readOnly().disabled();  // listed, but greyed out
 
 template <size_t N>
 using VornParams = std::array<VornParam, N>;

@@ -37,6 +37,19 @@ using AllBlockTypes = VornBlockTypes<
     struct vornfflt_gain,
 
     // Effects
+    struct vornfefx_delay,
+    struct vornfefx_delaydual,
+    struct vornfefx_flanger,
+    struct vornfefx_chorus,
+    struct vornfefx_delarys,
+    struct vornfefx_reverb,
+    struct vornfefx_reverbfixed,
+    struct vornfefx_twinsweep,
+    struct vornfflt_tapline1,
+    struct vornfflt_tapline5,
+    struct vornfflt_tapline8,
+    struct vornfflt_tapline8f,
+    struct vornfefx_tapline8x,
 
     // Filter and effect containers
 

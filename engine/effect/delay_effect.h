@@ -1,0 +1,90 @@
+// What the effects that are built on delay lines share: pool lines, times that may follow a clock, and triggers.
+#pragma once
+
+#include <vector>
+
+#include "core/audio_block.h"
+#include "dsp/delay_line.h"
+
+inline constexpr float kLongestDelaySeconds = 3;
+inline constexpr int kLongestDelayLine = 600001;  // that time at 200 kHz
+
+inline constexpr VornShow showTenthPercent = show<"%0.1f%%", 100>;
+
+// The whole samples in a time. The margin keeps a time that is a whole number of samples from rounding one short.
+inline int wholeSamples(double seconds, float sampleRate) { return int(seconds * sampleRate * (1 + 2e-7)); }
+
+// Samples that the copies of a block share, and that go with the last of them. Only one running copy may use them.
+class VornPoolLine {
+public:
+    // In Init. Zeroing also maps the pages, which the render would otherwise have to wait for.
+    void allocate(int length) { storage.make(size_t(length)); }
+
+    std::span<float> samples(const FIGOBJ& block) const {
+        std::vector<float>* mine = storage.get(block);
+        return mine ? std::span(*mine) : std::span<float>();
+    }
+
+private:
+    VornShared<std::vector<float>> storage;
+};
+
+// A delay line with its pool line.
+struct VornPooledDelay : VornDelayLine, VornPoolLine {};
+
+// A time in seconds, or a division of a clock. One knob position (0..1) sets both.
+struct VornSyncedTime {
+    bool isSynced() const { return clock != kVornNoClock; }
+
+    // Position 0 is the master clock; there is none before it.
+    void selectClock(const FIGOBJ& block, float position) {
+        clock = position >= 0 ? VornTransport_SlotIdAt(block, toInt(position)) : kVornNoClock;
+    }
+
+    void set(float position, float seconds) {
+        division = toInt(position * kVornDivisionCount);
+        freeSeconds = seconds;
+    }
+
+    double seconds(const FIGOBJ& block) const {
+        if (!isSynced()) return freeSeconds;
+        const double rate = VornTransport_RateForDiv(block, clock, division);
+        return rate > 0 ? 1 / rate : 0;
+    }
+
+    VornText text() const { return isSynced() ? VornTransport_DivName(division) : show<"%0.3f sec">(freeSeconds); }
+
+    int clock = kVornNoClock;
+    int division = 0;
+    float freeSeconds = 0;
+};
+
+inline void glideToSeconds(VornDelayLine& line, double seconds, float sampleRate) {
+    line.delay.glideTo(wholeSamples(std::clamp<double>(seconds, 0, kLongestDelaySeconds), sampleRate));
+}
+
+// The highest value of a clock row that has `choices` of its own before the clock sources.
+inline float highestClockValue(const FIGOBJ& block, int choices = 1) {
+    return float(choices + VornTransport_SlotCount(block)) - 0.1f;
+}
+
+constexpr VornParam triggerRow(const char* name) { return {name, 0, 1, 0, 0.5}; }
+
+// An audio block with trigger rows. It has `void Triggered(int index)`, called when any row rises through 0.5.
+template <class Block, size_t ParamCount_>
+class VornTriggeredBlock : public VornAudioBlock<Block, ParamCount_> {
+public:
+    int ParamSet(int index, float value) override {
+        const bool wasOff = size_t(index) < ParamCount_ && !this->isOn(index);
+        const int result = FIG::ParamSet(index, value);
+        if (wasOff && this->isOn(index)) static_cast<Block&>(*this).Triggered(index);
+        return result;
+    }
+
+protected:
+    // The gains of the rows that are given, by the sixth-power law.
+    VornDelayMix mixOf(int dry, int wet, int feedback) const {
+        return {this->inGain(), this->outGain(), vorn_TaperPow6(this->param(dry)), vorn_TaperPow6(this->param(wet)),
+                vorn_TaperPow6(this->param(feedback))};
+    }
+};

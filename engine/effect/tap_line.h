@@ -1,0 +1,162 @@
+// What all tap lines share: a line whose write position may creep at less than a sample for each sample, read by taps
+// that feed the output and, through a clip, the line itself.
+#pragma once
+
+#include "effect/delay_effect.h"
+#include "params/effects.h"
+
+struct VornTap {
+    VornDelayGlide delay{1};
+    std::array<float, 2> gains{};
+    float feedback = 0;
+};
+
+// Storage inside the block, so that each voice has its own.
+template <int Length>
+struct VornOwnTapStorage {
+    static constexpr int kLength = Length;
+    static constexpr bool kClearedByReset = true;
+
+    void allocate() {}
+    std::span<float> samples(const FIGOBJ&) { return storage; }
+
+    std::array<float, 2 * Length> storage{};
+};
+
+struct VornPoolTapStorage : VornPoolLine {
+    static constexpr int kLength = kLongestDelayLine;
+    static constexpr bool kClearedByReset = false;
+
+    void allocate() { VornPoolLine::allocate(2 * kLength); }
+};
+
+constexpr auto tapLineRows(int taps, double feedKeyTrack, double clipDb) {
+    // clang-format off
+    return withLevelRows({
+        // name         min   max         def           step  text
+        {"dry level",   -1,   1,          0.67,         0.02, showPercent},
+        {"num taps",    0,    taps + 0.9, 1.5,          0.02, showInt<>},
+        {"feed rate",   0.01, 1,          1,            0.02},
+        {"feed keytrk", -200, 200,        feedKeyTrack, 0.02, show<"%3.2f%%">},
+        {"clip thresh", -12,  24,         clipDb,       0.02, show<"%+3.2fdB">},
+    });
+    // clang-format on
+}
+
+// The block has `float lineSeconds() const`, and `void updateTime(int tap)`, which sets the tap's target to at most
+// lineLength().
+template <class Block, size_t ParamCount_, int Taps, class Storage>
+class VornTapLine : public VornAudioBlock<Block, ParamCount_> {
+public:
+    using Frame = VornAudioBlock<Block, ParamCount_>;
+    using Frame::param;
+
+    void Init() override {
+        storage.allocate();
+        RateChanged();
+        FIG::Init();
+    }
+
+    void RateChanged() override {
+        if (writePos >= int(lineLength())) writePos = 0;
+        retune(Taps);
+    }
+
+    void Reset() override {
+        writePos = 0;
+        feed = 1;
+        if (Storage::kClearedByReset) written = 0;
+    }
+
+    int Event(const kivMediaEvent& event) override {
+        if (!startsNote(event)) return KIV_OK;
+        note = event.dataA;
+        updateFeed();
+        retune(activeTaps());
+        return KIV_OK;
+    }
+
+    void ParamChanged(int index) override {
+        if (index == tapline::kFeedRate || index == tapline::kFeedKeyTrack) updateFeed();
+        if (index == tapline::kClipThresh) clip = dbToGain(param(index));
+        Frame::ParamChanged(index);
+    }
+
+    VornText ParamText(int index, float value) const override {
+        return index == tapline::kFeedRate ? showPercent(feed) : Frame::ParamText(index, value);
+    }
+
+    void ShredChannel(int, std::span<const float> in, std::span<float> out) { shred<1>({in}, {out}); }
+
+    void ShredStereo(std::span<const float> inA, std::span<const float> inB, std::span<float> outA,
+                     std::span<float> outB) {
+        shred<2>({inA, inB}, {outA, outB});
+    }
+
+protected:
+    int activeTaps() const { return this->intParam(tapline::kNumTaps); }
+
+    // In samples; positions wrap at its whole part.
+    float lineLength() const {
+        return std::min(static_cast<const Block&>(*this).lineSeconds() * this->sampleRate, float(Storage::kLength));
+    }
+
+    std::array<VornTap, Taps> taps;
+    int note = kTrackingCentreNote;
+
+private:
+    void retune(int count) {
+        for (int tap = 0; tap < count; ++tap) {
+            static_cast<Block&>(*this).updateTime(tap);
+            taps[size_t(tap)].delay.arrive();
+        }
+    }
+
+    void updateFeed() {
+        const float tracking = vorn_KeyTrackRatio(note, param(tapline::kFeedKeyTrack));
+        feed = std::clamp(vorn_TaperPow8(param(tapline::kFeedRate)) * tracking, 0.01f, 1.f);
+    }
+
+    // The channels lie side by side in the storage, and share their positions.
+    template <size_t Channels>
+    void shred(std::array<std::span<const float>, Channels> in, std::array<std::span<float>, Channels> out) {
+        const std::span<float> line = storage.samples(*this);
+        if (line.empty()) return;
+        const auto active = std::span(taps).first(size_t(activeTaps()));
+        if (written == 0) std::ranges::for_each(taps, &VornDelayGlide::arrive, &VornTap::delay);
+        const int length = int(lineLength());
+        const float before = this->inGain(), after = this->outGain(), dry = vorn_TaperPow6(param(tapline::kDryLevel));
+
+        for (size_t i = 0; i < in[0].size(); ++i) {
+            const int head = int(writePos);
+            std::array<float, Channels> taken, heard;
+            for (size_t c = 0; c < Channels; ++c) {
+                taken[c] = in[c][i] * before;
+                heard[c] = taken[c] * dry;
+            }
+            for (VornTap& tap : active) {
+                int slot = head - int(tap.delay.next());
+                if (slot < 0) slot += length;
+                if (slot >= written) continue;
+                for (size_t c = 0; c < Channels; ++c) {
+                    const float delayed = line[2 * size_t(slot) + c];
+                    heard[c] += delayed * tap.gains[c];
+                    taken[c] += delayed * tap.feedback;
+                }
+            }
+            for (size_t c = 0; c < Channels; ++c) {
+                line[2 * size_t(head) + c] = std::clamp(taken[c], -clip, clip);
+                out[c][i] = heard[c] * after;
+            }
+            written = std::max(written, head + 1);
+            writePos += feed;
+            if (writePos >= length) writePos -= length;
+        }
+    }
+
+    double writePos = 0;  // in single precision a slow feed would stall far into a long line
+    int written = 0;      // the slots from here on count as silent
+    float feed = 1;
+    float clip = 1;
+    Storage storage;
+};

@@ -1,0 +1,126 @@
+// Twinsweep: a swept state-variable filter, and a ladder or biquad that takes a mix of it and the input.
+// The key tracking, the drive, the second oscillator and all of the first but its rate and "f.frq" are stored and
+// shown, but do not act.
+#include "core/audio_block.h"
+#include "dsp/buffer.h"
+#include "effect/twinsweep_filters.h"
+
+using namespace fxtwinsweep;
+
+namespace {
+
+constexpr std::array kMorphNames{"LP-BP-HP", "LP-NO-HP"};
+constexpr std::array kFilt2Names{"Ladder LPF", "Ladder HPF", "BiQuad LPF", "BiQuad BPF", "BiQuad HPF", "BiQuad Notch"};
+constexpr std::array kOscModeNames{"LFO", "OSC", "BEAT"};
+
+constexpr VornParam amountRow(const char* name, double def) { return {name, 0, 1, def, 0.01, showPercent}; }
+constexpr VornParam bipolarRow(const char* name) { return {name, -1, 1, 0, 0.01, showPercent}; }
+constexpr VornParam polarityRow(const char* name) { return {name, 0, 1, 0, 0.01, showSwitch<"+", "-">}; }
+constexpr VornParam switchRow(const char* name) { return {name, 0, 1, 0, 0.5, showSwitch<>}; }
+
+// clang-format off
+template <VornLiteral Osc>
+constexpr auto kOscRows = join(rows({
+             {joinedName<Osc, " mode">,  0,   2.9,   0,   0.01, showName<kOscModeNames>},
+    VornParam(joinedName<Osc, " shape">, 0,   126.9, 0,   1,    showBy<vornwav_ShapeName>).time(),
+             {joinedName<Osc, " rate">,  0,   1,     0.5, 0.01},
+             {joinedName<Osc, " tune">,  -12, 12,    0,   0.01},
+             {joinedName<Osc, " oct">,   0,   5,     2.1, 0.01},
+             {joinedName<Osc, " phase">, 0,   1,     0,   0.01},
+    switchRow(joinedName<Osc, " keytrk">),
+    bipolarRow(joinedName<Osc, " f.frq">), bipolarRow(joinedName<Osc, " f.amp">), bipolarRow(joinedName<Osc, " f.pan">),
+}), VornParams<9>{});
+// clang-format on
+
+}  // namespace
+
+struct vornfefx_twinsweep : VornAudioBlock<vornfefx_twinsweep, kParamCount> {
+    static constexpr VornBlockType kType{
+        kVornType_Twinsweep, "twinsweep [u]",
+        kMaskEffect,         kFigSource,
+        0x00010000,          {KIV_ERR_OBJ_NOT_INITIALIZED, KIV_ERR_OBJ_NOT_INITIALIZED, KIV_ERR_OBJ_NOT_INITIALIZED}};
+    // clang-format off
+    static constexpr auto kParams = join(withLevelRows({
+        kSpare, kSpare, kSpare,
+        VornParam("trig note", 0, 127, 60, 0.01).readOnly().noDest(),
+        kSpare, kSpare, kSpare,
+        amountRow("filt1 cutoff", 0.9), amountRow("filt1 res", 0.1), amountRow("filt1 morph", 0),
+        {"filt1 type", 0, 1.9, 0, 0.01, showName<kMorphNames>},
+        polarityRow("filt1 polar"), amountRow("filt1 level", 0.8), bipolarRow("filt1 pan"), switchRow("filt1 keytrk"),
+        kSpare, kSpare, kSpare,
+        amountRow("filt2 cutoff", 0.9), amountRow("filt2 res", 0.1), amountRow("filt2 drive", 0),
+        {"filt2 type", 0, 5.9, 0, 0.01, showName<kFilt2Names>},
+        polarityRow("filt2 in polar"), amountRow("filt2 in level", 1),
+        polarityRow("filt2 insv pol"), amountRow("filt2 insv lev", 0),
+        amountRow("filt2 level", 0.2), bipolarRow("filt2 pan"), switchRow("filt2 keytrk"),
+        kSpare, kSpare, kSpare,
+    }), kOscRows<"osc1">, kOscRows<"osc2">);
+    // clang-format on
+
+    void Init() override {
+        vorndsp_SvfInit(filter1);
+        vorndsp_SvfSetOversampling(filter1, 1);
+        RateChanged();
+        FIG::Init();
+    }
+
+    void RateChanged() override {
+        vorndsp_SvfSetSampleRate(filter1, sampleRate);
+        filter2.setUp(intParam(kFilt2Type), sampleRate);
+        for (const int index : {kFilt1Cutoff, kFilt2Cutoff, kOsc1Rate}) ParamChanged(index);
+    }
+
+    void Reset() override { filter1.Clear(); }
+
+    void ParamChanged(int index) override {
+        switch (index) {
+            case kFilt1Cutoff: return vorndsp_SvfSetCutoff(filter1, vorn_TaperPow6Range(param(index), 20, 12000));
+            case kFilt1Res: return vorndsp_SvfSetResonance(filter1, param(index));
+            case kFilt2Type:
+                if (intParam(index) != filter2.type()) filter2.setUp(intParam(index), sampleRate);
+                [[fallthrough]];
+            case kFilt2Cutoff:
+            case kFilt2Res: return filter2.tune(vorn_TaperPow6Range(param(kFilt2Cutoff), 20, 16000), param(kFilt2Res));
+            case kOsc1Rate:
+                osc.inc1 = vorn_TaperPow6Range(param(index), 0.001f, 500) * kVornCycleSteps / sampleRate;
+                return;
+            default: return Frame::ParamChanged(index);
+        }
+    }
+
+    void Shred(const VornPass& pass) override {
+        if (bypassed) return;
+        vornwav_Render(osc, pass.port(kSweepPort));
+        if (portAssign.inputCount < 1 || portAssign.outputCount < 1) return;
+        shredSide(pass, 0, portAssign.inA, portAssign.outA);
+        if (portAssign.isStereo()) shredSide(pass, 1, portAssign.inB, portAssign.outB);
+    }
+
+private:
+    enum { kSweepPort = kPortScratch, kFirstPort, kSecondPort };
+
+    float sign(int polarity) const { return isOn(polarity) ? -1 : 1; }
+
+    float sideGain(int channel, int level, int pan) const {
+        const auto [left, right] = vorndsp_BalanceGains(outGain() * param(level), param(pan));
+        return channel ? right : left;
+    }
+
+    void shredSide(const VornPass& pass, int channel, int inPort, int outPort) {
+        const auto in = pass.port(inPort), first = pass.port(kFirstPort), second = pass.port(kSecondPort);
+        const VornSvfMix mix = vorndsp_SvfMorph(param(kFilt1Morph), isOn(kFilt1Type) ? kSvfNotch : kSvfBand);
+        vorndsp_SvfMorphMod(filter1, channel, mix, in, first, pass.port(kSweepPort), param(kOsc1ToFreq),
+                            inGain() * sign(kFilt1Polarity));
+        vorndsp_BufMix2(in.data(), first.data(), second.data(), inGain() * param(kFilt2InLevel) * sign(kFilt2InPolarity),
+                        vorn_TaperPow6(param(kFilt2SvfLevel)) * sign(kFilt2SvfPolarity), in.size());
+        filter2.process(channel, second);
+        vorndsp_BufMix2(first.data(), second.data(), pass.port(outPort).data(), sideGain(channel, kFilt1Level, kFilt1Pan),
+                        sideGain(channel, kFilt2Level, kFilt2Pan), in.size());
+    }
+
+    VornWaveOsc osc;
+    VornSvf filter1;
+    VornSwitchedFilter filter2;
+};
+
+template struct VornRegistered<vornfefx_twinsweep>;
