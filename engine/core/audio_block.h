@@ -33,6 +33,14 @@ public:
     VornText ParamText(int index, float value) const override {
         return index == audioblock::kIoMode ? this->PortModeText() : Family::ParamText(index, value);
     }
+
+    // For tables made by withLevelRows.
+    float inGain() const {
+        return vorn_LevelTaper(this->param(audioblock::kInLevel), this->param(audioblock::kInBoost));
+    }
+    float outGain() const {
+        return vorn_LevelTaper(this->param(audioblock::kOutLevel), this->param(audioblock::kOutBoost));
+    }
 };
 
 // A processor. The block has
@@ -63,14 +71,6 @@ public:
         if (twoOutputs && ports.inputCount > 1 && !inB.empty()) return block().ShredStereo(inA, inB, outA, outB);
         block().ShredChannel(0, inA, outA);
         if (twoOutputs) std::ranges::copy(outA, outB.begin());
-    }
-
-    // For tables made by withLevelRows.
-    float inGain() const {
-        return vorn_LevelTaper(this->param(audioblock::kInLevel), this->param(audioblock::kInBoost));
-    }
-    float outGain() const {
-        return vorn_LevelTaper(this->param(audioblock::kOutLevel), this->param(audioblock::kOutBoost));
     }
 
 private:

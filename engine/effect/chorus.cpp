@@ -1,5 +1,7 @@
 // Flanger, chorus and delarys: on each channel an oscillator sweeps a short delay between two bounds. The delay gets a
 // new target once for each sub-block, and glides there.
+#include <functional>
+
 #include "dsp/mod_osc.h"
 #include "effect/delay_effect.h"
 #include "params/effects.h"
@@ -120,7 +122,8 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
         const float swing = lfoValues[side] * vorn_TaperPow6(param(kDepth));
         VornPooledDelay& line = lines[side];
         line.delay.glideTo(int(ranges[side].at(intParam(kSweepType), swing)));
-        (line.*Kernel)(line.samples(*this), in, out, this->mixOf(kDryLevel, kWetLevel, kFeedback));
+        std::invoke(Kernel, static_cast<VornDelayLine&>(line), line.samples(*this), in, out,
+                    this->mixOf(kDryLevel, kWetLevel, kFeedback));
     }
 
 private:
@@ -154,15 +157,18 @@ private:
 };
 
 struct vornfefx_flanger : VornSweptDelay<vornfefx_flanger, 50, &VornDelayLine::RenderInterp> {
-    static constexpr VornBlockType kType{kVornType_Flanger, "flanger", kMaskEffect, kFigSource, 0x01000100, kFilterErrors};
+    static constexpr VornBlockType kType{kVornType_Flanger, "flanger",  kMaskEffect,
+                                         kFigSource,        0x01000100, kFilterErrors};
 };
 
 struct vornfefx_chorus : VornSweptDelay<vornfefx_chorus, 100, &VornDelayLine::RenderInterp> {
-    static constexpr VornBlockType kType{kVornType_Chorus, "chorus", kMaskEffect, kFigSource, 0x01000100, kFilterErrors};
+    static constexpr VornBlockType kType{kVornType_Chorus, "chorus",   kMaskEffect,
+                                         kFigSource,       0x01000100, kFilterErrors};
 };
 
 struct vornfefx_delarys : VornSweptDelay<vornfefx_delarys, 100, &VornDelayLine::RenderWhole> {
-    static constexpr VornBlockType kType{kVornType_Delarys, "delarys [u]", kMaskEffect, kFigSource, 0x00010000, kFilterErrors};
+    static constexpr VornBlockType kType{kVornType_Delarys, "delarys [u]", kMaskEffect,
+                                         kFigSource,        0x00010000,    kFilterErrors};
 };
 
 template struct VornRegistered<vornfefx_flanger>;

@@ -57,7 +57,8 @@ float scaledFeedback(float feedback, float scale) {
 
 }  // namespace
 
-struct vornfefx_delaydual : VornTriggeredBlock<vornfefx_delaydual, kParamCount> {
+struct vornfefx_delaydual
+    : VornTriggeredBlock<vornfefx_delaydual, kParamCount, VornPortBlock<vornfefx_delaydual, kParamCount>> {
     static constexpr VornBlockType kType{kVornType_DelayDual, "delay dual", kMaskEffect,
                                          kFigSource,          0x01000001,   kFilterErrors};
     // clang-format off
@@ -109,7 +110,7 @@ struct vornfefx_delaydual : VornTriggeredBlock<vornfefx_delaydual, kParamCount> 
     }
 
     void ParamChanged(int index) override {
-        Frame::ParamChanged(index);
+        VornPortBlock::ParamChanged(index);
         if (index == kSpread || index == kTimeScale) updateDelays();
         for (size_t stage = 0; stage < kStageCount; ++stage) stageParamChanged(stage, index);
     }
@@ -124,7 +125,7 @@ struct vornfefx_delaydual : VornTriggeredBlock<vornfefx_delaydual, kParamCount> 
         for (size_t stage = 0; stage < kStageCount; ++stage) {
             if (index == kStageRows[stage].time || index == kStageRows[stage].timeFast) return times[stage].text();
         }
-        return Frame::ParamText(index, value);
+        return VornPortBlock::ParamText(index, value);
     }
 
     VornParmInfo ParamInfo(int index) const override {

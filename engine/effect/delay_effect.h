@@ -71,8 +71,8 @@ inline float highestClockValue(const FIGOBJ& block, int choices = 1) {
 constexpr VornParam triggerRow(const char* name) { return {name, 0, 1, 0, 0.5}; }
 
 // An audio block with trigger rows. It has `void Triggered(int index)`, called when any row rises through 0.5.
-template <class Block, size_t ParamCount_>
-class VornTriggeredBlock : public VornAudioBlock<Block, ParamCount_> {
+template <class Block, size_t ParamCount_, class Base = VornAudioBlock<Block, ParamCount_>>
+class VornTriggeredBlock : public Base {
 public:
     int ParamSet(int index, float value) override {
         const bool wasOff = size_t(index) < ParamCount_ && !this->isOn(index);

@@ -72,9 +72,9 @@ VornText showDecay(float value) { return show<"%0.1f sec">(decaySeconds(value));
 VornText showPreset(float value) { return toInt(value) < 0 ? "-" : showName<kPresetNames>(value); }
 
 template <VornLiteral... Comb>
-constexpr auto kFeedbackRows =
-    rows({stereoOnly({joinedName<Comb, " fb scale">, 0, 8, 1, 0.02, showTenthPercent})...,
-          stereoOnly({joinedName<Comb, " fb pol">, 0, 1, 1, 0.02, showSwitch<"-", "+">})...});
+constexpr auto kFeedbackRows = rows({stereoOnly({joinedName<Comb, " fb scale">, 0, 8, 1, 0.02, showTenthPercent})...,
+                                     stereoOnly({joinedName<Comb, " fb pol">, 0, 1, 1, 0.02,
+                                                 showSwitch<"-", "+">})...});
 
 // The network with its storage and its tuning in real units.
 struct Reverberator : Network {

@@ -94,7 +94,7 @@ public:
     }
 
 protected:
-    int activeTaps() const { return this->intParam(tapline::kNumTaps); }
+    int activeTaps() const { return std::min(this->intParam(tapline::kNumTaps), Taps); }
 
     // In samples; positions wrap at its whole part.
     float lineLength() const {

@@ -26,8 +26,9 @@ struct VornTapLine5 : VornTapLine<Block, kParamCount, kTaps, VornOwnTapStorage<2
     using Line = VornTapLine<Block, kParamCount, kTaps, VornOwnTapStorage<2048>>;
     using Line::param;
 
-    static constexpr auto kParams = join(tapLineRows(kTaps, 0, 6), VornParams<5>{}, tapRows<"tap 1">(0.7),
-                                         tapRows<"tap 2">(), tapRows<"tap 3">(), tapRows<"tap 4">(), tapRows<"tap 5">());
+    static constexpr auto kParams =
+        join(tapLineRows(kTaps, 0, 6), VornParams<5>{}, tapRows<"tap 1">(0.7), tapRows<"tap 2">(), tapRows<"tap 3">(),
+             tapRows<"tap 4">(), tapRows<"tap 5">());
 
     float lineSeconds() const { return kLongestSeconds; }
 
@@ -44,19 +45,22 @@ struct VornTapLine5 : VornTapLine<Block, kParamCount, kTaps, VornOwnTapStorage<2
     }
 
     void updateTime(int tap) {
-        const double tracked = param(tapParam(tap, kTime)) / vorn_KeyTrackRatio(this->note, param(tapParam(tap, kKeyTrack)));
+        const double tracked =
+            param(tapParam(tap, kTime)) / vorn_KeyTrackRatio(this->note, param(tapParam(tap, kKeyTrack)));
         const int samples = wholeSamples(std::clamp(tracked, kShortestSeconds, kLongestSeconds), this->sampleRate);
         this->taps[size_t(tap)].delay.jumpTo(std::min(samples, int(this->lineLength())));
     }
 };
 
 struct vornfflt_tapline5 : VornTapLine5<vornfflt_tapline5> {
-    static constexpr VornBlockType kType{kVornType_TapLine5, "tap line 5", kMaskProcessor, 0, 0x01000000, kFilterErrors};
+    static constexpr VornBlockType kType{kVornType_TapLine5, "tap line 5", kMaskProcessor, 0,
+                                         0x01000000,         kFilterErrors};
 };
 
 // The same block, which shows editors one tap only.
 struct vornfflt_tapline1 : VornTapLine5<vornfflt_tapline1> {
-    static constexpr VornBlockType kType{kVornType_TapLine1, "tap line 1", kMaskProcessor, 0, 0x01000000, kFilterErrors};
+    static constexpr VornBlockType kType{kVornType_TapLine1, "tap line 1", kMaskProcessor, 0,
+                                         0x01000000,         kFilterErrors};
 
     int ParamCount() const override { return tapParam(1, kTime); }
 

@@ -109,7 +109,7 @@ struct VornTapLine8 : VornTapLine<Block, kParamCount, kTaps, Storage> {
         VornParmInfo info = FIG::ParamInfo(index);
         const int tap = tapOf(index);
         if (tap >= 0 && index == tapParam(tap, kPan)) info.ena = this->portAssign.outputCount > 1;
-        if (index >= kFirstClockSource) info.max = kNoteTime + 0.9f;
+        if (index >= kFirstClockSource) info.max = float(kNoteTime) + 0.9f;
         return info;
     }
 
@@ -120,7 +120,8 @@ struct VornTapLine8 : VornTapLine<Block, kParamCount, kTaps, Storage> {
         if (isOn(tapParam(tap, kKeyTrack))) seconds /= vorn_KeyTrackRatio(this->note, param(kTapsKeyTrack));
         const float length = this->lineLength();
         const bool fits = seconds * sampleRate < length;
-        taps[size_t(tap)].delay.glideTo(fits ? std::min(wholeSamples(seconds, sampleRate), int(length)) : int(length - 1));
+        taps[size_t(tap)].delay.glideTo(fits ? std::min(wholeSamples(seconds, sampleRate), int(length))
+                                             : int(length - 1));
     }
 
 private:
@@ -148,20 +149,23 @@ private:
 };
 
 struct vornfflt_tapline8 : VornTapLine8<vornfflt_tapline8, VornOwnTapStorage<2048>> {
-    static constexpr VornBlockType kType{kVornType_TapLine8, "tap line 8", kMaskProcessor, 0, kVersionWithClocks, kFilterErrors};
+    static constexpr VornBlockType kType{kVornType_TapLine8, "tap line 8", kMaskProcessor, 0,
+                                         kVersionWithClocks, kFilterErrors};
     static constexpr auto kParams = paramRows(100, 6);
     static constexpr float kLongestSeconds = 0.01024f;
 };
 
 struct vornfflt_tapline8f : VornTapLine8<vornfflt_tapline8f, VornOwnTapStorage<8192>> {
-    static constexpr VornBlockType kType{kVornType_TapLine8F, "tap line 8F", kMaskProcessor, 0, kVersionWithClocks, kFilterErrors};
+    static constexpr VornBlockType kType{kVornType_TapLine8F, "tap line 8F", kMaskProcessor, 0,
+                                         kVersionWithClocks,  kFilterErrors};
     static constexpr auto kParams = paramRows(100, 6);
     static constexpr float kLongestSeconds = 0.04096f;
 };
 
 // The long one, for the effect slots. It alone offers the clocks and keeps up with their tempo.
 struct vornfefx_tapline8x : VornTapLine8<vornfefx_tapline8x, VornPoolTapStorage> {
-    static constexpr VornBlockType kType{kVornType_TapLine8X, "tap line 8X", kMaskEffect, 0, kVersionWithClocks, kFilterErrors};
+    static constexpr VornBlockType kType{kVornType_TapLine8X, "tap line 8X", kMaskEffect, 0,
+                                         kVersionWithClocks,  kFilterErrors};
     static constexpr auto kParams = paramRows(0, 24);
     static constexpr float kLongestSeconds = kLongestDelaySeconds;
 

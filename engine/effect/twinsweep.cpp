@@ -34,7 +34,7 @@ constexpr auto kOscRows = join(rows({
 
 }  // namespace
 
-struct vornfefx_twinsweep : VornAudioBlock<vornfefx_twinsweep, kParamCount> {
+struct vornfefx_twinsweep : VornPortBlock<vornfefx_twinsweep, kParamCount> {
     static constexpr VornBlockType kType{
         kVornType_Twinsweep, "twinsweep [u]",
         kMaskEffect,         kFigSource,
@@ -84,7 +84,7 @@ struct vornfefx_twinsweep : VornAudioBlock<vornfefx_twinsweep, kParamCount> {
             case kOsc1Rate:
                 osc.inc1 = vorn_TaperPow6Range(param(index), 0.001f, 500) * kVornCycleSteps / sampleRate;
                 return;
-            default: return Frame::ParamChanged(index);
+            default: return VornPortBlock::ParamChanged(index);
         }
     }
 
@@ -111,11 +111,13 @@ private:
         const VornSvfMix mix = vorndsp_SvfMorph(param(kFilt1Morph), isOn(kFilt1Type) ? kSvfNotch : kSvfBand);
         vorndsp_SvfMorphMod(filter1, channel, mix, in, first, pass.port(kSweepPort), param(kOsc1ToFreq),
                             inGain() * sign(kFilt1Polarity));
-        vorndsp_BufMix2(in.data(), first.data(), second.data(), inGain() * param(kFilt2InLevel) * sign(kFilt2InPolarity),
+        vorndsp_BufMix2(in.data(), first.data(), second.data(),
+                        inGain() * param(kFilt2InLevel) * sign(kFilt2InPolarity),
                         vorn_TaperPow6(param(kFilt2SvfLevel)) * sign(kFilt2SvfPolarity), in.size());
         filter2.process(channel, second);
-        vorndsp_BufMix2(first.data(), second.data(), pass.port(outPort).data(), sideGain(channel, kFilt1Level, kFilt1Pan),
-                        sideGain(channel, kFilt2Level, kFilt2Pan), in.size());
+        vorndsp_BufMix2(first.data(), second.data(), pass.port(outPort).data(),
+                        sideGain(channel, kFilt1Level, kFilt1Pan), sideGain(channel, kFilt2Level, kFilt2Pan),
+                        in.size());
     }
 
     VornWaveOsc osc;

@@ -22,7 +22,8 @@ public:
     }
 
     bool anyIn(int first, int last) const {
-        return std::any_of(children_.begin() + first, children_.begin() + last, [](int child) { return child != kNone; });
+        return std::any_of(children_.begin() + first, children_.begin() + last,
+                           [](int child) { return child != kNone; });
     }
 
     // Moves `child` to `position`, or takes it out for kNone. A child that stood there gets the place given up,
