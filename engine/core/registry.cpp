@@ -10,6 +10,10 @@ using AllBlockTypes = VornBlockTypes<
     struct vornfsys_null,
 
     // Oscillators
+    struct vornfosc_shapetresk,
+    struct vornfosc_quorvelin_eu,
+    struct vornfosc_shapewaves,
+    struct vornfosc_shapewaves2,
 
     // Filters, shapers and dynamics
     struct vornfflt_onepole,

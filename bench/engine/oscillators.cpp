@@ -1,0 +1,52 @@
+// The cost of the oscillators for each voice, and of building the tables that they share.
+#include <cstdio>
+
+#include "bench.h"
+#include "core/registry.h"
+#include "osc/wave_tables.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    FourCC type;
+    std::vector<std::pair<int, float>> settings;
+};
+
+double nanosecondsPerSample(const Case& measured, int note) {
+    constexpr int kBuffers = 1000;
+    std::vector<float> memory(kPortCount * kVornMaxSubBlock);
+    VornBufTable ports;
+    for (size_t i = 0; i < ports.size(); ++i) ports[i] = &memory[i * kVornMaxSubBlock];
+    VornContext engine;
+    const auto block =
+        FIG::Create(measured.type, {.engine = &engine, .sampleRate = 48000}, {{kPortOsc1}, kSlotMonoOut});
+    for (const auto& [index, value] : measured.settings) block->ParamSet(index, value);
+    block->Event(kivMakeNoteEvent(kEvent_NoteOn, note, 100));
+    const double time = bench::medianNanoseconds([&] {
+        for (int i = 0; i < kBuffers; ++i) block->Shred({ports, kVornMaxSubBlock, kRunVoice});
+    });
+    return time / (kBuffers * kVornMaxSubBlock);
+}
+
+void measureOscillators() {
+    std::printf("tables %.1f ms\n", bench::medianNanoseconds(vornosc_InitTables, 1) / 1e6);
+    const Case cases[] = {
+        {"quorvelin saw", kVornType_OscQuorvelin, {}},
+        {"quorvelin 4 steps", kVornType_OscQuorvelin, {{shapetresk::kNumSteps, 3}}},
+        {"quorvelin 16 steps", kVornType_OscQuorvelin, {{shapetresk::kNumSteps, 15}}},
+        {"shape saw", kVornType_OscShape, {{shapewaves::kShape, shapes::kSawUp}}},
+        {"shape sine", kVornType_OscShape, {}},
+        {"shape exp saw", kVornType_OscShape, {{shapewaves::kShape, shapes::kExpSawUp1}}},
+        {"shape 2 fold x4", kVornType_OscShape2, {{shapewaves2::kWavefold, 0.5f}, {shapewaves2::kOversample, 4}}},
+    };
+    for (const Case& measured : cases) {
+        std::printf("%-20s", measured.name);
+        for (const int note : {36, 60, 84}) std::printf(" note %d %5.2f", note, nanosecondsPerSample(measured, note));
+        std::printf(" ns/sample\n");
+    }
+}
+
+const bench::Command command("oscillators", measureOscillators);
+
+}  // namespace

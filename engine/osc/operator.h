@@ -1,0 +1,83 @@
+// One voice of 'FOSW', 'FOSX' and 'FOA4': a wave that morphs into a second, with a sine at its root and a wavefolder.
+// It knows nothing of parameters or notes: the block fills in the settings. One thread at a time.
+#pragma once
+
+#include "osc/osc_wave.h"
+
+// A stretch of a sub-block, at the oversampled rate.
+struct VornChunkOfTime {
+    int count;  // at most VornPen::kMaxCount
+    int oversampling = 1;
+    float share = 1;  // of the rest of the sub-block; settings that move go this part of their way
+};
+
+// A value that moves along a line over each chunk.
+struct VornRamp {
+    // The line for this chunk.
+    struct Line {
+        float operator[](int i) const { return start + float(i) * slope; }
+        bool isZero() const { return start == 0 && slope == 0; }
+        float start, slope;
+    };
+
+    Line toward(float target, const VornChunkOfTime& chunk) {
+        const float start = value;
+        value = chunk.share >= 1 ? target : start + chunk.share * (target - start);
+        return {start, (value - start) / float(chunk.count)};
+    }
+
+    float value = 0;
+};
+
+class VornOperator {
+public:
+    enum Layer { kFirst, kSecond, kRoot, kLayerCount };
+
+    struct Settings {
+        // Gives the layers their forms. The root takes only the start phase.
+        void setWaves(int first, int second, float duty, float degrees, float quantize);
+
+        // `root` joins the first wave, and fades out with it, if `rootMorphs`.
+        void setMix(float morph, float root, bool rootMorphs);
+
+        std::array<VornOscWave, kLayerCount> waves;
+        std::array<float, kLayerCount> levels{1, 0, 0};
+        float fold = 0;
+        double increment = 0;      // cycles for each sample of the output
+        double syncIncrement = 0;  // of a master that restarts the phase with each of its cycles; 0 for none
+        bool frozen = false;
+    } settings;
+
+    void restart(double newPhase) { phases.own = newPhase; }
+    void restartMaster(double newPhase) { phases.master = newPhase - std::floor(newPhase); }
+    void silence();  // drops what is left of the last note
+    void settle();   // takes the settings at once, without gliding
+
+    // Free of aliases, but for the fold.
+    void render(const VornChunkOfTime& chunk, float* out);
+
+    // With `modulation` added to the phase (in cycles) or to the speed (1 doubles it, -1 stops it). The waves are
+    // band-limited; the sidebands are left to the oversampling.
+    enum class Target { Phase, Speed };
+    void renderModulated(const VornChunkOfTime& chunk, Target target, const float* modulation, float* out);
+
+private:
+    struct Phases {
+        double own = 0, master = 0;
+    };
+
+    double stepOf(const VornChunkOfTime& chunk) const;
+    Phases trace(int layer, const VornChunkOfTime& chunk, float* out);
+    void fold(const VornChunkOfTime& chunk, float* samples);
+
+    template <class Play>
+    void mixLayers(const VornChunkOfTime& chunk, float* out, Play&& play);
+
+    Phases phases;
+    std::array<VornOscWave, kLayerCount> waves;  // on their way to the settings
+    std::array<VornRamp, kLayerCount> levels;
+    std::array<VornPen::Memory, kLayerCount> pens;
+    VornRamp folding;
+    uint32_t noiseCounter = 0;
+    bool ahead = false;  // the phases have the pens' lead
+};

@@ -1,0 +1,124 @@
+#include "osc/osc_block.h"
+
+#include "osc/wave_tables.h"
+
+void vornosc_WritePort(const VornPass& pass, int port, const float* source, float from, float to) {
+    float* out = pass.port(port).data();
+    if (!out) return;
+    const int count = pass.count;
+    const float slope = (to - from) / float(count);
+    if (port >= kPortSarelOsc && port < kPortOsc1) {
+        for (int i = 0; i < count; ++i) out[i] += source[i] * (from + float(i) * slope);
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = source[i] * (from + float(i) * slope);
+    }
+}
+
+// The defaults need not be set one by one: Configure reads them.
+void VornOscBlock::Init() { vornosc_InitTables(); }
+
+int VornOscBlock::Event(const kivMediaEvent& event) {
+    if (!startsNote(event)) return KIV_OK;
+    note = std::clamp(event.dataA, 0, 127);
+    velocity = event.valueA;
+    velocityDraw = engine->noise.nextDraw();
+    onset = std::max(onset, event.code == kEvent_NoteOn || event.code == kEvent_KeyOn ? Onset::Note : Onset::Update);
+    runState = kStageStarted;
+    changed = true;
+    return KIV_OK;
+}
+
+void VornOscBlock::Prepare() {
+    if (std::exchange(changed, false)) Configure();
+    if (onset == Onset::None) return;
+    if (onset != Onset::Update) lastGains = gains;
+    runState = kStageStarted;
+    Start(std::exchange(onset, Onset::None));
+}
+
+void VornOscBlock::Shred(const VornPass& pass) {
+    if (bypassed || portAssign.outputCount < 1) return;
+    if (voice && voice->pitchBend != bend && std::isfinite(voice->pitchBend)) {
+        bend = std::clamp(voice->pitchBend, -1.f, 1.f);
+        changed = true;
+    }
+    Prepare();
+
+    float left[kVornMaxSubBlock], right[kVornMaxSubBlock];
+    const Second second =
+        Render({pass.ports[kPortInput], pass.ports[kPortInput + 1], left, IsStereo() ? right : nullptr, pass.count});
+    vornosc_WritePort(pass, portAssign.outA, left, lastGains.left, gains.left);
+    if (second == Second::Pulses)
+        vornosc_WritePort(pass, portAssign.outB, right, 1, 1);
+    else if (IsStereo())
+        vornosc_WritePort(pass, portAssign.outB, second == Second::Right ? right : left, lastGains.right, gains.right);
+    lastGains = gains;
+    if (voice) voice->reportSource(runState);
+}
+
+VornParmInfo VornOscBlock::ParamInfo(int index) const {
+    VornParmInfo info = FIG::ParamInfo(index);
+    if (std::string_view(info.name).ends_with("pan")) info.ena = IsStereo();
+    return info;
+}
+
+int VornOscBlock::PropGet(FourCC property, int32_t& word, void* data) {
+    const bool isDrawing = word >= 0 && word < DrawingCount();
+    switch (property) {
+        case kVornPropID_Draw_Count: return answerWord(word, DrawingCount());
+        case kVornPropID_Draw_Name:
+            return isDrawing ? answerText(data, DrawingName(word).view()) : KIV_ERR_INVALID_PARAM;
+        case kVornPropID_Draw_Object: {
+            auto* request = static_cast<VornDrawRequest*>(data);
+            if (!isDrawing || !request || request->count < 2 || !request->samples) return KIV_ERR_INVALID_PARAM;
+            request->divisions = 1;
+            if (request->waveMasks) std::fill_n(request->waveMasks, request->count, 1);
+            Configure();
+            Draw(word, *request);
+            return KIV_OK;
+        }
+        default: return FIG::PropGet(property, word, data);
+    }
+}
+
+int VornOscBlock::LoadChunk(VornChunkReader chunk) {
+    replaying = true;
+    const int result = LoadParams(chunk);
+    replaying = false;
+    return result;
+}
+
+void VornOscBlock::DrawPlayed(double increment, VornDrawRequest& request) const {
+    // Each point is the middle one of these, which keeps it clear of the ripples around a jump.
+    constexpr int kSamplesPerPoint = 16;
+    const auto copy = Clone();
+    auto& player = static_cast<VornOscBlock&>(*copy);
+    player.sampleRate = float(sampleRate * increment * request.count * kSamplesPerPoint);
+    player.portAssign.outputCount = 1;
+    player.onset = Onset::Drawing;
+    player.changed = true;
+    player.Prepare();
+    for (float& point : std::span(request.samples, size_t(request.count))) {
+        float played[kSamplesPerPoint];
+        player.Render({nullptr, nullptr, played, nullptr, kSamplesPerPoint});
+        point = played[kSamplesPerPoint / 2] * player.gains.left;
+    }
+}
+
+std::optional<double> VornOscBlock::StartPhase(int trigger, Onset why) const {
+    if (why == Onset::Drawing) return 0;
+    if (trigger == oscmodes::kFree || (trigger == oscmodes::kLegato && why == Onset::Update)) return {};
+    const double pattern = engine->noise.nextDraw();
+    return trigger == oscmodes::kRandom ? pattern + engine->noise.next() : pattern;
+}
+
+double VornOscBlock::Increment(float tracking, double cents) const {
+    const double semitones = (note - kTrackingCentreNote) * double(tracking) / 100 + cents / 100;
+    return tuneRef * std::exp2((semitones + kTrackingCentreNote - kTuneReferenceNote) / 12) / sampleRate;
+}
+
+float VornOscBlock::VelocityGain(float scale, float curve) const {
+    return scale == 0 ? 1 : vornwav_ShapeMorph(toInt(curve), scale, velocity, 1, velocityDraw);
+}
+
+void VornOscBlock::SetGains(float gain, float pan) { gains = vorndsp_BalanceGains(gain, IsStereo() ? pan : 0); }

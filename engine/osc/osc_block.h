@@ -1,0 +1,138 @@
+// What the oscillator blocks share: the note, pitch and level laws, the output stage, the drawings, and common rows.
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include "core/block.h"
+#include "dsp/taper.h"
+#include "params/oscillators.h"
+
+class VornOscBlock : public FIG {
+public:
+    void Init() override;
+    void RateChanged() override { changed = true; }
+    void PortsChanged() override { changed = true; }
+    void ParamChanged(int) override { changed = true; }
+    void Reset() override { onset = Onset::Note; }
+    int Event(const kivMediaEvent& event) override;
+    void Shred(const VornPass& pass) override;
+    VornParmInfo ParamInfo(int index) const override;
+    int PropGet(FourCC property, int32_t& word, void* data) override;
+    int LoadChunk(VornChunkReader chunk) override;
+
+protected:
+    using FIG::FIG;
+
+    // Why a sound begins.
+    enum class Onset { None, Update, Note, Drawing };
+
+    struct Buffers {
+        const float *inLeft, *inRight;
+        float *left, *right;  // `right` is null in a mono slot
+        int count;
+    };
+
+    // What a render has left in `right`.
+    enum class Second { Nothing, Right, Pulses };
+
+    // Parameters, note and bend only mark a change; this derives all that follows from them, and sets `gains`. So a
+    // sub-block costs the same however many routes write to the block.
+    virtual void Configure() = 0;
+
+    // Before the first render of a note, when the routes have already written.
+    virtual void Start(Onset onset) = 0;
+
+    virtual Second Render(const Buffers& buffers) = 0;
+
+    virtual int DrawingCount() const { return 1; }
+    virtual VornText DrawingName(int) const { return "wave cycle"; }
+    virtual void Draw(int drawing, VornDrawRequest& request) = 0;
+
+    // One cycle at `increment`, played by a copy of the block.
+    void DrawPlayed(double increment, VornDrawRequest& request) const;
+
+    // Where a trigger mode restarts a phase, if it does. The whole part picks the pattern of the "(R)" shapes.
+    std::optional<double> StartPhase(int trigger, Onset onset) const;
+
+    // Cycles a sample. `tracking` is in percent.
+    double Increment(float tracking, double cents) const;
+
+    // From the rows cents, semi, octave and from the rows range, add up, add down, which follow each other everywhere.
+    static double TuneCents(const float* rows) { return rows[0] + toInt(rows[1]) * 100.0 + toInt(rows[2]) * 1200.0; }
+    double BendCents(const float* rows) const { return bend * double(rows[0] + rows[bend < 0 ? 2 : 1]); }
+
+    float VelocityGain(float scale, float curve) const;
+    void SetGains(float gain, float pan);
+    bool IsStereo() const { return portAssign.outputCount > 1; }
+
+    int note = kTrackingCentreNote;
+    VornGainPair gains;
+    bool replaying = false;  // a load is under way
+
+private:
+    void Prepare();
+
+    float velocity = 1, bend = 0;
+    uint32_t velocityDraw = 0;
+    VornGainPair lastGains;
+    Onset onset = Onset::Note;
+    bool changed = true;
+};
+
+// Writes `source` to a port, under a gain that moves from `from` to `to`. The ports that all voices share are added to.
+void vornosc_WritePort(const VornPass& pass, int port, const float* source, float from, float to);
+
+// A row that acts when it goes up.
+struct VornTrigger {
+    void set(float value) {
+        fired |= value >= 0.5f && !high;
+        high = value >= 0.5f;
+    }
+    bool take() { return std::exchange(fired, false); }
+
+    bool high = false, fired = false;
+};
+
+// clang-format off
+namespace oscrows {
+
+inline constexpr VornShow showShare = show<"%0.1f%%", 100>;
+
+constexpr VornParam named(const char* name, VornParam row) { return row.name = name, row; }
+constexpr VornParam toggle(const char* name, bool on) { return {name, 0, 1, double(on), 1, showSwitch<>}; }
+constexpr VornParam gate(const char* name) { return {name, 0, 1, 0, 0.5, showSwitch<"unset", "set">}; }
+constexpr VornParam share(const char* name, double def = 0) { return {name, 0, 1, def, 0.01, showShare}; }
+constexpr VornParam bipolar(const char* name, double def = 0) { return {name, -1, 1, def, 0.01, showShare}; }
+
+// 0 up to the last name.
+template <const auto& Names>
+constexpr VornParam choice(const char* name, int def = 0) {
+    return {name, 0, double(std::size(Names)) - 0.1, double(def), 1, showName<Names>};
+}
+
+// Puts rows into a table from `index` on.
+template <size_t N>
+constexpr void put(VornParams<N>& table, int index, std::initializer_list<VornParam> list) {
+    std::ranges::copy(list, table.begin() + index);
+}
+
+inline constexpr VornParam
+    kLevelRow       = bipolar("level", 1),
+    kPanRow         = bipolar("pan"),
+    kTriggerRow     = VornParam("trig mode", 0, 3.9, 0, 1, showBy<vornfig_RetrigModeName>).noDest(),
+    kBendRangeRow   {"bend range",  -2400, 2400, 200, 1,    show<"%0.2f cents">},
+    kBendAddUpRow   {"bend add up", -2400, 2400, 0,   1,    show<"%+0.2f cents">},
+    kBendAddDownRow {"bend add dn", -2400, 2400, 0,   1,    show<"%+0.2f cents">},
+    kCentsRow       {"tune cents",  -100,  100,  0,   1,    show<"%0.2f cents">},
+    kSemiRow        {"tune semi",   -12.9, 12.9, 0,   0.01, showInt<>},
+    kOctaveRow      {"tune octave", -4.9,  6.9,  0,   1,    showInt<>},
+    kTrackingRow    {"tracking",    -200,  200,  100, 0.01},
+    kVelScaleRow    {"vel scale",   -2,    2,    0,   0.01, showShare},
+    kVelCurveRow    {"vel curve",   0,     64.9, 0,   1,    showBy<vornwav_CurveName>},
+    kPolarityRow    {"polarity",    0,     1,    1,   1,    showSwitch<"-", "+">},
+    kDutyRow        {"duty cycle",  0.05,  0.95, 0.5, 0.01, show<"%2.4f%%", 100>},
+    kPhaseRow       {"st.phase",    0,     360,  0,   0.02, show<"%0.0fo">};
+
+}  // namespace oscrows
+// clang-format on

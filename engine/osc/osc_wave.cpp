@@ -1,0 +1,205 @@
+#include "osc/osc_wave.h"
+
+#include <bit>
+
+#include "dsp/wave.h"
+
+namespace {
+
+constexpr int kCells = VornCycleTable::kCells;
+constexpr double kBelowOne = 1 - 1e-12;
+
+struct Place {
+    uint32_t cycle;
+    double x;  // in the form: 0..1, short of 1
+};
+
+// The duty gives the first half of the form that share of the cycle's time.
+Place placeOf(const VornOscWave& wave, double phase) {
+    phase += wave.offset;
+    int64_t cycle = int64_t(phase);
+    cycle -= double(cycle) > phase;
+    const double time = phase - double(cycle), duty = wave.duty;
+    const double x = duty == 0.5 ? time : time < duty ? time * 0.5 / duty : 0.5 + (time - duty) * 0.5 / (1 - duty);
+    return {uint32_t(cycle), std::min(x, kBelowOne)};
+}
+
+double quantized(double x, int steps) { return steps ? double(int(x * steps)) / steps : x; }
+
+float formValue(int form, const VornCycleTable* table, Place place) {
+    if (!table) return form < 0 ? 0 : vornwav_WaveValue(form, place.x * kVornCycleSteps, 0, place.cycle);
+    const double position = place.x * kCells;
+    const auto [start, rise] = table->cells[int(position)];
+    return start + float(position - int(position)) * rise;
+}
+
+// Draws a wave piece by piece, over a stretch in which its speed does not change.
+class Tracer {
+public:
+    Tracer(const VornOscWave& traced, VornPen& with, float forcedSign, Place start, double from, double to)
+        : wave(traced),
+          table(vornosc_CycleTable(wave.form)),
+          pen(with),
+          sign(forcedSign),
+          place(start),
+          time(from),
+          until(to) {}
+
+    void run(double increment) {
+        while (time < until) {
+            const bool firstHalf = place.x < 0.5;
+            stop = firstHalf && wave.duty != 0.5f ? 0.5 : 1;
+            speed = std::max(increment * 0.5 / (firstHalf ? wave.duty : 1.0 - wave.duty), 1e-30);
+            period = 1 / speed;
+            drawStretch();
+            if (place.x >= 1) place = {place.cycle + 1, 0};
+        }
+    }
+
+private:
+    struct Ends {
+        float start, end;
+    };
+
+    void drawStretch() {
+        // Steps much shorter than a sample are beyond hearing.
+        if (const int steps = wave.quantizeSteps; steps && steps <= 2 * period) {
+            drawStraight(steps, [&](int k) {
+                const float held = formValue(wave.form, table, {place.cycle, double(k) / steps});
+                return Ends{held, held};
+            });
+        } else if (!table) {
+            drawRandom();
+        } else if (table->gentleFrom && table->gentleFrom <= period && sign == 0) {
+            forPieces(table->pieces, [&](int, double x, double end) { drawCurved(x, end); });
+        } else {
+            // Chords stand in for a steep curve. Shorter than a sample, they differ from it only above the pass band.
+            const int pieces = table->gentleFrom ? powerOfTwo(1.5 * period, 8, 128) : table->pieces;
+            const int width = kCells / pieces;
+            drawStraight(pieces, [&](int k) {
+                const auto& last = table->cells[(k + 1) * width - 1];
+                return Ends{table->cells[k * width].start, last.start + last.rise};
+            });
+        }
+    }
+
+    // Where there are more levels than samples, only every second or fourth or so is played.
+    void drawRandom() {
+        const VornRandomShape random(wave.form);
+        const int pieces = powerOfTwo(period, 2, int(random.levels)), stride = int(random.levels) / pieces;
+        drawStraight(pieces, [&](int k) {
+            const float level = random.level(k * stride, place.cycle);
+            return Ends{level, random.ramped ? random.level((k + 1) * stride, place.cycle) : level};
+        });
+    }
+
+    static int powerOfTwo(double atLeast, int lowest, int highest) {
+        return int(std::bit_ceil(unsigned(std::clamp<double>(atLeast, lowest, highest))));
+    }
+
+    // Calls draw(piece, where it ends, when it ends), then moves there.
+    template <class Draw>
+    void forPieces(int pieces, Draw&& draw) {
+        const double width = 1.0 / pieces;
+        for (int k = std::min(int(place.x * pieces), pieces - 1); time < until && place.x < stop; ++k) {
+            double x = k + 1 == pieces ? stop : std::clamp((k + 1) * width, place.x, stop);
+            double end = time + (x - place.x) * period;
+            if (end > until) end = until, x = place.x + (until - time) * speed;
+            draw(k, x, end);
+            place.x = x, time = end;
+        }
+    }
+
+    template <class EndsOf>
+    void drawStraight(int pieces, EndsOf&& endsOf) {
+        forPieces(pieces, [&](int k, double, double end) {
+            const Ends ends = endsOf(k);
+            const float rise = (ends.end - ends.start) * wave.gain;
+            const float value = ends.start * wave.gain + wave.dc + rise * float(place.x * pieces - k);
+            const float slope = rise * float(pieces * speed);
+            sign == 0 ? pen.line(end, value, slope) : drawWithSign(end, value, slope);
+        });
+    }
+
+    void drawWithSign(double end, float value, float slope) {
+        const float endValue = value + float(end - time) * slope;
+        const float flip = value + endValue < 0 ? -sign : sign;
+        if (value * endValue >= 0) return pen.line(end, flip * value, flip * slope);
+        const float away = sign * std::abs(slope);
+        pen.line(std::min(time - value / slope, end), sign * std::abs(value), -away);
+        pen.line(end, 0, away);
+    }
+
+    void drawCurved(double x, double end) {
+        // Places in fixed point. They are rounded down, so that no sample strays over the end of the piece.
+        constexpr int kFractionBits = 20;
+        constexpr double kScale = kCells << kFractionBits;
+        const int first = int(place.x * kScale), last = std::max(int(x * kScale) - 1, first);
+        const auto* cells = table->cells.data();
+        const auto valueAt = [cells, gain = wave.gain, dc = wave.dc](int at) {
+            const auto [start, rise] = cells[at >> kFractionBits];
+            return (start + float(at & ((1 << kFractionBits) - 1)) * (1.f / (1 << kFractionBits)) * rise) * gain + dc;
+        };
+        const auto tangentAt = [&](int at) {
+            return VornPen::Tangent{valueAt(at), cells[at >> kFractionBits].rise * float(kCells * speed) * wave.gain};
+        };
+        pen.curve(end, tangentAt(first), tangentAt(last), [&](double offset, std::span<float> out) {
+            const int stride = int(speed * kScale);
+            int at = first + int(offset * speed * kScale);
+            for (float& sample : out) sample = valueAt(std::min(at, last)), at += stride;
+        });
+    }
+
+    const VornOscWave& wave;
+    const VornCycleTable* table;
+    VornPen& pen;
+    float sign;
+    Place place;
+    double time, until;
+    double stop = 1, speed = 1, period = 1;  // of the stretch: where it ends, forms a sample, samples a form
+};
+
+}  // namespace
+
+void VornOscWave::setTiming(float newDuty, float degrees) {
+    duty = newDuty;
+    const float x = degrees / 360;
+    offset = x < 0.5f ? 2 * x * duty : duty + (2 * x - 1) * (1 - duty);
+}
+
+void VornOscWave::approach(const VornOscWave& target, float share) {
+    const VornOscWave from = *this;
+    *this = target;
+    if (share >= 1) return;
+    duty = from.duty + share * (duty - from.duty);
+    offset = from.offset + share * std::remainder(offset - from.offset, 1.f);
+    gain = from.gain + share * (gain - from.gain);
+    dc = from.dc + share * (dc - from.dc);
+}
+
+float VornOscWave::valueAt(double phase) const {
+    Place place = placeOf(*this, phase);
+    place.x = quantized(place.x, quantizeSteps);
+    return formValue(form, vornosc_CycleTable(form), place) * gain + dc;
+}
+
+void VornOscWave::trace(VornPen& pen, double phase, double increment, double from, double until, float sign) const {
+    if (form == shapes::kSilence) return pen.line(until, sign == 0 ? dc : sign * std::abs(dc), 0);
+    Tracer(*this, pen, sign, placeOf(*this, phase), from, until).run(increment);
+}
+
+void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {
+    const VornCycleTable* table = vornosc_CycleTable(form);
+    if (!table) {
+        for (const double phase : phases) *out++ = valueAt(phase);
+        return;
+    }
+    // A harmonic at 0.6 of the rate folds back to 0.4 of it, where it is not heard.
+    const double harmonics = std::clamp(0.6 * 2 * std::min(duty, 1 - duty) / increment, 1.0, double(kCells));
+    const auto& cycle = table->octaves[std::min(std::ilogb(harmonics), VornCycleTable::kOctaves - 1)];
+    for (const double phase : phases) {
+        const double position = quantized(placeOf(*this, phase).x, quantizeSteps) * kCells;
+        const float* at = &cycle[int(position)];
+        *out++ = (at[0] + float(position - int(position)) * (at[1] - at[0])) * gain + dc;
+    }
+}

@@ -1,0 +1,57 @@
+// One wave of an oscillator: a form with its duty, start phase, quantiser, gain and offset, and the ways to play it.
+// Phases count cycles; the whole part tells the "(R)" shapes which pattern to draw.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "osc/pen.h"
+#include "osc/wave_tables.h"
+
+// Cycles a sample. Any faster and even the fundamental is filtered away, so the work stays bounded.
+inline constexpr double kMaxIncrement = 0.7;
+
+struct VornOscWave {
+    // `degrees` is the place in the form at which the cycle starts.
+    void setTiming(float newDuty, float degrees);
+
+    // Takes over the form, and moves the continuous settings `share` (0..1) of the way.
+    void approach(const VornOscWave& target, float share);
+
+    // As it is, for drawings.
+    float valueAt(double phase) const;
+
+    // Draws it from time `from` to `until`. A `sign` of 1 or -1 forces that sign on it.
+    void trace(VornPen& pen, double phase, double increment, double from, double until, float sign = 0) const;
+
+    // At any phases, with the harmonics that a pitch of `increment` leaves room for.
+    void read(std::span<const double> phases, double increment, float* out) const;
+
+    bool operator==(const VornOscWave&) const = default;
+
+    int form = shapes::kSine;
+    int quantizeSteps = 0;
+    float duty = 0.5f;
+    float offset = 0;  // cycles
+    float gain = 1;
+    float dc = 0;
+};
+
+// Calls draw(until, share) once for the whole time from `start` to `end` or, while settings move, for short slices of
+// it; `share` is the part of the remaining way that the settings have to go for that slice.
+template <class Draw>
+void drawInSlices(double start, double end, bool moving, Draw&& draw) {
+    constexpr int kSliceLength = 16;
+    const int slices = moving ? int(end - start) / kSliceLength : 1;
+    for (int i = 1; i < slices; ++i) draw(start + i * kSliceLength, 1.f / float(slices - i + 1));
+    draw(end, 1.f);
+}
+
+// Keeps a phase small enough to stay precise.
+inline double foldedPhase(double phase) {
+    constexpr double kCycles = 65536;
+    return phase >= 0 && phase < kCycles ? phase : phase - std::floor(phase / kCycles) * kCycles;
+}
+
+// The start of the next cycle, or of this one if it has only just begun.
+inline double restartedPhase(double phase) { return std::ceil(phase - 1e-6); }

@@ -1,0 +1,105 @@
+// Turns a drawn line into band-limited samples.
+//
+// The line is sampled as it is, and wherever it jumps or bends, the difference between the ideal step or corner and a
+// low-passed one is added (16-tap Kaiser sinc). For straight segments that equals filtering the continuous signal:
+// flat to 0.3 of the sample rate, 0.7 dB down at 0.38, and 90 dB down from 0.65. Work is per corner, not per sample,
+// so a saw costs little more than filling the buffer.
+//
+// A corner also changes the samples before it. The pen therefore draws `kLead` samples ahead of the output: the
+// waveform is not delayed, only changes to it are.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+
+#include "osc/sinc.h"
+
+class VornPen {
+public:
+    static constexpr int kLead = 8;
+    static constexpr int kTaps = 2 * kLead;
+    static constexpr int kMaxCount = 256;
+
+    // What a pen leaves for the next buffer. A default one starts from silence.
+    struct Memory {
+        // The time, in samples of the coming output, at which drawing goes on.
+        int start() const { return started ? kLead : 0; }
+
+        std::array<float, kTaps> tail{};
+        float value = 0, slope = 0;
+        bool started = false;
+    };
+
+    // Builds the kernels. Not on the audio thread.
+    static void initTables();
+
+    // The line must be drawn without gaps from memory.start() to end().
+    VornPen(Memory& memory, int count);
+
+    double end() const { return count + kLead; }
+
+    // A straight segment up to time `until`; the slope is per sample.
+    void line(double until, float startValue, float startSlope) {
+        const int first = turn(startValue, startSlope);
+        Lanes elapsed = Lanes{0, 1, 2, 3} + float(first - time);
+        // Whole vectors: the next segment overwrites what spills over.
+        for (int i = first, stop = ceiling(until); i < stop; i += kLanes, elapsed += float(kLanes))
+            lanesAt(&samples[i]) = startValue + elapsed * startSlope;
+        moveTo(until, startValue + float(until - time) * startSlope, startSlope);
+    }
+
+    // A curve that is gentle enough to be sampled as it is. fill(offset, samples) writes it from `offset` samples after
+    // its start.
+    struct Tangent {
+        float value, slope;
+    };
+    template <class Fill>
+    void curve(double until, Tangent from, Tangent to, Fill&& fill) {
+        const int first = turn(from.value, from.slope);
+        fill(first - time, std::span(&samples[first], size_t(ceiling(until) - first)));
+        moveTo(until, to.value, to.slope);
+    }
+
+    // Writes `count` samples and updates the memory.
+    void finish(float* out);
+
+private:
+    static constexpr int kPhases = 128;
+
+    // Residuals by the corner's place between two samples. The margins of zeros let a row be read shifted, so that the
+    // sums it is added to stay aligned and corners in quick succession do not stall on each other's stores.
+    using Kernel = std::array<std::array<float, kLanes + kTaps + kLanes>, kPhases + 1>;
+    struct Kernels;
+    static const Kernels& kernels();
+
+    static int ceiling(double t) { return int(t) + (int(t) < t); }
+
+    // Smooths the change from the last segment; gives the first sample of the new one.
+    int turn(float newValue, float newSlope) {
+        const int first = ceiling(time);
+        if (std::abs(newValue - value) > 1e-6f) addResidual(step, first, newValue - value);
+        if (std::abs(newSlope - slope) > 1e-7f) addResidual(corner, first, newSlope - slope);
+        return first;
+    }
+
+    void addResidual(const Kernel& kernel, int first, float amount) {
+        const double place = (first - time) * kPhases;
+        const int row = std::min(int(place), kPhases - 1), shift = first % kLanes;
+        const float late = float(place - row) * amount, early = amount - late;
+        const float *a = &kernel[row][kLanes - shift], *b = &kernel[row + 1][kLanes - shift];
+        for (int i = 0; i < kTaps + kLanes; i += kLanes)
+            lanesAt(&residuals[first - shift + i]) += early * lanesAt(a + i) + late * lanesAt(b + i);
+    }
+
+    void moveTo(double newTime, float newValue, float newSlope) { time = newTime, value = newValue, slope = newSlope; }
+
+    Memory& memory;
+    const Kernel &step, &corner;
+    int count;
+    double time;
+    float value, slope;
+    alignas(16) float samples[kMaxCount + kLead + 2 * kLanes];
+    alignas(16) float residuals[kLead + kMaxCount + kTaps + kLanes];  // begins kLead samples before the output
+};

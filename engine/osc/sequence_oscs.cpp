@@ -1,0 +1,325 @@
+// 'FOSR' "quorvelin" and 'FOTK' "quorvelinEU": the wave sequence under its two parameter maps.
+#include "osc/osc_block.h"
+#include "osc/wave_sequence.h"
+
+using namespace oscrows;
+
+namespace {
+
+// clang-format off
+constexpr std::array kWaveTypeNames{"shape", "audio in L", "audio in R", "audio in L+R"};
+constexpr std::array kTrackModeNames{"main osc", "self", "off"};
+constexpr std::array kSyncNames{"none", "cycle", "wave", "step"};
+constexpr std::array kTrigOutputNames{"off", "cycle", "step"};
+
+VornText showStepCount(float steps) { return VornText::format("%d", toInt(steps) + 1); }
+VornText showStepCycle(float cycles) { return cycles < 1 ? "off" : showInt<>(cycles); }
+VornText showWaveCurve(float curve) { return curve < 1 ? "main osc" : vornwav_CurveName(toInt(curve)); }
+
+VornText showStepSize(float size) {
+    const int octaves = toInt(size);
+    return VornText::format(octaves < 0 ? "1/%d" : "x%d", 1 << std::min(std::abs(octaves), 30));
+}
+
+constexpr VornParam stepCountRow(int waves) {
+    return VornParam("num steps", 0, waves - 0.1, 0, 1, showStepCount).refreshes();
+}
+
+constexpr VornParam
+    kStepSizeRow  {"step size",  -4.9, 12.9,  0, 1, showStepSize},
+    kStepFracRow  {"step frac",  -1,   1,     0, 0.01},
+    kStepCycleRow {"step cycle", 0,    64,    0, 1, showStepCycle},
+    kStepFineRow  {"step fine",  -1,   1,     0, 0.001, show<"%0.3f">},
+    kShapeRow     {"shape",      -1,   126.9, 0, 1, showBy<vornosc_FormName>},
+    kWindowDutyRow = named("window duty", kDutyRow),
+    kWavePhaseRow  = named("phase", kPhaseRow),
+    kWaveCentsRow  = named("cents", kCentsRow),
+    kWaveSemiRow   = named("semi", kSemiRow),
+    kWaveOctaveRow = named("octave", kOctaveRow);
+// clang-format on
+
+constexpr auto treskRows() {
+    using namespace shapetresk;
+    VornParams<kFirstWave> main;
+    put(main, kTrigger, {kTriggerRow, kLevelRow, kPanRow});
+    put(main, kNumWaves,
+        {VornParam("num waves", 1, kMaxWaves + 0.9, 1, 1, showInt<>).noDest(), stepCountRow(kMaxWaves), kStepSizeRow,
+         kStepFracRow, kStepCycleRow, kStepFineRow});
+    put(main, kBendRange, {kBendRangeRow, kBendAddUpRow, kBendAddDownRow});
+    put(main, kTuneCents,
+        {kCentsRow, kSemiRow, kOctaveRow, named("key track", kTrackingRow), kVelScaleRow, kVelCurveRow, kPolarityRow,
+         kWindowDutyRow});
+    put(main, kKeyTrackOn, {toggle("key track on", true), toggle("wave tracking", true)});
+
+    VornParams<kWaveFieldCount> wave;
+    put(wave, kWaveType, {choice<kWaveTypeNames>("type"), kShapeRow, kLevelRow});
+    put(wave, kWaveVelCurve, {{"velcurve", 0, 64.9, 0, 1, showWaveCurve}, named("velscale", kVelScaleRow)});
+    put(wave, kWavePhase,
+        {kWavePhaseRow, named("duty", kDutyRow), bipolar("dc"), toggle("constpol", false), toggle("bend on", true)});
+    put(wave, kWaveKeyTrack, {named("key track", kTrackingRow), choice<kTrackModeNames>("track mode")});
+    put(wave, kWaveCents,
+        {kWaveCentsRow, kWaveSemiRow, kWaveOctaveRow, choice<kSyncNames>("sync", oscmodes::kSyncCycle)});
+
+    auto table = join(main, repeat<kMaxWaves>(wave));
+    table[waveParam(1, kWaveShape)].def = shapes::kSawUp;
+    return table;
+}
+
+constexpr auto euRows() {
+    using namespace quorvelin_eu;
+    VornParams<kFirstWave> main;
+    put(main, kLevel, {kLevelRow, gate("reset phases")});
+    put(main, kNumSteps,
+        {stepCountRow(kMaxWaves), kStepSizeRow, kStepFracRow, kStepCycleRow, kStepFineRow,
+         named("m.bend range", kBendRangeRow), named("m.bend add up", kBendAddUpRow),
+         named("m.bend add dn", kBendAddDownRow)});
+    put(main, kTuneCents,
+        {kCentsRow, kSemiRow, kOctaveRow, named("key tracking", kTrackingRow), kVelScaleRow, kVelCurveRow, kPolarityRow,
+         kWindowDutyRow, choice<kSyncNames>("wave sync", oscmodes::kSyncCycle)});
+    put(main, kKeyTrackOn,
+        {toggle("key track", true), toggle("wave track", true), toggle("wave cv trk", true),
+         toggle("tresk cv trk", true), choice<kTrigOutputNames>("trig output"), toggle("step clk ext", false),
+         VornParam("ext clk div", 1, 64.9, 1, 1, showInt<>)});
+
+    VornParams<kWaveFieldCount> wave;
+    put(wave, kWaveType, {{"type", 0, 1.9, 0, 1, showName<kWaveTypeNames>}, kShapeRow, kLevelRow});
+    put(wave, kWavePhase, {kWavePhaseRow});
+    put(wave, kWaveDc,
+        {bipolar("dc"), toggle("constpol", false), toggle("p.bend on", true), named("key tracking", kTrackingRow),
+         choice<kTrackModeNames>("key trk mode")});
+    put(wave, kWaveCents, {kWaveCentsRow, kWaveSemiRow, kWaveOctaveRow});
+
+    auto allWaves = wave;
+    for (VornParam& row : allWaves) row = row.rw ? row.refreshes() : row;
+    auto table = join(main, repeat<kMaxWaves>(wave), allWaves);
+    table[waveParam(1, kWaveShape)].def = shapes::kSawUp;
+    return table;
+}
+
+}  // namespace
+
+// A type reads its rows into the two records, and this does the rest.
+class VornSequenceOsc : public VornOscBlock {
+protected:
+    using VornOscBlock::VornOscBlock;
+
+    struct Main {
+        const float* steps;   // the rows count, size, frac, cycle, fine
+        const float* tuning;  // the rows cents, semi, octave, tracking, vel scale, vel curve, polarity, window duty
+        const float* bending;
+        float level, pan = 0;
+        bool tracks, wavesTrack, bends = true, wavesBend = true;
+    };
+
+    struct Wave {
+        const float* form;    // the rows type, shape, level
+        const float* tuning;  // the rows cents, semi, octave
+        float phase, duty = 0.5f, dc, velCurve = 0, velScale = 0, keyTrack;
+        int trackMode, sync;
+        bool constantPolarity, bends;
+    };
+
+    virtual int MaxWaves() const = 0;
+    virtual int TriggerMode() const = 0;
+    virtual Main ReadMain() = 0;
+    virtual Wave ReadWave(int number) = 0;
+
+    void Configure() override {
+        enum { kCount, kSize, kFrac, kCycle, kFine };
+        const Main main = ReadMain();
+        auto& settings = sequence.settings;
+        settings.stepCount = toInt(main.steps[kCount]) + 1;
+        settings.restartCycles = toInt(main.steps[kCycle]);
+        settings.windowDuty = main.tuning[kWindowDuty];
+        settings.increment = Pitch(main, main.tracks ? main.tuning[kTracking] : 0, main.bends, 0);
+        settings.passLength =
+            std::ldexp(1 + main.steps[kFrac] / 2.0 + main.steps[kFine] / 100.0, toInt(main.steps[kSize]));
+        // Passes far above hearing come down by octaves, which bounds the work.
+        while (settings.passLength < 0.75 && settings.stepCount * settings.increment > 2 * settings.passLength)
+            settings.passLength *= 2;
+        for (int i = 0; i < settings.stepCount; ++i) settings.steps[i] = MakeStep(main, ReadWave(i + 1));
+
+        gain = vorn_TaperPow8(main.tuning[kPolarity] >= 0.5f ? main.level : -main.level) *
+               VelocityGain(main.tuning[kVelScale], main.tuning[kVelCurve]);
+        SetGains(gain, main.pan);
+    }
+
+    void Start(Onset why) override {
+        const auto phase = StartPhase(TriggerMode(), why);
+        if (phase) sequence.restart(*phase);
+        if (why == Onset::Update) return;
+        sequence.settle();
+        if (phase) sequence.silence();
+    }
+
+    Second Render(const Buffers& buffers) override {
+        float* pulses = sequence.settings.trigger != oscmodes::kTrigOff ? buffers.right : nullptr;
+        sequence.render(buffers.inLeft, buffers.inRight, buffers.left, pulses, buffers.count);
+        return pulses ? Second::Pulses : Second::Nothing;
+    }
+
+    int DrawingCount() const override { return oscmodes::kDrawNoDuty + MaxWaves() + 2; }
+
+    VornText DrawingName(int drawing) const override {
+        if (drawing == DrawingCount() - 1) return "wave shape";
+        if (drawing > oscmodes::kDrawNoDuty) return VornText::format("wave part %d", drawing - oscmodes::kDrawNoDuty);
+        return nameAt(std::array{"wave cycle", "wave single", "wave (no duty)"}, drawing);
+    }
+
+    void Draw(int drawing, VornDrawRequest& request) override {
+        const std::span points(request.samples, size_t(request.count));
+        if (drawing > oscmodes::kDrawNoDuty) return DrawWave(drawing - oscmodes::kDrawNoDuty, points, request);
+
+        auto settings = sequence.settings;
+        if (drawing == oscmodes::kDrawNoDuty) {
+            settings.windowDuty = 0.5f;
+            for (int i = 0; i < settings.stepCount; ++i) settings.steps[i].wave.setTiming(0.5f, ReadWave(i + 1).phase);
+        }
+        double cycles = drawing == oscmodes::kDrawCycle ? 1 : std::max(settings.passLength, 1.0);
+        if (settings.restartCycles) cycles = std::min<double>(cycles, settings.restartCycles);
+        VornWaveSequence::draw(settings, cycles, points, request.waveMasks);
+        for (float& point : points) point *= gain;
+        request.divisions = int(std::lround(cycles));
+        request.split = settings.windowDuty;
+    }
+
+    VornWaveSequence sequence;
+
+private:
+    enum { kTracking = 3, kVelScale, kVelCurve, kPolarity, kWindowDuty };
+
+    double Pitch(const Main& main, float tracking, bool bends, double cents) const {
+        cents += TuneCents(main.tuning) + (bends ? BendCents(main.bending) : 0);
+        return std::min(Increment(tracking, cents), kMaxIncrement);
+    }
+
+    VornWaveSequence::Step MakeStep(const Main& main, const Wave& from) const {
+        enum { kType, kShape, kLevel };
+        VornWaveSequence::Step step{
+            .type = toInt(from.form[kType]), .sync = from.sync, .constantPolarity = from.constantPolarity};
+        const float curve = from.velCurve >= 1 ? from.velCurve : main.tuning[kVelCurve];
+        step.wave = {.form = toInt(from.form[kShape]),
+                     .gain = from.form[kLevel] * VelocityGain(from.velScale, curve),
+                     .dc = from.dc};
+        step.wave.setTiming(from.duty, from.phase);
+
+        const bool tracks = main.wavesTrack && from.trackMode != oscmodes::kTrackOff;
+        const float tracking = from.trackMode == oscmodes::kTrackSelf ? from.keyTrack : main.tuning[kTracking];
+        step.increment = Pitch(main, tracks ? tracking : 0, main.wavesBend && from.bends, TuneCents(from.tuning));
+        return step;
+    }
+
+    // One cycle of a wave; the number after the last stands for the bare shape of the first.
+    void DrawWave(int number, std::span<float> points, VornDrawRequest& request) {
+        const bool bare = number > MaxWaves();
+        if (bare) number = 1;
+        auto step = MakeStep(ReadMain(), ReadWave(number));
+        if (step.type != oscmodes::kShape) step.wave.form = shapes::kSilence;
+        if (bare) step.wave = {.form = step.wave.form};
+        for (size_t i = 0; i < points.size(); ++i) points[i] = step.wave.valueAt(double(i) / double(points.size()));
+        if (request.waveMasks) std::fill_n(request.waveMasks, points.size(), 1 << (number - 1));
+        request.split = step.wave.duty;
+    }
+
+    float gain = 1;  // before the pan
+};
+
+struct vornfosc_shapetresk : VornBlock<vornfosc_shapetresk, shapetresk::kCount, VornSequenceOsc> {
+    using enum shapetresk::Param;
+    using enum shapetresk::WaveField;
+    static constexpr VornBlockType kType{kVornType_OscQuorvelin, "quorvelin", kMaskOsc};
+    static constexpr auto kParams = treskRows();
+
+    void ParamChanged(int index) override {
+        if (index == kNumWaves || index == kNumSteps) param(kNumWaves) = float(intParam(kNumSteps) + 1);
+        VornSequenceOsc::ParamChanged(index);
+    }
+
+    int MaxWaves() const override { return shapetresk::kMaxWaves; }
+    int TriggerMode() const override { return intParam(kTrigger); }
+
+    Main ReadMain() override {
+        return {.steps = &param(kNumSteps),
+                .tuning = &param(kTuneCents),
+                .bending = &param(kBendRange),
+                .level = param(kLevel),
+                .pan = param(kPan),
+                .tracks = isOn(kKeyTrackOn),
+                .wavesTrack = isOn(kWaveTracking)};
+    }
+
+    Wave ReadWave(int number) override {
+        const float* field = &param(shapetresk::waveParam(number, 0));
+        return {.form = &field[kWaveType],
+                .tuning = &field[kWaveCents],
+                .phase = field[kWavePhase],
+                .duty = field[kWaveDuty],
+                .dc = field[kWaveDc],
+                .velCurve = field[kWaveVelCurve],
+                .velScale = field[kWaveVelScale],
+                .keyTrack = field[kWaveKeyTrack],
+                .trackMode = toInt(field[kWaveTrackMode]),
+                .sync = toInt(field[kWaveSync]),
+                .constantPolarity = field[kWaveConstPol] >= 0.5f,
+                .bends = field[kWaveBendOn] >= 0.5f};
+    }
+};
+
+struct vornfosc_quorvelin_eu : VornBlock<vornfosc_quorvelin_eu, quorvelin_eu::kCount, VornSequenceOsc> {
+    using enum quorvelin_eu::Param;
+    using enum quorvelin_eu::WaveField;
+    static constexpr VornBlockType kType{kVornType_OscQuorvelinEU, "quorvelinEU", kMaskOsc};
+    static constexpr auto kParams = euRows();
+
+    void ParamChanged(int index) override {
+        if (index == kResetPhases) reset.set(param(index));
+        if (index >= kAllWaves && !replaying) {
+            for (int wave = 1; wave <= MaxWaves(); ++wave)
+                param(quorvelin_eu::waveParam(wave, index - kAllWaves)) = param(index);
+        }
+        VornSequenceOsc::ParamChanged(index);
+    }
+
+    void Configure() override {
+        VornSequenceOsc::Configure();
+        sequence.settings.trigger = intParam(kTrigOutput);
+        sequence.settings.clockDivider = isOn(kStepClockExt) ? intParam(kExtClockDiv) : 0;
+    }
+
+    Second Render(const Buffers& buffers) override {
+        if (reset.take()) sequence.restart(0);
+        return VornSequenceOsc::Render(buffers);
+    }
+
+    int MaxWaves() const override { return quorvelin_eu::kMaxWaves; }
+    int TriggerMode() const override { return oscmodes::kLegato; }
+
+    Main ReadMain() override {
+        return {.steps = &param(kNumSteps),
+                .tuning = &param(kTuneCents),
+                .bending = &param(kBendRange),
+                .level = param(kLevel),
+                .tracks = isOn(kKeyTrackOn),
+                .wavesTrack = isOn(kWaveTracking),
+                .bends = isOn(kMainBend),
+                .wavesBend = isOn(kWaveBend)};
+    }
+
+    Wave ReadWave(int number) override {
+        const float* field = &param(quorvelin_eu::waveParam(number, 0));
+        return {.form = &field[kWaveType],
+                .tuning = &field[kWaveCents],
+                .phase = field[kWavePhase],
+                .dc = field[kWaveDc],
+                .keyTrack = field[kWaveKeyTrack],
+                .trackMode = toInt(field[kWaveTrackMode]),
+                .sync = intParam(kWaveSync),
+                .constantPolarity = field[kWaveConstPol] >= 0.5f,
+                .bends = field[kWaveBendOn] >= 0.5f};
+    }
+
+    VornTrigger reset;
+};
+
+template struct VornRegistered<vornfosc_shapetresk>;
+template struct VornRegistered<vornfosc_quorvelin_eu>;

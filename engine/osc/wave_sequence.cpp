@@ -1,0 +1,210 @@
+#include "osc/wave_sequence.h"
+
+namespace {
+
+// Events this close, in cycles or passes, happen together.
+constexpr double kTogether = 1e-9;
+
+}  // namespace
+
+using namespace oscmodes;
+
+template <class Visit>
+void VornWaveSequence::Motion::run(const Settings& settings, double from, double until, Visit&& visit) {
+    const double period = 1 / settings.increment;
+    while (from < until) {
+        const double stepEnd = findStep(settings);
+        const Step& current = settings.steps[step];
+        if (stepBegins && current.sync == kSyncStep) phases[step] = restartedPhase(phases[step]);
+
+        double mainCycles = (sign(current) > 0 ? 0.5 : 1) - main;
+        if (!settings.clockDivider) mainCycles = std::min(mainCycles, (stepEnd - pass) * settings.passLength);
+        const double to = std::min(from + mainCycles * period, until);
+        visit(from, to);
+        cycleBegins = stepBegins = false;
+
+        const double elapsed = to < until ? mainCycles * period : to - from;
+        for (int i = 0; i < settings.stepCount; ++i)
+            phases[i] = foldedPhase(phases[i] + elapsed * settings.steps[i].increment);
+        main += elapsed * settings.increment;
+        if (!settings.clockDivider) pass += elapsed * settings.increment / settings.passLength;
+        if (main >= 1 - kTogether) beginCycle(settings);
+        if (pass >= 1 - kTogether) beginPass(settings);
+        from = to;
+    }
+}
+
+// Sets the step, and answers where in the pass it ends.
+double VornWaveSequence::Motion::findStep(const Settings& settings) {
+    const int count = settings.stepCount;
+    int found = std::min(step, count - 1);
+    double end = count;
+    if (!settings.clockDivider) {
+        const double place = (pass + kTogether) * count;
+        found = std::min(int(place), count - 1) & ~1;
+        if (found + 1 < count) {  // a last step without a partner keeps its plain share
+            end = found + 2.0 * settings.windowDuty;
+            if (place >= end) end = ++found + 1;
+        }
+    }
+    stepBegins |= found != step;
+    step = found;
+    return end / count;
+}
+
+void VornWaveSequence::Motion::beginCycle(const Settings& settings) {
+    main = 0;
+    cycleBegins = true;
+    sync(settings, kSyncCycle);
+
+    const double length = settings.passLength;
+    if (settings.restartCycles && ++cycles >= settings.restartCycles) {
+        cycles = 0;
+        pass = 1;
+    } else if (!settings.clockDivider) {
+        // A pass that fits the main cycles falls back into step with them, wherever other lengths have left it.
+        const double ratio = length > 1 ? length : 1 / length;
+        if (ratio == int(ratio)) pass = length > 1 ? int(pass * length + 0.5) / length : 1;
+    }
+}
+
+void VornWaveSequence::Motion::beginPass(const Settings& settings) {
+    pass = 0;
+    step = 0;
+    stepBegins = true;
+    sync(settings, kSyncWave);
+}
+
+void VornWaveSequence::Motion::clockStep(const Settings& settings) {
+    stepBegins = true;
+    if (++step >= settings.stepCount) beginPass(settings);
+}
+
+void VornWaveSequence::Motion::sync(const Settings& settings, int mode) {
+    for (int i = 0; i < settings.stepCount; ++i)
+        if (settings.steps[i].sync == mode) phases[i] = restartedPhase(phases[i]);
+}
+
+float VornWaveSequence::Motion::sign(const Step& of) const {
+    return !of.constantPolarity ? 0 : main < 0.5 - kTogether ? 1 : -1;
+}
+
+void VornWaveSequence::restart(double phase) {
+    const double whole = std::floor(phase);
+    motion = {.main = phase - whole, .pass = std::fmod((phase - whole) / settings.passLength, 1)};
+    for (int i = 0; i < kMaxSteps; ++i) {
+        constexpr int kPatternSpacing = 4001;  // so that two "(R)" waves differ
+        motion.phases[i] = whole + i * kPatternSpacing + motion.main * settings.steps[i].increment / settings.increment;
+    }
+    crossings = 0;
+}
+
+void VornWaveSequence::silence() {
+    penMemory = {};
+    lastLeft = lastRight = 0;
+    latePulses = 0;
+}
+
+void VornWaveSequence::settle() {
+    for (int i = 0; i < settings.stepCount; ++i) waves[i] = settings.steps[i].wave;
+}
+
+void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count) {
+    if (pulses) {
+        for (int i = 0; i < count; ++i, latePulses >>= 1) pulses[i] = float(latePulses & 1);
+    }
+    bool moving = false;
+    for (int i = 0; i < settings.stepCount; ++i) moving |= waves[i] != settings.steps[i].wave;
+
+    const Buffers buffers{left, right, pulses, count};
+    VornPen pen(penMemory, count);
+    double time = penMemory.start();
+    drawInSlices(time, pen.end(), moving, [&](double until, float share) {
+        for (int i = 0; moving && i < settings.stepCount; ++i) waves[i].approach(settings.steps[i].wave, share);
+        advance(pen, buffers, time, until);
+        time = until;
+    });
+    pen.finish(out);
+    lastLeft = left[count - 1];
+    lastRight = right[count - 1];
+}
+
+// `from` and `until` are whole samples.
+void VornWaveSequence::advance(VornPen& pen, const Buffers& buffers, double from, double until) {
+    const auto runTo = [&](double time) {
+        motion.run(settings, from, time, [&](double start, double end) { play(pen, buffers, start, end); });
+        from = time;
+    };
+    if (settings.clockDivider) {
+        for (int time = std::max(int(from), VornPen::kLead); time < until; ++time) {
+            if (!clockTicks(buffers.left[time - VornPen::kLead])) continue;
+            runTo(time);
+            motion.clockStep(settings);
+        }
+    }
+    runTo(until);
+}
+
+bool VornWaveSequence::clockTicks(float sample) {
+    const bool rises = sample > 0 && !clockHigh;
+    clockHigh = sample > 0;
+    if (!rises || ++crossings < settings.clockDivider) return false;
+    crossings = 0;
+    return true;
+}
+
+void VornWaveSequence::play(VornPen& pen, const Buffers& buffers, double from, double until) {
+    if (buffers.pulses && (settings.trigger == kTrigCycle ? motion.cycleBegins : motion.stepBegins))
+        pulseAt(buffers, from);
+    const Step& step = settings.steps[motion.step];
+    if (step.type != kShape) return playInput(pen, buffers, from, until);
+    waves[motion.step].trace(pen, motion.phases[motion.step], step.increment, from, until, motion.sign(step));
+}
+
+void VornWaveSequence::playInput(VornPen& pen, const Buffers& buffers, double from, double until) const {
+    const Step& step = settings.steps[motion.step];
+    const VornOscWave& wave = waves[motion.step];
+    const float sign = motion.sign(step);
+    const auto valueAt = [&](int time) {
+        const int i = time - VornPen::kLead;
+        const float left = i < 0 ? lastLeft : buffers.left[i], right = i < 0 ? lastRight : buffers.right[i];
+        const float input = step.type == kInputLeft ? left : step.type == kInputRight ? right : (left + right) / 2;
+        const float value = input * wave.gain + wave.dc;
+        return sign == 0 ? value : sign * std::abs(value);
+    };
+    // Both ends take the sample before them, so that two stretches of the same input meet without a step.
+    int time = int(std::ceil(from));
+    pen.curve(until, {valueAt(time - 1), 0}, {valueAt(int(std::ceil(until)) - 1), 0},
+              [&](double, std::span<float> out) {
+                  for (float& sample : out) sample = valueAt(time++);
+              });
+}
+
+void VornWaveSequence::pulseAt(const Buffers& buffers, double time) {
+    const int sample = int(time + 0.5);
+    if (sample < buffers.count)
+        buffers.pulses[sample] = 1;
+    else
+        latePulses |= 1u << (sample - buffers.count);
+}
+
+void VornWaveSequence::draw(Settings settings, double cycles, std::span<float> values, int* masks) {
+    // Time counts points here.
+    const double scale = cycles / double(values.size()) / settings.increment;
+    settings.increment *= scale;
+    for (Step& step : settings.steps) step.increment *= scale;
+    settings.clockDivider = 0;
+
+    Motion motion;
+    size_t point = 0;
+    motion.run(settings, 0, double(values.size()), [&](double from, double until) {
+        const Step& step = settings.steps[motion.step];
+        const float sign = motion.sign(step);
+        for (; point < values.size() && double(point) < until - 1e-6; ++point) {
+            const double phase = motion.phases[motion.step] + std::max(double(point) - from, 0.0) * step.increment;
+            const float value = step.type == kShape ? step.wave.valueAt(phase) : step.wave.dc;
+            values[point] = sign == 0 ? value : sign * std::abs(value);
+            if (masks) masks[point] = 1 << motion.step;
+        }
+    });
+}

@@ -1,0 +1,88 @@
+// The machine inside 'FOSR' and 'FOTK': a main phase that drives a sequence of waves, one of which is heard at a time.
+// It knows nothing of parameters or notes: the block fills in the settings. One thread at a time.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "osc/osc_wave.h"
+
+class VornWaveSequence {
+public:
+    static constexpr int kMaxSteps = 16;
+
+    struct Step {
+        VornOscWave wave;  // for an audio input only its gain and dc count
+        double increment = 0;
+        int type = oscmodes::kShape;
+        int sync = oscmodes::kSyncCycle;
+        bool constantPolarity = false;
+    };
+
+    struct Settings {
+        double increment = 0;   // of the main phase
+        double passLength = 1;  // main cycles
+        int stepCount = 1;
+        int restartCycles = 0;  // the pass starts over after this many main cycles; 0 for never
+        float windowDuty = 0.5f;
+        int clockDivider = 0;  // above 0, the left input moves the steps in place of the main phase
+        int trigger = oscmodes::kTrigOff;
+        std::array<Step, kMaxSteps> steps;
+    } settings;
+
+    // Back to the start of a pass, plus the fraction of `phase` in main cycles. Its whole part goes to the waves.
+    void restart(double phase);
+
+    // Drops what is left of the last note.
+    void silence();
+
+    // The waves take their settings at once, without gliding.
+    void settle();
+
+    // `pulses` may be null. The audio input is heard VornPen::kLead samples late.
+    void render(const float* left, const float* right, float* out, float* pulses, int count);
+
+    // Draws the first `cycles` main cycles as they are. `masks`, unless null, gets the bit of each point's step.
+    static void draw(Settings settings, double cycles, std::span<float> values, int* masks);
+
+private:
+    // Where everything stands. It moves from event to event, so that every jump has its exact time.
+    struct Motion {
+        // Calls visit(from, until) for each stretch without an event.
+        template <class Visit>
+        void run(const Settings& settings, double from, double until, Visit&& visit);
+
+        double findStep(const Settings& settings);
+        void beginCycle(const Settings& settings);
+        void beginPass(const Settings& settings);
+        void clockStep(const Settings& settings);
+        void sync(const Settings& settings, int mode);
+        float sign(const Step& of) const;
+
+        std::array<double, kMaxSteps> phases{};
+        double main = 0, pass = 0;  // 0..1
+        int cycles = 0;             // since the last restart of the pass
+        int step = 0;
+        bool cycleBegins = true, stepBegins = true;  // for the coming stretch
+    };
+
+    struct Buffers {
+        const float *left, *right;
+        float* pulses;
+        int count;
+    };
+
+    void advance(VornPen& pen, const Buffers& buffers, double from, double until);
+    void play(VornPen& pen, const Buffers& buffers, double from, double until);
+    void playInput(VornPen& pen, const Buffers& buffers, double from, double until) const;
+    void pulseAt(const Buffers& buffers, double time);
+    bool clockTicks(float sample);
+
+    Motion motion;
+    std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
+    VornPen::Memory penMemory;
+    float lastLeft = 0, lastRight = 0;  // the input before this buffer
+    uint32_t latePulses = 0;            // a bit for each sample of the next buffer
+    int crossings = 0;
+    bool clockHigh = false;
+};

@@ -1,0 +1,100 @@
+// Pitch and aliasing, measured from what the oscillators render.
+#include "osc_rig.h"
+
+namespace {
+
+using shapetresk::waveParam;
+
+// Where a type keeps the rows of its first wave.
+struct Synth {
+    FourCC type;
+    int shape, duty, semi;
+};
+
+const Synth kSynths[] = {
+    {kVornType_OscQuorvelin, waveParam(1, shapetresk::kWaveShape), waveParam(1, shapetresk::kWaveDuty),
+     shapetresk::kTuneSemi},
+    {kVornType_OscQuorvelinEU, quorvelin_eu::waveParam(1, quorvelin_eu::kWaveShape), 0, quorvelin_eu::kTuneSemi},
+    {kVornType_OscShape, shapewaves::kShape, shapewaves::kDuty, shapewaves::kTuneSemi},
+    {kVornType_OscShape2, shapewaves::kShape, shapewaves::kDuty, shapewaves::kTuneSemi},
+};
+
+const double kHigh = frequencyOf(96);
+constexpr size_t kLength = 16384;
+
+TEST(OscQuality, PitchIsRightOverTheKeyboard) {
+    for (const Synth& synth : kSynths) {
+        for (const int note : {0, 33, 60, 97, 120}) {
+            OscRig rig(synth.type, {{synth.shape, shapes::kSine}});
+            EXPECT_NEAR(centsOff(pitchOf(rig.play(note, 24000)), note), 0, 0.1) << fourCCText(synth.type) << note;
+        }
+    }
+}
+
+TEST(OscQuality, TuningAndBendAddUpAndABrokenBendIsIgnored) {
+    for (const Synth& synth : kSynths) {
+        OscRig rig(synth.type,
+                   {{synth.shape, shapes::kSine}, {synth.semi - 1, 25}, {synth.semi, -7.9}, {synth.semi + 1, 1}});
+        rig.voice.pitchBend = -0.5f;
+        EXPECT_NEAR(centsOff(pitchOf(rig.play(60, 9000)), 64.25), 0, 0.1) << fourCCText(synth.type);
+        rig.voice.pitchBend = NAN;
+        EXPECT_NEAR(centsOff(pitchOf(rig.render(9000).left), 64.25), 0, 0.1) << fourCCText(synth.type);
+    }
+}
+
+TEST(OscQuality, ClassicShapesKeepTheirHarmonicsAndDoNotAlias) {
+    constexpr double kPi = std::numbers::pi;
+    const std::pair<int, double (*)(int)> spectra[] = {
+        {shapes::kSawUp, [](int n) { return 2 / (kPi * n); }},
+        {shapes::kSquare, [](int n) { return n % 2 * 4 / (kPi * n); }},
+        {shapes::kTriangle, [](int n) { return n % 2 * 8 / (kPi * kPi * n * n); }},
+    };
+    for (const Synth& synth : kSynths) {
+        for (const auto& [shape, ideal] : spectra) {
+            SCOPED_TRACE(fourCCText(synth.type) + " shape " + std::to_string(shape));
+            const Signal out = OscRig(synth.type, {{synth.shape, shape}}).play(96, kLength);
+            EXPECT_LT(worstAlias(out, kHigh, ideal(1)), -100);
+            for (int n = 1; n * kHigh < 15000; ++n)
+                EXPECT_NEAR(levelAt(out, n * kHigh), ideal(n), ideal(n) * 0.02 + 1e-5) << "harmonic " << n;
+        }
+    }
+}
+
+TEST(OscQuality, NoShapeAliasesWithAnyDuty) {
+    for (int shape = 0; shape < shapes::kCount; ++shape) {
+        if (shape >= shapes::kRandS0 && VornRandomShape(shape).anew) continue;  // not periodic
+        for (const auto& [note, duty] : {std::pair{96, 0.5}, {96, 0.05}, {96, 0.7}, {65, 0.5}}) {
+            const Signal out =
+                OscRig(kVornType_OscShape, {{shapewaves::kShape, shape}, {shapewaves::kDuty, duty}}).play(note, 8192);
+            EXPECT_LT(worstAlias(out, frequencyOf(note), rms(out)), -60) << shape << " " << note << " " << duty;
+        }
+    }
+}
+
+TEST(OscQuality, SequencesDoNotAliasWhereTheyJump) {
+    using namespace shapetresk;
+    const Settings cases[] = {
+        {},
+        {{waveParam(1, kWaveShape), shapes::kSine}, {waveParam(2, kWavePhase), 90}},
+        {{waveParam(2, kWaveShape), shapes::kSquare}, {waveParam(2, kWaveSemi), 7}, {kWindowDuty, 0.3}},
+        {{waveParam(2, kWaveShape), shapes::kExp1 + 8}, {waveParam(2, kWaveOctave), 2}, {waveParam(1, kWaveDc), 0.4}},
+        {{waveParam(2, kWaveConstPol), 1}, {waveParam(2, kWaveOctave), 1}, {waveParam(1, kWaveDuty), 0.2}},
+        {{kNumSteps, 15}, {kStepFrac, 0.37}, {kStepCycle, 1}},
+    };
+    for (const Settings& settings : cases) {
+        const Signal out = OscRig(kVornType_OscQuorvelin, Settings{{kNumSteps, 1}} + settings).play(96, kLength);
+        EXPECT_LT(worstAlias(out, kHigh, levelAt(out, kHigh)), -85) << &settings - cases;
+    }
+}
+
+TEST(OscQuality, TheSoundDoesNotDependOnTheSubBlockSize) {
+    for (const Synth& synth : kSynths) {
+        for (const int shape : {shapes::kSquare, shapes::kExpSawUp1}) {
+            OscRig whole(synth.type, {{synth.shape, shape}}), split(synth.type, {{synth.shape, shape}});
+            split.subBlock = 3;
+            EXPECT_LT(peak(difference(whole.play(57, 2000), split.play(57, 2000))), 2e-3) << fourCCText(synth.type);
+        }
+    }
+}
+
+}  // namespace
