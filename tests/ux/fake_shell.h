@@ -64,7 +64,7 @@ public:
     juce::Component* zuxaGetMainComponent() override { return &mainComponent; }
     zuxdlgman* zuxaGetDialogManager() override { return dialogs.get(); }
     axio* zuxaGetAxio() override { return bridge; }
-    int zuxaGetEngineInstance() const override { return engineInstance; }
+    int zuxaGetEngineInstance() override { return engineInstance; }
     KivResultCode zuxaAddRenderHook(zuxRenderHook hook, void* context) override {
         renderHooks[context] = hook;
         return KIV_OK;

@@ -4,12 +4,15 @@
 #include "ctl/zuxi_button_variants.h"
 #include "ctl/zuxi_buttonarray.h"
 #include "ctl/zuxi_drawvect.h"
+#include "ctl/zuxi_keyboard.h"
 #include "ctl/zuxi_knob.h"
+#include "ctl/zuxi_label_vallumo.h"
 #include "ctl/zuxi_label_value.h"
 #include "ctl/zuxi_lcd.h"
 #include "ctl/zuxi_logo.h"
 #include "ctl/zuxi_menupop.h"
 #include "ctl/zuxi_meter.h"
+#include "ctl/zuxi_modviewer.h"
 #include "ctl/zuxi_slider.h"
 #include "ctl/zuxi_textedit.h"
 #include "zux_view.h"
@@ -53,6 +56,10 @@ constexpr WidgetClass kWidgetClasses[] = {
     {kZuxDrawObject,        construct<zuxi_drawobj>},
     {kZuxDrawVector,        construct<zuxi_drawvect>},
     {kZuxLcd,               construct<zuxi_lcd>},
+    {kZuxKeyboard,          construct<zuxi_keyboard>},
+    {kZuxLumoValueLabel,    construct<zuxi_label_vallumo>},
+    {kZuxModViewer,         construct<zuxi_modviewer>},
+    {kZuxModEditor,         construct<zuxi_modeditor>},
 };
 // clang-format on
 

@@ -10,6 +10,7 @@
 class axio;
 class kiv_unredo;
 struct KIVAX_AUDIO_BLOCK;
+struct kivMediaEventList;
 class kivqir_db;
 class zux;
 class zuxdlg;
@@ -21,7 +22,7 @@ struct zuxUIScale {
 };
 
 // Called on the audio thread with each rendered block, before the output gain.
-using zuxRenderHook = KivResultCode (*)(const KIVAX_AUDIO_BLOCK& block, void* context);
+using zuxRenderHook = void (*)(const KIVAX_AUDIO_BLOCK& block, void* context, kivMediaEventList* events);
 
 class zux_shell {
 public:
@@ -41,10 +42,10 @@ public:
     virtual int zuxaGetCurPart() const { return 0; }
 
     // The bridge's engine instance; negative while there is none.
-    virtual int zuxaGetEngineInstance() const = 0;
+    virtual int zuxaGetEngineInstance();
     // The bridge's post-render hooks. Once removing has returned, the hook is not running and will not run again.
-    virtual KivResultCode zuxaAddRenderHook(zuxRenderHook hook, void* context) = 0;
-    virtual KivResultCode zuxaRemoveRenderHook(zuxRenderHook hook, void* context) = 0;
+    virtual KivResultCode zuxaAddRenderHook(zuxRenderHook hook, void* context);
+    virtual KivResultCode zuxaRemoveRenderHook(zuxRenderHook hook, void* context);
 
     virtual KivResultCode zuxaSendAppMsg(FourCC message, int argument = 0) = 0;
 

@@ -49,10 +49,9 @@ void zuxi_drawvect_audioscope::stop() {
     ringSamples = std::vector<float>();
 }
 
-KivResultCode zuxi_drawvect_audioscope::onAudioBlock(const KIVAX_AUDIO_BLOCK& block, void* scope) {
+void zuxi_drawvect_audioscope::onAudioBlock(const KIVAX_AUDIO_BLOCK& block, void* scope, kivMediaEventList*) {
     auto& self = *static_cast<zuxi_drawvect_audioscope*>(scope);
     const int index = self.channel;
     if (index >= 0 && index < block.numOutputs && block.outputs[index])
         self.ring.write(block.outputs[index], block.frames);
-    return KIV_OK;
 }

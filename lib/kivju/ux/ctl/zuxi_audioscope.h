@@ -24,7 +24,7 @@ public:
     void resized() override { drawing.window = zuxRect::from(getLocalBounds()); }
 
 private:
-    static KivResultCode onAudioBlock(const KIVAX_AUDIO_BLOCK& block, void* scope);
+    static void onAudioBlock(const KIVAX_AUDIO_BLOCK& block, void* scope, kivMediaEventList*);
 
     std::atomic<int> channel = 0;
     std::vector<float> ringSamples;  // empty while stopped
