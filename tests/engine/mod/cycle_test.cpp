@@ -136,7 +136,7 @@ TEST(StepGen, AnInactiveStepMovesAllButTheMainOutput) {
     EXPECT_FLOAT_EQ(rig.render(512).back(), 0.1f);
     EXPECT_EQ(rig.get(kOutputB), -0.125);
     EXPECT_EQ(rig.get(kGateOutSeq), 1);
-    EXPECT_NEAR(rig.render(512).back(), 0.3, 0.2 * 0.8);
+    EXPECT_NEAR(rig.render(512).back(), 0.1 + 0.2 * 3200 / 4095, 1e-5) << "the last position short of the end";
     EXPECT_STREQ(rig->ParamInfo(stepParam(7, kStepTrigOut)).name, "8: TrigOut");
 }
 
