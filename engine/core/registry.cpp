@@ -58,6 +58,12 @@ using AllBlockTypes = VornBlockTypes<
     // Filter and effect containers
 
     // Mixers and the amp
+    struct vornfmix_oscmix,
+    struct vornfamp_velto,
+    struct vornfmix_patchmix,
+    struct vornfmix_kitinput,
+    struct vornfmix_kit,
+    struct vornfmix_sarel,
 
     // Modulators
     struct vornfmod_mods,

@@ -1,0 +1,177 @@
+// Kit mixer: the four buses into the main output, through a limiter, a clip stage and a DC blocker, and into the
+// feedback.
+#include "dsp/dynamics.h"
+#include "dsp/one_pole.h"
+#include "mixer/kit_feedback.h"
+
+using namespace kitmixer;
+
+namespace {
+
+// Up to +12 dB.
+float thresholdDb(float knob) { return std::max(-120.0f, gainToDb(4 * vorn_TaperPow<12>(knob))); }
+
+// Left of the centre the ratio rises to about 100:1; right of it the limiter expands, with a slope of up to 2.
+float ratioSlope(float knob) {
+    if (knob >= 0) return knob / 20 + 1;
+    return std::min(1.0f, 1 / (100 * vorn_TaperPow10Range(-knob / 101, 0.00001f, 1)));
+}
+
+VornText showThreshold(float value) { return show<"%3.2fdB">(thresholdDb(value)); }
+VornText showLimiterTime(float value) { return show<"%3.3fms", 1000>(vorn_TaperPow8(value)); }
+
+VornText showRatio(float value) {
+    const float slope = ratioSlope(value);
+    if (slope > 1.000005f) return show<"1.0:[%3.5f]">(slope);
+    return slope < 0.999995f ? show<"[%3.5f]:1.0">(1 / slope) : "1.000:1.000";
+}
+
+constexpr VornParam busLevelRow(const char* name, double def = 0) { return levelRow(name, def, showLevelOrOff); }
+constexpr VornParam meterRow(const char* name) { return VornParam(name, 0, 1, 0, 0.01, showLevel).output(); }
+
+// A row for the left channel, and the same for the right.
+constexpr auto withRight(VornParam left, const char* rightName) {
+    VornParam right = left;
+    right.name = rightName;
+    return rows({left, right});
+}
+
+}  // namespace
+
+struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
+    static constexpr uint32_t kVersionWithDcSwitch = 0x01000002, kVersionWithFeedbackClock = 0x01030000,
+                              kVersionWithLimiter = 0x01040000;
+
+    static constexpr VornBlockType kType{kVornType_KitMixer, "kit mixer",         kMaskKitMixer,
+                                         kFigNoBypass,       kVersionWithLimiter, kKitMixerErrors};
+    // clang-format off
+    static constexpr auto kParams = join(
+        rows({levelRow("main out lev", 1, showPercent),
+              VornParam("main out boost", -1, 1, 0, 0.02, showPercent).noDest(),
+              balanceRow("main out bal"),
+              polarityRow("main out pol"),
+              busLevelRow("mix  bus lev", 1), busLevelRow("EFX1 bus lev"), busLevelRow("EFX2 bus lev"),
+              busLevelRow("EFX3 bus lev")}),
+        balanceRows("mix  bus bal", "EFX1 bus bal", "EFX2 bus bal", "EFX3 bus bal"),
+        polarityRows("mix  bus pol", "EFX1 bus pol", "EFX2 bus pol", "EFX3 bus pol"),
+        rows({clipModeRow("clip limit"), dcBlockerRow("dc blocker")}),
+        kMixerSpares<3>,
+
+        bipolarRows("mix  fdback lev", "EFX1 fdback lev", "EFX2 fdback lev", "EFX3 fdback lev",
+                    "mix  fdback bal", "EFX1 fdback bal", "EFX2 fdback bal", "EFX3 fdback bal",
+                    "fdback smooth L", "fdback smooth R"),
+        withRight({"fdback keytrk L", -200, 200, 0, 0.02, show<"%0.1f%%">}, "fdback keytrk R"),
+        bipolarRows("fdback send L", "fdback send R"),
+        withRight({"fdback boost L", 0, 2, 1, 0.02, showLevel}, "fdback boost R"),
+        rows({VornParam("fdback separate", 0, 1.9, 0, 0.02, showLevel).noDest().refreshes()}),
+        withRight({"fdback time L", 0, 1, 0.01, 0.02}, "fdback time R"),
+        withRight({"fdback clip L", -48, 48, 6, 0.02, show<"%0.1f dB">}, "fdback clip R"),
+        withRight(VornParam("fdback clock L", 0, 999, 0, 1).refreshes(), "fdback clock R"),
+        kMixerSpares<5>,
+
+        rows({// name         min     max def      step  text
+              {"lim.emabled", 0,      1,  0,       0.01, showSwitch<"off", "on">},
+              {"link AB",     0,      1,  1,       0.01, showSwitch<"off", "on">},
+              {"threshold",   1e-5,   1,  0.833,   0.01, showThreshold},
+              {"ratio",       -101.9, 20, -51.694, 0.01, showRatio},
+              {"attack",      0.001,  1,  0.0736,  0.01, showLimiterTime},
+              {"release",     0.001,  1,  0.6842,  0.01, showLimiterTime},
+              {"rms window",  0.01,   50, 10,      0.01, show<"%3.3fms">},
+              meterRow("comp level"), meterRow("env level A"), meterRow("env level B")}),
+        kMixerSpares<5>);
+    // clang-format on
+
+    void Init() override {
+        RateChanged();
+        FIG::Init();
+    }
+
+    void RateChanged() override {
+        limiter.SetSampleRate(sampleRate);
+        dcBlocker.Clear();
+    }
+
+    void Reset() override { limiter.Clear(); }
+
+    void ParamChanged(int index) override {
+        if (index < kClipLimit) return updateGains();
+        if (VornKitFeedback::ownsRow(index)) return feedback.update(*this);
+        switch (index) {
+            case kLimiterOn:
+                if (!isOn(index)) limiter.Clear();
+                break;
+            case kThreshold: limiter.threshold = thresholdDb(param(index)); break;
+            case kRatio: limiter.slope = ratioSlope(param(index)); break;
+            case kAttack: limiter.SetAttack(vorn_TaperPow8(param(index))); break;
+            case kRelease: limiter.SetRelease(vorn_TaperPow8(param(index))); break;
+        }
+    }
+
+    VornParmInfo ParamInfo(int index) const override {
+        VornParmInfo info = FIG::ParamInfo(index);
+        VornKitFeedback::adjustInfo(*this, index, info);
+        return info;
+    }
+
+    VornText ParamText(int index, float value) const override { return VornKitFeedback::text(*this, index, value); }
+
+    // The meters are only stored.
+    bool IsLive(int) const override { return false; }
+
+    int LoadChunk(VornChunkReader chunk) override {
+        const int result = LoadUnlessTooOld(chunk);
+        if (result < 0) return result;
+        DefaultIfOlder(chunk, kVersionWithDcSwitch, kDcBlocker);
+        for (const int leftRow : {kFeedbackSmooth, kFeedbackKeyTrack, kFeedbackClock})
+            DefaultIfOlder(chunk, kVersionWithFeedbackClock, leftRow, 2);
+        DefaultIfOlder(chunk, kVersionWithLimiter, kLimiterOn, kParamCount - kLimiterOn);
+        return result;
+    }
+
+    int Event(const kivMediaEvent& event) override {
+        if (startsNote(event)) feedback.setNote(event.dataA);
+        return KIV_OK;
+    }
+
+    void Shred(const VornPass& pass) override {
+        feedback.render(*this, pass);
+
+        VornStereoSum sum(pass);
+        for (int bus = 0; bus < kitbus::kBusCount; ++bus) sum.include(busPort(bus), gains[size_t(bus)]);
+        if (!sum.empty()) sum.writeTo(kPortOutput);
+
+        const auto left = pass.port(kPortOutput), right = pass.port(kPortOutput + 1);
+        if (isOn(kLimiterOn)) limit(left, right);
+        for (const auto channel : {left, right})
+            vorndsp_ClipByMode(intParam(kClipLimit), channel.data(), channel.size());
+        if (isOn(kDcBlocker)) vorndsp_DcBlockStereo(dcBlocker, left.data(), right.data(), left.size());
+    }
+
+private:
+    void updateGains() {
+        const auto master =
+            vorndsp_GainPair(param(kMainLevel) + param(kMainBoost), param(kMainBalance), param(kMainPolarity));
+        for (int bus = 0; bus < kitbus::kBusCount; ++bus) {
+            const float level = param(kBusLevel + bus);
+            const auto own = vorndsp_GainPair(level, param(kBusBalance + bus), param(kBusPolarity + bus));
+            gains[size_t(bus)] = level > kLevelOff ? own * master : kNoGain;
+        }
+    }
+
+    void limit(std::span<float> left, std::span<float> right) {
+        const bool linked = isOn(kLimiterLink);
+        for (size_t i = 0; i < left.size(); ++i) {
+            const float leftSize = std::abs(left[i]), rightSize = std::abs(right[i]);
+            const float gain = vorndsp_CompGain(limiter, linked ? std::max(leftSize, rightSize) : leftSize, kLeft);
+            left[i] *= gain;
+            right[i] *= linked ? gain : vorndsp_CompGain(limiter, rightSize, kRight);
+        }
+    }
+
+    std::array<VornGainPair, kitbus::kBusCount> gains;
+    VornKitFeedback feedback;
+    VornEnvFollower limiter;
+    VornDcBlocker dcBlocker;
+};
+
+template struct VornRegistered<vornfmix_kit>;

@@ -1,0 +1,146 @@
+// What the mixers and the amp share: kinds of rows, the loading of older chunks, and stereo sums that skip silence.
+#pragma once
+
+#include <bit>
+#include <utility>
+
+#include "core/block.h"
+#include "dsp/buffer.h"
+#include "dsp/names.h"
+#include "dsp/taper.h"
+#include "params/mixers.h"
+
+// ---- Rows
+
+inline constexpr float kLevelOff = 0.002f;  // a linear level below this shows "OFF", and is
+
+inline constexpr VornShow showLevel = show<"%0.1f%%", 100>;
+
+inline VornText showLevelOrOff(float value) { return value < kLevelOff ? "OFF" : showPercent(value); }
+
+inline VornText showBalance(float value) {
+    constexpr float kCentre = 0.005f;
+    if (value < -kCentre) return show<"L %3.1f%%", -100>(value);
+    return value > kCentre ? show<"R %3.1f%%", 100>(value) : "CENTER";
+}
+
+constexpr VornParam levelRow(const char* name, double def = 0, VornShow text = showLevel) {
+    return {name, 0, 1, def, 0.02, text};
+}
+constexpr VornParam bipolarRow(const char* name, double def = 0) { return {name, -1, 1, def, 0.02, showLevel}; }
+constexpr VornParam balanceRow(const char* name, double def = 0) { return {name, -1, 1, def, 0.02, showBalance}; }
+constexpr VornParam polarityRow(const char* name) { return {name, 0, 3.9, 3.9, 1, showBy<vorndsp_PolarityPairName>}; }
+constexpr VornParam clipModeRow(const char* name) { return {name, 0, 6.9, 0, 1, showBy<vorndsp_ClipModeName>}; }
+constexpr VornParam dcBlockerRow(const char* name, double def = 1) { return {name, 0, 1, def, 1, showSwitch<>}; }
+
+template <size_t Count>
+inline constexpr auto kMixerSpares = repeat<Count>(rows({{"spare", 0, 0, 0, 0, showLevel, 0, kParmNoDest}}));
+
+// Rows of one kind, at its default.
+template <class... Names>
+constexpr auto levelRows(Names... names) {
+    return std::array{levelRow(names)...};
+}
+template <class... Names>
+constexpr auto bipolarRows(Names... names) {
+    return std::array{bipolarRow(names)...};
+}
+template <class... Names>
+constexpr auto balanceRows(Names... names) {
+    return std::array{balanceRow(names)...};
+}
+template <class... Names>
+constexpr auto polarityRows(Names... names) {
+    return std::array{polarityRow(names)...};
+}
+
+// ---- Blocks
+
+inline constexpr VornParamErrors kKitMixerErrors{KIV_ERR_OBJ_NOT_INITIALIZED, KIV_ERR_OBJ_NOT_INITIALIZED,
+                                                 KIV_ERR_INVALID_PARAM};
+
+class VornMixer : public FIG {
+protected:
+    using FIG::FIG;
+
+    static constexpr uint32_t kFirstVersion = 0x01000001;
+
+    // A mixer cannot be left out of its kit, so one whose chunk is too old keeps the values that it has.
+    int LoadUnlessTooOld(VornChunkReader chunk, uint32_t minVersion = kFirstVersion) {
+        const int result = LoadParams(chunk, minVersion);
+        return result == KIV_ERR_FILE_FORMATTOOOLD ? KIV_OK : result;
+    }
+
+    // For rows that came with version `since`: an older chunk has something else in their place.
+    void DefaultIfOlder(const VornChunkReader& chunk, uint32_t since, int first, int count = 1) {
+        if (chunk.peekWord() >= since) return;
+        for (int index = first; index < first + count; ++index) ParamSet(index, row(index).def);
+    }
+};
+
+// ---- Sums
+
+inline constexpr float kInaudibleGain = 1e-5f;
+inline constexpr VornGainPair kNoGain{0, 0};
+
+constexpr VornGainPair operator*(VornGainPair a, VornGainPair b) { return {a.left * b.left, a.right * b.right}; }
+
+inline bool exceeds(VornGainPair gains, float threshold) {
+    return std::abs(gains.left) > threshold || std::abs(gains.right) > threshold;
+}
+
+// A gain pair whose level follows the eighth-power law.
+constexpr VornGainPair taperedPair(float level, float balance, float polarity = kPolarityBothKept) {
+    return vorndsp_GainPair(vorn_TaperPow8(level), balance, polarity);
+}
+
+constexpr int busPort(int bus) { return kPortMix + 2 * bus; }
+
+// A weighted sum of port pairs within one pass. Those that cannot be heard cost nothing.
+class VornStereoSum {
+public:
+    explicit VornStereoSum(const VornPass& pass) : pass(pass) {}
+
+    VornStereoSum& include(int port, VornGainPair gains) {
+        if (exceeds(gains, kInaudibleGain))
+            inputs[count++] = {samples(port), samples(port + 1), gains.left, gains.right};
+        return *this;
+    }
+
+    bool empty() const { return count == 0; }
+
+    void writeTo(int port) const {
+        vorndsp_BufMixStereo({inputs.data(), count}, samples(port), samples(port + 1), size_t(pass.count));
+    }
+
+    void addTo(int port) const {
+        if (!empty())
+            vorndsp_BufMixAddStereo({inputs.data(), count}, samples(port), samples(port + 1), size_t(pass.count));
+    }
+
+private:
+    float* samples(int port) const { return pass.ports[size_t(port)]; }
+
+    const VornPass& pass;
+    std::array<VornStereoInput, kitbus::kBusCount> inputs;
+    size_t count = 0;
+};
+
+// A port pair, and the gains with which it reaches each of the kit's buses.
+struct VornBusSource {
+    // From the rows of its sends, one for each bus.
+    void setGains(VornGainPair master, const float* levels, const float* balances) {
+        for (size_t bus = 0; bus < gains.size(); ++bus) gains[bus] = master * taperedPair(levels[bus], balances[bus]);
+    }
+
+    int port;
+    std::array<VornGainPair, kitbus::kBusCount> gains{};
+};
+
+inline void addToBuses(const VornPass& pass, std::span<const VornBusSource> sources) {
+    for (int bus = 0; bus < kitbus::kBusCount; ++bus) {
+        VornStereoSum sum(pass);
+        for (const VornBusSource& source : sources) sum.include(source.port, source.gains[size_t(bus)]);
+        sum.addTo(busPort(bus));
+    }
+}

@@ -1,0 +1,115 @@
+// Oscillator mixer: a voice's matrix from eight mono sources into the filter inputs, and the sends between the filters.
+#include "mixer/mixer.h"
+
+using namespace oscmixer;
+
+namespace {
+
+constexpr int kSourcePorts[kSourceCount]{kPortOsc1,  kPortOsc2,      kPortOsc3,     kPortOsc3 + 1,
+                                         kPortInput, kPortInput + 1, kPortFeedback, kPortFeedback + 1};
+
+struct FilterSend {
+    uint32_t pass;
+    int from, to;
+};
+
+// In the order of their rows.
+constexpr FilterSend kFilterSends[]{{kRunSecondPass, kPortFilter1, kPortFilter2},
+                                    {kRunThirdPass, kPortFilter1, kPortFilter3},
+                                    {kRunThirdPass, kPortFilter1, kPortFilter3 + 1},
+                                    {kRunThirdPass, kPortFilter2, kPortFilter3},
+                                    {kRunThirdPass, kPortFilter2, kPortFilter3 + 1}};
+constexpr int kFilterSendCount = int(std::size(kFilterSends));
+
+constexpr auto sourceRows(const char* to1, const char* to2, const char* to3L, const char* to3R,
+                          double firstDefault = 0) {
+    return join(rows({bipolarRow(to1, firstDefault)}), bipolarRows(to2, to3L, to3R), kMixerSpares<2>);
+}
+
+// Which members of a list are heard, one bit for each.
+class ActiveSet {
+public:
+    void set(int member, bool active) { bits = uint8_t((bits & ~(1u << member)) | unsigned(active) << member); }
+    bool empty() const { return bits == 0; }
+
+    template <class Visit>
+    void forEach(Visit visit) const {
+        for (unsigned rest = bits; rest; rest &= rest - 1) visit(std::countr_zero(rest));
+    }
+
+private:
+    uint8_t bits = 0;
+};
+
+}  // namespace
+
+struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer> {
+    static constexpr uint32_t kVersionWithFilterSends = 0x01010001;
+
+    static constexpr VornBlockType kType{kVornType_OscMixer,      "oscmix",    kMaskOscMixer, kFigNoBypass,
+                                         kVersionWithFilterSends, kMixerErrors};
+    // clang-format off
+    static constexpr auto kParams = join(
+        sourceRows("osc1  ->flt1", "osc1  ->flt2", "osc1  ->flt3L", "osc1  ->flt3R", 1),
+        sourceRows("osc2  ->flt1", "osc2  ->flt2", "osc2  ->flt3L", "osc2  ->flt3R"),
+        sourceRows("osc3L ->flt1", "osc3L ->flt2", "osc3L ->flt3L", "osc3L ->flt3R"),
+        sourceRows("osc3R ->flt1", "osc3R ->flt2", "osc3R ->flt3L", "osc3R ->flt3R"),
+        sourceRows("audInL->flt1", "audInL->flt2", "audInL->flt3L", "audInL->flt3R"),
+        sourceRows("audInR->flt1", "audInR->flt2", "audInR->flt3L", "audInR->flt3R"),
+        sourceRows("fbackL->flt1", "fbackL->flt2", "fbackL->flt3L", "fbackL->flt3R"),
+        sourceRows("fbackR->flt1", "fbackR->flt2", "fbackR->flt3L", "fbackR->flt3R"),
+        bipolarRows("filt1->flt2", "filt1->flt3L", "filt1->flt3R", "filt2->flt3L", "filt2->flt3R"),
+        kMixerSpares<2>);
+    // clang-format on
+
+    void ParamChanged(int index) override {
+        constexpr float kQuietestSource = 1e-4f;
+        if (index < kFilter1To2) {
+            if (const int dest = index % kRowsPerSource; dest < kDestCount)
+                sources[size_t(dest)].set(index / kRowsPerSource, std::abs(gain(index)) > kQuietestSource);
+        } else if (index <= kFilter2To3R) {
+            sends.set(index - kFilter1To2, std::abs(param(index)) > kInaudibleGain);
+        }
+    }
+
+    int LoadChunk(VornChunkReader chunk) override {
+        const int result = LoadUnlessTooOld(chunk);
+        if (result >= 0 && chunk.peekWord() >= kFirstVersion)
+            DefaultIfOlder(chunk, kVersionWithFilterSends, kFilter1To2, kFilterSendCount);
+        return result;
+    }
+
+    void Shred(const VornPass& pass) override {
+        if (pass.flags & kRunSecondPass) return sendBetweenFilters(pass, kRunSecondPass);
+        if (pass.flags & kRunThirdPass) return sendBetweenFilters(pass, kRunThirdPass);
+        for (int dest = 0; dest < kDestCount; ++dest)
+            if (!sources[size_t(dest)].empty()) mixInto(pass, dest);
+    }
+
+private:
+    // The taper is three multiplications, which is cheaper than a second table in each voice.
+    float gain(int index) const { return vorn_TaperPow8(param(index)); }
+
+    void mixInto(const VornPass& pass, int dest) const {
+        std::array<VornMixInput, kSourceCount> inputs;
+        size_t count = 0;
+        sources[size_t(dest)].forEach([&](int source) {
+            inputs[count++] = {pass.port(kSourcePorts[source]).data(), gain(level(source, dest))};
+        });
+        vorndsp_BufMix({inputs.data(), count}, pass.port(kPortFilter1 + dest).data(), size_t(pass.count));
+    }
+
+    void sendBetweenFilters(const VornPass& pass, uint32_t which) const {
+        sends.forEach([&](int number) {
+            const FilterSend& send = kFilterSends[number];
+            if (send.pass != which) return;
+            vorndsp_BufAddScaled(pass.port(send.from).data(), pass.port(send.to).data(), gain(kFilter1To2 + number),
+                                 size_t(pass.count));
+        });
+    }
+
+    std::array<ActiveSet, kDestCount> sources;
+    ActiveSet sends;
+};
+
+template struct VornRegistered<vornfmix_oscmix>;
