@@ -94,6 +94,7 @@ VornText showSwitch(float value) {
 
 inline constexpr VornShow showPlain = show<"%0.2f">;
 inline constexpr VornShow showPercent = show<"%3.2f%%", 100>;
+inline constexpr VornShow showTenthPercent = show<"%0.1f%%", 100>;
 
 enum VornRetrigMode { kRetrigReset, kRetrigFree, kRetrigLegato, kRetrigRandom };
 

@@ -63,6 +63,8 @@ enum : uint32_t {
     kSlotMono = 0x1001,
     kSlotMonoToStereo = 0x102001,
     kSlotStereo = 0x102102,
+    kSlotMonoApart = 0x11001,     // input, output
+    kSlotStereoApart = 0x322102,  // inputs, outputs
     kSlotSkipped = 0x2000000,
 };
 

@@ -56,6 +56,15 @@ using AllBlockTypes = VornBlockTypes<
     struct vornfefx_tapline8x,
 
     // Filter and effect containers
+    struct vornfflt_lumocfg,
+    struct vornfflt_filtcfg,
+    struct vornfflt_fltbank,
+    struct vornfflt_fltblock,
+    struct vornfflt_fltsplit,
+    struct vornfefx_lumocfg,
+    struct vornfefx_efxcfg,
+    struct vornfefx_efxbank,
+    struct vornfefx_efxsplit,
 
     // Mixers and the amp
     struct vornfmix_oscmix,

@@ -9,8 +9,6 @@
 inline constexpr float kLongestDelaySeconds = 3;
 inline constexpr int kLongestDelayLine = 600001;  // that time at 200 kHz
 
-inline constexpr VornShow showTenthPercent = show<"%0.1f%%", 100>;
-
 // The whole samples in a time. The margin keeps a time that is a whole number of samples from rounding one short.
 inline int wholeSamples(double seconds, float sampleRate) { return int(seconds * sampleRate * (1 + 2e-7)); }
 

@@ -17,7 +17,6 @@ constexpr VornParam renamed(VornParam row, const char* name) {
 }
 
 inline constexpr VornShow showWholePercent = show<"%0.0f%%", 100>;
-inline constexpr VornShow showTenthPercent = show<"%0.1f%%", 100>;
 
 // The values of a parameter chunk as they are stored; those that it lacks are NaN.
 template <size_t N>

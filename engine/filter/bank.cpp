@@ -1,0 +1,159 @@
+#include "filter/bank.h"
+
+#include "dsp/buffer.h"
+
+using namespace bank;
+
+VornText showSide(float pan) {
+    if (std::abs(pan) <= 0.005f) return "CENTER";
+    return pan < 0 ? show<"L %3.1f%%", -100>(pan) : show<"R %3.1f%%", 100>(pan);
+}
+
+// ---- Positions
+
+const VornRackOrder& VornBank::order() const {
+    const auto number = size_t(toInt(stored(kOrder)));
+    return number < kind().orders.size() ? kind().orders[number] : kSerialOrder;
+}
+
+void VornBank::place(int child) {
+    const int number = toInt(stored(kind().firstPosition + child));
+    positions.place(child, number >= 1 && number <= kind().rule.maxChildren ? number - 1 : VornRackPositions::kNone);
+    if (child >= children.size()) positions.place(child, VornRackPositions::kNone);
+}
+
+// Each in the middle of its step.
+void VornBank::writePositions(int count) {
+    for (int child = 0; child < count; ++child) {
+        const int position = positions.positionOf(child);
+        store(kind().firstPosition + child, position == VornRackPositions::kNone ? 0 : float(position) + 1.5f);
+    }
+}
+
+void VornBank::recount(int rowsToWrite) {
+    store(kind().childCountRow, float(children.size()));
+    positions = {};
+    for (int child = 0; child < children.size(); ++child) place(child);
+    writePositions(rowsToWrite);
+}
+
+// During a load, the later rows hold the positions of children that are still to come.
+void VornBank::ChildAdded(int) { recount(children.size()); }
+
+void VornBank::ChildRemoved(int) { recount(kind().rule.maxChildren); }
+
+void VornBank::LoadFinished() {
+    recount(kind().rule.maxChildren);
+    AssignChildPorts();
+}
+
+void VornBank::AssignChildPorts() {
+    for (int child = 0; child < children.size(); ++child) {
+        const VornPortAssign ports = portsAt(positions.positionOf(child));
+        if (buses() == VornBuses::Effect)
+            offer(children[child], ports);
+        else
+            children[child].AssignPorts(ports);
+    }
+}
+
+// ---- Parameters
+
+void VornBank::ParamChanged(int index) {
+    switch (index) {
+        case kOutLevel: outGain = vorn_TaperPow6(stored(index)); return;
+        case kFeed1Level:
+        case kFeed1Pan: return updateFeed(0);
+        case kFeed2Level:
+        case kFeed2Pan: return updateFeed(1);
+        case kOrder: return AssignChildPorts();
+        default: VornRack::ParamChanged(index);
+    }
+    if (index >= kind().firstPosition) {
+        place(index - kind().firstPosition);
+        writePositions(kind().rule.maxChildren);
+        AssignChildPorts();
+    }
+}
+
+void VornBank::ValuesLoaded(uint32_t) {
+    for (const int index : {kOutLevel, kFeed1Level, kFeed2Level}) {
+        if (row(index).accepts(stored(index))) ParamChanged(index);
+    }
+}
+
+void VornBank::updateFeed(int feed) {
+    const auto slots = std::span(kind().laterSlots).subspan(size_t(feed));
+    if (!std::ranges::count(slots, slotID)) return;
+    const float level = stored(kFeed1Level + feed), pan = std::clamp(stored(kFeed1Pan + feed), -1.f, 1.f);
+    const bool monoSlot = slotID == kVornSlot_Filter2;
+    feeds[size_t(feed)] = monoSlot ? vorndsp_BalanceGains(vorn_TaperPow6(level), 0) : vorndsp_BalanceGains(level, pan);
+}
+
+VornText VornBank::ParamText(int index, float value) const {
+    if (index == kOrder) {
+        const auto number = size_t(toInt(value));
+        return number < kind().orders.size() ? kind().orders[number].name : "?";
+    }
+    if (index == kind().childCountRow) return showInt(float(children.size()));
+    if (index >= kind().firstPosition) return nameAt(order().positionNames, toInt(value));
+    return VornRack::ParamText(index, value);
+}
+
+VornParmInfo VornBank::ParamInfo(int index) const {
+    VornParmInfo info = FIG::ParamInfo(index);
+    if (index >= kind().firstPosition + children.size()) {
+        info.ena = 0;
+        vorn_StrFormat(info.name, "%s(n)", row(index).name);
+    }
+    return info;
+}
+
+// ---- Audio
+
+// The output of a filter slot is one channel, that of an effect slot a pair.
+void VornBank::addFeed(const VornPass& pass, int feed) const {
+    const auto [left, right] = feeds[size_t(feed)];
+    if (std::max(std::abs(left), std::abs(right)) < 1e-6f) return;
+    const int port = kind().feedPorts[size_t(feed)];
+    const bool isPair = buses() == VornBuses::Effect;
+    vorndsp_BufAddScaled(pass.ports[port], pass.ports[bus(0)], left, pass.count);
+    if (isPair || channels() == 2)
+        vorndsp_BufAddScaled(pass.ports[port + isPair], pass.ports[bus(channels() - 1)], right, pass.count);
+}
+
+void VornBank::Shred(const VornPass& pass) {
+    if (!takeInput(pass)) return;
+    addFeed(pass, 0);
+    addFeed(pass, 1);
+    run(pass, outGain, 0);
+}
+
+// ---- Splits
+
+VornPortAssign VornSplit::portsOf(int child) const {
+    const int in = portAssign.inputCount < 2 ? bus(0) : child ? portAssign.inB : portAssign.inA;
+    const int out = portAssign.outputCount < 2 ? bus(1 + child) : child ? portAssign.outB : portAssign.outA;
+    return VornPortAssign::of(in, kPortNone, out, kPortNone);
+}
+
+void VornSplit::AssignChildPorts() {
+    for (int child = 0; child < children.size(); ++child) offer(children[child], portsOf(child));
+}
+
+void VornSplit::Shred(const VornPass& pass) {
+    if (bypassed) return;
+    const auto in = pass.port(portAssign.inA), out = pass.port(portAssign.outA);
+    if (in.empty() || out.empty() || children.empty()) {
+        runState = kStageFinished;
+        return;
+    }
+    if (portAssign.inputCount < 2) vorndsp_BufCopy(in.data(), pass.ports[bus(0)], in.size());
+    for (int child = 0; child < kChildren; ++child) {
+        // The side of a child that is missing or bypassed passes the signal.
+        const VornPortAssign ports = portsOf(child);
+        vorndsp_BufCopy(pass.ports[ports.inA], pass.ports[ports.outA], in.size());
+        if (child < children.size()) children[child].Shred(pass);
+    }
+    if (portAssign.outputCount < 2) vorndsp_BufSumMono(pass.ports[bus(1)], pass.ports[bus(2)], out.data(), in.size());
+}
