@@ -39,6 +39,11 @@ void measureOscillators() {
         {"shape sine", kVornType_OscShape, {}},
         {"shape exp saw", kVornType_OscShape, {{shapewaves::kShape, shapes::kExpSawUp1}}},
         {"shape 2 fold x4", kVornType_OscShape2, {{shapewaves2::kWavefold, 0.5f}, {shapewaves2::kOversample, 4}}},
+        {"amoeba sine", kVornType_OscAmoeba, {}},
+        {"amoeba 2-op phase",
+         kVornType_OscAmoeba,
+         {{amoeba::operatorParam(1, amoeba::kEnable), 1},
+          {amoeba::operatorParam(1, amoeba::kPrevMode), amoeba::kPrevPhase}}},
     };
     for (const Case& measured : cases) {
         std::printf("%-20s", measured.name);

@@ -14,6 +14,10 @@ using AllBlockTypes = VornBlockTypes<
     struct vornfosc_quorvelin_eu,
     struct vornfosc_shapewaves,
     struct vornfosc_shapewaves2,
+    struct vornfosc_amoeba,
+    struct vornfosc_split,
+    struct vornfosc_soundfile,
+    struct vornfosc_soundbank,
 
     // Filters, shapers and dynamics
     struct vornfflt_onepole,
@@ -98,6 +102,7 @@ using AllBlockTypes = VornBlockTypes<
 
     // The blocks of the fixed slots
     struct vornfsys_system,
+    struct vornfsys_samplepool,
     struct vornftrak_root,
     struct vornfkit_root,
     struct vornfpch_root

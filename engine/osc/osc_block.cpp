@@ -88,19 +88,24 @@ int VornOscBlock::LoadChunk(VornChunkReader chunk) {
     return result;
 }
 
-void VornOscBlock::DrawPlayed(double increment, VornDrawRequest& request) const {
+void VornOscBlock::Draw(int, VornDrawRequest& request) {
+    DrawPlayed(CycleIncrement(), {request.samples, size_t(request.count)});
+}
+
+void VornOscBlock::DrawPlayed(double increment, std::span<float> points) const {
     // Each point is the middle one of these, which keeps it clear of the ripples around a jump.
     constexpr int kSamplesPerPoint = 16;
     const auto copy = Clone();
     auto& player = static_cast<VornOscBlock&>(*copy);
-    player.sampleRate = float(sampleRate * increment * request.count * kSamplesPerPoint);
+    player.sampleRate = float(sampleRate * increment * double(points.size()) * kSamplesPerPoint);
     player.portAssign.outputCount = 1;
     player.onset = Onset::Drawing;
     player.changed = true;
     player.Prepare();
-    for (float& point : std::span(request.samples, size_t(request.count))) {
+    for (float& point : points) {
+        constexpr float kNoInput[kSamplesPerPoint]{};
         float played[kSamplesPerPoint];
-        player.Render({nullptr, nullptr, played, nullptr, kSamplesPerPoint});
+        player.Render({kNoInput, kNoInput, played, nullptr, kSamplesPerPoint});
         point = played[kSamplesPerPoint / 2] * player.gains.left;
     }
 }

@@ -21,6 +21,11 @@ public:
     int PropGet(FourCC property, int32_t& word, void* data) override;
     int LoadChunk(VornChunkReader chunk) override;
 
+    // Edit side. The cycles a sample of what drawing 0 spans, and one cycle at any such rate as a copy of the block
+    // plays it.
+    double DrawnIncrement() { return Configure(), CycleIncrement(); }
+    void DrawPlayed(double increment, std::span<float> points) const;
+
 protected:
     using FIG::FIG;
 
@@ -47,10 +52,8 @@ protected:
 
     virtual int DrawingCount() const { return 1; }
     virtual VornText DrawingName(int) const { return "wave cycle"; }
-    virtual void Draw(int drawing, VornDrawRequest& request) = 0;
-
-    // One cycle at `increment`, played by a copy of the block.
-    void DrawPlayed(double increment, VornDrawRequest& request) const;
+    virtual void Draw(int drawing, VornDrawRequest& request);
+    virtual double CycleIncrement() const { return Increment(0, 0); }
 
     // Where a trigger mode restarts a phase, if it does. The whole part picks the pattern of the "(R)" shapes.
     std::optional<double> StartPhase(int trigger, Onset onset) const;

@@ -74,7 +74,7 @@ private:
             forPieces(table->pieces, [&](int, double x, double end) { drawCurved(x, end); });
         } else {
             // Chords stand in for a steep curve. Shorter than a sample, they differ from it only above the pass band.
-            const int pieces = table->gentleFrom ? powerOfTwo(1.5 * period, 8, 128) : table->pieces;
+            const int pieces = table->gentleFrom ? powerOfTwo(1.25 * period, 8, 128) : table->pieces;
             const int width = kCells / pieces;
             drawStraight(pieces, [&](int k) {
                 const auto& last = table->cells[(k + 1) * width - 1];

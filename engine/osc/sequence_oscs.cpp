@@ -158,6 +158,8 @@ protected:
         return pulses ? Second::Pulses : Second::Nothing;
     }
 
+    double CycleIncrement() const override { return sequence.settings.increment; }
+
     int DrawingCount() const override { return oscmodes::kDrawNoDuty + MaxWaves() + 2; }
 
     VornText DrawingName(int drawing) const override {

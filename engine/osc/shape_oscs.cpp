@@ -90,8 +90,10 @@ protected:
         op.render(chunk, out);
     }
 
-    void Draw(int, VornDrawRequest& request) override {
-        DrawPlayed(op.settings.increment, request);
+    double CycleIncrement() const override { return op.settings.increment; }
+
+    void Draw(int drawing, VornDrawRequest& request) override {
+        VornOscBlock::Draw(drawing, request);
         request.split = ParamValue(kDuty);
     }
 

@@ -73,12 +73,19 @@ private:
     std::array<int, kCells> reversed{};
 };
 
+// A curve sampled as it is aliases by its jumps in curvature, whose harmonics fall with the third power. `sharpness` is
+// their size against a sine's curvature; the answer keeps those aliases about 75 dB down.
+int gentleFromSharpness(double sharpness) { return int(20 * std::cbrt(std::max(sharpness, 1.5))); }
+
 void describeShape(VornCycleTable& table, int shape) {
     using namespace shapes;
     const auto set = [&](int pieces, int gentleFrom) { table.pieces = pieces, table.gentleFrom = gentleFrom; };
     switch (shape) {
-        case kSine: return set(1, 32);
-        case kChopSine: return set(2, 64);
+        case kSine: return set(1, gentleFromSharpness(4));  // where a sequence cuts it
+        case kInvSine:
+        case kExSine:
+        case kLogSine:
+        case kChopSine: return set(4, gentleFromSharpness(8));
         case kSawUp:
         case kSawDown: return set(1, 0);
         case kSquare:
@@ -89,8 +96,12 @@ void describeShape(VornCycleTable& table, int shape) {
         case kPulse:
         case kRipSawUp:
         case kRipSawDown: return set(8, 0);
-        default: return set(shape < kSawUp ? 4 : 1, 128);
     }
+    const int n = (shape - (shape < kSawUp ? kExp1 : shape < kSawDown ? kExpSawUp1 : kExpSawDown1)) % 9 + 1;
+    const double squeeze = shape < kExLog1  ? 1
+                           : shape < kSawUp ? 4
+                                            : 1.0 / 16;  // by the share of the cycle that a curve has
+    set(shape < kSawUp ? 4 : 1, gentleFromSharpness(n * (n + 1) * squeeze));
 }
 
 void fillShape(VornCycleTable& table, int shape) {

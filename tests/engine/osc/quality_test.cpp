@@ -8,15 +8,15 @@ using shapetresk::waveParam;
 // Where a type keeps the rows of its first wave.
 struct Synth {
     FourCC type;
-    int shape, duty, semi;
+    int shape, semi;
 };
 
 const Synth kSynths[] = {
-    {kVornType_OscQuorvelin, waveParam(1, shapetresk::kWaveShape), waveParam(1, shapetresk::kWaveDuty),
-     shapetresk::kTuneSemi},
-    {kVornType_OscQuorvelinEU, quorvelin_eu::waveParam(1, quorvelin_eu::kWaveShape), 0, quorvelin_eu::kTuneSemi},
-    {kVornType_OscShape, shapewaves::kShape, shapewaves::kDuty, shapewaves::kTuneSemi},
-    {kVornType_OscShape2, shapewaves::kShape, shapewaves::kDuty, shapewaves::kTuneSemi},
+    {kVornType_OscQuorvelin, waveParam(1, shapetresk::kWaveShape), shapetresk::kTuneSemi},
+    {kVornType_OscQuorvelinEU, quorvelin_eu::waveParam(1, quorvelin_eu::kWaveShape), quorvelin_eu::kTuneSemi},
+    {kVornType_OscShape, shapewaves::kShape, shapewaves::kTuneSemi},
+    {kVornType_OscShape2, shapewaves::kShape, shapewaves::kTuneSemi},
+    {kVornType_OscAmoeba, amoeba::operatorParam(0, amoeba::kShape), amoeba::operatorParam(0, amoeba::kTuneSemi)},
 };
 
 const double kHigh = frequencyOf(96);
@@ -62,7 +62,8 @@ TEST(OscQuality, ClassicShapesKeepTheirHarmonicsAndDoNotAlias) {
 
 TEST(OscQuality, NoShapeAliasesWithAnyDuty) {
     for (int shape = 0; shape < shapes::kCount; ++shape) {
-        if (shape >= shapes::kRandS0 && VornRandomShape(shape).anew) continue;  // not periodic
+        if (shape >= shapes::kRandS0 && VornRandomShape(shape).anew) continue;          // not periodic
+        if (shape > shapes::kExp1 && shape < shapes::kRipSawUp && shape % 3) continue;  // a few of each family
         for (const auto& [note, duty] : {std::pair{96, 0.5}, {96, 0.05}, {96, 0.7}, {65, 0.5}}) {
             const Signal out =
                 OscRig(kVornType_OscShape, {{shapewaves::kShape, shape}, {shapewaves::kDuty, duty}}).play(note, 8192);

@@ -1,0 +1,300 @@
+// What the parameters of the synthetic oscillators do.
+#include <set>
+
+#include "osc/math_ops.h"
+#include "osc_rig.h"
+
+namespace {
+
+using amoeba::operatorParam;
+using shapetresk::waveParam;
+
+const double kMiddle = frequencyOf(60);
+
+const Settings kTwoOperators{{operatorParam(1, amoeba::kEnable), 1}, {operatorParam(0, amoeba::kOutEnable), 0}};
+
+Settings rowsNamed(FourCC type, std::string_view name, double value) {
+    const OscRig rig(type);
+    Settings settings;
+    for (int i = 0; i < rig->ParamCount(); ++i)
+        if (rig->row(i).name == name) settings.emplace_back(i, value);
+    return settings;
+}
+
+// Settings under which every row of a type has something to act on.
+Settings richSettings(FourCC type) {
+    Settings rich;
+    // clang-format off
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, double>>{
+             {"vel scale", 0.5}, {"velscale", 0.5}, {"num steps", type == kVornType_OscQuorvelin ? 15 : 7},
+             {"step size", 1}, {"semi", 3}, {"track mode", 1}, {"key trk mode", 1}, {"key tracking", 50},
+             {"mph.type", 1}, {"mph.shape", shapes::kTriangle}, {"morph", 0.4}, {"rootwave", 0.3}, {"op.enable", 1},
+             {"prev.mode", amoeba::kPrevMath}, {"mod depth", 0.5}, {"osf.freq", 0.5}})
+        rich = rich + rowsNamed(type, name, value);
+    // clang-format on
+    if (type == kVornType_OscQuorvelin) rich.emplace_back(waveParam(1, shapetresk::kWaveTrackMode), 0);
+    if (type == kVornType_OscAmoeba)
+        rich = rich + Settings{{operatorParam(1, amoeba::kTuneSemi), 5}, {operatorParam(3, amoeba::kTuneSemi), 2}};
+    return rich;
+}
+
+// A note with a bend either way, a legato note, and a second turn of all the levels.
+StereoSignal perform(FourCC type, const Settings& settings, const Settings& midway = {}) {
+    OscRig rig(type, settings, OscRig::kStereoOut);
+    StereoSignal all;
+    const auto listen = [&](float bend) {
+        rig.voice.pitchBend = bend;
+        const StereoSignal part = rig.render(512, sine(512, 1000, kRate));
+        all.left.insert(all.left.end(), part.left.begin(), part.left.end());
+        all.right.insert(all.right.end(), part.right.begin(), part.right.end());
+    };
+    rig.noteOn(72, 70);
+    listen(0.5f);
+    rig.apply(midway);
+    if (type == kVornType_OscAmoeba)
+        rig.set(operatorParam(0, amoeba::kMixLevel), rig.get(operatorParam(0, amoeba::kMixLevel)) / 2);
+    listen(-0.5f);
+    rig.send(kivMakeNoteEvent(kEvent_NoteUpdate, 74, 70));
+    listen(0);
+    return all;
+}
+
+class SyntheticOsc : public testing::TestWithParam<FourCC> {};
+
+INSTANTIATE_TEST_SUITE_P(, SyntheticOsc,
+                         testing::Values(kVornType_OscQuorvelin, kVornType_OscQuorvelinEU, kVornType_OscShape,
+                                         kVornType_OscShape2, kVornType_OscAmoeba),
+                         [](const auto& info) { return fourCCText(info.param); });
+
+TEST_P(SyntheticOsc, EveryNamedRowIsHeardAndStaysBoundedAtItsEnds) {
+    const FourCC type = GetParam();
+    const OscRig rig(type);
+    const Settings rich = richSettings(type);
+    for (int i = 0; i < rig->ParamCount(); ++i) {
+        const VornParam& row = rig->row(i);
+        const std::string_view name = row.name;
+        if (!row.rw || !row.ena || name == "num waves") continue;
+        Settings base = rich;
+        if (name == "ext clk div") base.emplace_back(quorvelin_eu::kStepClockExt, 1);
+        if (name == "step cycle" || name == "constpol") base = base + rowsNamed(type, "step frac", 0.7);
+        if (name == "key track" && i > shapetresk::kFirstWave) base.emplace_back(i + 1, oscmodes::kTrackSelf);
+
+        const StereoSignal usual = perform(type, base);
+        float change = 0;
+        for (const float value :
+             {row.min, std::min(row.min + 1, row.max), std::lerp(row.min, row.max, 0.3f), row.max}) {
+            const Settings tried{{i, value}};
+            const StereoSignal out =
+                name.starts_with("reset") ? perform(type, base, tried) : perform(type, base + tried);
+            EXPECT_TRUE(isFinite(out.left) && peak(out.left) < 16) << i << " " << name;
+            change += peak(difference(out.left, usual.left)) + peak(difference(out.right, usual.right));
+        }
+        EXPECT_GT(change, 0.01) << i << " " << name;
+    }
+}
+
+TEST_P(SyntheticOsc, DrawingMatchesWhatItPlays) {
+    for (const Settings& settings : {Settings{}, richSettings(GetParam())}) {
+        OscRig rig(GetParam(), settings);
+        rig->tuneRef = float(440 * 24 / kMiddle);  // note 60 has 2000 samples a cycle
+        if (GetParam() == kVornType_OscAmoeba) rig.set(amoeba::kFilter, 1);
+        const auto drawn = rig.draw(0, 500);
+        const Signal played = rig.play(60, size_t(2000 * drawn.cycles));
+        int apart = 0;  // a point on a jump may lie on either side of it
+        for (size_t i = 0; i < 500; ++i)
+            apart += std::abs(drawn.points[i] - played[i * size_t(4 * drawn.cycles)]) > 0.03 * peak(played);
+        EXPECT_LT(apart, 25);
+        EXPECT_GT(peak(drawn.points), 0.5);
+    }
+}
+
+TEST_P(SyntheticOsc, ASavedBlockSoundsTheSame) {
+    OscRig saved(GetParam(), richSettings(GetParam())), loaded(GetParam());
+    if (GetParam() == kVornType_OscQuorvelinEU) saved.set(quorvelin_eu::waveParam(2, quorvelin_eu::kWaveSemi), -5);
+    ASSERT_EQ(loaded.load(saved.save()), KIV_OK);
+    EXPECT_EQ(loaded.save(), saved.save());
+    EXPECT_EQ(loaded.play(50, 2000), saved.play(50, 2000));
+}
+
+TEST(OscBlocks, LevelChangesAreRampedAndBypassIsSilent) {
+    OscRig rig(kVornType_OscQuorvelin,
+               {{waveParam(1, shapetresk::kWaveShape), -1}, {waveParam(1, shapetresk::kWaveDc), 1}});
+    rig.play(60, 256);
+    EXPECT_EQ(rig.voice.activeSources, 1);
+    rig.set(shapetresk::kLevel, 0);
+    const Signal fade = rig.render(256).left;
+    for (size_t i = 0; i < 256; ++i) ASSERT_NEAR(fade[i], 1 - double(i) / 256, 1e-4);
+
+    rig.set(shapetresk::kLevel, 1);
+    rig->PropSet(kVornPropID_Bypass, 1, nullptr);
+    EXPECT_EQ(peak(rig.render(256).left), 0);
+    EXPECT_EQ(rig.voice.activeSources, 2);
+}
+
+TEST(OscBlocks, TriggerModesDecideWhereANoteStarts) {
+    const struct {
+        int mode;
+        bool restartsOnNote, restartsOnLegato;
+    } cases[] = {{oscmodes::kReset, true, true},
+                 {oscmodes::kFree, false, false},
+                 {oscmodes::kLegato, true, false},
+                 {oscmodes::kRandom, false, false}};
+    for (const auto& c : cases) {
+        OscRig rig(kVornType_OscShape, {{shapewaves::kTrigger, c.mode}});
+        const Signal first = rig.play(60, 100);
+        EXPECT_EQ(std::abs(rig.play(60, 100)[40] - first[40]) < 1e-4, c.restartsOnNote) << c.mode;
+        rig.send(kivMakeNoteEvent(kEvent_NoteUpdate, 60, 127));
+        EXPECT_EQ(std::abs(rig.render(100).left[48] - first[40]) < 1e-4, c.restartsOnLegato) << c.mode;
+    }
+}
+
+TEST(WaveSequence, StepsShareThePassByTheWindowDuty) {
+    using namespace shapetresk;
+    Settings settings{{kNumSteps, 2}, {kStepSize, 2}, {kStepFrac, -0.5}, {kWindowDuty, 0.25}};
+    for (int wave = 1; wave <= 3; ++wave)
+        settings = settings + Settings{{waveParam(wave, kWaveShape), -1}, {waveParam(wave, kWaveDc), wave / 4.0}};
+    OscRig rig(kVornType_OscQuorvelin, settings);
+    EXPECT_EQ(rig.get(kNumWaves), 3);
+
+    const auto drawn = rig.draw(oscmodes::kDrawPass, 60);
+    EXPECT_EQ(drawn.cycles, 3);
+    for (const auto& [mask, points] : {std::pair{1, 10}, {2, 30}, {4, 20}})
+        EXPECT_EQ(std::ranges::count(drawn.masks, mask), points);
+    EXPECT_EQ(rig.draw(oscmodes::kDrawNoDuty + 2, 2).points[0], 0.5f);
+
+    const Signal out = rig.play(60, 2000);
+    for (const auto& [cycles, value] : {std::pair{0.4, 0.25}, {0.6, 0.5}, {1.9, 0.5}, {2.1, 0.75}, {3.1, 0.25}})
+        EXPECT_NEAR(out[size_t(cycles * kRate / kMiddle)], value, 1e-4) << cycles;
+}
+
+TEST(WaveSequence, SyncPinsAWaveToTheMainPitch) {
+    using namespace shapetresk;
+    const Settings fifth{{waveParam(1, kWaveShape), shapes::kSine}, {waveParam(1, kWaveSemi), 7}};
+    const Signal free = OscRig(kVornType_OscQuorvelin, fifth + Settings{{waveParam(1, kWaveSync), 0}}).play(60, 8192);
+    EXPECT_NEAR(levelAt(free, frequencyOf(67)), 1, 1e-3);
+    const Signal synced = OscRig(kVornType_OscQuorvelin, fifth).play(60, 8192);
+    EXPECT_LT(levelAt(synced, frequencyOf(67)), 1e-3);
+    EXPECT_GT(levelAt(synced, kMiddle), 0.5);
+}
+
+TEST(WaveSequence, APassFallsBackIntoStepAfterItsLengthHasMoved) {
+    using namespace shapetresk;
+    OscRig moved(kVornType_OscQuorvelin, {{kNumSteps, 1}, {kStepFrac, 0.3}}),
+        still(kVornType_OscQuorvelin, {{kNumSteps, 1}});
+    moved.play(60, 512), still.play(60, 512);
+    moved.set(kStepFrac, 0);
+    moved.render(512), still.render(512);
+    EXPECT_LT(peak(difference(moved.render(512).left, still.render(512).left)), 1e-4);
+}
+
+TEST(WaveSequence, PlaysTheAudioInput) {
+    const Signal in = sine(1000, 3000, kRate);
+    for (const auto& [type, gain] :
+         {std::pair{oscmodes::kInputLeft, 1}, {oscmodes::kInputRight, -1}, {oscmodes::kInputBoth, 0}}) {
+        OscRig rig(kVornType_OscQuorvelin, {{waveParam(1, shapetresk::kWaveType), type}});
+        rig.noteOn(60);
+        const Signal out = rig.render(in.size(), in).left;
+        for (size_t i = 8; i < in.size(); ++i) ASSERT_NEAR(out[i], float(gain) * in[i - 8], 1e-5) << type;
+    }
+}
+
+TEST(WaveSequence, AnExternalClockMovesTheStepsAndThePulsesFollow) {
+    using namespace quorvelin_eu;
+    OscRig rig(kVornType_OscQuorvelinEU,
+               {{kAllWaves + int(kWaveShape), -1},
+                {quorvelin_eu::waveParam(2, kWaveDc), 1},
+                {kNumSteps, 1},
+                {kStepClockExt, 1},
+                {kExtClockDiv, 2},
+                {kTrigOutput, oscmodes::kTrigStep}},
+               OscRig::kStereoOut);
+    EXPECT_EQ(rig.set(quorvelin_eu::waveParam(1, kWaveType), oscmodes::kInputRight), KIV_ERR_VALUE_OUTOFRANGE);
+    Signal clock(1000);
+    for (size_t i = 50; i < clock.size(); i += 100) clock[i] = 1;
+    rig.noteOn(60);
+    const StereoSignal out = rig.render(clock.size(), clock);
+    for (size_t i = 100; i < 1000; i += 200) EXPECT_NEAR(out.left[i], double(i / 200 % 2), 1e-4) << i;
+    for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(out.right[i], i == 0 || i % 200 == 158) << i;
+}
+
+TEST(ShapeWaves, TuningAndItsPartsFollowEachOther) {
+    OscRig rig(kVornType_OscShape, {{shapewaves::kTuning, -1250}});
+    EXPECT_EQ(rig.get(shapewaves::kTuneOctave), -1);
+    EXPECT_EQ(rig.get(shapewaves::kTuneCents), -50);
+    rig.set(shapewaves::kTuneSemi, 3);
+    EXPECT_EQ(rig.get(shapewaves::kTuning), -950);
+}
+
+TEST(ShapeWaves, TheShapeTypeSetsTheRangeAndForgetsNothing) {
+    OscRig rig(kVornType_OscShape2,
+               {{shapewaves::kShape, shapes::kSawUp}, {shapewaves2::kShapeType, oscmodes::kHarmonicPreset}});
+    EXPECT_EQ(rig.text(shapewaves::kShape), "Hybrid");
+    EXPECT_LT(rig.get(shapewaves::kShape), 10);
+    EXPECT_EQ(rig.set(shapewaves::kShape, 10), KIV_ERR_VALUE_OUTOFRANGE);
+    rig.set(shapewaves2::kShapeType, oscmodes::kShapeWave);
+    EXPECT_EQ(rig.text(shapewaves::kShape), "saw up");
+}
+
+TEST(ShapeWaves, OversamplingCleansUpTheFold) {
+    const auto aliasAt = [](int times) {
+        OscRig rig(kVornType_OscShape2, {{shapewaves2::kWavefold, 1}, {shapewaves2::kOversample, times}});
+        return worstAlias(rig.play(96, 8192), frequencyOf(96), 1);
+    };
+    EXPECT_GT(aliasAt(1), -40);
+    EXPECT_LT(aliasAt(4), -80);
+}
+
+TEST(Amoeba, ModulationGivesTheSidebandsOfItsTheory) {
+    using namespace amoeba;
+    // A carrier three octaves above its modulator. Both depths give an index of 1.
+    const Settings base = kTwoOperators + Settings{{operatorParam(1, kTuneOctave), 3}};
+    const auto play = [&](int mode, double depth) {
+        const Settings modulation{{operatorParam(1, kPrevMode), mode}, {operatorParam(1, kModDepth), depth}};
+        return OscRig(kVornType_OscAmoeba, base + modulation).play(60, 8192);
+    };
+    for (const Signal& out : {play(kPrevPhase, 1 / (4 * std::numbers::pi)), play(kPrevFrequency, 1 / 64.0)})
+        for (int n = 0; n < 3; ++n) EXPECT_NEAR(levelAt(out, (8 + n) * kMiddle), std::cyl_bessel_j(n, 1), 2e-3) << n;
+    const Signal ring = play(kPrevAmplitude, 1);
+    EXPECT_NEAR(levelAt(ring, 9 * kMiddle), 0.5, 3e-3);
+    EXPECT_NEAR(levelAt(ring, 8 * kMiddle), 0, 1e-3);
+}
+
+TEST(Amoeba, AModulatedSawKeepsItsShapeAndSyncDoesNotAlias) {
+    using namespace amoeba;
+    const Settings saw = kTwoOperators + Settings{{operatorParam(1, kShape), shapes::kSawUp}};
+    const Signal plain = OscRig(kVornType_OscAmoeba, saw).play(48, 4096);
+    const Signal read =
+        OscRig(kVornType_OscAmoeba, saw + Settings{{operatorParam(1, kPrevMode), kPrevPhase}}).play(48, 4096);
+    EXPECT_LT(rms(difference(plain, read)), 0.06);
+
+    const Settings sync{{operatorParam(1, kSyncPrev), 1}, {operatorParam(1, kTuneSemi), 7}};
+    const Signal synced = OscRig(kVornType_OscAmoeba, saw + sync).play(96, 8192);
+    EXPECT_LT(worstAlias(synced, frequencyOf(96), levelAt(synced, frequencyOf(96))), -90);
+}
+
+TEST(Amoeba, AllMathOperationsDiffer) {
+    const std::array other{0.5f, 0.2f, -0.5f, -0.2f, 0.6f, -0.7f};
+    std::set<std::array<float, 6>> results;
+    for (int operation = 0; operation < kMathOpCount; ++operation) {
+        std::array own{0.3f, -0.4f, 0.3f, -0.4f, -0.1f, -0.1f};
+        vornosc_MathOp(operation, other.data(), own.data(), int(own.size()));
+        results.insert(own);
+    }
+    EXPECT_EQ(results.size(), size_t(kMathOpCount));
+}
+
+TEST(OscSplit, SendsItsChildrenLeftAndRightOrSumsThem) {
+    for (const bool stereo : {true, false}) {
+        OscRig rig(kVornType_OscSplit, {}, stereo ? OscRig::kStereoOut : OscRig::kMonoOut);
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(rig->AddChild(kVornType_OscShape), KIV_OK);
+        rig.set(shapewaves::kTuneOctave, 1, 2);
+        EXPECT_NEAR(rig.draw(0, 400).points[100], 0.707, 0.02);
+        rig.noteOn(60);
+        const StereoSignal out = rig.render(8192);
+        EXPECT_NEAR(levelAt(out.left, kMiddle), stereo ? 1 : 0.707, 1e-3);
+        EXPECT_NEAR(levelAt(out.left, 2 * kMiddle), stereo ? 0 : 0.707, 1e-3);
+        EXPECT_NEAR(levelAt(out.right, 2 * kMiddle), stereo, 1e-3);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The sample blocks. The host's decoder is stood in for by one that reads a rate and floats after the file's head.
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "osc/sample_set.h"
+#include "osc_rig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int readSound(const char* path, VornSoundData& sound) {
+    Signal words(fs::file_size(path) / sizeof(float));
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(words.data()), std::ssize(words) * 4);
+    sound = {words[3], {Signal(words.begin() + 4, words.end())}};
+    return KIV_OK;
+}
+
+struct SampleRig : OscRig {
+    explicit SampleRig(FourCC type, const Settings& settings = {}) : OscRig(type, settings) {
+        engine.host.hostReadSound = readSound;
+    }
+
+    int open(const std::string& path) { return block->PropSet(property(), 0, path.c_str()); }
+
+    std::string path() {
+        char text[kVornFilePathSize]{};
+        int32_t word = 0;
+        block->PropGet(property(), word, text);
+        return text;
+    }
+
+    FourCC property() const { return block->ParamInfo(sampler::kFile).xflag; }
+};
+
+class Samples : public testing::Test {
+protected:
+    Samples() { fs::create_directories(folder); }
+    ~Samples() override { fs::remove_all(folder); }
+
+    std::string write(const char* name, std::string_view bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    }
+
+    static std::string soundBytes(const Signal& samples, float rate = kRate) {
+        Signal words{0, std::bit_cast<float>(uint32_t(4 * samples.size() + 8)), 0, rate};
+        words.insert(words.end(), samples.begin(), samples.end());
+        return std::string(reinterpret_cast<const char*>(words.data()), 4 * words.size())
+            .replace(0, 4, "RIFF")
+            .replace(8, 4, "WAVE");
+    }
+
+    std::string writeTone(const char* name, double frequency, float rate = kRate) {
+        return write(name, soundBytes(sine(size_t(rate), frequency, rate), rate));
+    }
+
+    const fs::path folder = fs::temp_directory_path() / ("quorvelin-samples-" + std::to_string(std::random_device()()));
+};
+
+TEST_F(Samples, PlayAtTheNotesPitchWithoutImages) {
+    SampleRig rig(kVornType_OscSoundFile, {{sampler::kRootNote, 69}, {sampler::kTuneCents, 30}});
+    ASSERT_EQ(rig.open(writeTone("a.wav", 440, 44100)), KIV_OK);
+    for (const int note : {30, 69, 100}) EXPECT_NEAR(centsOff(pitchOf(rig.play(note, 6000)), note + 0.3), 0, 0.1);
+
+    rig.set(sampler::kTuneCents, 0);
+    ASSERT_EQ(rig.open(writeTone("high.wav", 17000, 44100)), KIV_OK);
+    const Signal down = rig.play(57, 8192);
+    EXPECT_NEAR(levelAt(down, 8500), 1, 0.01);
+    EXPECT_LT(decibels(levelAt(down, (44100 - 17000) / 2)), -60);
+    EXPECT_LT(decibels(levelAt(rig.play(81, 8192), kRate - 34000)), -60);
+}
+
+TEST_F(Samples, EndOrLoop) {
+    SampleRig rig(kVornType_OscSoundFile, {{sampler::kStart, 0.5}});
+    ASSERT_EQ(rig.open(write("short.wav", soundBytes(sine(960, 1000, kRate)))), KIV_OK);
+    EXPECT_GT(peak(rig.draw(0, 50).points), 0.99);
+    const Signal once = rig.play(60, 1024);
+    EXPECT_GT(peak(std::span(once).subspan(400, 60)), 0.99);
+    EXPECT_EQ(peak(std::span(once).subspan(500)), 0);
+    EXPECT_EQ(rig.voice.highestSourceStage, kStageFinished);
+
+    rig.set(sampler::kLoop, 1);
+    const Signal looped = rig.play(60, 4000);
+    EXPECT_LT(peak(difference(looped, sine(4000, 1000, kRate))), 2e-3);
+    EXPECT_EQ(rig->runState, kStageStarted);
+}
+
+TEST_F(Samples, ABadFileIsRefusedAndTheOldSoundStays) {
+    SampleRig rig(kVornType_OscSoundFile);
+    const std::string good = writeTone("good.wav", 440);
+    ASSERT_EQ(rig.open(good), KIV_OK);
+    const std::pair<std::string, int> cases[] = {
+        {(folder / "missing.wav").string(), KIV_ERR_FILE_NOTEXIST},
+        {folder.string(), KIV_ERR_FILE_ISNOTFILE},
+        {write("empty.wav", ""), KIV_ERR_FILE_UNKNOWNTYPE},
+        {write("text.wav", "no sound in here at all"), KIV_ERR_FILE_UNKNOWNTYPE},
+        {write("cut.wav", soundBytes(Signal(100)).substr(0, 200)), KIV_ERR_FILE_CHUNKSMISSING},
+        {write("hollow.wav", soundBytes({})), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("rateless.wav", soundBytes(Signal(100), NAN)), KIV_ERR_FILE_CHUNKDATABAD},
+    };
+    for (const auto& [path, code] : cases) EXPECT_EQ(rig.open(path), code) << path;
+    EXPECT_EQ(rig.path(), good);
+    EXPECT_NEAR(pitchOf(rig.play(60, 4000)), 440, 0.1);
+}
+
+TEST_F(Samples, ABankMapsNotesToSounds) {
+    writeTone("low one.wav", 200), writeTone("high.wav", 1000);
+    SampleRig rig(kVornType_OscSoundBank);
+    ASSERT_EQ(rig.open(write("a.kivb", "\xEF\xBB\xBF# two zones\r\n10 59 48 low one.wav\r\n\r\n60\t127 72 high.wav")),
+              KIV_OK);
+    const std::pair<std::string, int> cases[] = {
+        {write("a.sxt", "0 127 60 high.wav"), KIV_ERR_FILE_UNKNOWNTYPE},
+        {write("empty.kivb", ""), KIV_ERR_FILE_PARSINGFAILED},
+        {write("range.kivb", "0 128 60 high.wav"), KIV_ERR_FILE_PARSINGFAILED},
+        {write("short.kivb", "0 127 60"), KIV_ERR_FILE_PARSINGFAILED},
+        {write("gone.kivb", "0 9 60 high.wav\n10 127 60 gone.wav"), KIV_ERR_FILE_NOTEXIST},
+    };
+    for (const auto& [path, code] : cases) EXPECT_EQ(rig.open(path), code) << path;
+    EXPECT_NEAR(pitchOf(rig.play(36, 6000)), 100, 0.1);
+    EXPECT_NEAR(pitchOf(rig.play(60, 6000)), 500, 0.1);
+    EXPECT_EQ(peak(rig.play(9, 256)), 0);
+}
+
+TEST_F(Samples, ASavedBlockKeepsThePathOfAMissingSound) {
+    SampleRig saved(kVornType_OscSoundFile), found(kVornType_OscSoundFile), lost(kVornType_OscSoundFile);
+    const std::string path = writeTone("a.wav", 440);
+    ASSERT_EQ(saved.open(path), KIV_OK);
+    ASSERT_EQ(found.load(saved.save()), KIV_OK);
+    EXPECT_EQ(found.play(60, 500), saved.play(60, 500));
+
+    fs::remove(path);
+    ASSERT_EQ(lost.load(saved.save()), KIV_OK);
+    EXPECT_EQ(peak(lost.play(60, 500)), 0);
+    EXPECT_EQ(lost.save(), saved.save());
+}
+
+TEST_F(Samples, ThePoolSharesASoundUntilItsFileChanges) {
+    VornSamplePool pool;
+    const auto read = [&] {
+        VornSampleSet set{.name = (folder / "a.wav").string()};
+        EXPECT_EQ(pool.readFile({.hostReadSound = readSound}, set), KIV_OK);
+        return set.entries[0].sound;
+    };
+    writeTone("a.wav", 440);
+    const auto first = read();
+    EXPECT_EQ(read(), first);
+    writeTone("a.wav", 440, 22050);
+    EXPECT_EQ(read()->sampleRate, 22050);
+}
+
+}  // namespace
