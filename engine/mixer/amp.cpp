@@ -95,10 +95,13 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
 
     int Event(const kivMediaEvent& event) override {
         switch (event.code) {
-            case kEvent_NoteOn: runState = kStageStarted; break;
+            case kEvent_NoteOn:
+ runState = kStageStarted;
+ keyReleased = false;
+ break;
             case kEvent_NoteOff:
             case kEvent_NoteOffAll:
-                if (voice && param(kKeyRelease) >= 1) runState = std::max<int32_t>(runState, kStageReleased);
+                if (voice && param(kKeyRelease) >= 1) keyReleased = true;
                 break;
             case kEvent_NoteKill:
                 if (voice) runState = kStageFinished;
@@ -166,6 +169,7 @@ private:
     // In place of an envelope: opens over one sub-block and closes over one. A voice that outlasts its key stays open.
     void shredGate(std::span<float> shape) {
         std::ranges::fill(shape, 1.0f);
+        if (keyReleased) runState = std::max<int32_t>(runState, kStageReleased);
         if (runState == kStageStarted || runState == kStageDelay || runState == kStageAttack) {
             fadeIn(shape);
             runState = kStageSustain;
@@ -187,6 +191,7 @@ private:
         }
     }
 
+    bool keyReleased = false;  // Not a stage: an envelope may hold the note past its key, and then be bypassed.
     GroupSet compiled;
     std::array<VornAmpGroup, kMaxEnvelopes> groups;
 };
