@@ -31,7 +31,8 @@ void measureMixers() {
     using namespace ampblock;
     vornwav_InitTables();
     const int secondOsc = oscmixer::level(oscmixer::kOsc2, oscmixer::kFilter1);
-    std::printf("oscillator mixer, two sources %.2f ns/sample\n", measure(kVornType_OscMixer, kVornSlot_OscMixer, {secondOsc}));
+    std::printf("oscillator mixer, two sources %.2f ns/sample\n",
+                measure(kVornType_OscMixer, kVornSlot_OscMixer, {secondOsc}));
     std::printf("amp, one input and one output %.2f ns/sample\n", measure(kVornType_Amp, kVornSlot_Amp, {}));
     std::printf("amp, three inputs and two outputs %.2f ns/sample\n",
                 measure(kVornType_Amp, kVornSlot_Amp,

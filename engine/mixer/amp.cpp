@@ -96,9 +96,9 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
     int Event(const kivMediaEvent& event) override {
         switch (event.code) {
             case kEvent_NoteOn:
- runState = kStageStarted;
- keyReleased = false;
- break;
+                runState = kStageStarted;
+                keyReleased = false;
+                break;
             case kEvent_NoteOff:
             case kEvent_NoteOffAll:
                 if (voice && param(kKeyRelease) >= 1) keyReleased = true;

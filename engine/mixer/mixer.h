@@ -12,7 +12,7 @@
 
 // ---- Rows
 
-inline constexpr float kLevelOff = 0.002f;  // a linear level below this shows "OFF", and is
+inline constexpr float kLevelOff = 0.002f;  // a linear level below this is silent, and shows "OFF"
 
 inline constexpr VornShow showLevel = show<"%0.1f%%", 100>;
 

@@ -13,7 +13,8 @@ public:
     explicit AmpRig(int envelopes, const Settings& settings = {}) : MixerRig(kVornType_Amp, kVornSlot_Amp, settings) {
         for (VornPath path = 1; path <= VornPath(envelopes); ++path) {
             block->AddChild(kVornType_EnvAsr);
-            for (const int index : {envasr::kAttackTime, envasr::kAttackFine, envasr::kReleaseFine}) set(index, 0, path);
+            for (const int index : {envasr::kAttackTime, envasr::kAttackFine, envasr::kReleaseFine})
+                set(index, 0, path);
             set(envasr::kReleaseTime, 0.1 * path, path);
         }
         voice.activeSources = 1;

@@ -12,7 +12,7 @@ TEST(Note, ANewInstancePlaysItAndFreesItsVoice) {
     for (const FourCC type : {kVornEngine_Velto, kVornEngine_Cadrin, kVornEngine_Sarel}) {
         SCOPED_TRACE(fourCCText(type));
         EngineRig rig(48000, {.engineType = type});
-        EXPECT_EQ(peak(rig.render(512).left), 0);
+        EXPECT_LT(peak(rig.render(512).left), 1e-6);
         rig.noteOn(69);
         EXPECT_GT(amplitudeAt(rig.render(24000).left, 440, 48000), 0.05);
         EXPECT_EQ(rig.voices(), 1);

@@ -10,7 +10,8 @@ TEST(OscMixer, FeedsTheFilters) {
     Settings everySource;
     for (int source = 0; source < kSourceCount; ++source) everySource.emplace_back(level(source, kFilter3R), 1);
     const double allFed = fed(41) + fed(42) + fed(43) + fed(44) + fed(0) + fed(1) + fed(32) + fed(33);
-    const Settings sends{{kFilter1To2, -1}, {kFilter1To3L, 1}, {kFilter1To3R, 0.5}, {kFilter2To3L, 0.5}, {kFilter2To3R, -1}};
+    const Settings sends{
+        {kFilter1To2, -1}, {kFilter1To3L, 1}, {kFilter1To3R, 0.5}, {kFilter2To3L, 0.5}, {kFilter2To3R, -1}};
 
     // clang-format off
     expectRouting(kVornType_OscMixer, kVornSlot_OscMixer, {}, {
@@ -45,7 +46,8 @@ TEST(PatchMixer, AddsIntoTheBuses) {
 TEST(KitInputMixer, AddsIntoTheBusesAndChainsTheEffects) {
     using namespace kitinputmixer;
     using namespace kitbus;
-    const Settings sends{{kEffectSendLevel, -1}, {kEffectSendLevel + 1, 1}, {kEffectSendLevel + 2, 0.5}, {kEffectSendBalance + 1, 1}};
+    const Settings sends{
+        {kEffectSendLevel, -1}, {kEffectSendLevel + 1, 1}, {kEffectSendLevel + 2, 0.5}, {kEffectSendBalance + 1, 1}};
     // clang-format off
     expectRouting(kVornType_KitInputMixer, kVornSlot_KitInputMixer, {}, {
         {"first pass", sends, {}},
