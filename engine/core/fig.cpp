@@ -95,7 +95,7 @@ int FIG::PropSet(FourCC property, int32_t word, const void* data) {
 }
 
 int FIG::PropGet(FourCC property, int32_t& word, void* data) {
-    const bool isParam = word >= 0 && word < ParamCount();
+    const bool isParam = word >= 0 && word < std::max(ParamCount(), int(table.size()));
     switch (property) {
         case kVornPropID_ObjID: return answerWord(word, figID());
         case kVornPropID_ObjName:

@@ -80,6 +80,12 @@ VornText showName(float value) {
     return nameAt(Names, toInt(value));
 }
 
+// The same, but the first or the last row for a value outside the table.
+template <const auto& Names>
+VornText showNearestName(float value) {
+    return nameAt(Names, std::clamp(toInt(value), 0, int(std::size(Names)) - 1));
+}
+
 // showBy<vornwav_CurveName>: what a function makes of the value's integer part.
 template <auto Name>
 VornText showBy(float value) {

@@ -99,6 +99,10 @@ using AllBlockTypes = VornBlockTypes<
     // Routes and controls
 
     // Note generators
+    struct vornfgen_none,
+    struct vornfgen_arp,
+    struct vornfgen_stepseq,
+    struct vornfgen_metro,
 
     // The blocks of the fixed slots
     struct vornfsys_system,

@@ -89,7 +89,7 @@ void VornAudioSide::render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEve
                 mapped(block.inputs, block.numInputs, portMap.inputs, portMap.counts >> 16, channel);
             if (in)
                 std::transform(in + done, in + done + count, samples.begin(),
-                               [](float x) { return std::abs(x) < 1e30f ? x : 0; });
+                               [](float x) { return std::abs(x) < kVornBlownUp ? x : 0; });
             else
                 std::ranges::fill(samples, 0.0f);
             work[channel] = converter.isNeeded() ? converter.toEngine(channel, samples) : samples;

@@ -87,7 +87,7 @@ struct vornfsys_system : VornBlock<vornfsys_system, sysblock::kParamCount> {
     }
 
     float ParamValue(int index) const override {
-        const VornMeter& meter = engine->transport.meter();
+        const VornMeter meter = engine->transport.meter();
         switch (index) {
             case kVoices: return float(engine->soundingVoices);
             case kSampleRate: return sampleRate;

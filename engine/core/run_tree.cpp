@@ -142,12 +142,10 @@ void VornRunTree::clearTails() {
 }
 
 bool VornRunTree::areFinite(int firstPort, int portCount, int count) const {
-    // Anything near the end of the float range counts too: the stages that follow would overflow on it.
-    constexpr float kLimit = 1e30f;
     int bad = 0;
     for (int number = firstPort; number < firstPort + portCount; ++number) {
         const float* const samples = port(number);
-        for (int i = 0; i < count; ++i) bad |= !(std::abs(samples[i]) < kLimit);
+        for (int i = 0; i < count; ++i) bad |= !(std::abs(samples[i]) < kVornBlownUp);
     }
     return !bad;
 }

@@ -8,6 +8,9 @@
 #include "core/feedback_line.h"
 #include "core/slots.h"
 
+// No chain of gains gets here: a sample of this size comes from a filter on its way to infinity.
+inline constexpr float kVornBlownUp = 1e12f;
+
 // The audio side's copies of one top-level block. The edit side makes and frees them.
 struct VornSlotCopies {
     // A value that only a running copy knows. The edit side may read `value` at any time.

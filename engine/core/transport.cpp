@@ -1,6 +1,7 @@
 #include "core/transport.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/fig.h"
 
@@ -15,11 +16,28 @@ constexpr std::array<const char*, kVornDivisionCount> kDivisionNames{
 
 int limited(int division) { return std::clamp(division, 0, kVornDivisionCount - 1); }
 
-const VornMeter* meterOf(const FIGOBJ& block, int clock) {
-    return clock == kVornMasterClock ? &block.engine->transport.meter() : nullptr;
+std::optional<VornMeter> meterOf(const FIGOBJ& block, int clock) {
+    const VornTransport& transport = block.engine->transport;
+    if (clock == kVornMasterClock) return transport.meter();
+    if (clock == kVornPlaySlotClock) return transport.meterOf(transport.playSlot);
+    return std::nullopt;
 }
 
 }  // namespace
+
+VornMeter VornTransport::meter() const {
+    VornMeter inForce = followsHost ? hostMeter : ownMeter;
+    inForce.countsQuarters = followsHost;
+    return inForce;
+}
+
+VornMeter VornTransport::meterOf(const VornPlaySlot& slot) const {
+    if (!slot.followsTempo) return slot.ownMeter;
+    const VornMeter master = meter();
+    return slot.followsBeat
+               ? master
+               : VornMeter{master.tempo, slot.ownMeter.numerator, slot.ownMeter.denominator, master.countsQuarters};
+}
 
 void VornTransport::update(const kivMediaEvent& event) {
     const bool tempoIsGood = std::isfinite(event.valueA) && event.valueA > 0;
@@ -29,7 +47,7 @@ void VornTransport::update(const kivMediaEvent& event) {
     if (followsHostPosition() && std::isfinite(event.valueB)) position = event.valueB;
 }
 
-void VornTransport::advance(int samples) { position += samples * double(meter().tempo) / (60.0 * sampleRate); }
+void VornTransport::advance(int samples) { position += samples / meter().samplesPer64th(sampleRate) / 16; }
 
 std::string_view VornTransport_DivName(int division) { return kDivisionNames[size_t(limited(division))]; }
 
@@ -40,14 +58,19 @@ double VornTransport_DivLength(int division) {
     return (1 << division / 2) * (division % 2 ? 1.5 : 1.0);
 }
 
-int VornTransport_SlotCount(const FIGOBJ&) { return 1; }
+int VornTransport_SlotCount(const FIGOBJ&) { return 2; }
 
-int VornTransport_SlotIdAt(const FIGOBJ&, int position) { return position <= 0 ? kVornMasterClock : kVornNoClock; }
+int VornTransport_SlotIdAt(const FIGOBJ&, int position) {
+    return position <= 0 ? kVornMasterClock : position == 1 ? kVornPlaySlotClock : kVornNoClock;
+}
 
-VornText VornTransport_SlotName(const FIGOBJ&, int clock) { return clock == kVornMasterClock ? "master" : "unknown"; }
+VornText VornTransport_SlotName(const FIGOBJ& block, int clock) {
+    if (clock == kVornPlaySlotClock) return block.engine->transport.playSlot.name;
+    return clock == kVornMasterClock ? "master" : "unknown";
+}
 
 double VornTransport_SamplesPerDiv(const FIGOBJ& block, int clock, int division) {
-    const VornMeter* meter = meterOf(block, clock);
+    const auto meter = meterOf(block, clock);
     return meter ? VornTransport_DivLength(division) * meter->samplesPer64th(block.sampleRate) : 100;
 }
 

@@ -9,6 +9,7 @@
 struct FIGOBJ;
 
 inline constexpr int kVornMasterClock = 95259;
+inline constexpr int kVornPlaySlotClock = 0;
 inline constexpr int kVornNoClock = -1;
 inline constexpr int kVornDivisionCount = 29;
 
@@ -18,18 +19,26 @@ struct VornMeter {
         return {tempo, numerator > 0 ? numerator : 4, denominator > 0 ? denominator : 4};
     }
 
-    // The tempo counts beats of the denominator's length.
     constexpr double samplesPer64th(double sampleRate) const {
-        return 60 / double(tempo) * sampleRate * denominator / 64;
+        return 60 / double(tempo) * sampleRate * (countsQuarters ? 4 : denominator) / 64;
     }
 
     float tempo = 120;
     int numerator = 4, denominator = 4;
+    bool countsQuarters = false;  // a host's tempo does; the engine's own counts beats of the denominator's length
+};
+
+// The generator's clock, as the other blocks see it. A new generator takes it over.
+struct VornPlaySlot {
+    VornText name;
+    VornMeter ownMeter;
+    bool followsTempo = false, followsBeat = false;  // of the master clock
 };
 
 class VornTransport {
 public:
-    const VornMeter& meter() const { return followsHost ? hostMeter : ownMeter; }
+    VornMeter meter() const;
+    VornMeter meterOf(const VornPlaySlot& slot) const;
     bool followsHostPosition() const { return followsHost && syncsToBeat && hostPlays; }
 
     // Takes a kEvent_Transport. A tempo or position that makes no sense leaves the last good one.
@@ -40,6 +49,7 @@ public:
 
     float sampleRate = 44100;
     VornMeter ownMeter, hostMeter;
+    VornPlaySlot playSlot;
     bool followsHost = false, syncsToBeat = false, hostPlays = false;
     double position = 0;  // in quarter notes, at the start of the sub-block
 };
@@ -48,7 +58,7 @@ public:
 std::string_view VornTransport_DivName(int division);
 double VornTransport_DivLength(int division);  // in 64th notes
 
-// The clock sources: the master clock at position 0, then the play slots. kVornNoClock where there is none.
+// The clock sources: the master clock at position 0, then the generator's play slot. kVornNoClock where there is none.
 int VornTransport_SlotCount(const FIGOBJ& block);
 int VornTransport_SlotIdAt(const FIGOBJ& block, int position);
 VornText VornTransport_SlotName(const FIGOBJ& block, int clock);

@@ -16,5 +16,7 @@ struct VornXorShift {
         return float(z & 0xFFFF) / 65536;
     }
 
+    constexpr int below(int count) { return int(next() * float(count)); }
+
     uint32_t x = 123456789, y = 362436069, z = 521288629;
 };

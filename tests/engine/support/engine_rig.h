@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/support/signal.h"
+#include "params/mixers.h"
 #include "vorn.h"
 
 class EngineRig {
@@ -66,6 +67,13 @@ public:
 
     int remove(VornBlockAddress child) {
         return setProp({child.slot, vornParentPath(child.path)}, kVornPropID_GroupDelete, vornLastChild(child.path));
+    }
+
+    void sendVoicesToEffect1() {
+        using namespace ampblock;
+        set({kVornSlot_Amp}, kMasterLevel + int(kEffect1), 1);
+        set({kVornSlot_Amp}, groupParam(0, kOutLevel + int(kEffect1)), 1);
+        set({kVornSlot_KitMixer}, kitmixer::kBusLevel + int(kitbus::kEffect1), 1);
     }
 
     Bytes save(FourCC property = kVornPropID_KitBuffer, VornBlockAddress block = {kVornSlot_System}) {

@@ -1,0 +1,188 @@
+#include "gen/generator.h"
+
+using namespace gencommon;
+
+namespace {
+
+constexpr double kMaxRandomStart = 100000;  // samples
+
+}  // namespace
+
+void VornGenerator::Init() {
+    trakName = type->name;
+    FIG::Init();
+}
+
+// ---- Parameters and properties
+
+int VornGenerator::ParamSet(int index, float value) {
+    if (takesAnyValue(index) && std::isfinite(value)) {
+        Values()[size_t(index)] = value;
+        return KIV_OK;
+    }
+    const bool rises = (index == kResetTrig || index == kClockState) && stored(index) < 0.5f && value >= 0.5f;
+    const int result = FIG::ParamSet(index, value);
+    if (result >= 0 && rises) clock.rewind();
+    return result;
+}
+
+// A generator that is still being loaded may yet be refused.
+void VornGenerator::ParamChanged(int) {
+    if (!engine->loading) engine->transport.playSlot = playSlot();
+}
+
+VornPlaySlot VornGenerator::playSlot() const {
+    const bool follows = stored(kClockSource) >= 1;
+    return {type->name, VornMeter::of(stored(kTempo), toInt(stored(kTimeSigNum)), toInt(stored(kTimeSigDen))), follows,
+            follows && stored(kClockSync) >= 1};
+}
+
+float VornGenerator::shown(int index) const {
+    switch (index) {
+        case kClockSource:
+        case kClockSync: return std::floor(stored(index));
+        case kClockState: return stored(index) >= 0.5f;
+        case kTempo: return meter().tempo;
+        case kTimeSigNum: return float(meter().numerator);
+        case kTimeSigDen: return float(meter().denominator);
+        case kCurBar:
+        case kCurBeat:
+        case kCurBeat64:
+        case kCurBeatX: return float(counter(Unit(index - kCurBar)));
+        case kBarTrig:
+        case kBeatTrig:
+        case kBeat64Trig:
+        case kBeatXTrig: return ticks(Unit(index - kBarTrig));
+        default: return stored(index);
+    }
+}
+
+VornParmInfo VornGenerator::ParamInfo(int index) const {
+    VornParmInfo info = FIG::ParamInfo(index);
+    if (index == kClockSource) info.max = float(VornTransport_SlotCount(*this)) + 0.9f;
+    return info;
+}
+
+int VornGenerator::PropSet(FourCC property, int32_t word, const void* data) {
+    if (property != kVornPropID_Name) return FIG::PropSet(property, word, data);
+    if (!data) return KIV_ERR_INVALID_PARAM;
+    trakName = static_cast<const char*>(data);
+    return KIV_OK;
+}
+
+int VornGenerator::PropGet(FourCC property, int32_t& word, void* data) {
+    switch (property) {
+        case kVornPropID_Name: return answerText(data, trakName.view(), word);
+        case kVornPropID_ObjLongName:
+        case kVornPropID_ObjRole: return answerText(data, trakName.view());
+        default: return FIG::PropGet(property, word, data);
+    }
+}
+
+// ---- Keys
+
+int VornGenerator::Event(const kivMediaEvent& event) {
+    const int channel = engine->settings.kitMidiChannel;
+    switch (event.code) {
+        case kEvent_OfferNoteOn:
+            if (!isEnabled() || event.channel != channel) break;
+            keyChannel = channel;
+            return keyDown(event.dataA, event.valueA) ? KIV_OK_IGNORE_EVENT : KIV_OK;
+        case kEvent_OfferNoteOff:
+            // Also while disabled, and after a change of channel: the key would otherwise stay down for ever.
+            if (event.channel == channel || event.channel == keyChannel) keyUp(event.dataA);
+            break;
+        case kEvent_ClockPing: deliver(); break;
+        case kEvent_LoadEnd:
+        case kEvent_VoiceUpdate: engine->transport.playSlot = playSlot(); break;
+    }
+    return KIV_OK;
+}
+
+void VornGenerator::retrigger(bool isFirstKey) {
+    const int mode = toInt(stored(kTrigMode));
+    restarts |= mode == kRetrigReset || mode == kRetrigRandom || (mode == kRetrigLegato && isFirstKey);
+    startsAtRandom |= mode == kRetrigRandom;
+    releasesAll |= isFirstKey;
+}
+
+// ---- The clock
+
+double VornGenerator::lengthOf(Unit unit) const {
+    const VornMeter inForce = meter();
+    const double beat = 64.0 / inForce.denominator;
+    return std::array{beat * inForce.numerator, beat, 1.0, VornTransport_DivLength(toInt(stored(kBeatXDiv)))}[unit];
+}
+
+double VornGenerator::counter(Unit unit) const {
+    const double count = clock.count(lengthOf(unit));
+    if (unit == kBar) return std::min(count, 1e9);
+    const double value = std::fmod(count, unit == kBeatX ? 64 : lengthOf(Unit(unit - 1)) / lengthOf(unit));
+    return std::isfinite(value) ? std::floor(value) : 0;
+}
+
+void VornGenerator::advanceClock(int samples) {
+    const double samplesPer64th = meter().samplesPer64th(sampleRate), length = samples / samplesPer64th;
+    if (restarts) {
+        restartPattern();
+        if (!playSlot().followsBeat)
+            clock.rewind(startsAtRandom ? random.next() * kMaxRandomStart / samplesPer64th : 0);
+    }
+    if (stored(kClockState) < 0.5f || stored(kFreezeGate) >= 0.5f)
+        clock.stand();
+    else if (playSlot().followsBeat)
+        clock.follow(engine->transport.position * 16, length);
+    else
+        clock.runFree(length);
+}
+
+// ---- Notes
+
+void VornGenerator::Shred(const VornPass& pass) {
+    advanceClock(pass.count);
+
+    // A note ends in the sub-block that holds its end, so one that lasts until the next tick never overlaps that.
+    for (SoundingNote& note : notes()) {
+        if (!note.active || (note.offTime > now + pass.count && !releasesAll && isEnabled())) continue;
+        note.active = false;
+        note.noteOn.code = kEvent_NoteOff;
+        post(note.noteOn);
+    }
+    if (isEnabled() && !std::ranges::all_of(notes(), &SoundingNote::active)) playTick();
+
+    restarts = startsAtRandom = releasesAll = false;
+    now += pass.count;
+    if (queued > 0) engine->settings.deferTrakEvents ? engine->requestClockPing() : deliver();
+}
+
+void VornGenerator::play(Unit unit, int number, float velocity, float velocityFactor, float division) {
+    velocity *= std::clamp(velocityFactor, 0.0f, 2.0f);
+    const double length = clock.tick(lengthOf(unit)).value_or(0) + VornTransport_DivLength(toInt(division));
+    SoundingNote& note = *std::ranges::find_if_not(notes(), &SoundingNote::active);
+    note = {true,
+            {.code = kEvent_NoteOn,
+             .sourceTag = kSource_Generator,
+             .channel = engine->settings.kitMidiChannel,
+             .dataA = std::clamp(number, 0, 127),
+             .dataB = toInt(velocity * 127),
+             .valueA = velocity},
+            now + length * meter().samplesPer64th(sampleRate)};
+    post(note.noteOn);
+}
+
+void VornGenerator::post(const kivMediaEvent& event) {
+    if (queued == queue.size()) deliver();
+    queue[queued++] = event;
+}
+
+void VornGenerator::deliver() {
+    for (const kivMediaEvent& event : std::span(queue).first(std::exchange(queued, 0))) engine->playGenerated(event);
+}
+
+// Lets every key through, and only keeps the clock.
+struct vornfgen_none : VornGeneratorBlock<vornfgen_none, kParamCount> {
+    static constexpr VornBlockType kType = generatorType(kVornType_GenNone, "[ none ]", 112);
+    static constexpr auto kParams = kGeneratorRows;
+};
+
+template struct VornRegistered<vornfgen_none>;

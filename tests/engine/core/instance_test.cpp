@@ -1,0 +1,253 @@
+// What an instance promises its callers, on one thread and on several.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "engine/support/allocation_guard.h"
+#include "engine/support/engine_rig.h"
+#include "params/filters.h"
+#include "params/modulators.h"
+#include "params/oscillators.h"
+#include "params/system.h"
+#include "params/waves.h"
+
+namespace {
+
+constexpr VornBlockAddress kSystem{kVornSlot_System}, kFilter{kVornSlot_Filter1}, kAmp{kVornSlot_Amp};
+
+void sendToReverb(EngineRig& engine) {
+    engine.setType(kVornSlot_KitEffect1, kVornType_Reverb);
+    engine.sendVoicesToEffect1();
+}
+
+TEST(Instance, CallsWithoutOneAnswerTheirCodes) {
+    const EngineRig engine;
+    float value;
+    EXPECT_EQ(VornSyn_Init({}), KIV_ERR_LIB_ALREADY_INITIALIZED);
+    EXPECT_EQ(VornSyn_InstCreate({.engineType = "AE??"_cc}), KIV_ERR_INVALID_PARAM);
+    EXPECT_EQ(VornSyn_ParamGet(kVornMaxInstances, 0, kVornSlot_System, 0, 0, value), KIV_ERR_INVALID_INSTANCE);
+    EXPECT_EQ(VornSyn_Event(engine.id + 1, {}), KIV_ERR_INST_NOT_INITIALIZED);
+    EXPECT_EQ(VornSyn_ParamSet(engine.id, 1, kVornSlot_Amp, 0, 0, 0), KIV_ERR_NOT_FOUND);
+    VornSyn_Destroy();
+    EXPECT_EQ(VornSyn_Event(engine.id, {}), KIV_ERR_LIB_NOT_INITIALIZED);
+}
+
+TEST(Instance, SlotsTakeOnlyTheirOwnKind) {
+    EngineRig engine;
+    EXPECT_LT(engine.setType(kVornSlot_Amp, kVornType_Null), 0);
+    EXPECT_LT(engine.setType(kVornSlot_Osc2, kVornType_Ladder), 0);
+    const int choices = engine.getProp(kFilter, kVornPropID_ChoiceCount);
+    ASSERT_GT(choices, 20);
+    for (int n = 0; n < choices; ++n)
+        EXPECT_EQ(engine.setType(kFilter.slot, FourCC(engine.getProp(kFilter, kVornPropID_ChoiceType, n))), KIV_OK);
+    EXPECT_EQ(engine.getProp(kAmp, "p???"_cc), KIV_ERR_OBJ_NOT_INITIALIZED);
+}
+
+TEST(Instance, TheAudioThreadsCallsLeaveTheHeapAlone) {
+    EngineRig engine;
+    const auto kit = engine.save();
+    std::array<float, 300> left, right;
+    const auto asHost = [&] {
+        kivMediaEvent events[]{kivMakeNoteEvent(kEvent_NoteOn, 60, 90), {.code = kEvent_Transport, .valueA = 90}};
+        kivMediaEventList list{2, events};
+        for (int i = 0; i < 3000; ++i)
+            engine.midi(kMidi_Controller, kMidiCC_ModWheel, i % 128);  // more than the queue holds
+        engine.set({kVornSlot_Controls, kVornPath_ControlId}, 201, 0.5);
+        engine.set({kVornSlot_Generator}, kPrmID_trak_common_enabled, 1);
+        VornSyn_Shred(engine.id, {.frames = 300, .numOutputs = 2, .outputs = {left.data(), right.data()}}, &list);
+    };
+    const std::function<void()> edits[]{
+        [&] { sendToReverb(engine); },
+        [&] { engine.setType(kFilter.slot, kVornType_Comb); },
+        [&] { engine.remove(engine.add({kVornSlot_VoiceMods}, kVornType_Lfo)); },
+        [&] { engine.setType(kVornSlot_Generator, kVornType_Arpeggiator); },
+        [&] { engine.setRate(22050); },
+        [&] { engine.load(kit); },
+    };
+    for (const auto& edit : edits) {
+        EXPECT_GT(heapCallsIn(edit), 0);
+        EXPECT_EQ(heapCallsIn(asHost), 0);
+    }
+}
+
+TEST(Instance, ReadsAndEditsElsewhereCostTheSoundNothing) {
+    EngineRig calm, busy;
+    for (EngineRig* engine : {&calm, &busy}) {
+        sendToReverb(*engine);
+        engine->noteOn(60);
+        engine->render(4800);
+    }
+    for (int round = 0; round < 4; ++round) {
+        busy.save();
+        busy.text(kAmp, 0);
+        busy.set(kSystem, sysblock::kVoiceLimit, 32);
+        busy.setType(kVornSlot_Filter2, round % 2 ? kVornType_Ladder : kVornType_Comb);
+        ASSERT_EQ(busy.render(512), calm.render(512));
+    }
+
+    // Even the oscillator can go: the reverb rings on.
+    for (EngineRig* engine : {&calm, &busy}) engine->post(kivMakeNoteKillEvent());
+    busy.setType(kVornSlot_Osc1, kVornType_Null);
+    const auto tail = calm.render(4800);
+    EXPECT_GT(peak(tail.left), 1e-3);
+    EXPECT_EQ(busy.render(4800), tail);
+}
+
+TEST(Instance, ANewBlockJoinsTheNotesThatSound) {
+    EngineRig engine;
+    engine.noteOn(69);
+    engine.render(4800);
+    engine.setType(kVornSlot_Osc1, kVornType_OscShape);
+    EXPECT_GT(amplitudeAt(engine.render(4800).left, 440, 48000), 0.01);
+}
+
+TEST(Instance, SetsAreReadBackAndPlayedWhileNoAudioRuns) {
+    EngineRig engine, direct;
+    for (EngineRig* rig : {&engine, &direct}) rig->setType(kFilter.slot, kVornType_Ladder);
+    engine.noteOn(48);
+    for (int cutoff = 10000; cutoff >= 500; --cutoff) {
+        ASSERT_EQ(engine.set(kFilter, xladder::kCutoffF, cutoff), KIV_OK);
+        ASSERT_EQ(engine.get(kFilter, xladder::kCutoffF), cutoff);
+    }
+    direct.noteOn(48);
+    direct.set(kFilter, xladder::kCutoffF, 500);
+    EXPECT_EQ(engine.render(1024), direct.render(1024));
+}
+
+TEST(Instance, AfterABlowUpTheNextNoteSounds) {
+    EngineRig engine;
+    sendToReverb(engine);
+    engine.setType(kFilter.slot, kVornType_Biquad);
+    engine.set(kFilter, biquadblock::kQ, 20);
+    engine.set(kSystem, sysblock::kProcBufSet, 0);
+    engine.noteOn(48);
+    // A bi-quad pumps itself up when its cutoff jumps to and fro.
+    std::minstd_rand random;
+    engine.render(8);
+    for (int step = 0; engine.voices() > 0; ++step) {
+        ASSERT_LT(step, 100000) << "it never diverged";
+        engine.set(kFilter, biquadblock::kCutoffS, double(random() % 2));
+        ASSERT_TRUE(isFinite(engine.render(1 + random() % 8).left));
+    }
+    engine.set(kFilter, biquadblock::kCutoffS, 0.5);
+    EXPECT_LT(peak(engine.render(4800).left), 1e-6);
+    engine.noteOn(69);
+    EXPECT_GT(amplitudeAt(engine.render(4800).left, 440, 48000), 0.01);
+}
+
+TEST(Instance, TheSameCallsGiveTheSameSamplesWhateverOthersDo) {
+    const auto play = [](EngineRig& engine) {
+        engine.set({kVornSlot_Osc1}, shapetresk::waveParam(1, shapetresk::kWaveShape), shapes::kCount - 1);
+        engine.noteOn(60);
+        return engine.render(2048);
+    };
+    EngineRig first, second, neighbour;
+    const auto alone = play(first);
+    play(neighbour);
+    EXPECT_GT(peak(alone.left), 0.01);
+    EXPECT_EQ(play(second), alone);
+}
+
+TEST(Instance, TheRenderPublishesWhatOnlyItKnows) {
+    EngineRig engine;
+    const VornBlockAddress envelope{kVornSlot_Amp, 1};
+    engine.set(kSystem, sysblock::kClockSource, 1);
+    engine.noteOn(60);
+    engine.render(4800, {{.code = kEvent_Transport, .dataA = kivPackTimeSignature(7, 0), .valueA = 93}});
+    engine.render(1, {{.code = kEvent_Transport, .dataA = kivPackTimeSignature(7, 0), .valueA = NAN}});
+    EXPECT_GT(engine.get(envelope, modcommon::kOutput), 0.1);
+    EXPECT_EQ(engine.text(kSystem, sysblock::kTempo), "93.0");
+    EXPECT_EQ(engine.get(kSystem, sysblock::kTimeSigNumerator), 7);
+    EXPECT_EQ(engine.get(kSystem, sysblock::kTimeSigDenominator), 4);
+}
+
+// The thread sanitizer's build runs these.
+TEST(Threads, OneRendersWhileOthersPlayEditAndLoad) {
+    EngineRig engine(48000, {.maxVoices = 8});
+    sendToReverb(engine);
+    const auto kit = engine.save(), trak = engine.save(kVornPropID_TrakBuffer);
+    const auto types = VornSyn_BlockTypes();
+
+    using Random = std::minstd_rand;
+    const std::function<void(Random&)> callers[]{
+        [&](Random& random) {
+            const int note = 48 + int(random() % 12);
+            engine.noteOn(note);
+            engine.set({kVornSlot_Controls, kVornPath_ControlId}, 201, double(random() % 2));
+            engine.noteOff(note);
+            engine.voices();
+        },
+        [&](Random& random) {
+            const VornBlockAddress blocks[]{
+                kFilter, {kVornSlot_KitEffect1}, {kVornSlot_VoiceMods, 1}, {kVornSlot_Osc1}};
+            const VornBlockAddress block = blocks[random() % std::size(blocks)];
+            engine.set(block, int(random() % 30), 0.5);
+            engine.text(block, int(random() % 30));
+            engine.setProp(block, kVornPropID_Bypass, int(random() % 2));
+        },
+        [&](Random& random) {
+            const FourCC type = types[random() % types.size()].type;
+            for (const FourCC slot :
+                 {kVornSlot_Filter1, kVornSlot_KitEffect1, kVornSlot_Osc1, kVornSlot_Generator, kVornSlot_VoiceMods})
+                if (engine.add({slot}, type).path == 0) engine.setType(slot, type);
+        },
+        [&](Random& random) {
+            if (random() % 8 == 0) engine.load(kit);
+            if (random() % 8 == 0) engine.load(trak, kVornPropID_TrakBuffer);
+            if (random() % 32 == 0) engine.setRate(random() % 2 ? 44100 : 32000);
+            engine.save();
+        },
+    };
+
+    std::atomic<size_t> running = std::size(callers);
+    std::vector<std::jthread> threads;
+    for (const auto& caller : callers) {
+        threads.emplace_back([&, seed = uint32_t(threads.size() + 1)] {
+            Random random(seed);
+            for (int i = 0; i < 400; ++i) {
+                caller(random);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            --running;
+        });
+    }
+    std::array<float, 128> left, right;
+    const KIVAX_AUDIO_BLOCK buffer{.frames = 128, .numOutputs = 2, .outputs = {left.data(), right.data()}};
+    while (running > 0) {
+        EXPECT_EQ(heapCallsIn([&] { VornSyn_Shred(engine.id, buffer); }), 0);
+        EXPECT_TRUE(isFinite(left));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    engine.render(96000);
+    EXPECT_EQ(engine.voices(), 0);
+}
+
+TEST(Threads, AFloodOfSetsNeverSilencesARender) {
+    EngineRig engine(48000, {.maxVoices = 2});
+    engine.noteOn(84);
+    engine.render(4800);
+    std::atomic<bool> done = false;
+    const std::jthread editor([&] {
+        for (int i = 0; i < 20000; ++i) engine.set({kVornSlot_Amp, 1}, modcommon::kModId, i);
+        for (int i = 0; i < 100; ++i) engine.setType(kVornSlot_Filter2, kVornType_Ladder);
+        done = true;
+    });
+    while (!done) EXPECT_GT(peak(engine.render(256).left), 0.01);
+}
+
+TEST(Threads, AnInstanceCanBeFreedUnderItsCallers) {
+    EngineRig engine;
+    const std::jthread caller([&] {
+        while (engine.noteOn(60) != KIV_ERR_INST_NOT_INITIALIZED) {
+            engine.render(64);
+            engine.save();
+        }
+    });
+    while (engine.voices() == 0) std::this_thread::yield();
+    EXPECT_EQ(VornSyn_InstFree(engine.id), KIV_OK);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Notes on their way to voices.
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "engine/support/engine_rig.h"
+#include "params/modulators.h"
+#include "params/system.h"
+
+using namespace patchblock;
+using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
+
+namespace {
+
+constexpr VornBlockAddress kPatch{kVornSlot_Patch}, kSystem{kVornSlot_System}, kAmpEnvelope{kVornSlot_Amp, 1};
+
+struct Voices : testing::Test {
+    Voices() { engine.set(kAmpEnvelope, envadsr::kReleaseTime, 0.2); }
+
+    // A positive number presses that key and a negative one lets it go. Answers the notes of the voices.
+    std::vector<int> play(std::initializer_list<int> keys) {
+        for (const int key : keys) {
+            key > 0 ? engine.noteOn(key) : engine.noteOff(-key);
+            engine.render(256);
+        }
+        VornNoteList list;
+        engine.getProp(kSystem, kVornPropID_VoiceNotes, 0, &list);
+        std::vector<int> notes;
+        for (int i = 0; i < list.count; ++i) notes.push_back(list.entries[i].note);
+        return notes;
+    }
+
+    EngineRig engine;
+};
+
+TEST_F(Voices, EachStealOrderTakesItsOwnVictim) {
+    const struct {
+        StealOrder order;
+        std::vector<int> left;
+    } cases[]{{kStealByStage, {60, 64, 65}}, {kStealOldest, {62, 64, 65}}, {kStealNewest, {60, 62, 65}}};
+    engine.set(kPatch, kVoices, 3);
+    for (const auto& [order, left] : cases) {
+        engine.post(kivMakeNoteKillEvent());
+        engine.set(kPatch, kStealOrder, double(order));
+        EXPECT_THAT(play({60, 62, 64, -62, 65}), UnorderedElementsAreArray(left)) << order;
+    }
+}
+
+TEST_F(Voices, TheLowerOfTheTwoLimitsCounts) {
+    EXPECT_EQ(play({60, 61, 62, 63, 64}).size(), 5);
+    engine.set(kSystem, sysblock::kVoiceLimit, 2);
+    EXPECT_THAT(play({65}), UnorderedElementsAreArray({64, 65}));
+    EXPECT_EQ(engine.text(kSystem, sysblock::kVoices), "2");
+}
+
+TEST_F(Voices, StealingByReleaseFadesTheOldNoteWithinFiveMilliseconds) {
+    // The difference between the two modes is the old note's fade.
+    const auto steal = [](StealMode mode) {
+        EngineRig rig;
+        rig.set(kPatch, kVoices, 1);
+        rig.set(kPatch, kStealMode, double(mode));
+        rig.noteOn(72);
+        rig.render(4800);
+        rig.noteOn(48);
+        return rig.render(2400).left;
+    };
+    Signal fade = steal(kStealRelease);
+    std::ranges::transform(fade, steal(kStealDirect), fade.begin(), std::minus());
+    const std::span<const float> difference(fade);
+    EXPECT_GT(rms(difference.first(92)), 2 * rms(difference.subspan(148, 92)));
+    EXPECT_LT(peak(difference.subspan(260)), 0.02 * peak(difference));
+}
+
+TEST_F(Voices, MonoPlaysTheLastKeyThatIsDown) {
+    engine.set(kPatch, kVoiceMode, double(kMono));
+    EXPECT_THAT(play({60, 64, 67}), ElementsAre(67));
+    EXPECT_THAT(play({-64}), ElementsAre(67));
+    EXPECT_THAT(play({-67}), ElementsAre(60));
+    const Signal held = engine.render(24000).left;
+    EXPECT_GT(amplitudeAt(held, 261.63, 48000), 30 * amplitudeAt(held, 392, 48000));
+    play({-60});
+    engine.render(24000);
+    EXPECT_EQ(engine.voices(), 0);
+}
+
+TEST_F(Voices, ThePedalHoldsAndANoteOffEndsOnlyItsOwnSource) {
+    engine.midi(kMidi_Controller, kMidiCC_Sustain, 127);
+    engine.post(kivMakeNoteEvent(kEvent_NoteOn, 60, 100, kSource_Keyboard));
+    play({60, -60});
+    engine.render(24000);
+    EXPECT_EQ(engine.voices(), 2);
+    engine.midi(kMidi_Controller, kMidiCC_Sustain, 0);
+    engine.render(24000);
+    EXPECT_EQ(engine.voices(), 1);
+}
+
+TEST_F(Voices, NumbersOutOfRangeAreDropped) {
+    for (const int number : {128, 255, -1, 1 << 30}) {
+        engine.post(kivMakeNoteEvent(kEvent_NoteOn, number, 100));
+        engine.midi(kMidi_PolyPressure, number, 100);
+        engine.midi(kMidi_Controller, number, 100);
+    }
+    EXPECT_EQ(engine.post({.code = kEvent_NoteOn, .channel = 1}), KIV_ERR_INVALID_PARAM);
+    EXPECT_LT(peak(engine.render(256).left), 1e-9);
+
+    for (const int source : {kSource_Midi, kSource_Keyboard})
+        for (int note = 0; note < 128; ++note) engine.post(kivMakeNoteEvent(kEvent_NoteOn, note, 100, source));
+    engine.render(1);
+    VornNoteList held;
+    engine.getProp(kSystem, kVornPropID_HeldNotes, 0, &held);
+    EXPECT_EQ(held.count, VornNoteList::kCapacity);
+}
+
+TEST_F(Voices, NoOrderOfEventsLeavesOneHanging) {
+    const auto kit = engine.save();
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        std::minstd_rand random(seed);
+        const auto pick = [&](int count) { return int(random() % uint32_t(count)); };
+        for (int step = 0; step < 200; ++step) {
+            switch (pick(12)) {
+                case 0: engine.midi(kMidi_Controller, kMidiCC_Sustain, pick(128)); break;
+                case 1: engine.set(kPatch, kVoiceMode + pick(3), pick(2)); break;
+                case 2: engine.set(kSystem, sysblock::kVoiceLimit, 1 + pick(6)); break;
+                case 3: pick(8) ? engine.setType(kVornSlot_Osc2, kVornType_OscShape) : engine.load(kit); break;
+                case 4:
+                    engine.load(engine.save(kVornPropID_BlockBuffer, {kVornSlot_Amp}), kVornPropID_BlockBuffer,
+                                {kVornSlot_Amp});
+                    break;
+                case 5: engine.render(size_t(pick(600))); break;
+                case 6: engine.setType(kVornSlot_Generator, pick(2) ? kVornType_Arpeggiator : kVornType_GenNone); break;
+                default: pick(2) ? engine.noteOn(60 + pick(6)) : engine.noteOff(60 + pick(6));
+            }
+        }
+        for (int note = 60; note < 66; ++note) engine.noteOff(note);
+        engine.midi(kMidi_Controller, kMidiCC_Sustain, 0);
+        engine.render(48000);
+        ASSERT_EQ(engine.voices(), 0) << seed;
+    }
+}
+
+TEST_F(Voices, AnEventActsBeforeTheSubBlockThatHoldsIt) {
+    engine.set(kSystem, sysblock::kProcBufSet, 2);  // 32 samples
+    kivMediaEvent late = kivMakeNoteEvent(kEvent_NoteOn, 60, 100), early = kivMakeNoteEvent(kEvent_NoteOn, 72, 100);
+    late.sampleOffset = 200;
+    early.sampleOffset = 96;
+    const Signal out = engine.render(256, {late, early}).left;
+    EXPECT_LT(peak(std::span(out).first(96)), 1e-9);
+    EXPECT_GT(peak(std::span(out).subspan(96, 32)), 1e-6);
+    EXPECT_EQ(engine.voices(), 2);
+}
+
+TEST(DeviceRates, OutsideTheEnginesRangeKeepThePitchAndAddNoAliases) {
+    for (const auto& [device, expected] :
+         {std::pair{8000.0f, 64000.0f}, {22050, 44100}, {384000, 192000}, {768000, 192000}}) {
+        EngineRig engine(device);
+        engine.bufferSize = 333;
+        EXPECT_EQ(engine.get(kSystem, sysblock::kSampleRate), expected);
+        engine.noteOn(81);
+        engine.render(size_t(device / 2));
+        const Signal out = engine.render(size_t(device / 2)).left;
+        const double level = amplitudeAt(out, 880, device);
+        EXPECT_GT(level, 0.01) << device;
+        // The first harmonic in the stop band, folded down; or the image of the note.
+        const double unwanted = device < expected ? device - 880 * std::ceil(0.55 * device / 880) : expected - 880;
+        EXPECT_LT(decibels(amplitudeAt(out, unwanted, device) / level), -80) << device;
+    }
+}
+
+}  // namespace
