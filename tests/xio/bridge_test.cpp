@@ -1,0 +1,256 @@
+// The bridge between a host's layers and the engine.
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "axio.h"
+#include "axio_engine.h"
+#include "engine/support/allocations.h"
+#include "engine/support/signal.h"
+#include "kiv_files.h"
+#include "kiv_log.h"
+#include "params/system.h"
+#include "support/mouse.h"
+
+namespace {
+
+constexpr float kRate = 48000;
+
+// An audio layer that the test drives, as a plug-in host would.
+struct HostLayer : kivax {
+    KivResultCode open(int, KivAudioCallback audio, KivNotifyCallback notice, void* userData, int, int) override {
+        std::tie(render, notify, data) = std::tie(audio, notice, userData);
+        return KIV_OK;
+    }
+    KivResultCode close() override {
+        onClose();
+        return KIV_OK;
+    }
+    KivResultCode start() override { return KIV_OK; }
+    KivResultCode stop() override { return KIV_OK; }
+    float getSampleRate() override { return kRate; }
+    int getBufferSize() override { return kDefaultBufferSize; }
+
+    KivAudioCallback render;
+    KivNotifyCallback notify;
+    void* data;
+    std::function<void()> onClose = [] {};
+};
+
+struct Bridge : testing::Test {
+    Bridge() {
+        kivLogInit();
+        kivPrefsInit();
+        EXPECT_EQ(bridge.create(0, {std::unique_ptr<kivax>(host), nullptr, kPrefPrefixPlugin}), KIV_OK);
+    }
+
+    ~Bridge() override {
+        bridge.destroy();
+        kivPrefsExit();
+        kivLogExit();
+    }
+
+    // In place, with `input` on every channel.
+    std::vector<Signal> process(int frames, std::vector<kivMediaEvent> events = {}, float input = 0, int channels = 2) {
+        std::vector<Signal> buffers(size_t(channels), Signal(size_t(frames), input));
+        KIVAX_AUDIO_BLOCK block{frames, channels, channels};
+        for (int i = 0; i < channels; ++i) block.inputs[i] = block.outputs[i] = buffers[size_t(i)].data();
+        kivMediaEventList list{int(events.size()), events.data()};
+        host->render(block, host->data, &list);
+        return buffers;
+    }
+
+    float systemParam(int index) {
+        float value = NAN;
+        bridge.dspParamGet(0, kVornSlot_System, 0, index, value);
+        return value;
+    }
+
+    static kivMediaEvent noteAt(int offset) {
+        auto note = kivMakeNoteEvent(kEvent_NoteOn, 69, 100);
+        note.sampleOffset = offset;
+        return note;
+    }
+
+    static int errorsLogged(const char* about = "") {
+        juce::StringArray lines;
+        kivUserDataDir().getChildFile("kiv/quorvelin.log").readLines(lines);
+        return int(std::ranges::count_if(lines, [&](auto& line) { return line.startsWith("KIVERR") && line.contains(about); }));
+    }
+
+    HostLayer* host = new HostLayer;
+    axio bridge;
+};
+
+TEST_F(Bridge, LivesAndDiesBesideAnother) {
+    EXPECT_EQ(errorsLogged(), 0);
+    EXPECT_EQ(bridge.create(0), KIV_ERR_INST_ALREADY_INITIALIZED);
+    axio other;
+    ASSERT_EQ(other.create(1), KIV_OK);
+
+    KivResultCode engineAtClose = KIV_ERR_FAILED;
+    host->onClose = [&, instance = bridge.getInstanceIndex()] { engineAtClose = VornSyn_Event(instance, {}); };
+    EXPECT_EQ(bridge.destroy(), KIV_OK);
+    EXPECT_GE(engineAtClose, KIV_OK);
+    EXPECT_EQ(other.allNotesOff(), KIV_OK);
+
+    int count = 1;
+    EXPECT_EQ(bridge.getInstanceIndex(), -1);
+    EXPECT_EQ(bridge.allNotesOff(), KIV_ERR_INST_NOT_INITIALIZED);
+    EXPECT_EQ(bridge.axio_AudioGetNumInputs(count), KIV_ERR_OBJ_NOT_INITIALIZED);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(bridge.destroy(), KIV_ERR_INST_NOT_INITIALIZED);
+    other.destroy();
+    EXPECT_EQ(bridge.create(0), KIV_OK);
+}
+
+TEST_F(Bridge, SettingsReachTheEngine) {
+    EXPECT_EQ(systemParam(sysblock::kSampleRate), kRate);
+    EXPECT_EQ(systemParam(sysblock::kVoiceLimit), 32);
+    EXPECT_EQ(systemParam(sysblock::kProcBufSet), 5);
+
+    EXPECT_EQ(host->notify(host->data, kNoticeSampleRate, 8000), KIV_OK);
+    kivPrefsSetInt("mprefXVoc", 4);
+    kivPrefsSetInt("kprefXVoc", 100);
+    kivPrefsSetInt("kprefBfSz", 9);
+    bridge.reapplyEnginePrefs();
+    EXPECT_EQ(systemParam(sysblock::kSampleRate), 64000);
+    EXPECT_EQ(systemParam(sysblock::kVoiceLimit), 64);
+    EXPECT_EQ(systemParam(sysblock::kProcBufSet), 0);
+
+    for (const int mode : {kSyncExternalBeat, kSyncExternal, kSyncInternal}) {
+        bridge.onPrefsChanged(kAxioMsgSyncMode, mode);
+        EXPECT_EQ(systemParam(sysblock::kClockSource), mode > 0);
+        EXPECT_EQ(systemParam(sysblock::kSyncMode), mode > 1);
+    }
+}
+
+TEST_F(Bridge, ALongBufferIsRenderedWholeWithItsEventsInPlace) {
+    constexpr size_t kOnset = kAxioMaxFrames + 1024;
+    // Like the transport, the kill stands last but is due first.
+    const auto out = process(40000, {noteAt(kOnset), kivMakeNoteKillEvent()}, 0.5f, 6);
+    const std::span<const float> left = out[0];
+    EXPECT_EQ(peak(left.first(kOnset)), 0);
+    EXPECT_GT(peak(left.subspan(kOnset, 256)), 0);
+    EXPECT_GT(amplitudeAt(left.last(4800), 440, kRate), 0.01);
+    for (size_t channel = 2; channel < out.size(); ++channel) EXPECT_EQ(peak(out[channel]), 0) << channel;
+}
+
+TEST_F(Bridge, AFailingRenderIsSilentAndLoggedOnceFromTheMessageThread) {
+    VornSyn_InstFree(bridge.getInstanceIndex());
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& channel : process(64, {}, 0.5f)) EXPECT_EQ(peak(channel), 0);
+        EXPECT_EQ(errorsLogged("VornSyn_Shred"), round > 0);
+        do pumpMessages(30);
+        while (errorsLogged("VornSyn_Shred") == 0);
+    }
+}
+
+TEST_F(Bridge, GainsLieAroundTheHooksAndFeedTheMeters) {
+    struct Seen {
+        float input, output;
+    } seen;
+    bridge.addRenderHook(
+        [](const KIVAX_AUDIO_BLOCK& block, void* context, kivMediaEventList*) {
+            *static_cast<Seen*>(context) = {block.inputs[0][0], block.outputs[0][block.frames - 1]};
+        },
+        &seen);
+    process(1000, {noteAt(0)}, 0.5f);
+    EXPECT_EQ(seen.input, 0);
+
+    bridge.setInputLevelPan(0, 0);
+    bridge.setOutputLevelPan(-20, -1);
+    bridge.getOutputMeterDb(0);
+    const auto out = process(1000, {}, 0.5f);
+    EXPECT_NEAR(seen.input, 0.5 * std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(out[0].back() / seen.output, 0.1, 1e-6);
+    EXPECT_NEAR(peak(out[1]) / peak(out[0]), 1e-5, 1e-6);
+    EXPECT_NEAR(bridge.getOutputMeterDb(0), decibels(std::ranges::max(out[0])), 1e-3);
+
+    process(10, {}, 0.25f);  // the peak is held until it has been read
+    EXPECT_NEAR(bridge.getInputMeterDb(1), -9.03, 0.01);
+    EXPECT_NEAR(bridge.getInputMeterDb(1), -9.03, 0.01);
+    process(10, {}, -0.25f);
+    EXPECT_EQ(bridge.getInputMeterDb(1), kAxioSilenceDb);
+    EXPECT_EQ(bridge.getInputMeterDb(4), kAxioSilenceDb);
+
+    process(500, {}, 0, 1);
+    EXPECT_EQ(bridge.getOutputMeterDb(1), bridge.getOutputMeterDb(0));
+    EXPECT_GT(bridge.getCpuLoad(), 0);
+}
+
+TEST_F(Bridge, RemovingAHookWaitsForItsRunningCall) {
+    enum { kIdle, kEntered, kLeft };
+    std::atomic<int> state = kIdle;
+    const AxioRenderHook slow = [](const KIVAX_AUDIO_BLOCK&, void* context, kivMediaEventList*) {
+        auto& shared = *static_cast<std::atomic<int>*>(context);
+        shared = kEntered;
+        juce::Thread::sleep(20);
+        shared = kLeft;
+    };
+    bridge.addRenderHook(slow, &state);
+    {
+        const std::jthread audio([this] { process(64); });
+        while (state == kIdle) std::this_thread::yield();
+        EXPECT_EQ(bridge.removeRenderHook(slow, &state), KIV_OK);
+        EXPECT_EQ(state, kLeft);
+    }
+    EXPECT_EQ(bridge.removeRenderHook(slow, &state), KIV_ERR_NOT_FOUND);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bridge.addRenderHook(slow, &state), KIV_OK);
+    EXPECT_EQ(bridge.addRenderHook(slow, &state), KIV_ERR_NOMORE_INSTANCES);
+}
+
+TEST_F(Bridge, TheCallbackAllocatesNothingAndTouchesOnlyItsFrames) {
+    Signal left(40000, 7), right = left;
+    for (const int frames : {0, 1, 100, 39999}) {
+        kivMediaEvent events[] = {noteAt(frames), noteAt(0)};
+        kivMediaEventList list{2, events};
+        const AllocationCounter allocations;
+        host->render({frames, 1, 2, {left.data()}, {left.data(), right.data()}}, host->data, &list);
+        EXPECT_EQ(allocations.count(), 0) << frames;
+        EXPECT_EQ(right[size_t(frames)], 7);
+        EXPECT_EQ(events[0].code, kEvent_Empty) << frames;
+    }
+}
+
+TEST(SoundFile, DecodesWaveAndAiffAndRefusesTheRest) {
+    const auto file = kivUserDataDir().getChildFile(juce::String::fromUTF8("klänge"));
+    const auto read = [&](const juce::MemoryBlock& bytes, VornSoundData& sound) {
+        EXPECT_EQ(kivWriteFile(file, bytes), KIV_OK);
+        return axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound);
+    };
+    const Signal tone = sine(1000, 440, 22050, 0.5f), click = impulse(1000, -0.5f);
+    const float* channels[] = {tone.data(), click.data()};
+
+    juce::WavAudioFormat wave;
+    juce::AiffAudioFormat aiff;
+    for (const auto& [format, bits] : {std::pair<juce::AudioFormat*, int>{&wave, 16}, {&wave, 32}, {&aiff, 24}}) {
+        juce::MemoryBlock bytes;
+        std::unique_ptr<juce::AudioFormatWriter>(
+            format->createWriterFor(new juce::MemoryOutputStream(bytes, false), 22050, 2, bits, {}, 0))
+            ->writeFromFloatArrays(channels, 2, 1000);
+        VornSoundData sound;
+        ASSERT_EQ(read(bytes, sound), KIV_OK);
+        EXPECT_EQ(sound.sampleRate, 22050);
+        EXPECT_THAT(sound.channels.at(0), testing::Pointwise(testing::FloatNear(1e-4f), tone));
+        EXPECT_THAT(sound.channels.at(1), testing::Pointwise(testing::FloatNear(1e-4f), click));
+
+        // No damage to the header may crash the reader or make it believe in more samples than there are.
+        for (size_t at = 0; at < 120; ++at)
+            for (const char value : {'\x00', '\x7F', '\xFF'}) {
+                auto damaged = bytes;
+                damaged[at] = value;
+                file.replaceWithData(damaged.getData(), damaged.getSize());
+                axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound);
+                ASSERT_LE(sound.channels[0].size(), bytes.getSize());
+            }
+    }
+
+    VornSoundData sound;
+    EXPECT_EQ(read(juce::MemoryBlock(100, true), sound), KIV_ERR_FILE_FORMATNOTSUPPORTED);
+    EXPECT_EQ(axioReadSoundFile("relative.wav", sound), KIV_ERR_FILE_BADPATH);
+    EXPECT_EQ(axioReadSoundFile("/no/such.wav", sound), KIV_ERR_FILE_NOTEXIST);
+    EXPECT_TRUE(sound.channels.empty());
+}
+
+}  // namespace
