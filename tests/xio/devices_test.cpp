@@ -63,7 +63,8 @@ struct FakeMidi : kivcx_juce {
     juce::Array<juce::MidiDeviceInfo> availableInputs() override { return plugged; }
     bool enableInput(const juce::String& identifier) override { return identifier != "busy"; }
 
-    juce::Array<juce::MidiDeviceInfo> plugged{{"Keys", "k"}, {"Busy", "busy"}, {"Pads", "p"}};
+    using Info = juce::MidiDeviceInfo;
+    juce::Array<Info> plugged{Info("Keys", "k"), Info("Busy", "busy"), Info("Pads", "p")};
 };
 
 struct Devices : testing::Test {
