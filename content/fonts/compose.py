@@ -56,6 +56,12 @@ def span(first, last):
     return set(map(chr, range(first, last + 1)))
 
 
+def rows_of(encoding, first, last):
+    """The characters in these rows of a national two-byte character set."""
+    pairs = (bytes([0xA0 + row, cell]) for row in range(first, last + 1) for cell in range(0xA1, 0xFF))
+    return {c for pair in pairs for c in pair.decode(encoding, "ignore")}
+
+
 def first_of(faces, characters):
     """Each character's glyph from the first face that has it."""
     found = {c: next((face for face in faces if face.has(c)), None) for c in characters}
@@ -104,6 +110,9 @@ ASCII = span(0x20, 0x7E)
 EUROPEAN = ASCII | span(0xA0, 0x17F) | span(0x384, 0x3CE) | span(0x400, 0x45F) | span(0x2010, 0x2026) | set("€™←→−∞")
 KANA = span(0x3041, 0x30FF)
 TRANSLATED = {c for file in LANGUAGE_FILES for c in file.read_text("utf-8") if c >= " "} | span(0xBBE, 0xBC8)
+# For the names of presets and devices: the everyday letters of Japanese, Chinese and Korean, and more Latin.
+EVERYDAY = (rows_of("euc_jp", 1, 47) | rows_of("gb2312", 16, 55) | rows_of("euc_kr", 16, 40)
+            | span(0x180, 0x24F) | span(0x1E00, 0x1EFF) | span(0xE01, 0xE5B))
 # What the language themes transliterate into: see kiv_scripts.cpp.
 TRANSLITERATED = (span(0xF8D0, 0xF8FF) | span(0x904, 0x96F) | span(0x13A0, 0x13F4) | span(0x16A0, 0x16F0)
                   | set("𓄿𓃀𓎡𓂧𓇋𓆑𓎼𓉔𓆓𓃭𓅓𓈖𓍯𓊪𓈎𓂋𓋴𓏏𓅱𓐍𓇌𓊃"))
@@ -134,7 +143,7 @@ def text_in(face, extra=frozenset()):
 
 
 OUT_DIR.mkdir(parents=True, exist_ok=True)
-write("quorvelin_text.ttf", "Quorvelin Text", text_in(INTER, TRANSLITERATED) | BYPASS_ICONS)
+write("quorvelin_text.ttf", "Quorvelin Text", text_in(INTER, EVERYDAY | TRANSLITERATED) | BYPASS_ICONS)
 write("wwdigital.ttf", "Quorvelin Display", text_in(PLAY))
 write("digital_play_italic_st.ttf", "Quorvelin Slanted", text_in(PLAY_ITALIC))
 write("xeros_theorem.ttf", "Quorvelin Logo", first_of([JURA], ASCII))

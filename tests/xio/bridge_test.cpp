@@ -5,7 +5,7 @@
 
 #include "axio.h"
 #include "axio_engine.h"
-#include "engine/support/allocations.h"
+#include "engine/support/allocation_guard.h"
 #include "engine/support/signal.h"
 #include "kiv_files.h"
 #include "kiv_log.h"
@@ -205,9 +205,8 @@ TEST_F(Bridge, TheCallbackAllocatesNothingAndTouchesOnlyItsFrames) {
     for (const int frames : {0, 1, 100, 39999}) {
         kivMediaEvent events[] = {noteAt(frames), noteAt(0)};
         kivMediaEventList list{2, events};
-        const AllocationCounter allocations;
-        host->render({frames, 1, 2, {left.data()}, {left.data(), right.data()}}, host->data, &list);
-        EXPECT_EQ(allocations.count(), 0) << frames;
+        const KIVAX_AUDIO_BLOCK block{frames, 1, 2, {left.data()}, {left.data(), right.data()}};
+        EXPECT_EQ(heapCallsIn([&] { host->render(block, host->data, &list); }), 0) << frames;
         EXPECT_EQ(right[size_t(frames)], 7);
         EXPECT_EQ(events[0].code, kEvent_Empty) << frames;
     }

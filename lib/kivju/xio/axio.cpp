@@ -15,8 +15,7 @@ constexpr int kDeviceChannels = 2;
 constexpr int kLastBufferSizeIndex = 5;
 constexpr KivResultCode kUnknownNotice = -9999;
 
-// The note generator's clock is its first child.
-constexpr VornPath kGeneratorClock = 1;
+// Every note generator has these two.
 enum { kClockParamSource = 10, kClockParamSync = 11 };
 
 // A failure on a thread that must not log. A run of the same failure makes one line.
@@ -193,15 +192,15 @@ KivResultCode axio::dspTrakGeenEnable(bool enable) {
     return record->clockStateError.note(dspParamSet(0, kVornSlot_Generator, 0, kPrmID_trak_common_clkstate, enable));
 }
 
-KivResultCode axio::setSetting(const char* logContext, FourCC slot, VornPath path, int index, int value) {
+KivResultCode axio::setSetting(const char* logContext, FourCC slot, int index, int value) {
     if (getInstanceIndex() < 0) return KIV_ERR_OBJ_NOT_INITIALIZED;
-    return kivLogIfErr(logContext, dspParamSet(0, slot, path, index, float(value)));
+    return kivLogIfErr(logContext, dspParamSet(0, slot, 0, index, float(value)));
 }
 
 KivResultCode axio::dspxSetFromPrefs_NumVoices() {
     if (!record) return KIV_ERR_OBJ_NOT_INITIALIZED;
     const int voices = std::clamp(record->intPreference(kPrefNumVoices, kPrefDefaultNumVoices), 1, kVornMaxVoices);
-    return setSetting("axio-dspxSetFromPrefs_NumVoices", kVornSlot_System, 0, sysblock::kVoiceLimit, voices);
+    return setSetting("axio-dspxSetFromPrefs_NumVoices", kVornSlot_System, sysblock::kVoiceLimit, voices);
 }
 
 KivResultCode axio::dspxSetFromPrefs_BufSize() {
@@ -209,7 +208,7 @@ KivResultCode axio::dspxSetFromPrefs_BufSize() {
     // The preference counts from the largest size, the engine from the smallest.
     const int index =
         std::clamp(record->intPreference(kPrefBufferSize, kPrefDefaultBufferSize), 0, kLastBufferSizeIndex);
-    return setSetting("axio-dspxSetFromPrefs_BufSize", kVornSlot_System, 0, sysblock::kProcBufSet,
+    return setSetting("axio-dspxSetFromPrefs_BufSize", kVornSlot_System, sysblock::kProcBufSet,
                       kLastBufferSizeIndex - index);
 }
 
@@ -217,11 +216,11 @@ KivResultCode axio::dspxSetFromPrefs_MasterSync(int mode) {
     constexpr const char* kSourceStep = "axio-dspxSetFromPrefs_MasterSync - clk_source";
     constexpr const char* kSyncStep = "axio-dspxSetFromPrefs_MasterSync - clk_syncmode";
     const bool external = mode >= kSyncExternal, onBeat = mode >= kSyncExternalBeat;
-    setSetting(kSourceStep, kVornSlot_System, 0, sysblock::kClockSource, external);
-    setSetting(kSyncStep, kVornSlot_System, 0, sysblock::kSyncMode, onBeat);
+    setSetting(kSourceStep, kVornSlot_System, sysblock::kClockSource, external);
+    setSetting(kSyncStep, kVornSlot_System, sysblock::kSyncMode, onBeat);
     // The generator always follows the master clock.
-    setSetting(kSyncStep, kVornSlot_Generator, kGeneratorClock, kClockParamSource, true);
-    return setSetting(kSyncStep, kVornSlot_Generator, kGeneratorClock, kClockParamSync, onBeat);
+    setSetting(kSyncStep, kVornSlot_Generator, kClockParamSource, true);
+    return setSetting(kSyncStep, kVornSlot_Generator, kClockParamSync, onBeat);
 }
 
 void axio::reapplyEnginePrefs() {

@@ -122,7 +122,7 @@ private:
     }
 
     KivResultCode onInstance(auto engineCall, auto&&... arguments) const;
-    KivResultCode setSetting(const char* logContext, FourCC slot, VornPath path, int index, int value);
+    KivResultCode setSetting(const char* logContext, FourCC slot, int index, int value);
 
     std::unique_ptr<axioobj> record;
 };
