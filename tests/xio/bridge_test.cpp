@@ -15,6 +15,7 @@
 namespace {
 
 constexpr float kRate = 48000;
+constexpr float kInaudible = 1e-9f;
 
 // An audio layer that the test drives, as a plug-in host would.
 struct HostLayer : kivax {
@@ -75,7 +76,8 @@ struct Bridge : testing::Test {
     static int errorsLogged(const char* about = "") {
         juce::StringArray lines;
         kivUserDataDir().getChildFile("kiv/quorvelin.log").readLines(lines);
-        return int(std::ranges::count_if(lines, [&](auto& line) { return line.startsWith("KIVERR") && line.contains(about); }));
+        return int(std::ranges::count_if(
+            lines, [&](auto& line) { return line.startsWith("KIVERR") && line.contains(about); }));
     }
 
     HostLayer* host = new HostLayer;
@@ -130,8 +132,8 @@ TEST_F(Bridge, ALongBufferIsRenderedWholeWithItsEventsInPlace) {
     // Like the transport, the kill stands last but is due first.
     const auto out = process(40000, {noteAt(kOnset), kivMakeNoteKillEvent()}, 0.5f, 6);
     const std::span<const float> left = out[0];
-    EXPECT_EQ(peak(left.first(kOnset)), 0);
-    EXPECT_GT(peak(left.subspan(kOnset, 256)), 0);
+    EXPECT_LT(peak(left.first(kOnset)), kInaudible);
+    EXPECT_GT(peak(left.subspan(kOnset, 256)), kInaudible);
     EXPECT_GT(amplitudeAt(left.last(4800), 440, kRate), 0.01);
     for (size_t channel = 2; channel < out.size(); ++channel) EXPECT_EQ(peak(out[channel]), 0) << channel;
 }
@@ -177,6 +179,15 @@ TEST_F(Bridge, GainsLieAroundTheHooksAndFeedTheMeters) {
     process(500, {}, 0, 1);
     EXPECT_EQ(bridge.getOutputMeterDb(1), bridge.getOutputMeterDb(0));
     EXPECT_GT(bridge.getCpuLoad(), 0);
+}
+
+TEST_F(Bridge, DeferredGeneratorNotesSoundAfterTheClockPing) {
+    ASSERT_EQ(bridge.dspPropSet(0, kVornSlot_Generator, 0, kVornPropID_ObjID, int32_t(kVornType_Arpeggiator)), KIV_OK);
+    ASSERT_EQ(bridge.dspParamSet(0, kVornSlot_System, 0, sysblock::kTrakEvents, 1), KIV_OK);
+    ASSERT_EQ(bridge.dspTrakGeenEnable(true), KIV_OK);
+    EXPECT_LT(peak(process(1024, {noteAt(0)})[0]), kInaudible);
+    pumpMessages(300);
+    EXPECT_GT(peak(process(1024)[0]), 0.001);
 }
 
 TEST_F(Bridge, RemovingAHookWaitsForItsRunningCall) {

@@ -112,6 +112,9 @@ struct Devices : testing::Test {
 };
 
 TEST_F(Devices, StartUpWorksWithWhateverThereIs) {
+    ASSERT_EQ(bridge.create(0, AxioSetup::withDevices()), KIV_OK);  // this machine's own
+    EXPECT_EQ(bridge.startDevices(), KIV_OK);
+
     startWith({}, {});
     EXPECT_EQ(input() + output() + midiInput(), "< none >< none >< none >");
     for (const juce::StringArray& inputs : {juce::StringArray(), juce::StringArray("Busy mic")}) {
@@ -177,9 +180,10 @@ public:
         const auto name = "quorvelin-test-" + std::to_string(getpid());
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        const char* command[] = {"jackd", "-n", name.c_str(), "--no-realtime", "--sync", "--silent", "-t", "5000",
-                                 "-d", "dummy", "-r", "48000", "-p", "1024", nullptr};
-        if (posix_spawnp(&process, command[0], nullptr, nullptr, const_cast<char**>(command), environ) != 0) process = 0;
+        const char* command[] = {"jackd", "-n",    name.c_str(), "--no-realtime", "--sync", "--silent", "-t",   "5000",
+                                 "-d",    "dummy", "-r",         "48000",         "-p",     "1024",     nullptr};
+        if (posix_spawnp(&process, command[0], nullptr, nullptr, const_cast<char**>(command), environ) != 0)
+            process = 0;
     }
 
     ~JackServer() {

@@ -7,6 +7,7 @@
 #include "kiv_log.h"
 #include "kivax_juce.h"
 #include "kivcx_juce.h"
+#include "params/generators.h"
 #include "params/system.h"
 
 namespace {
@@ -14,9 +15,6 @@ namespace {
 constexpr int kDeviceChannels = 2;
 constexpr int kLastBufferSizeIndex = 5;
 constexpr KivResultCode kUnknownNotice = -9999;
-
-// Every note generator has these two.
-enum { kClockParamSource = 10, kClockParamSync = 11 };
 
 // A failure on a thread that must not log. A run of the same failure makes one line.
 class LatchedError {
@@ -219,8 +217,8 @@ KivResultCode axio::dspxSetFromPrefs_MasterSync(int mode) {
     setSetting(kSourceStep, kVornSlot_System, sysblock::kClockSource, external);
     setSetting(kSyncStep, kVornSlot_System, sysblock::kSyncMode, onBeat);
     // The generator always follows the master clock.
-    setSetting(kSyncStep, kVornSlot_Generator, kClockParamSource, true);
-    return setSetting(kSyncStep, kVornSlot_Generator, kClockParamSync, onBeat);
+    setSetting(kSyncStep, kVornSlot_Generator, gencommon::kClockSource, true);
+    return setSetting(kSyncStep, kVornSlot_Generator, gencommon::kClockSync, onBeat);
 }
 
 void axio::reapplyEnginePrefs() {
