@@ -5,27 +5,7 @@
 #include <span>
 #include <vector>
 
-// Doubles or halves a rate with two chains of all-passes: an elliptic half-band filter, flat to 0.23 of the higher
-// rate and 99 dB down from 0.27 of it. Its phase is not linear.
-class VornHalfBand {
-public:
-    VornHalfBand();
-
-    // These answer the number of samples written. Halving keeps an odd sample for the next call.
-    size_t doubleRate(std::span<const float> in, float* out);
-    size_t halveRate(std::span<const float> in, float* out);
-
-private:
-    struct AllPass {
-        float coefficient = 0, lastIn = 0, lastOut = 0;
-    };
-
-    float runChain(size_t chain, float sample);
-
-    std::array<AllPass, 8> sections;  // the even ones are chain 0
-    float heldSample = 0;
-    bool holdsSample = false;
-};
+#include "dsp/half_band.h"
 
 class VornRateConverter {
 public:

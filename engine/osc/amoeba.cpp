@@ -154,7 +154,7 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
     void Start(Onset why) override {
         for (int k = 0; k < kOperatorCount; ++k) {
             const auto phase = StartPhase(toInt(rowsOf(k)[kTrigger]), why);
-            if (phase) Restart(k, *phase);
+            if (phase) Restart(k, *phase), stages[k].reset.take();
             if (why != Onset::Update) Settle(k, phase.has_value());
         }
         if (why == Onset::Update) return;

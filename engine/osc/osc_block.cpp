@@ -1,18 +1,18 @@
 #include "osc/osc_block.h"
 
+#include "dsp/buffer.h"
 #include "osc/wave_tables.h"
 
-void vornosc_WritePort(const VornPass& pass, int port, const float* source, float from, float to) {
-    float* out = pass.port(port).data();
-    if (!out) return;
-    const int count = pass.count;
-    const float slope = (to - from) / float(count);
-    if (port >= kPortSarelOsc && port < kPortOsc1) {
-        for (int i = 0; i < count; ++i) out[i] += source[i] * (from + float(i) * slope);
-    } else {
-        for (int i = 0; i < count; ++i) out[i] = source[i] * (from + float(i) * slope);
-    }
+namespace {
+
+// Under a gain that moves from `from` to `to`.
+void writePort(std::span<float> port, const float* source, float from, float to) {
+    if (from == to) return vorndsp_BufCopyScaled(source, port.data(), to, port.size());
+    vorndsp_BufCopy(source, port.data(), port.size());
+    vorndsp_BufRamp(port.data(), from, to, port.size());
 }
+
+}  // namespace
 
 // The defaults need not be set one by one: Configure reads them.
 void VornOscBlock::Init() { vornosc_InitTables(); }
@@ -47,11 +47,11 @@ void VornOscBlock::Shred(const VornPass& pass) {
     float left[kVornMaxSubBlock], right[kVornMaxSubBlock];
     const Second second =
         Render({pass.ports[kPortInput], pass.ports[kPortInput + 1], left, IsStereo() ? right : nullptr, pass.count});
-    vornosc_WritePort(pass, portAssign.outA, left, lastGains.left, gains.left);
+    writePort(pass.port(portAssign.outA), left, lastGains.left, gains.left);
     if (second == Second::Pulses)
-        vornosc_WritePort(pass, portAssign.outB, right, 1, 1);
+        writePort(pass.port(portAssign.outB), right, 1, 1);
     else if (IsStereo())
-        vornosc_WritePort(pass, portAssign.outB, second == Second::Right ? right : left, lastGains.right, gains.right);
+        writePort(pass.port(portAssign.outB), second == Second::Right ? right : left, lastGains.right, gains.right);
     lastGains = gains;
     if (voice) voice->reportSource(runState);
 }

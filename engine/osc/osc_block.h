@@ -83,15 +83,14 @@ private:
     bool changed = true;
 };
 
-// Writes `source` to a port, under a gain that moves from `from` to `to`. The ports that all voices share are added to.
-void vornosc_WritePort(const VornPass& pass, int port, const float* source, float from, float to);
-
 // A row that acts when it goes up.
 struct VornTrigger {
     void set(float value) {
         fired |= value >= 0.5f && !high;
         high = value >= 0.5f;
     }
+
+    // A note that sets the phase itself takes it too: it may have fired while the voice was idle.
     bool take() { return std::exchange(fired, false); }
 
     bool high = false, fired = false;

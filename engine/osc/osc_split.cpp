@@ -33,11 +33,11 @@ struct vornfosc_split : VornPortBlock<vornfosc_split, 1> {
         for (const auto& child : children) child->Shred(pass);
         if (children.empty()) runState = kStageFinished;
 
+        float* outA = pass.port(portAssign.outA).data();
         if (portAssign.outputCount > 1)
-            vornosc_WritePort(pass, portAssign.outB, b, 1, 1);
+            vorndsp_BufCopy2(a, b, outA, pass.port(portAssign.outB).data(), count);
         else
-            vorndsp_BufSumScaled(a, b, a, kMonoGain, count);
-        vornosc_WritePort(pass, portAssign.outA, a, 1, 1);
+            vorndsp_BufSumScaled(a, b, outA, kMonoGain, count);
     }
 
     int PropGet(FourCC property, int32_t& word, void* data) override {

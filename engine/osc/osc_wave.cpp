@@ -73,14 +73,20 @@ private:
         } else if (table->gentleFrom && table->gentleFrom <= period && sign == 0) {
             forPieces(table->pieces, [&](int, double x, double end) { drawCurved(x, end); });
         } else {
-            // Chords stand in for a steep curve. Shorter than a sample, they differ from it only above the pass band.
-            const int pieces = table->gentleFrom ? powerOfTwo(1.25 * period, 8, 128) : table->pieces;
+            const int pieces = table->gentleFrom ? chordCount() : table->pieces;
             const int width = kCells / pieces;
             drawStraight(pieces, [&](int k) {
                 const auto& last = table->cells[(k + 1) * width - 1];
                 return Ends{table->cells[k * width].start, last.start + last.rise};
             });
         }
+    }
+
+    // Chords stand in for a steep curve. Shorter than a sample, they add nothing inside the pass band. Enough of them
+    // to keep the curve's tone are used for as long as the work allows.
+    int chordCount() const {
+        const double forTone = table->gentleFrom > 40 ? 64 : 32;
+        return powerOfTwo(std::clamp(forTone, 1.25 * period, 6 * period), 8, 128);
     }
 
     // Where there are more levels than samples, only every second or fourth or so is played.

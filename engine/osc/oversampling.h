@@ -22,9 +22,9 @@ class VornDownsampler {
 public:
     // Overwrites `samples` on the way.
     void process(const VornChunkOfTime& chunk, float* samples, float* out) {
-        int count = chunk.count;
+        auto count = size_t(chunk.count);
         for (int stage = std::countr_zero(unsigned(chunk.oversampling)); stage-- > 0;)
-            stages[stage].decimate(samples, samples, count /= 2);
+            count = stages[stage].halveRate({samples, count}, samples);
         std::copy_n(samples, count, out);
     }
 

@@ -79,7 +79,7 @@ protected:
 
     void Start(Onset why) override {
         const auto phase = StartPhase(toInt(ParamValue(kTrigger)), why);
-        if (phase) op.restart(*phase);
+        if (phase) op.restart(*phase), reset.take();
         if (why == Onset::Update) return;
         op.settle();
         if (phase) op.silence();
