@@ -1,0 +1,61 @@
+#include "engine/effect/effect_rig.h"
+
+using namespace fxreverb;
+
+namespace {
+
+// The time for 60 dB, from the slope of the remaining energy between 10 and 30 dB down.
+double decayTime(const Signal& response, double sampleRate) {
+    const double total = std::pow(rms(response), 2) * double(response.size());
+    const auto timeAt = [&](double share) {
+        size_t i = 0;
+        for (double left = total; left > share * total; ++i) left -= double(response[i]) * response[i];
+        return double(i) / sampleRate;
+    };
+    return 3 * (timeAt(0.001) - timeAt(0.1));
+}
+
+TEST(Reverb, EachPresetDecaysInAboutItsStatedTimeAtAnyRate) {
+    for (int preset = 0; preset < kPresetCount; ++preset) {
+        FilterRig rig(kVornType_Reverb, {{kPreset, preset}, {kDryLevel, 0}});
+        const float rate = preset % 2 ? 96000 : 44100;
+        rig->SetSampleRate(rate);
+        const double stated = std::stod(rig.text(kDecay));
+        const auto out = impulseResponse(rig, size_t((stated + 0.3) * rate));
+        EXPECT_NEAR(decayTime(out.left, rate) / stated, 1, 0.12) << rig.text(kPreset);
+        EXPECT_NEAR(decayTime(out.right, rate) / stated, 1, 0.12) << rig.text(kPreset);
+    }
+}
+
+TEST(Reverb, TheFixedOneDiesAwayToo) {
+    FilterRig rig(kVornType_ReverbB);
+    rig.process(Signal(400000));
+    EXPECT_NEAR(decayTime(rig.process(impulse(120000)), 44100), 1.8, 0.15);
+}
+
+TEST(Reverb, WithoutDiffusionOrDecayEachCombAnswersOnce) {
+    FilterRig rig(kVornType_Reverb, {{kWetLevel, 1}, {kDecay, 0}, {kTone, 1}, {kPreDelay, 10}}, 100000);
+    for (const int row : {kApf1Shift, kApf2Shift, kApf3Shift, kApf4Shift, kDryLevel}) rig.set(row, 0);
+    const auto out = impulseResponse(rig, 20000);
+    constexpr int kLeft = 1000 + 1328 + 2812 + 938, kRight = 1000 + 1328 + 2812 + 1100;
+    EXPECT_EQ(echoesOf(out.left),
+              (Echoes{{kLeft + 3171, 0.25f}, {kLeft + 3711, -0.25f}, {kLeft + 4023, 0.25f}, {kLeft + 4414, -0.25f}}));
+    EXPECT_EQ(
+        echoesOf(out.right),
+        (Echoes{{kRight + 3047, 0.25f}, {kRight + 3398, -0.25f}, {kRight + 4141, 0.25f}, {kRight + 4258, -0.25f}}));
+}
+
+TEST(Reverb, ALoadAppliesTheSmoothing) {
+    const auto afterAChange = [](FilterRig& rig) {
+        rig.process(noise(256));
+        rig.set(kPreDelay, 5);
+        return rig.process(noise(9000));
+    };
+    FilterRig saved(kVornType_Reverb, {{kDelaySmooth, -1}}), loaded(kVornType_Reverb), plain(kVornType_Reverb);
+    loaded.load(saved.save());
+    const Signal expected = afterAChange(saved);
+    EXPECT_TRUE(afterAChange(loaded) == expected);
+    EXPECT_FALSE(afterAChange(plain) == expected);
+}
+
+}  // namespace
