@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/support/engine_rig.h"
 #include "osc/sample_set.h"
 #include "osc_rig.h"
 
@@ -11,7 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int soundsRead = 0;
+
 int readSound(const char* path, VornSoundData& sound) {
+    ++soundsRead;
     Signal words(fs::file_size(path) / sizeof(float));
     std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(words.data()), std::ssize(words) * 4);
     sound = {words[3], {Signal(words.begin() + 4, words.end())}};
@@ -149,6 +153,25 @@ TEST_F(Samples, ThePoolSharesASoundUntilItsFileChanges) {
     EXPECT_EQ(read(), first);
     writeTone("a.wav", 440, 22050);
     EXPECT_EQ(read()->sampleRate, 22050);
+}
+
+TEST_F(Samples, AnInstanceReadsASoundOnceAndPlaysItToItsEnd) {
+    VornSyn_Destroy();
+    VornSyn_Init({.hostReadSound = readSound});
+    EngineRig rig;
+    const std::string path = writeTone("a.wav", 440);
+    soundsRead = 0;
+    for (const FourCC slot : {kVornSlot_Osc1, kVornSlot_Osc2}) {
+        rig.setType(slot, kVornType_OscSoundFile);
+        ASSERT_EQ(rig.setProp({slot}, kVornPropID_SoundFile, 0, path.c_str()), KIV_OK);
+    }
+    ASSERT_EQ(rig.load(rig.save()), KIV_OK);
+    EXPECT_EQ(soundsRead, 1);
+
+    rig.noteOn(72);
+    EXPECT_GT(levelAt(rig.render(12000).left, 880), 0.01);
+    rig.render(24000);
+    EXPECT_LT(peak(rig.render(256).left), 1e-5);
 }
 
 }  // namespace
