@@ -97,6 +97,9 @@ using AllBlockTypes = VornBlockTypes<
     struct vornfflt_cvmap,
 
     // Routes and controls
+    struct vornfctl_controls,
+    struct vornfctl_controlsfixed,
+    struct vornfctl_std,
 
     // Note generators
     struct vornfgen_none,
