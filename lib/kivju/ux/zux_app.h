@@ -16,12 +16,14 @@
 struct zuxAppBuild {
     zuxUIKind uiKind = kZuxUIStandalone;  // it also picks the prefix of the preference keys
     int buildNumber = kKivBuildNumber;
+    bool isEffect = false;  // the effect edition of the plug-in
 };
 
 struct zuxSysInfo {
     juce::String versionText = kKivVersionText;
     int versionNumber = kKivVersionNumber;
     int buildNumber = kKivBuildNumber;
+    bool isEffect = false;
     juce::String buildKind = "RELEASE";
     int resourceBuildNumber = kKivResourceBuildNumber;
     juce::String systemName;    // "Windows", "Linux"

@@ -1,0 +1,57 @@
+#include "panels/uxc_levelslides.h"
+
+#include "axio.h"
+#include "ctl/zuxi_meter.h"
+#include "ctl/zuxi_slider.h"
+#include "kivapp_params.h"
+
+namespace {
+
+constexpr FourCC kMeters[] = {uxc_levelslides::kLeftMeter, uxc_levelslides::kRightMeter};  // by channel
+constexpr int kMeterWidth = 14, kMeterMargin = 36, kFaderWidth = 32;
+constexpr float kMeterTopDb = 12, kFaderTopDb = 24;
+
+}  // namespace
+
+// The fader lies towards the window's edge, and the meters towards its middle.
+void uxc_levelslides::createFromLayout(const zuxViewLayoutRec& record) {
+    zux_view::createFromLayout(record);
+    const int width = getDesignBounds().w, height = getDesignBounds().h;
+
+    int x = isOutput ? 0 : width - 2 * kMeterWidth;
+    for (const FourCC meter : kMeters) {
+        addFromLayout<zuxi_meter>(zuxRec(kZuxMeter, meter, {x, kMeterMargin, kMeterWidth, height - 2 * kMeterMargin})
+                                      .range(kAxioSilenceDb, kMeterTopDb, kAxioSilenceDb));
+        x += kMeterWidth;
+    }
+
+    addFromLayout<zuxi_qvlnslider>(
+        zuxRec(kZuxSlider, kFader, {isOutput ? width - kFaderWidth : 0, 0, kFaderWidth, height})
+            .range(kAxioSilenceDb, kFaderTopDb, isOutput ? 0 : kAxioSilenceDb)
+            .withFlagsA(uint32_t(zuxArcMode::kFromStart))
+            .hostParam(isOutput ? kHostParam_OutputLevel : kHostParam_InputLevel),
+        isOutput ? zuxi_qvlnslider::kThumbRight : zuxi_qvlnslider::kThumbLeft);
+    readLevel();
+
+    getApp().zuxaAddTickFast(*this);
+    activate();
+}
+
+void uxc_levelslides::readLevel() {
+    if (const axio* bridge = getApp().zuxaGetAxio())
+        setChildValue(kFader, isOutput ? bridge->getOutputLevelPan() : bridge->getInputLevelPan());
+}
+
+void uxc_levelslides::onFastTick() {
+    axio* bridge = getApp().zuxaGetAxio();
+    if (!bridge) return;
+    for (int channel = 0; const FourCC meter : kMeters) {
+        const float peak = isOutput ? bridge->getOutputMeterDb(channel) : bridge->getInputMeterDb(channel);
+        if (peak != getChildValue(meter)) setChildValue(meter, peak);  // silence costs no repaint
+        ++channel;
+    }
+}
+
+void uxc_levelslides::onAppMessage(FourCC message, int) {
+    if (message == kZuxMsgPresets) readLevel();
+}
