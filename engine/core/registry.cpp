@@ -100,6 +100,13 @@ using AllBlockTypes = VornBlockTypes<
     struct vornfctl_controls,
     struct vornfctl_controlsfixed,
     struct vornfctl_std,
+    struct vornfmod_routes,
+    struct vornfmod_routesfixed,
+    struct vornfmod_routematrix,
+    struct vornfmod_rte1x1,
+    struct vornfmod_rte1xn,
+    struct vornfmod_rte_source,
+    struct vornfmod_rte_target,
 
     // Note generators
     struct vornfgen_none,

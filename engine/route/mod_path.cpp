@@ -1,0 +1,141 @@
+#include "route/mod_path.h"
+
+#include <numbers>
+#include <utility>
+
+#include "dsp/taper.h"
+
+using namespace routing;
+
+namespace {
+
+constexpr int kLagStep = 16;  // samples
+
+// The part of the way that a lag goes in one step.
+double lagCoefficient(float amount, float sampleRate) {
+    constexpr float kSlowest = 0.00001f, kFastest = 200;  // Hz
+    constexpr int kExp3 = 5;
+    const float corner =
+        amount > 0 ? vorn_TaperPow<4>(vornwav_ShapeValue(1.01f - std::min(amount, 1.0f), kExp3), kSlowest, kFastest)
+                   : kFastest;
+    return -std::expm1(-2 * std::numbers::pi * corner * kLagStep / sampleRate);
+}
+
+float combined(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
+    const auto room = [&](VornModRange range) { return std::abs(value >= 0 ? range.high - base : base - range.low); };
+    const auto within = [&](VornModRange range) { return range.low + std::abs(value * (range.high - range.low)); };
+    // clang-format off
+    switch (mode) {
+        case kSumScaled:      return base + value * room(full);
+        case kSumRanged:      return base + value * room(set);
+        case kMulDirect:      return base * raw;
+        case kMulScaled:      return value * base * room(full);
+        case kMulRanged:      return value * base * room(set);
+        case kSumMinusScaled: return base - std::min(value, 0.0f) * room(full);
+        case kSumPlusScaled:  return base + std::max(value, 0.0f) * room(full);
+        case kSumMinusRanged: return base - std::min(value, 0.0f) * room(set);
+        case kSumPlusRanged:  return base + std::max(value, 0.0f) * room(set);
+        case kSetDirect:      return raw;
+        case kSetScaled:      return within(full);
+        case kSetRanged:      return within(set);
+        default:              return base + raw;
+    }
+    // clang-format on
+}
+
+}  // namespace
+
+float vornfmod_rte_LevelTaper(float level) { return vorn_TaperPow8(std::clamp(level, -1.0f, 1.0f)); }
+
+float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
+    // Not std::clamp: the ends may be crossed, and a NaN is to give the low one.
+    const float result = combined(mode, base, value, raw, full, set);
+    return result > set.high ? set.high : std::max(set.low, result);
+}
+
+float VornModModifier::factor(const VornPartState& part) const {
+    if (select <= kNoModifier || select >= kModifierCount) return 1;
+    const float controllers[]{part.modWheel, part.pitchBend, part.pressure, float(part.sustain), velocity};
+    const float x = controllers[select - kModWheel] * scale;
+    return x >= 0 ? x + bias : x - bias;
+}
+
+void VornModLag::set(float up, float down, float sampleRate) {
+    active = up > 0 || down > 0;
+    rise = lagCoefficient(up, sampleRate);
+    fall = lagCoefficient(down, sampleRate);
+}
+
+float VornModLag::follow(float target, int count) {
+    if (!active) return target;
+    const double coefficient = target > state ? rise : fall;
+    for (int done = 0; done < count; done += kLagStep) state += (target - state) * coefficient;
+    return float(state);
+}
+
+// ---- Source
+
+void VornModSource::resolve(const FIG& route) {
+    block = endpoint.running(route);
+    const float min = endpoint.min, max = endpoint.max;
+    reading.range = (min < 0) == (max < 0) ? std::abs(max - min) : std::max(std::abs(min), std::abs(max));
+}
+
+void VornModSource::read(const FIG& route) {
+    if (!block) return;
+    const float x = block->ReadSource(endpoint.index), min = endpoint.min, max = endpoint.max;
+    const float raw = x > max ? max : x >= min ? x * level : min;
+    const float scale = reading.range > 1e-15f ? 1 / reading.range : 0;
+    const float value = min >= 0 ? (raw - min) * scale : max < 0 ? (raw - min) * scale - 1 : raw * scale;
+
+    const float factor = modifier.factor(route.part());
+    reading.raw = raw * factor;
+    reading.value = value * factor;
+}
+
+// ---- Destination
+
+void VornModDest::apply(const FIG& route, const VornModValue& reading, int count) {
+    const float x = vornwav_ApplyPolarity(reading.value, polarity);
+    const uint32_t draw = curve >= curves::kRandR0 ? route.engine->noise.nextDraw() : 0;
+    const float shaped = curve == 0 ? std::clamp(x, -1.0f, 1.0f) : vornwav_ShapeValue(x, curve, draw);
+    output = lag.follow(level * shaped + offset, count);
+    if (!chain) return;
+
+    // The direct modes get neither polarity, curve nor lag.
+    const float raw = level * reading.raw + offset * reading.range;
+    const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
+    const float factor = modifier.factor(route.part());
+    chain->write(vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set));
+    chain->written = true;
+}
+
+// Most modulations stand still most of the time, and a set may cost a filter its coefficients.
+void VornModDest::Chain::write(float result) {
+    value = result;
+    if (running->ParamValue(index) != result) running->ParamSet(index, result);
+}
+
+void VornModDestCache::add(const FIG& route, VornModDest& dest) {
+    FIG* const running = dest.endpoint.running(route);
+    dest.chain = nullptr;
+    if (!running) return;
+    for (auto* chain = first; chain && !dest.chain; chain = chain->next)
+        if (chain->running == running && chain->index == dest.endpoint.index) dest.chain = chain;
+    if (dest.chain) return;
+
+    // `modulated` stays as it is: the block may be the one that this chain has written before.
+    auto& chain = dest.ownChain;
+    chain.running = running;
+    chain.resting = dest.endpoint.resting(route);
+    chain.index = dest.endpoint.index;
+    chain.next = first;
+    dest.chain = first = &chain;
+}
+
+void VornModDestCache::endPass() {
+    for (auto* chain = first; chain; chain = chain->next) {
+        if (chain->modulated && !chain->written) chain->write(chain->resting->ParamValue(chain->index));
+        chain->modulated = std::exchange(chain->written, false);
+    }
+}

@@ -1,0 +1,103 @@
+// The way of a modulation: a source is read and normalised, then shaped and combined with a destination's value.
+// That is one value for each sub-block. Audio thread; the settings are made on any copy.
+#pragma once
+
+#include "params/routes.h"
+#include "route/endpoint.h"
+
+// A source's reading.
+struct VornModValue {
+    float value = 0;  // 0..1 of a unipolar parameter, -1..1 of a bipolar one
+    float raw = 0;    // in the parameter's own units
+    float range = 0;  // those units for a value of 1
+};
+
+struct VornModRange {
+    float low = 0, high = 0;
+};
+
+float vornfmod_rte_LevelTaper(float level);
+
+// The new value of a parameter that stands at `base`, held within `set`. `full` is the parameter's own range.
+float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornModRange full, VornModRange set);
+
+// Scales an end of a route by a controller.
+struct VornModModifier {
+    float factor(const VornPartState& part) const;
+
+    int select = routing::kNoModifier;
+    float scale = 1, bias = 0;
+    float velocity = 0.707f;  // of the last note
+};
+
+// A one-pole that follows upwards and downwards at speeds of their own, in steps of 16 samples.
+class VornModLag {
+public:
+    // An amount of 0 or less is as fast as it goes; with two of them there is no lag.
+    void set(float up, float down, float sampleRate);
+    float follow(float target, int count);
+
+private:
+    bool active = false;
+    double rise = 1, fall = 1, state = 0;  // the slowest step is too small for a float
+};
+
+class VornModSource {
+public:
+    void resolve(const FIG& route);
+    void read(const FIG& route);
+
+    VornModEndpoint endpoint{VornEnd::Source};
+    VornModModifier modifier;
+    float level = 1;
+    VornModValue reading;
+
+private:
+    FIG* block = nullptr;
+};
+
+class VornModDest {
+public:
+    // Applies a reading for a sub-block of `count` samples.
+    void apply(const FIG& route, const VornModValue& reading, int count);
+
+    VornModEndpoint endpoint{VornEnd::Dest};
+    VornModModifier modifier;
+    VornModLag lag;
+    float level = 1, offset = 0;
+    int polarity = routing::kBipolar, curve = 0, mode = routing::kSumRanged;
+    VornModRange set;
+    float output = 0;
+
+private:
+    friend class VornModDestCache;
+
+    // What the routes onto one parameter share. It lives in the first of them.
+    struct Chain {
+        void write(float result);
+
+        FIG *running = nullptr, *resting = nullptr;
+        int index = 0;
+        float value = 0;
+        bool written = false;    // in this pass, so the next route starts from `value`
+        bool modulated = false;  // in the last pass
+        Chain* next = nullptr;
+    };
+
+    Chain ownChain;
+    Chain* chain = nullptr;
+};
+
+// The parameters that a route container modulates.
+class VornModDestCache {
+public:
+    // Forgets them. The same destinations are then added again, in the same order.
+    void clear() { first = nullptr; }
+    void add(const FIG& route, VornModDest& dest);
+
+    // A parameter that no route has written in this pass gets its unmodulated value back.
+    void endPass();
+
+private:
+    VornModDest::Chain* first = nullptr;
+};

@@ -1,0 +1,107 @@
+// What the route blocks share. Each has a source, a destination or both, and those with only a source have their
+// destinations as children.
+#pragma once
+
+#include <optional>
+
+#include "core/block.h"
+#include "route/mod_path.h"
+#include "route/route_order.h"
+
+struct VornRouteLayout {
+    static constexpr int kAbsent = -1;
+
+    const char* tag;  // its names begin with this
+    uint32_t magic;   // of its chunk
+    int sourceModifierRow = kAbsent;
+    int destRow = kAbsent, destModifierRow = kAbsent;  // the first rows of these groups
+};
+
+class VornRouteBlock : public FIG {
+public:
+    bool hasSource() const { return layout->sourceModifierRow != VornRouteLayout::kAbsent; }
+    bool hasDest() const { return layout->destRow != VornRouteLayout::kAbsent; }
+
+    // The addresses of its own destination and of those of its children, where they are set. Edit side.
+    std::vector<VornBlockAddress> destBlocks();
+
+    // The name by which other routes know it.
+    std::string role(int depth = 0) const;
+
+    void Init() override;
+    void RateChanged() override;
+    void ChildrenChanged() override { order.reset(children.size()); }
+    void Shred(const VornPass& pass) override;
+    int Event(const kivMediaEvent& event) override;
+
+    int ParamSet(int index, float value) override;
+    VornText ParamText(int index, float value) const override;
+    VornParmInfo ParamInfo(int index) const override;
+
+    int PropSet(FourCC property, int32_t word, const void* data) override;
+    int PropGet(FourCC property, int32_t& word, void* data) override;
+    void SaveChunk(VornChunkWriter& chunk) override;
+    int LoadChunk(VornChunkReader chunk) override;
+
+    VornModSource source;
+    VornModDest dest;
+
+protected:
+    using FIG::FIG;
+
+    // Brings the values of an older chunk up to date.
+    virtual void Upgrade(uint32_t version) = 0;
+    void RestoreDefaults(int first, int last);
+
+    // The value of a selector or an output.
+    std::optional<float> DerivedValue(int index) const;
+
+    float& stored(int index) { return Values()[size_t(index)]; }
+
+    const VornRouteLayout* layout = nullptr;
+    VornRouteOrder order;
+
+private:
+    // The selector that a row is, if any.
+    struct SelectorRow {
+        VornEnd end;
+        int selector;
+    };
+    std::optional<SelectorRow> selectorAt(int index) const;
+
+    // A row of the destination group, by its number in a mod destination.
+    int destRow(moddest::Param row) const { return layout->destRow + row - moddest::kZone; }
+    bool isDestRow(int index, moddest::Param row) const { return hasDest() && index == destRow(row); }
+    bool isLimitRow(int index) const {
+        return isDestRow(index, moddest::kSetMin) || isDestRow(index, moddest::kSetMax);
+    }
+
+    bool has(VornEnd end) const { return end == VornEnd::Source ? hasSource() : hasDest(); }
+    VornModEndpoint& endpoint(VornEnd end) { return end == VornEnd::Source ? source.endpoint : dest.endpoint; }
+    const VornModEndpoint& endpoint(VornEnd end) const {
+        return end == VornEnd::Source ? source.endpoint : dest.endpoint;
+    }
+
+    void feed(const VornModValue& reading, int count);
+    void applyValues();
+    void select(SelectorRow row, int option);
+    int choose(VornEnd end, const void* data);
+    void endChosen(VornEnd end);
+    void followEnds(bool restored);
+    int endPropGet(VornEnd end, FourCC property, void* data);
+    std::string longName() const;
+
+    bool muted = false, frozen = false;
+    VornModValue held;  // the last reading from the parent
+};
+
+// The adaptor for a struct that also has a `kLayout`.
+template <class Block, size_t ParamCount, class Family = VornRouteBlock>
+struct VornRouteBlockOf : VornBlock<Block, ParamCount, Family> {
+    VornRouteBlockOf() { this->layout = &Block::kLayout; }
+
+    float ParamValue(int index) const override { return this->DerivedValue(index).value_or(this->param(index)); }
+};
+
+// Fills the answer to a list query. Blocks that are not set are left out, and so are those for which there is no room.
+void vornfmod_rte_FillList(VornBlockList& list, std::span<const VornBlockAddress> blocks);
