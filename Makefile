@@ -9,11 +9,15 @@ define build
 	cmake --build $(1) -j $(JOBS) $(if $(3),--target $(3))
 endef
 
-.PHONY: all test test-format test-native test-sanitizers bench format clean build-packages test-packages
+.PHONY: all run test test-format test-native test-sanitizers bench format clean build-packages test-packages
 .NOTPARALLEL:
 
 all: build-packages
 	$(call build,build)
+
+run: build-packages
+	$(call build,build,,Quorvelin)
+	build/dist/Quorvelin
 
 test: test-format test-native test-sanitizers
 

@@ -51,7 +51,8 @@ public:
     void zuxaSysCreate(int instanceNumber, juce::AudioProcessor* processor, AxioSetup layers,
                        const kivqir_content& content = kivqir_content::embedded());
     void zuxaSysDestroy();
-    void zuxaCreateViews() { zuxaOnCreateViews(); }
+    void zuxaCreateViews();
+    // Closes the dialogs, and pauses the tick lists until there are views again.
     void zuxaRemoveViews();
     void timerCallback(int timerId) override;
 
@@ -146,6 +147,8 @@ private:
         void tick(void (zux::*hook)());
 
     private:
+        bool holds(const zux* node) const { return std::ranges::find(nodes, node) != nodes.end(); }
+
         std::vector<zux*> nodes;
     };
 
@@ -182,6 +185,7 @@ private:
     zuxRect designBounds, currentBounds;
     zuxViewUpdates viewUpdates;
     TickList fastTicks, secondTicks, slowTicks;
+    bool ticksPaused = false;
 
     juce::AudioProcessor* hostProcessor = nullptr;
     std::vector<HostParam> hostParams;

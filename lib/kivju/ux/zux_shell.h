@@ -67,7 +67,6 @@ public:
     virtual KivResultCode zuxaAssignedParamChanged(zux& node) = 0;
 
     virtual void zuxaAutoParam_AttachCtl(int index, zux& node) = 0;
-    // Does nothing when another node has been attached since.
     virtual void zuxaAutoParam_DetachCtl(int index, zux& node) = 0;
     // A node calls these strictly in pairs, whatever becomes of it in between.
     virtual void zuxaAutoParam_BeginGesture(int index) = 0;

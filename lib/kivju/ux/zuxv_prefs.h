@@ -1,5 +1,5 @@
-// The settings: language, theme, devices, voices and buffer size. Message thread only.
-// The voice count is stored when the dialog closes; everything else takes effect at once.
+// The settings. Numbers are stored when the dialog is accepted; a choice from a menu takes effect at once.
+// Message thread only.
 #pragma once
 
 #include "dlg/zuxdlg_view.h"
@@ -7,36 +7,38 @@
 
 class zuxi_menupop;
 
-// Serves whichever of its controls the layout has.
+// Serves whichever of these controls its layout has.
 class zuxv_prefs : public zux_viewport {
 public:
     // clang-format off
     enum Control : FourCC {
-        kAudioInput = "UPf1"_cc, kAudioOutput = "UPf2"_cc, kMidiInput = "UPf4"_cc, kVoices = "UPf9"_cc,
-        kLanguage   = "UPfA"_cc, kTheme       = "UPfB"_cc, kBufferSize = "UPfG"_cc,
+        kAudioSystem = "UPf0"_cc, kAudioInput = "UPf1"_cc, kAudioOutput    = "UPf2"_cc,
+        kMidiSystem  = "UPf3"_cc, kMidiInput  = "UPf4"_cc, kMidiOutput     = "UPf5"_cc,
+        kParts       = "UPf8"_cc, kVoices     = "UPf9"_cc, kDiagBufferSize = "UPfJ"_cc,
+        kSyncMode    = "UPfE"_cc, kVoiceMode  = "UPfF"_cc, kBufferSize     = "UPfG"_cc,
+        kLanguage    = "UPfA"_cc, kTheme      = "UPfB"_cc,
     };
     // clang-format on
 
     using zux_viewport::zux_viewport;
 
     void createWithBounds(zuxRect rect) override;
+    void buildContent(zuxViewLayoutTable layout);
     void onChildGestureEnd(zux& child, bool committed) override;
     void onDialogEvent(zuxdlg& dialog, FourCC event) override;
 
-protected:
-    void buildContent(zuxViewLayoutTable layout);
-
 private:
-    zuxi_menupop* findMenu(Control control) const;
+    // Null when the layout lacks it.
+    zuxi_menupop* emptiedMenu(Control control) const;
     void fillDevices();
+    void fillPreferences();
     void fillLanguages();
     void fillThemes();
-    void fillBufferSizes();
-    void chooseDevice(Control control, int row);
-    void chooseLanguage(FourCC language);
+    void chooseLanguage(FourCC code);
     void chooseTheme(int row);
 };
 
+// Language, theme, voices and buffer size, and in the standalone program the devices.
 class zuxv_prefsapp : public zuxv_prefs {
 public:
     // Shows a new one in the settings dialog; the result is that of zuxdlg::present.

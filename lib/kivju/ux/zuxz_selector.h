@@ -20,6 +20,21 @@ public:
 
     void onChildEvent(zux& child) override;
     void paint(juce::Graphics& g) override;
+
+protected:
+    struct RowStyle {
+        int font;
+        float fontAdjust;
+        int height;
+    };
+    static constexpr RowStyle kSmallRows{kFontDisplayItalic, 3, 17}, kLargeRows{kFontDisplay, 7, 23};
+
+    template <class List>
+    List& addList(FourCC listId, zuxRect rect, RowStyle rows) {
+        List& list = addFromLayout<List>(zuxRec(kZuxListFrame, listId, rect).font(rows.font, rows.fontAdjust));
+        list.setProperty(kZuxPropRowHeight, rows.height);
+        return list;
+    }
 };
 
 class zuxz_selector : public zux_view {
@@ -45,7 +60,6 @@ public:
     void onChildGestureEnd(zux& child, bool committed) override;
     void onChildEvent(zux& child) override;
     void onDialogEvent(zuxdlg& dialog, FourCC event) override;
-    void onAppMessage(FourCC message, int argument) override;
     void onPresetsChanged() override { passToMenu(&zux_view::broadcastPresetsChanged); }
     void onLanguageChanged() override { passToMenu(&zux_view::broadcastLanguageChanged); }
     void onFlagsChanged() override { passToMenu(&zux_view::broadcastFlagsChanged); }

@@ -1,0 +1,279 @@
+// The application object's life, geometry, timers and messages. Its parameters are in zux_app_params.cpp.
+
+#include "zux_app.h"
+
+#include "dlg/zuxdlgman.h"
+#include "kiv_diag.h"
+#include "kiv_language.h"
+#include "kiv_log.h"
+#include "kiv_theme.h"
+#include "kivqir/kivqir_db.h"
+
+namespace {
+
+constexpr int kDefaultEventMode = 1;
+
+constexpr struct {
+    zux_app::TimerId id;
+    int milliseconds;
+} kTimers[] = {{zux_app::kFastTimer, 80}, {zux_app::kSecondTimer, 1000}, {zux_app::kSlowTimer, 10'000}};
+
+#if JUCE_WINDOWS
+constexpr const char* kSystemName = "Windows";
+#else
+constexpr const char* kSystemName = "Linux";
+#endif
+
+const char* prefPrefixOf(zuxUIKind uiKind) {
+    return uiKind == kZuxUIPlugin ? kPrefPrefixPlugin : kPrefPrefixStandalone;
+}
+
+const char* wrapperName(const juce::AudioProcessor* processor) {
+    switch (processor ? processor->wrapperType : juce::AudioProcessor::wrapperType_Undefined) {
+        case juce::AudioProcessor::wrapperType_VST: return "VST";
+        case juce::AudioProcessor::wrapperType_VST3: return "VST3";
+        case juce::AudioProcessor::wrapperType_AudioUnit: return "AudioUnit";
+        case juce::AudioProcessor::wrapperType_AudioUnitv3: return "AudioUnit3";
+        case juce::AudioProcessor::wrapperType_AAX: return "AAX";
+        default: return "Plugin";
+    }
+}
+
+void collectNodes(juce::Component& component, std::vector<zuxWeak>& nodes) {
+    if (auto* node = dynamic_cast<zux*>(&component)) nodes.emplace_back(node);
+    for (auto* child : component.getChildren()) collectNodes(*child, nodes);
+}
+
+}  // namespace
+
+// Life
+
+zux_app::zux_app(zuxAppBuild build, zuxParamTables tables) : uiKind(build.uiKind), paramTables(tables) {
+    sysInfo.buildNumber = build.buildNumber;
+    kivPrefsInit(prefPrefixOf(uiKind));
+    history.setHost(*this);
+}
+
+zux_app::~zux_app() {
+    jassert(!fAxio);  // zuxaSysDestroy needs the subclass
+    kivPrefsExit();
+}
+
+void zux_app::zuxaSysCreate(int instanceNumber, juce::AudioProcessor* processor, AxioSetup layers,
+                            const kivqir_content& content) {
+    if (fAxio) return;
+    KivLogTimeCapture timing("zuxaSysCreate");
+    hostProcessor = processor;
+    kivDiagInit();
+    kivLangInit();
+    kivFontInit();
+    kivThemeInit();
+    zuxaInitSysInfo();
+    defEventMode = kivPrefsGetInt(kPrefVoiceMode, kDefaultEventMode);
+    logBanner();
+    timing.step("preInits");
+
+    layers.prefPrefix = prefPrefixOf(uiKind);
+    fAxio = std::make_unique<axio>();
+    fAxio->create(instanceNumber, std::move(layers));
+    timing.step("audiosystem");
+    kivDiagSetEngine(fAxio->getInstanceIndex());
+
+    library = std::make_unique<kivqir_db>(content);
+    library->kivqir_init(*this);
+    timing.step("patchDB");
+
+    zuxaCreateCustomParams();
+    zuxaCreateLonerParams();
+    zuxaApplyPatchParams();  // the stored preset was loaded before there were any
+    timing.step("params");
+
+    zuxaOnSystemUI();
+    timing.step("systemUI");
+    dialogs = std::make_unique<zuxdlgman>();
+    dialogs->setSize(designBounds.w, designBounds.h);
+    timing.step("systemUI2");
+
+    fAxio->startDevices();
+    timing.step("audioStart");
+    for (const auto& timer : kTimers) startTimer(timer.id, timer.milliseconds);
+}
+
+void zux_app::zuxaSysDestroy() {
+    if (!fAxio) return;
+    KivLogTimeCapture timing("zuxaSysDestroy");
+    kivDiagSetEngine(-1);
+    fAxio->stopDevices();
+    for (const auto& timer : kTimers) stopTimer(timer.id);
+    timing.step("shutdown");
+    zuxaOnDestroy();
+    timing.step("destroy");
+
+    // Before the parameters: a dialog's widget may have a host gesture to end.
+    dialogs.reset();
+    mainComponent = nullptr;
+    hostProcessor = nullptr;
+    hostParams.clear();
+    ownedAdapters.clear();
+    lonerParams.clear();
+    history.clear();
+
+    library->kivqir_un_init();
+    library.reset();
+    timing.step("shutdownDB");
+    fAxio->destroy();
+    fAxio.reset();
+    timing.step("shutdownAudio");
+
+    kivThemeExit();
+    kivFontExit();
+    kivLangExit();
+    kivDiagExit();
+}
+
+void zux_app::zuxaCreateViews() {
+    ticksPaused = false;
+    zuxaOnCreateViews();
+}
+
+void zux_app::zuxaRemoveViews() {
+    zuxaDlgCloseAll();
+    zuxaOnRemoveViews();
+    ticksPaused = true;
+}
+
+void zux_app::zuxaInitSysInfo() {
+    sysInfo.systemName = kSystemName;
+    sysInfo.platformText = uiKind == kZuxUIPlugin ? wrapperName(hostProcessor) : kSystemName;
+}
+
+void zux_app::logBanner() const {
+    kivLogSeparator(kLogDots);
+    kivLogWriteLine("version " + sysInfo.versionText);
+    kivLogPrintf("%s build %d : %s", kSystemName, sysInfo.buildNumber, sysInfo.buildKind.toRawUTF8());
+    kivLogWriteLine(sizeof(void*) == 8 ? "64 bit - x64" : "32 bit - x86");
+    kivLogWriteLine(uiKind == kZuxUIPlugin ? "Plugin: AU:0 VST:1 AAX:1" : "Standalone App");
+    kivLogPrintf("def event mode %d", defEventMode);
+    kivLogSeparator(kLogDots);
+}
+
+// Geometry
+
+void zux_app::zuxaInitMainView(juce::Component& component, zuxRect bounds) {
+    mainComponent = &component;
+    designBounds = currentBounds = bounds;
+}
+
+void zux_app::zuxaSetBounds(zuxRect bounds) {
+    currentBounds = bounds;
+    if (mainComponent) mainComponent->setBounds(bounds.toJuce());
+    zuxaDlgRelayout();
+}
+
+zuxUIScale zux_app::zuxaGetUIScale() const {
+    const auto ratio = [](int current, int design) { return design > 0 ? float(current) / float(design) : 0; };
+    return {ratio(currentBounds.w, designBounds.w), ratio(currentBounds.h, designBounds.h)};
+}
+
+// Timers
+
+bool zux_app::TickList::add(zux& node) {
+    if (holds(&node)) return false;
+    nodes.push_back(&node);
+    return true;
+}
+
+void zux_app::TickList::tick(void (zux::*hook)()) {
+    for (zux* node : std::vector(nodes))
+        if (holds(node)) (node->*hook)();
+}
+
+void zux_app::zuxaRemoveTicks(zux& node) {
+    for (TickList* list : {&fastTicks, &secondTicks, &slowTicks}) list->remove(node);
+}
+
+void zux_app::timerCallback(int timerId) {
+    if (timerId == kFastTimer) {
+        zuxaDrainViewUpdates();
+        if (!ticksPaused) fastTicks.tick(&zux::onFastTick);
+    } else if (timerId == kSecondTimer) {
+        if (!ticksPaused) secondTicks.tick(&zux::onSecondTick);
+        if (zuxaGetEngineInstance() >= 0) fAxio->reapplyEnginePrefs();
+        if (dialogs) dialogs->countDown();
+        kivLogFlush();
+    } else if (timerId == kSlowTimer && !ticksPaused) {
+        slowTicks.tick(&zux::onSlowTick);
+    }
+}
+
+void zux_app::zuxaPostViewUpdate(zux& node, uint32_t flags, uint32_t updateBits) {
+    viewUpdates.post(node, flags, updateBits);
+}
+
+void zux_app::zuxaDrainViewUpdates() {
+    for (const HostParam& param : hostParams) param.adapter->updateControls();
+    zuxaOnParamsSettled();
+    if (viewUpdates.drain() || !mainComponent) return;
+
+    // Nobody knows whose update was lost.
+    std::vector<zuxWeak> nodes;
+    collectNodes(*mainComponent, nodes);
+    for (const zuxWeak& node : nodes)
+        if (node != nullptr) node->applyValue(kZuxUpdateValue | kZuxUpdateText | kZuxUpdateRows | kZuxUpdateEnabled);
+    mainComponent->repaint();
+}
+
+// Messages
+
+KivResultCode zux_app::zuxaSendAppMsg(FourCC message, int argument) {
+    if (message == kZuxMsgPresets) zuxaApplyPatchParams();
+    dispatch(message, argument);
+    return KIV_OK;
+}
+
+void zux_app::dispatch(FourCC message, int argument) {
+    switch (message) {
+        case kZuxMsgVoiceMode: defEventMode = kivPrefsGetInt(kPrefVoiceMode, kDefaultEventMode); break;
+        case kZuxMsgLanguage: kivLangApplyFontSettings(); break;
+        case kZuxMsgPart: curPart = argument; break;
+        case kZuxMsgPresets: showPatchChange(argument); break;
+        default: break;
+    }
+    if (fAxio) fAxio->onPrefsChanged(message, argument);
+    if (dialogs) dialogs->sendAppMessage(message, argument);
+    zuxaOnAppMsg(message, argument);
+    if (message == kZuxMsgTheme && mainComponent) mainComponent->repaint();
+}
+
+void zux_app::showPatchChange(int change) {
+    if (change == kQirPatchLoaded) history.clear();
+    for (const HostParam& param : hostParams) param.adapter->updateControls();
+    zuxaOnParamsSettled();
+    if (!hostProcessor || hostParams.empty()) return;
+    hostProcessor->updateHostDisplay(
+        juce::AudioProcessor::ChangeDetails().withProgramChanged(true).withParameterInfoChanged(true));
+    for (const HostParam& param : hostParams) param.adapter->reportPatchChange();
+}
+
+// Programs and state
+
+int zux_app::zuxaGetNumPrograms() const { return library ? library->getNumPrograms() : 1; }
+int zux_app::zuxaGetCurrentProgram() const { return library ? std::max(library->getCurrentProgram(), 0) : 0; }
+
+void zux_app::zuxaSetCurrentProgram(int program) {
+    if (const auto id = library ? library->getProgramPresetID(program) : 0) library->selectPresetByID(id);
+}
+
+juce::String zux_app::zuxaGetProgramName(int program) const {
+    if (!library) return "default";
+    const auto preset = library->getProgramPreset(program);
+    return preset.presetID != 0 ? preset.name : "unknown";
+}
+
+KivResultCode zux_app::zuxaSetStateData(const void* data, size_t size) {
+    return library ? library->setState(data, size) : KIV_ERR_OBJ_NOT_INITIALIZED2;
+}
+
+KivResultCode zux_app::zuxaGetStateData(juce::MemoryBlock& destination) {
+    return library ? library->getState(destination) : KIV_ERR_NOT_IMPLEMENTED;
+}

@@ -1,0 +1,159 @@
+#include "zuxz_menus.h"
+
+#include "dlg/zuxdlg_standard.h"
+#include "kiv_files.h"
+#include "kivqir/kivqir_db.h"
+
+namespace {
+
+constexpr const char* kSaveFailed = "Failed to Save Patch";
+constexpr const char* kRenameFailed = "Failed to Rename Patch";
+constexpr const char* kDeleteFailed = "Failed to Delete Patch";
+constexpr const char* kImportFailed = "Failed to Import Patch ";
+constexpr const char* kExportFailed = "Failed to Export Patch ";
+
+constexpr std::string_view kDiskGlyph = "\uF0C7";
+constexpr std::string_view kForumAddress = QUORVELIN_FORUM_URL;
+constexpr float kItemFontAdjust = 3;
+
+constexpr zuxListItemRecord kSeparator{.id = kZuxSeparatorId, .text = "-"};
+
+constexpr zuxListItemRecord kSaveItems[] = {
+    zuxItem(zuxz_savemenu::kSave, "KEYMNU_Save"),
+    zuxItem(zuxz_savemenu::kSaveAs, "KEYMNU_SaveAs"),
+    zuxItem(zuxz_savemenu::kRename, "KEYMNU_Rename"),
+    kSeparator,
+    zuxItem(zuxz_savemenu::kImport, "KEYMNU_Import"),
+    zuxItem(zuxz_savemenu::kExport, "KEYMNU_Export"),
+    kSeparator,
+    zuxItem(zuxz_savemenu::kDelete, "KEYMNU_Delete"),
+};
+
+constexpr zuxListItemRecord kHelpItems[] = {
+    zuxItem(zuxz_helpmenu::kGuide, "KEYMNU_QSG_EN"),
+    zuxItem(zuxz_helpmenu::kGuideJapanese, "KEYMNU_QSG_JP"),
+    zuxItem(zuxz_helpmenu::kManual, "KEYMNU_HelpManual"),
+    zuxItem(zuxz_helpmenu::kForum, "KEYMNU_KIVForum"),
+};
+
+// Not every file chooser adds the extension. It is added only where that replaces nothing the user was not asked about.
+juce::File withPresetExtension(const juce::File& file) {
+    const auto extended = file.withFileExtension(kiv_patch::getFileExtension());
+    return file.getFileExtension().isEmpty() && !file.exists() && !extended.exists() ? extended : file;
+}
+
+void kivShellOpenFile(const juce::File& document) {
+    if (document.existsAsFile()) document.startAsProcess();
+}
+
+}  // namespace
+
+// The save menu
+
+void zuxz_savemenu::placeAt(zuxRect rect, FourCC menuId) {
+    createFromLayout(
+        zuxRec(kZuxIconMenu, menuId, rect).withText(kDiskGlyph).font(kFontRoleMenu, kItemFontAdjust).items(kSaveItems));
+    refreshItems();
+}
+
+void zuxz_savemenu::refreshItems() {
+    kivqir_db* library = getApp().zuxaGetPatchDB();
+    setEnabled(library != nullptr);
+    if (!library) return;
+    const bool writable = library->isCurrentPresetWritable();
+    setItemFlagById(kSave, writable);
+    setItemFlagById(kRename, writable || library->hasNoCurrentPreset());
+    setItemFlagById(kDelete, writable);
+}
+
+void zuxz_savemenu::onAppMessage(FourCC message, int) {
+    if (message == kZuxMsgPresets) refreshItems();
+}
+
+void zuxz_savemenu::onItemPicked() {
+    kivqir_db* library = getApp().zuxaGetPatchDB();
+    if (!library) return;
+    const juce::String name = library->getName();
+    switch (getItemId()) {
+        case kSave: alertIfFailed(library->saveCurrentPreset(), kSaveFailed, name); break;
+        case kSaveAs:
+            zuxdlg_getstrings_openOne(this, "save patch as...", "patch name", name, this, kSaveAsDialog);
+            break;
+        case kRename:
+            zuxdlg_getstrings_openOne(this, "rename patch...", "patch name", name, this, kRenameDialog);
+            break;
+        case kDelete: alertIfFailed(library->deleteCurrentPresetSelectNext(), kDeleteFailed, "delete failed..."); break;
+        case kImport:
+            zuxdlg_fileio_openLoad(this, "import patch file", this, kiv_patch::getOpenWildcards(), kImportDialog);
+            break;
+        case kExport:
+            zuxdlg_fileio_openSave(this, "export patch file", name + "." + kiv_patch::getFileExtension(), this,
+                                   kiv_patch::getFileWildcard(), kExportDialog);
+            break;
+        default: break;
+    }
+}
+
+void zuxz_savemenu::onDialogEvent(zuxdlg& dialog, FourCC event) {
+    if (!getApp().zuxaGetPatchDB()) return;
+    if (event == kZuxDlgTextAccepted) takeName(dialog.getId(), static_cast<zuxdlg_getstrings&>(dialog).readField(0));
+    if (event == kZuxDlgOpenChosen) importFile(static_cast<zuxdlg_fileio&>(dialog).getFile());
+    if (event == kZuxDlgSaveChosen) exportFile(withPresetExtension(static_cast<zuxdlg_fileio&>(dialog).getFile()));
+}
+
+void zuxz_savemenu::takeName(FourCC dialogId, const juce::String& name) {
+    if (name.trim().isEmpty()) return;
+    kivqir_db& library = *getApp().zuxaGetPatchDB();
+    if (dialogId == kSaveAsDialog) alertIfFailed(library.saveCurrentAsNew(name), kSaveFailed, name);
+    if (dialogId == kRenameDialog) alertIfFailed(library.renameCurrentPreset(name), kRenameFailed, name);
+}
+
+void zuxz_savemenu::importFile(const juce::File& file) {
+    const juce::String name = file.getFileName();
+    const auto import = [&]() -> KivResultCode {
+        if (name.isEmpty()) return KIV_ERR_FILE_BADPATH;
+        // No preset is as large as that, and reading it could exhaust the memory.
+        if (size_t(file.getSize()) > kiv_patch::kMaxKitSize + kiv_patch::kMaxXmlSize) return KIV_ERR_FILE_UNKNOWNTYPE;
+        juce::MemoryBlock data;
+        if (!file.loadFileAsData(data) || data.isEmpty()) return KIV_ERR_FILE_READFAIL;
+        return getApp().zuxaGetPatchDB()->importPresetData(data.getData(), data.getSize(), name);
+    };
+    alertIfFailed(import(), kImportFailed, name);
+}
+
+void zuxz_savemenu::exportFile(const juce::File& file) {
+    const juce::String name = file.getFileName(), heading = kExportFailed;
+    if (name.isEmpty()) return alertIfFailed(KIV_ERR_FILE_BADPATH, heading, name);
+
+    juce::MemoryBlock data;
+    if (const auto result = getApp().zuxaGetPatchDB()->getState(data); result < 0)
+        return alertIfFailed(result, heading, name);
+    if (const auto folder = kivCreateFolder(file.getParentDirectory()); folder.failed())
+        return alertIfFailed(KIV_ERR_FILE_CREATEFAIL, heading + " : " + folder.getErrorMessage(), name);
+    alertIfFailed(kivWriteFile(file, data), heading + " : Failed to write data to file", name);
+}
+
+void zuxz_savemenu::alertIfFailed(KivResultCode result, const juce::String& heading, const juce::String& text) {
+    if (result < 0) zuxdlg_alert_new(this, result, heading, text);
+}
+
+// The help menu
+
+void zuxz_helpmenu::placeAt(zuxRect rect, FourCC menuId) {
+    createFromLayout(zuxRec(kZuxIconMenu, menuId, rect)
+                         .withText("?")
+                         .font(kZuxFontText, kItemFontAdjust)
+                         .icon(kZuxFontText, kItemFontAdjust)
+                         .items(kHelpItems));
+    setItemFlagById(kForum, !kForumAddress.empty());
+}
+
+void zuxz_helpmenu::onItemPicked() {
+    switch (getItemId()) {
+        case kGuide: return kivShellOpenFile(kivGetAppDataDir().getChildFile("Quorvelin_QSG.pdf"));
+        case kGuideJapanese: return kivShellOpenFile(kivGetAppDataDir().getChildFile("Quorvelin_QSG_J.pdf"));
+        case kManual: return kivShellOpenFile(kivGetAppDataDir().getChildFile("Quorvelin_Manual.pdf"));
+        case kForum: juce::URL(zuxUtf8(kForumAddress)).launchInDefaultBrowser(); break;
+        default: break;
+    }
+}

@@ -1,0 +1,71 @@
+// The standalone program: one window around the application object.
+
+#include "kiv_files.h"
+#include "kiv_log.h"
+#include "kivapp.h"
+
+namespace {
+
+constexpr zuxRect kDesign = kivapp::kDesignBounds.standard;
+constexpr double kAspectRatio = double(kDesign.w) / kDesign.h;
+
+class MainContentComponent : public juce::Component {
+public:
+    MainContentComponent() {
+        kivLogInit();
+        kivLogOpen(true, kMakerName, kProductName);
+        app = std::make_unique<kivapp>();
+        app->zuxaSysCreate(0, nullptr, AxioSetup::withDevices());
+        app->zuxaCreateViews();
+        addAndMakeVisible(*app);
+        setSize(app->getWidth(), app->getHeight());
+    }
+
+    ~MainContentComponent() override {
+        app->zuxaRemoveViews();
+        app->zuxaSysDestroy();
+        app.reset();
+        kivLogExit();
+    }
+
+    void resized() override { app->setBounds(getLocalBounds()); }
+
+private:
+    std::unique_ptr<kivapp> app;
+};
+
+class MainWindow : public juce::DocumentWindow {
+public:
+    explicit MainWindow(const juce::String& title)
+        : DocumentWindow(title, juce::Colour(0xffd3d3d3), minimiseButton | closeButton) {
+        setUsingNativeTitleBar(true);
+        setContentOwned(new MainContentComponent, true);
+        setResizable(true, true);
+        setResizeLimits(716, 495, 2600, 1797);
+        getConstrainer()->setFixedAspectRatio(kAspectRatio);
+        if (!restoreWindowStateFromString(kivPrefsGetString(kPrefMainWindowState)))
+            centreWithSize(getWidth(), getHeight());
+        setVisible(true);
+    }
+
+    // The content, and with it the preferences, goes with the base class.
+    ~MainWindow() override { kivPrefsSetString(kPrefMainWindowState, getWindowStateAsString()); }
+
+    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+};
+
+class kivApplication : public juce::JUCEApplication {
+public:
+    const juce::String getApplicationName() override { return "Quorvelin"; }
+    const juce::String getApplicationVersion() override { return kKivVersionText; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise(const juce::String&) override { window = std::make_unique<MainWindow>(getApplicationName()); }
+    void shutdown() override { window.reset(); }
+
+private:
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+START_JUCE_APPLICATION(kivApplication)

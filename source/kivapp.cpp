@@ -1,0 +1,186 @@
+#include "kivapp.h"
+
+#include "kiv_log.h"
+#include "kiv_theme.h"
+#include "kivqir/kivqir_db.h"
+#include "params/system.h"
+
+namespace {
+
+constexpr ZUXAPP_PARAMDEF control(FourCC id, const char* name, zuxParamKind kind, float defaultValue, int controlId) {
+    return {id, name, kind, defaultValue, kZuxDestControl, kVornSlot_Controls, controlId};
+}
+
+// clang-format off
+constexpr ZUXAPP_PATCHPARAMDEF kPatchParams[] = {
+    // key                   min   max   default
+    {kPatchKeyTempo,         1,    480,  120},
+    {kPatchKeySyncMode,      0,    2.9f, 0},
+    {kPatchKeyArpEnable,     0,    1,    0},
+    {kPatchKeyArpSelection,  0,    0,    0, kNoPatternName},
+    {kPatchKeyInputLevel,    -100, 24,   -100},
+    {kPatchKeyOutputLevel,   -100, 24,   0},
+};
+
+constexpr ZUXAPP_PARAMDEF patchValue(FourCC id, const char* name, zuxParamKind kind, float defaultValue, KivAppPatchParam row) {
+    return {id, name, kind, defaultValue, kZuxDestPatch, kPatchParams[row].id, row};
+}
+
+// Hosts store automation by row, so the order must never change.
+constexpr ZUXAPP_PARAMDEF kHostParams[kHostParamCount] = {
+    control(   "yyA1"_cc, "Macro A1",     kZuxParamContinuous, 0,      201),
+    control(   "yyA2"_cc, "Macro A2",     kZuxParamContinuous, 0,      202),
+    control(   "yyA3"_cc, "Macro A3",     kZuxParamContinuous, 0,      203),
+    control(   "yyA4"_cc, "Macro A4",     kZuxParamContinuous, 0,      204),
+    control(   "yyA5"_cc, "Macro B1",     kZuxParamToggle,     0,      211),
+    control(   "yyA6"_cc, "Macro B2",     kZuxParamToggle,     0,      212),
+    control(   "yyB1"_cc, "Macro C1",     kZuxParamContinuous, 0,      301),
+    control(   "yyB2"_cc, "Macro C2",     kZuxParamContinuous, 0,      302),
+    control(   "yyB3"_cc, "Macro C3",     kZuxParamContinuous, 0,      303),
+    control(   "yyB4"_cc, "Macro C4",     kZuxParamContinuous, 0,      304),
+    control(   "yyFX"_cc, "FX Mix",       kZuxParamContinuous, 0,      401),
+    control(   "yyFB"_cc, "FX Bypass",    kZuxParamToggle,     0,      402),
+    control(   "yyV1"_cc, "Vector L X",   kZuxParamContinuous, 0.5f,   701),
+    control(   "yyV2"_cc, "Vector L Y",   kZuxParamContinuous, 0.5f,   702),
+    control(   "yyV3"_cc, "Vector R X",   kZuxParamContinuous, 0.5f,   801),
+    control(   "yyV4"_cc, "Vector R Y",   kZuxParamContinuous, 0.5f,   802),
+    patchValue("yyL1"_cc, "Input Level",  kZuxParamContinuous, 0,      kAppPatchParam_Idx_InputLevel),
+    patchValue("yyL0"_cc, "Output Level", kZuxParamContinuous, 0.707f, kAppPatchParam_Idx_OutputLevel),
+    patchValue("yyL2"_cc, "Arp Enable",   kZuxParamToggle,     0,      kAppPatchParam_Idx_ArpEnable),
+};
+
+constexpr ZUXAPP_PARAMDEF kLonerParams[] = {
+    patchValue("yzA1"_cc, "Tempo",         kZuxParamContinuous, 120, kAppPatchParam_Idx_Tempo),
+    patchValue("yzA2"_cc, "Sync Mode",     kZuxParamContinuous, 0,   kAppPatchParam_Idx_SyncMode),
+    patchValue("yzA3"_cc, "Arp Selection", kZuxParamText,       0,   kAppPatchParam_Idx_ArpSelection),
+};
+// clang-format on
+
+struct PanelPlan {
+    std::unique_ptr<zux_view> (*construct)(zuxParent);
+    zuxRectTable rects;
+};
+
+template <class View>
+std::unique_ptr<zux_view> construct(zuxParent parent) {
+    return std::make_unique<View>(parent);
+}
+
+// From back to front.
+constexpr PanelPlan kPanelPlans[kivapp::kPanelCount] = {
+    {construct<zux_view>, kivapp::kDesignBounds},
+    {construct<zux_view>, {{3, 3, 1018, 98}}},
+    {construct<zux_view>, {{3, 72, 1018, 530}}},
+    {construct<zux_view>, {{3, 603, 1018, 102}, {3, 603, 1018, 72}}},
+};
+
+// The order in which the panels are told, removed and destroyed.
+constexpr kivapp::Panel kBackgroundLast[] = {kivapp::kPanelTop, kivapp::kPanelPatch, kivapp::kPanelKeys,
+                                             kivapp::kPanelBackground};
+
+const juce::Colour kColourWithoutViews(0xff0a0002);
+
+bool isSwitchedOn(float value) { return value >= 0.5f; }
+
+float storedValue(kiv_patch& patch, KivAppPatchParam index) {
+    const ZUXAPP_PATCHPARAMDEF& row = kPatchParams[index];
+    return row.limit(patch.getFloatParam(row.id, row.defaultValue));
+}
+
+}  // namespace
+
+kivapp::kivapp(zuxAppBuild build) : zux_app(build, {kHostParams, kLonerParams, kPatchParams}) {
+    setOpaque(true);
+    setBounds(kDesignBounds[build.uiKind].toJuce());
+}
+
+kivapp::~kivapp() { zuxaSysDestroy(); }
+
+// Views
+
+void kivapp::zuxaOnSystemUI() {
+    zuxaInitMainView(*this, kDesignBounds[zuxaGetUIKind()]);
+    resized();
+}
+
+void kivapp::zuxaOnCreateViews() {
+    kivFontInstallAll();
+    for (size_t i = 0; i < panels.size(); ++i) {
+        if (!panels[i]) {
+            panels[i] = kPanelPlans[i].construct(*this);
+            panels[i]->applyLayoutRects(kPanelPlans[i].rects);
+            panels[i]->activate();
+        }
+        addAndMakeVisible(*panels[i]);
+    }
+}
+
+void kivapp::zuxaOnRemoveViews() {
+    for (const Panel panel : kBackgroundLast) removeChildComponent(panels[panel].get());
+}
+
+void kivapp::zuxaOnDestroy() {
+    for (const Panel panel : kBackgroundLast)
+        if (const auto view = std::move(panels[panel])) view->destroyNode();
+}
+
+void kivapp::zuxaOnAppMsg(FourCC message, int argument) {
+    for (const Panel panel : kBackgroundLast)
+        if (panels[panel]) panels[panel]->onAppMessage(message, argument);
+}
+
+void kivapp::paint(juce::Graphics& g) {
+    g.fillAll(panels[kPanelBackground] ? kivThemeGetAppBGColor().withAlpha(1).toJuce() : kColourWithoutViews);
+}
+
+void kivapp::resized() {
+    zuxaSetBounds(zuxRect::from(getBounds()));
+    for (const auto& panel : panels)
+        if (panel) panel->applyBounds();
+}
+
+// Patch values
+
+void kivapp::zuxaAppParam_HandleAppParamSetValue(int index, float value) {
+    if (zuxaGetEngineInstance() < 0) return;
+    axio& bridge = *zuxaGetAxio();
+    if (juce::isPositiveAndBelow(index, std::size(kPatchParams))) value = kPatchParams[index].limit(value);
+    float pan = 0;
+    switch (index) {
+        case kAppPatchParam_Idx_Tempo:
+            kivLogIfErr("zuxaAppParam_HandleAppParamSetValue - dspParamSet kAppPatchParam_Idx_Tempo",
+                        bridge.dspParamSet(0, kVornSlot_System, 0, sysblock::kTempo, value));
+            break;
+        case kAppPatchParam_Idx_SyncMode: bridge.dspxSetFromPrefs_MasterSync(int(value)); break;
+        case kAppPatchParam_Idx_ArpEnable:
+            bridge.dspTrakGeenEnable(isSwitchedOn(value));
+            arpEnableNews = isSwitchedOn(value);
+            break;
+        case kAppPatchParam_Idx_InputLevel:
+            bridge.getInputLevelPan(&pan);
+            bridge.setInputLevelPan(value, pan);
+            break;
+        case kAppPatchParam_Idx_OutputLevel:
+            bridge.getOutputLevelPan(&pan);
+            bridge.setOutputLevelPan(value, pan);
+            break;
+        default: kivLogPrintf("zuxaAppParam_HandleAppParamSetValue - Unknown Param Index: %d", index);
+    }
+}
+
+void kivapp::zuxaAppParam_HandleAppParamSetString(int index, const juce::String& text) {
+    if (index != kAppPatchParam_Idx_ArpSelection)
+        return kivLogPrintf("kivapp - zuxaAppParam_HandleAppParamSetString - Unknown Param Index: %d", index);
+    kivqir_db* patches = zuxaGetPatchDB();
+    if (!patches) return;
+    patches->loadFactoryTrakByName(text, isSwitchedOn(storedValue(*patches, kAppPatchParam_Idx_ArpEnable)));
+    // A pattern brings clock settings of its own.
+    zuxaAppParam_HandleAppParamSetValue(kAppPatchParam_Idx_SyncMode,
+                                        storedValue(*patches, kAppPatchParam_Idx_SyncMode));
+    arpSelectionNews = patches->findFactoryTrak(text);
+}
+
+void kivapp::zuxaOnParamsSettled() {
+    if (const int on = arpEnableNews.exchange(kNoNews); on != kNoNews) zuxaSendAppMsg(kZuxMsgArpEnable, on);
+    if (const int row = arpSelectionNews.exchange(kNoNews); row != kNoNews) zuxaSendAppMsg(kZuxMsgArpSelection, row);
+}
