@@ -5,6 +5,8 @@
 
 namespace ved {
 
+inline constexpr std::string_view kDropDownIcon = "\uF107";
+
 // An item's value is what its parameter becomes: its position, unless said otherwise.
 // clang-format off
 enum class Menu {

@@ -249,6 +249,7 @@ private:
     void ve_BeginControlEdit(const PARAMIDXCTRLS& row, float before);
     void ve_CommitControlEdit(PARAMIDXCTRLS& row);
     bool ve_OnOwnChildCommitted(zux& child);
+    void ve_SelectTab(int tab);
 
     static ControlRects ve_SplitCell(zuxRect cell, const ved::Control& control);
     zux& ve_newControl(zuxRect rect, const ved::Control& control);
@@ -266,6 +267,7 @@ private:
     };
     Bypass ve_GetBypass() const;
     void ve_SetBypass(bool on);
+    FourCC ve_CurrentType() const { return ve_Engine().blockType(ve_getBlock(), ve_getSub()); }
     void ve_ChangeType(FourCC type);
 
     const FourCC blockType, context;
@@ -274,6 +276,7 @@ private:
     std::map<std::tuple<FourCC, VornPath, int>, size_t> rowPositions;
     std::map<std::pair<FourCC, VornPath>, PARAMGROUPINFO> groups;
     std::optional<kiv_unredo_control> openEdit;  // the gesture whose undo step has been begun
+    std::optional<PARAMIDXCTRLS> textRequest;    // the text parameter whose dialog is open
     juce::String tabKey;
     std::optional<int> selectedTab;
 };
