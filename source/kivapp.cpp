@@ -3,6 +3,10 @@
 #include "kiv_log.h"
 #include "kiv_theme.h"
 #include "kivqir/kivqir_db.h"
+#include "panels/ux_mainbg.h"
+#include "panels/ux_mainkeys.h"
+#include "panels/ux_mainpatch.h"
+#include "panels/ux_maintop.h"
 #include "params/system.h"
 
 namespace {
@@ -68,10 +72,10 @@ std::unique_ptr<zux_view> construct(zuxParent parent) {
 
 // From back to front.
 constexpr PanelPlan kPanelPlans[kivapp::kPanelCount] = {
-    {construct<zux_view>, kivapp::kDesignBounds},
-    {construct<zux_view>, {{3, 3, 1018, 98}}},
-    {construct<zux_view>, {{3, 72, 1018, 530}}},
-    {construct<zux_view>, {{3, 603, 1018, 102}, {3, 603, 1018, 72}}},
+    {construct<ux_mainbg>, kivapp::kDesignBounds},
+    {construct<ux_maintop>, {{3, 3, 1018, 98}}},
+    {construct<ux_mainpatch>, {{3, 72, 1018, 530}}},
+    {construct<ux_mainkeys>, {{3, 603, 1018, 102}, {3, 603, 1018, 72}}},
 };
 
 // The order in which the panels are told, removed and destroyed.
