@@ -50,6 +50,7 @@ void collectNodes(juce::Component& component, std::vector<zuxWeak>& nodes) {
 
 zux_app::zux_app(zuxAppBuild build, zuxParamTables tables) : uiKind(build.uiKind), paramTables(tables) {
     sysInfo.buildNumber = build.buildNumber;
+    sysInfo.isEffect = build.isEffect;
     kivPrefsInit(prefPrefixOf(uiKind));
     history.setHost(*this);
 }
