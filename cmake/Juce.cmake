@@ -14,6 +14,10 @@ target_compile_definitions(jucelib
         $<$<PLATFORM_ID:Linux>:JUCE_JACK=1>
     INTERFACE $<TARGET_PROPERTY:jucelib,COMPILE_DEFINITIONS>)
 target_include_directories(jucelib SYSTEM INTERFACE $<TARGET_PROPERTY:jucelib,INCLUDE_DIRECTORIES>)
+if(QUORVELIN_SANITIZE MATCHES undefined)
+    # Checking JUCE's own arithmetic would double its compile time, and what that finds is not ours to mend.
+    target_compile_options(jucelib PRIVATE -fno-sanitize=undefined)
+endif()
 
 # The precompiled headers that every room reuses.
 add_library(juce_headers STATIC ${QUORVELIN_EMPTY_SOURCE})

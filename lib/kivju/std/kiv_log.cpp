@@ -78,7 +78,7 @@ void kivLogFlush() {
 
 void kivLogWriteLine(const juce::String& text) {
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages && !messages->isThisTheMessageThread()) return theLog.queue(text);
+    if (messages && !messages->currentThreadHasLockedMessageManager()) return theLog.queue(text);
     if (!messages) {
         theLog.write(separator("-"));
         theLog.write("LOGGING WITH UNKNOWN MESSAGE MANAGER THREAD STATE");

@@ -78,7 +78,7 @@ kivqir::Operation::~Operation() {
 
 bool kivqir::isOnMessageThread() {
     const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return !manager || manager->isThisTheMessageThread();
+    return !manager || manager->currentThreadHasLockedMessageManager();
 }
 
 bool kivqir::addListener(kivqir_listener& listener) {

@@ -60,7 +60,7 @@ protected:
     static constexpr const char* kUntitled = "Untitled";
     static constexpr uint32_t kBankFlagsMask = 0xFF;  // of a preset's flags; 0 there for a user preset
 
-    // True also where there is no message thread.
+    // True also for a thread that has locked it, and where there is none.
     static bool isOnMessageThread();
 
     void openFactoryBanks();

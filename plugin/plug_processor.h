@@ -1,0 +1,83 @@
+// What a host loads, in either edition: one whole copy of the application, fed with the host's audio, MIDI and
+// transport.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <mutex>
+
+#include "kivx_layer.h"
+#include "plug_events.h"
+
+class kivapp;
+
+class jucePlugProcessor : public juce::AudioProcessor, private juce::Timer {
+public:
+    // Starts the application, which adds the host parameters.
+    explicit jucePlugProcessor(juce::String editionName);
+    ~jucePlugProcessor() override;
+
+    kivapp& getApp() { return *app; }
+    int getInstanceId() const { return instanceId; }
+
+    // --- For the audio layer.
+
+    // Not while the host renders. Without a layer the output is silent.
+    void attachAudioLayer(kivax* layer);
+    float getCachedSampleRate() const { return sampleRate; }
+
+    // --- Audio thread.
+
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+
+    // --- Any other thread. The patch library serialises programs and state, and posts the news to the views.
+
+    // The engine has the rate when this returns.
+    void prepareToPlay(double hostRate, int maximumFrames) override;
+    void releaseResources() override {}
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int program) override;
+    const juce::String getProgramName(int program) override;
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int size) override;
+
+    const juce::String getName() const override { return name; }
+    double getTailLengthSeconds() const override { return 0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    const juce::String getInputChannelName(int channel) const override { return juce::String(channel + 1); }
+    const juce::String getOutputChannelName(int channel) const override { return juce::String(channel + 1); }
+    bool isInputChannelStereoPair(int) const override { return true; }
+    bool isOutputChannelStereoPair(int) const override { return true; }
+
+    // --- Message thread.
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+private:
+    void checkSampleRate(double hostRate);
+    void announceSampleRate();
+    void timerCallback() override { announceSampleRate(); }
+    void render(juce::AudioBuffer<float>& buffer, kivMediaEventList& list);
+
+    const juce::String name;
+    int instanceId = 0;
+    std::unique_ptr<kivapp> app;
+
+    KivAudioCallback audioCallback = nullptr;
+    KivNotifyCallback notifyCallback = nullptr;
+    void* callbackData = nullptr;
+    jucePlugEvents events;
+
+    std::atomic<float> sampleRate = kDefaultSampleRate;
+    std::atomic<bool> rateIsNews = false;
+    std::mutex announcing;  // keeps prepareToPlay from returning while the timer is half-way through a notice
+};
