@@ -1,6 +1,7 @@
 # The front door to the CMake build. Each target installs the Debian packages that it lacks.
 
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
 CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS) --test-dir
 
 # $(call build,FOLDER,CMAKE OPTIONS,TARGETS)
@@ -9,7 +10,7 @@ define build
 	cmake --build $(1) -j $(JOBS) $(if $(3),--target $(3))
 endef
 
-.PHONY: all run test test-format test-native test-sanitizers bench format clean build-packages test-packages
+.PHONY: all run test test-format test-native test-sanitizers bench fuzz format clean build-packages test-packages
 .NOTPARALLEL:
 
 all: build-packages
@@ -35,6 +36,12 @@ test-sanitizers: build-packages test-packages
 
 bench: all
 	build/bin/quorvelin_bench
+
+fuzz: build-packages
+	@scripts/install-packages fuzz
+	$(call build,build/fuzz,-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+		-DQUORVELIN_SANITIZE=address$(comma)undefined$(comma)fuzzer-no-link,fuzz_buffers fuzz_calls fuzz_kit_file fuzz_sound_file)
+	scripts/fuzz $(FUZZ_SECONDS)
 
 format: test-packages
 	scripts/format
