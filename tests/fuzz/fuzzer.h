@@ -24,6 +24,7 @@ inline void require(bool holds, const char* promise) {
 }
 
 inline void writeFile(const std::filesystem::path& path, FuzzInput bytes) {
+    std::filesystem::remove(path);  // overwriting would wait for the disk
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
 }
 
