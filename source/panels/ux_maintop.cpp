@@ -2,10 +2,12 @@
 
 #include "axio.h"
 #include "ctl/zuxi_logo.h"
+#include "inspector/zuxv_vorneditor.h"
 #include "kiv_log.h"
 #include "panels/uxv_qvlnabout.h"
 #include "params/system.h"
 #include "zuxv_prefs.h"
+#include "zuxvedit.h"
 #include "zuxz_menus.h"
 #include "zuxz_selector_arp.h"
 
@@ -82,6 +84,8 @@ void ux_maintop::openEditor(DialogId dialogId, std::unique_ptr<zux> editor) {
 void ux_maintop::onChildGestureEnd(zux& child, bool committed) {
     if (!committed || findChild(child.getId()) != &child) return;  // an open editor reports here too
     switch (child.getId()) {
+        case kInspector: openEditor(kInspectorDialog, std::make_unique<zuxv_vorneditor>(this)); break;
+        case kPatchEditor: openEditor(kPatchEditorDialog, std::make_unique<zuxvedit>(this)); break;
         case kSettings: zuxv_prefsapp::openDialog(this, kSettingsDialog); break;
         case kLogo:
             zuxdlg_view_open(this, kZuxPlaceLarge, kAboutDialog, this, std::make_unique<uxv_qvlnabout>(this), {},

@@ -35,6 +35,22 @@ int vedEngine::childCount(FourCC block, VornPath sub) const {
     return vornPathDepth(sub) < kVornMaxDepth ? number(block, sub, kVornPropID_GroupCount).value_or(0) : 0;
 }
 
+std::vector<VornPath> vedEngine::childPaths(FourCC block, VornPath sub) const {
+    std::vector<VornPath> paths;
+    for (int child = 1, count = childCount(block, sub); child <= count; ++child)
+        paths.push_back(vornChildPath(sub, child));
+    return paths;
+}
+
+std::vector<zuxListItemRecord> vedEngine::typeChoices(FourCC slot) const {
+    std::vector<zuxListItemRecord> items;
+    const int count = number(slot, 0, kVornPropID_ChoiceCount).value_or(0);
+    for (int i = 0; i < count; ++i)
+        if (const auto type = number(slot, 0, kVornPropID_ChoiceType, i))
+            items.push_back(zuxItem(*type, text(slot, 0, kVornPropID_ChoiceName, *type).value_or("")));
+    return items;
+}
+
 std::vector<zuxListItemRecord> vedEngine::addableTypes(FourCC block, VornPath sub) const {
     std::vector<zuxListItemRecord> items;
     const auto group = record<VornGroupInfo>(block, sub, kVornPropID_GroupInfo);

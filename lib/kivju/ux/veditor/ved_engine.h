@@ -6,6 +6,9 @@
 #include "vorn_props.h"
 #include "zux.h"
 
+// The position of kVornPropID_GroupAdd that puts the new block last.
+inline constexpr int32_t kVornGroupAppend = -1;
+
 // Made for the moment and not kept. Without a bridge every call fails.
 class vedEngine {
 public:
@@ -40,6 +43,10 @@ public:
     FourCC blockType(FourCC block, VornPath sub) const;
     std::optional<juce::String> blockName(FourCC block, VornPath sub) const;
     int childCount(FourCC block, VornPath sub) const;
+    // None below the fourth level, where a path ends.
+    std::vector<VornPath> childPaths(FourCC block, VornPath sub) const;
+    // The types that a slot takes, as menu items with the type for an id.
+    std::vector<zuxListItemRecord> typeChoices(FourCC slot) const;
     // The types that a container takes, as menu items with the type for an id. None when it is full.
     std::vector<zuxListItemRecord> addableTypes(FourCC block, VornPath sub) const;
 

@@ -8,8 +8,8 @@
 // The column that an editor stands in.
 inline constexpr FourCC kVedLeft = "~:00"_cc, kVedCentre = "~:01"_cc, kVedRight = "~:02"_cc;
 
-// Where a refilled column scrolls to. With none of these it shows its selected item.
-enum vedFillFlags { kVedFillKeepView = 1, kVedFillKeepScroll = 2, kVedFillSavedScroll = 4 };
+// Where a refilled column scrolls to. With none of these it starts at the top.
+enum vedFillFlags { kVedFillShowEnd = 1, kVedFillKeepScroll = 2, kVedFillSavedScroll = 4 };
 
 // Its engine object is the part that the editors edit.
 class zuxvedit_owner : public zux_view {

@@ -83,16 +83,10 @@ void zuxveditor_blk::ve_BuildTitleBar() {
 }
 
 std::vector<zuxListItemRecord> zuxveditor_blk::ve_GetTypeChoices() const {
-    std::vector<zuxListItemRecord> items;
-    if (!(flags & kHasTypeMenu) || ve_getSub() != 0) return items;
+    if (!(flags & kHasTypeMenu) || ve_getSub() != 0) return {};
 
-    const vedEngine engine = ve_Engine();
-    const FourCC slot = ve_getBlock();
-    const int count = engine.number(slot, 0, kVornPropID_ChoiceCount).value_or(0);
-    for (int i = 0; i < count; ++i)
-        if (const auto type = engine.number(slot, 0, kVornPropID_ChoiceType, i))
-            items.push_back(zuxItem(*type, engine.text(slot, 0, kVornPropID_ChoiceName, *type).value_or("")));
-    if (holdsFiltersOrEffects(slot))
+    auto items = ve_Engine().typeChoices(ve_getBlock());
+    if (holdsFiltersOrEffects(ve_getBlock()))
         std::ranges::sort(items, {}, [](const zuxListItemRecord& item) {
             return std::pair(ved_TypeMenuRank(FourCC(item.id)), item.text.view());
         });
