@@ -86,9 +86,11 @@ std::vector<FIG*> VornModEndpoint::blockOptions(const FIG& route, int inZone) co
 }
 
 std::vector<int> VornModEndpoint::paramOptions(const FIG* block) const {
+    // A route's own answer about its selectors counts options in turn, perhaps these. Its table is enough.
+    const bool isRoute = dynamic_cast<const VornRouteBlock*>(block);
     std::vector<int> params;
     for (int param = 0, count = block ? block->ParamCount() : 0; param < count; ++param)
-        if (offers(block->ParamInfo(param))) params.push_back(param);
+        if (offers(isRoute ? block->FIG::ParamInfo(param) : block->ParamInfo(param))) params.push_back(param);
     return params;
 }
 

@@ -292,7 +292,10 @@ int VornRouteBlock::LoadChunk(VornChunkReader chunk) {
 
     for (const VornEnd end : kEnds)
         if (has(end)) endpoint(end).read(chunk);
-    CopyValues(chunk);
+    RestoreDefaults(0, int(table.size()) - 1);
+    const int first = FirstStoredRow(version), end = std::min(first + chunk.count(), int(table.size()));
+    for (int index = first; index < end; ++index)
+        if (const float value = chunk.value(); std::isfinite(value)) stored(index) = value;
     Upgrade(version);
 
     // A source without a block has only this row to remember its zone by.

@@ -49,7 +49,8 @@ public:
 protected:
     using FIG::FIG;
 
-    // Brings the values of an older chunk up to date.
+    // An older chunk's values may start at a later row, and are then brought up to date.
+    virtual int FirstStoredRow(uint32_t /*version*/) const { return 0; }
     virtual void Upgrade(uint32_t version) = 0;
     void RestoreDefaults(int first, int last);
 

@@ -28,12 +28,11 @@ struct vornfmod_rte1x1 final : VornRouteBlockOf<vornfmod_rte1x1, route1x1::kPara
     static constexpr VornRouteLayout kLayout{"r1x1", kRouteMagic, kSourceModifierSelect, kDestZone,
                                              kDestModifierSelect};
 
+    static constexpr uint32_t kVersionWithMute = 0x01000001, kVersionWithAllModes = 0x01000003;
+
+    int FirstStoredRow(uint32_t version) const override { return version < kVersionWithMute ? kSourceZone : kMute; }
+
     void Upgrade(uint32_t version) override {
-        constexpr uint32_t kVersionWithMute = 0x01000001, kVersionWithAllModes = 0x01000003;
-        if (version < kVersionWithMute) {
-            std::shift_right(Values().begin(), Values().end(), kSourceZone);
-            RestoreDefaults(kMute, kFreeze);
-        }
         if (version < kVersionWithAllModes) param(kSetMode) = upgradedSetMode(param(kSetMode));
         if (version < kVersionWithLag) RestoreDefaults(kLagUp, kLagDown);
         if (version < kVersionWithModifiers) RestoreDefaults(kSourceModifierSelect, kDestModifierBias);

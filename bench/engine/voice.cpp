@@ -1,0 +1,72 @@
+// The cost of the reference voice: three detuned saws into a four-pole ladder into the amp, with an LFO and an envelope
+// on the cutoff.
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench.h"
+#include "engine/support/routing.h"
+#include "params/filters.h"
+#include "params/mixers.h"
+#include "params/modulators.h"
+#include "params/oscillators.h"
+#include "params/system.h"
+#include "params/waves.h"
+
+namespace {
+
+constexpr int kFirstNote = 36, kVoices = 32;
+
+// A voice that lacks a part would look fast.
+void require(bool done, const char* what) {
+    if (done) return;
+    std::fprintf(stderr, "The reference voice lacks %s.\n", what);
+    std::exit(EXIT_FAILURE);
+}
+
+void buildVoice(EngineRig& engine) {
+    const auto set = [&](VornBlockAddress block, int index, double value) {
+        require(engine.set(block, index, value) >= 0, "a setting");
+    };
+
+    constexpr FourCC kSlots[]{kVornSlot_Osc1, kVornSlot_Osc2, kVornSlot_Osc3};
+    for (int osc = 0; osc < 3; ++osc) {
+        require(engine.setType(kSlots[osc], kVornType_OscQuorvelin) >= 0, "an oscillator");
+        set({kSlots[osc]}, shapetresk::waveParam(1, shapetresk::kWaveShape), shapes::kSawUp);
+        set({kSlots[osc]}, shapetresk::kTuneCents, 7 * (osc - 1));
+        set({kVornSlot_OscMixer}, oscmixer::level(osc, oscmixer::kFilter1), 0.8);
+    }
+
+    const VornBlockAddress filter{kVornSlot_Filter1};
+    require(engine.setType(filter.slot, kVornType_Ladder) >= 0, "its filter");
+    set(filter, xladder::kPoles, 4);
+    set(filter, xladder::kCutoffS, 0.5);
+    set(filter, xladder::kResonance, 0.5);
+
+    for (const FourCC type : {kVornType_Lfo, kVornType_EnvAdsr}) {
+        const auto modulator = engine.add({kVornSlot_VoiceMods}, type);
+        require(route(engine, modulator, modcommon::kOutput, filter, xladder::kCutoffS, 0.7).path, "a route");
+    }
+}
+
+void measureVoice() {
+    constexpr int kLength = 256, kBuffers = 375;  // two seconds
+    for (const int sizeCode : {5, 2}) {
+        EngineRig engine(48000);
+        buildVoice(engine);
+        engine.set({kVornSlot_System}, sysblock::kProcBufSet, sizeCode);
+        for (int voice = 0; voice < kVoices; ++voice) engine.noteOn(kFirstNote + voice);
+        engine.render(16 * kLength);
+
+        std::array<float, kLength> left, right;
+        const KIVAX_AUDIO_BLOCK block{.frames = kLength, .numOutputs = 2, .outputs = {left.data(), right.data()}};
+        const double time = bench::medianNanoseconds([&] {
+            for (int buffer = 0; buffer < kBuffers; ++buffer) VornSyn_Shred(engine.id, block, nullptr);
+        });
+        require(engine.voices() == kVoices && peak(left) > 0, "its sound");
+        std::printf("voice-%d %.2f\n", 8 << sizeCode, time / (kLength * kBuffers * kVoices));
+    }
+}
+
+const bench::Command command("voice", measureVoice);
+
+}  // namespace

@@ -1,0 +1,220 @@
+// What a route makes of a source's value, and what it leaves behind.
+#include <thread>
+
+#include "engine/route/route_rig.h"
+#include "engine/support/allocation_guard.h"
+#include "params/modulators.h"
+#include "params/oscillators.h"
+#include "params/system.h"
+
+using namespace routing;
+
+namespace {
+
+using Modulation = RouteTest;
+
+TEST_F(Modulation, EachModeGivesItsValueAndTheEditValueStays) {
+    // From 2, in -10..10, with limits of -4 and 7; for a source of 0.25 and of -0.25.
+    constexpr float kExpected[kSetModeCount][2]{{2.25, 1.75},  {4, -1},  {3.25, 0.5},   {0.5, -0.5}, {4, -4},
+                                                {2.5, -3},     {2, 5},   {4, 2},        {2, 3.5},    {3.25, 2},
+                                                {0.25, -0.25}, {-4, -4}, {-1.25, -1.25}};
+    const auto dest = knobToProbe(kSumDirect);
+    engine.set(dest, moddest::kSetMin, -4);
+    engine.set(dest, moddest::kSetMax, 7);
+    for (int mode = 0; mode < kSetModeCount; ++mode) {
+        engine.set(dest, moddest::kSetMode, mode);
+        for (const int side : {0, 1}) {
+            turn(side ? -0.25 : 0.25);
+            EXPECT_NEAR(probed(), kExpected[mode][side], kClose) << engine.text(dest, moddest::kSetMode);
+        }
+    }
+    engine.set(dest, moddest::kSetMode, kSetScaled);
+    turn(0.75);
+    EXPECT_NEAR(probed(), 5, kClose);
+    EXPECT_EQ(engine.get(probe, stdcontrol::kValue), 2);
+}
+
+TEST_F(Modulation, RoutesOntoOneParameterChainAndStartAnewInEachPass) {
+    knobToProbe(kSumDirect);
+    knobToProbe(kMulDirect);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), (2 + 0.5) * 0.5, kClose);
+    engine.set(probe, stdcontrol::kValue, 4);
+    EXPECT_NEAR(probed(), (4 + 0.5) * 0.5, kClose);
+}
+
+TEST_F(Modulation, PolarityCurveLevelAndOffsetShapeTheValue) {
+    const auto dest = knobToProbe(kSumScaled);
+    const auto output = [&] { return probed(), engine.get(dest, moddest::kOutput); };
+    turn(-0.25);
+    for (const auto& [polarity, expected] :
+         {std::pair{kUnipolar, 0.375}, {kRectified, 0.25}, {kRectichop, 0}, {kRectiflip, 0.75}, {kBipolar, -0.25}}) {
+        engine.set(dest, moddest::kPolarity, polarity);
+        EXPECT_NEAR(output(), expected, kClose);
+    }
+
+    const double half = (std::pow(1.5, 8) - 1) / 255;
+    engine.set(dest, moddest::kCurve, 1);
+    engine.set(dest, moddest::kLevel, 0.5);
+    engine.set(dest, moddest::kOffset, 0.1);
+    EXPECT_NEAR(output(), 0.1 - half * std::sin(0.25 * std::numbers::pi / 2), 1e-3);
+
+    // The direct modes take level and offset alone, the offset in units of the source's range.
+    engine.set(dest, moddest::kSetMode, kSetDirect);
+    engine.set(knob, stdcontrol::kRange, 1);
+    turn(-5);
+    EXPECT_NEAR(probed(), -5 * half + 0.1 * 10, kClose);
+    EXPECT_NEAR(engine.get(parentOf(dest), modsource::kOutput), -0.5, kClose);
+}
+
+TEST_F(Modulation, ModifiersFollowTheControllers) {
+    const auto dest = knobToProbe(kSetDirect);
+    engine.midi(kMidi_Controller, kMidiCC_ModWheel, 127);
+    engine.midi(kMidi_PitchBend, 0, 0);
+    engine.noteOn(60, 127);
+    engine.set(dest, moddest::kModifierScale, 0.5);
+    engine.set(dest, moddest::kModifierBias, 0.25);
+    for (const auto& [modifier, factor] : {std::pair{kNoModifier, 1.0},
+                                           {kModWheel, 0.75},
+                                           {kPitchWheel, -0.75},
+                                           {kAftertouch, 0.25},
+                                           {kSustainPedal, 0.25},
+                                           {kVelocity, 0.75}}) {
+        engine.set(dest, moddest::kModifierSelect, modifier);
+        EXPECT_NEAR(probed(), 0.5 * factor, 1e-3) << modifier;
+    }
+    engine.set(parentOf(dest), modsource::kModifierSelect, kPitchWheel);
+    EXPECT_NEAR(probed(), -0.5 * 0.75, 1e-3);
+}
+
+TEST_F(Modulation, LagRisesAndFallsAtItsOwnSpeedsAtAnyRate) {
+    const auto dest = knobToProbe(kSumScaled);
+    const auto after = [&](double value, size_t frames) {
+        turn(value);
+        engine.render(frames);
+        return engine.get(dest, moddest::kOutput);
+    };
+    engine.set(dest, moddest::kLagUp, 0.3);
+    const float risen = after(1, 512);
+    EXPECT_GT(risen, 0.02);
+    EXPECT_LT(risen, 0.9);
+
+    // Without a lag of its own, the way down is that of 200 Hz.
+    EXPECT_NEAR(after(0, 64), risen * std::exp(-2 * std::numbers::pi * 200 * 64 / 48000), kClose);
+    engine.setRate(96000);
+    EXPECT_NEAR(after(1, 1024), risen, kClose);
+}
+
+TEST_F(Modulation, FreezeHoldsTheReading) {
+    const auto dest = knobToProbe(kSumDirect);
+    for (const auto& frozen : {dest, parentOf(dest)}) {
+        turn(0.5);
+        probed();
+        engine.set(frozen, moddest::kFreeze, 1);
+        turn(1);
+        EXPECT_NEAR(probed(1024), 2.5, kClose);
+        engine.set(frozen, moddest::kFreeze, 0);
+        EXPECT_NEAR(probed(), 3, kClose);
+    }
+}
+
+TEST_F(Modulation, ARouteThatStopsGivesTheValueBack) {
+    const auto dest = knobToProbe(kSumDirect);
+    for (const auto& block : {dest, parentOf(dest), kRoutes}) {
+        for (const bool byBypass : {false, true}) {
+            for (const int stopped : {1, 0}) {
+                byBypass ? engine.setProp(block, kVornPropID_Bypass, stopped)
+                         : engine.set(block, moddest::kMute, stopped);
+                engine.add({kVornSlot_KitMods}, kVornType_Lfo);  // the ends are looked up anew before the next pass
+                EXPECT_NEAR(probed(), stopped ? 2 : 2.5, kClose);
+            }
+        }
+    }
+    setRouteEnd(engine, dest, kVornPropID_RouteDest, {}, 0);
+    EXPECT_NEAR(probed(), 2, kClose);
+    knobToProbe(kSumDirect);
+    EXPECT_NEAR(probed(), 2.5, kClose);
+    engine.setType(kRoutes.slot, kVornType_Routes);
+    EXPECT_NEAR(probed(), 2, kClose);
+}
+
+TEST_F(Modulation, WildValuesAreRefusedOrStayFinite) {
+    const auto dest = knobToProbe(kSumScaled);
+    for (int index = 0; index < moddest::kParamCount; ++index)
+        for (const float bad : {NAN, INFINITY}) EXPECT_EQ(engine.set(dest, index, bad), KIV_ERR_VALUE_OUTOFRANGE);
+    EXPECT_EQ(engine.set(dest, -1, 0), KIV_ERR_INVALID_PARAM);
+
+    engine.set(dest, moddest::kLevel, 1e30);
+    EXPECT_NEAR(probed(), 6, kClose);
+    engine.set(dest, moddest::kModifierSelect, kVelocity);
+    engine.set(dest, moddest::kLagUp, 0.1);
+    for (const int index : {moddest::kCurve, moddest::kOffset, moddest::kModifierScale, moddest::kModifierBias})
+        engine.set(dest, index, 3e38);
+    EXPECT_NEAR(probed(), 10, kClose);
+    EXPECT_TRUE(std::isfinite(engine.get(dest, moddest::kOutput)));
+    EXPECT_EQ(engine.text(dest, moddest::kCurve), "null");
+}
+
+TEST_F(Modulation, AutomationFromTheAudioThreadArrivesInTheNextSubBlock) {
+    knobToProbe(kSumDirect);
+    probed();
+    std::thread([&] {
+        std::array<float, 8> left, right;
+        const KIVAX_AUDIO_BLOCK block{.frames = 8, .numOutputs = 2, .outputs = {left.data(), right.data()}};
+        const auto turnAndRender = [&] {
+            engine.set({kVornSlot_Controls, kVornPath_ControlId}, 1, -1);
+            VornSyn_Shred(engine.id, block, nullptr);
+        };
+        EXPECT_EQ(heapCallsIn(turnAndRender), 0);
+    }).join();
+    EXPECT_NEAR(engine.get(meter, modsource::kOutput) * 10, 1, kClose);
+    EXPECT_EQ(engine.get(knob, stdcontrol::kTarget), -1);
+}
+
+TEST_F(Modulation, EachVoiceHasItsOwnAndEditsUnderNotesLeaveNothingStuck) {
+    const VornBlockAddress mods{kVornSlot_VoiceMods}, osc{kVornSlot_Osc1};
+    const auto spare = engine.add(mods, kVornType_Lfo), state = engine.add(mods, kVornType_VoiceState);
+    engine.set(osc, shapetresk::waveParam(1, shapetresk::kWaveShape), 1);
+    const auto dest = route(engine, state, vctlstate::kOnVelocity, osc, shapetresk::kTuneOctave, 1, kSumDirect);
+    ASSERT_TRUE(dest.path);
+    engine.noteOn(69, 127);
+    engine.noteOn(60, 1);
+
+    const auto expectPitch = [&](double frequency) {
+        engine.render(4096);
+        const Signal sound = engine.render(16384).left;
+        EXPECT_GT(amplitudeAt(sound, frequency, 48000), 0.3 * peak(sound)) << frequency;
+    };
+    expectPitch(880);
+
+    // The source moves up, and the route follows it.
+    engine.remove(spare);
+    EXPECT_EQ(endOf(parentOf(dest), kVornPropID_RouteSourceInfo).path, 1u);
+    expectPitch(880);
+
+    // A block that is put back as it was saved is the same block.
+    engine.load(engine.save(kVornPropID_BlockBuffer, osc), kVornPropID_BlockBuffer, osc);
+    expectPitch(880);
+
+    engine.setProp({mods.slot, 1}, kVornPropID_ObjID, kVornType_Lfo);
+    EXPECT_EQ(endOf(parentOf(dest), kVornPropID_RouteSourceInfo).slot, kFourCCNone);
+    expectPitch(440);
+
+    engine.setType(osc.slot, kVornType_OscShape);
+    EXPECT_EQ(endOf(dest, kVornPropID_RouteDestInfo).slot, kFourCCNone);
+    EXPECT_TRUE(isFinite(engine.render(1024).left));
+}
+
+TEST_F(Modulation, RoutesModulateRoutesEvenInACircle) {
+    const auto first = knobToProbe(kSumDirect);
+    const auto second = route(engine, knob, stdcontrol::kTarget, first, moddest::kOffset, 1, kSetDirect);
+    EXPECT_NEAR(probed(512), 3, kClose);
+
+    setRouteEnd(engine, first, kVornPropID_RouteDest, second, moddest::kSetMin);
+    setRouteEnd(engine, second, kVornPropID_RouteDest, first, moddest::kSetMin);
+    char name[kVornLongTextSize];
+    engine.getProp(first, kVornPropID_ObjLongName, 0, name);
+    EXPECT_STREQ(name, "trg: trg: trg: mod destination.mod set min");
+    EXPECT_EQ(engine.text(first, moddest::kSetMin), engine.text(second, moddest::kSetMin));
+}
+
+}  // namespace
