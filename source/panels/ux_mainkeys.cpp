@@ -28,22 +28,34 @@ constexpr zuxViewLayoutRec kLayout[] = {
 void ux_mainkeys::applyLayoutRects(const zuxRectTable& rects) {
     zux_view::applyLayoutRects(rects);
     createChildren(kLayout);
+    keyboard = findChild<zuxi_keyboard>(kKeyboard);
     activate();
 }
 
+void ux_mainkeys::applyBounds() {
+    zux_view::applyBounds();
+    if (keyboard) applyKeys();
+}
+
+void ux_mainkeys::applyKeys() {
+    keyboard->setKeyWidth(keyWidth * getUIScale().x);
+    keyboard->setLowestVisibleKey(firstKey);
+}
+
 void ux_mainkeys::onChildGestureEnd(zux& child, bool committed) {
-    auto* keyboard = findChild<zuxi_keyboard>(kKeyboard);
-    if (!committed || !keyboard) return;
-    const int firstKey = keyboard->getLowestVisibleKey();
+    if (!committed) return;
     switch (child.getId()) {
-        case kLowerKeys: return keyboard->setLowestVisibleKey(std::max(firstKey - 1, 0));
-        case kHigherKeys: return keyboard->setLowestVisibleKey(std::min(firstKey + 1, kHighestFirstKey));
-        case kNarrowerKeys: return keyboard->setKeyWidth(std::max(keyboard->getKeyWidth() - 1, kNarrowestKey));
-        case kWiderKeys: return keyboard->setKeyWidth(std::min(keyboard->getKeyWidth() + 1, kWidestKey));
+        case kLowerKeys: firstKey = std::max(keyboard->getLowestVisibleKey() - 1, 0); break;
+        case kHigherKeys: firstKey = std::min(keyboard->getLowestVisibleKey() + 1, kHighestFirstKey); break;
+        case kNarrowerKeys: keyWidth = std::max(keyWidth - 1, kNarrowestKey); break;
+        case kWiderKeys: keyWidth = std::min(keyWidth + 1, kWidestKey); break;
     }
+    applyKeys();
 }
 
 void ux_mainkeys::onAppMessage(FourCC message, int argument) {
-    if (message != kZuxMsgEditorWindow) return zux_view::onAppMessage(message, argument);
-    if (auto* keyboard = findChild<zuxi_keyboard>(kKeyboard)) keyboard->setActive(argument < 1);
+    if (message == kZuxMsgEditorWindow)
+        keyboard->setActive(argument < 1);
+    else
+        zux_view::onAppMessage(message, argument);
 }

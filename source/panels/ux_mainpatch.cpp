@@ -48,8 +48,8 @@ constexpr zuxViewLayoutRec kLayout[] = {
     toggle(Panel::kViewOutput, {572,  8, 28, 28}, kZuxFamilyA, kZuxShapeSineCircle),
 
     caption({679, 437, 66, 23}, "WAVE",      kZuxFamilyC | kZuxDim, kZuxTextCentred),
-    caption({273, 488, 85, 23}, "PITCH-VOL", kZuxDim2, kZuxTextRight),
-    caption({665, 488, 85, 23}, "PHASE-DC",  kZuxDim2, kZuxTextLeft),
+    caption({270, 488, 85, 23}, "PITCH-VOL", kZuxDim, kZuxTextRight),
+    caption({667, 488, 85, 23}, "PHASE-DC",  kZuxDim, kZuxTextLeft),
     toggle(Panel::kEditWave,        {697, 418, 30, 19}, kZuxFamilyC, kZuxShapeTriangle),
     toggle(Panel::kEditPitchVolume, {360, 489, 32, 18}, kZuxFamilyA, kZuxShapeRightTriangle | kZuxShapeMirrored),
     toggle(Panel::kEditPhaseDc,     {631, 489, 32, 18}, kZuxFamilyA, kZuxShapeRightTriangle),

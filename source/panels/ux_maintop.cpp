@@ -30,8 +30,8 @@ constexpr zuxViewLayoutRec kLayout[] = {
     zuxRec(kZuxButton, Bar::kPatchEditor, {682, 33, 32, 32}).withText("\uF1DE").font(kZuxFontIcons, 1),
     zuxRec(kZuxButton, Bar::kPanic,       {983, 33, 30, 32}).withText("!").font(kZuxFontText, 7),
     zuxRec(kZuxLogo,   Bar::kLogo,        { 10,  3, 90, 90}).withParam1(zuxi_logo::kSquare).withFlagsA(kZuxFamilyB),
-    zuxLabel(kZuxNoId, {98, 9, 280, 80}, "APPX_LOGO_Name").font(kFontRoleLogo, 16.5f).withFlagsA(kZuxFamilyB)
-        .withFlagsB(kZuxTextCentred | kZuxLogoFont),
+    zuxLabel(kZuxNoId, {112, 9, 266, 80}, "APPX_LOGO_Name").font(kFontRoleLogo, 16.5f).withFlagsA(kZuxFamilyB)
+        .withFlagsB(kZuxTextLeft | kZuxLogoFont),
 };
 // clang-format on
 
@@ -54,6 +54,8 @@ void ux_maintop::addMenu(FourCC menuId, zuxRect rect, float iconSize) {
 void ux_maintop::applyLayoutRects(const zuxRectTable& rects) {
     zux_view::applyLayoutRects(rects);
     createChildren(kLayout);
+    // These lie on a cord of the background, against which only the highlight colour reads well.
+    for (const FourCC label : {kLoad, kLoadCaption, kVoices, kVoicesCaption}) findChild(label)->setPressed(true);
     addSelector<zuxz_selector_kit>(kKitSelector, {385, 30, 255, 35}, {315, 67, 400, 530});
     addSelector<zuxz_selector_arp>(kArpSelector, {755, 30, 200, 35}, {783, 67, 138, 530});
     addMenu<zuxz_savemenu>(kSaveMenu, {643, 33, 32, 32}, 9);

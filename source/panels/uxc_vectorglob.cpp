@@ -127,8 +127,9 @@ void uxc_vectorglob::paintCursor(juce::Graphics& g) const {
         g.fillEllipse(circle);
     };
     const auto& [x, y] = axes;
+    if (!y.assigned) paintMarker(y, circleAt(kMiddle, y.value));  // under the marker that moves
     g.setColour(isPressed() ? getColourPressed(kColourSetA) : getColourDim(kColourSetA));
     g.drawEllipse(circleAt(x.value, y.value), kCursorLine * scale);
     paintMarker(x, circleAt(x.value, kMiddle));
-    paintMarker(y, circleAt(kMiddle, y.value));
+    if (y.assigned) paintMarker(y, circleAt(kMiddle, y.value));
 }

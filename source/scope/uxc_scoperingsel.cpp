@@ -22,7 +22,7 @@ constexpr zuxViewLayoutRec glyph(FourCC kind, FourCC id, int x, int y, std::stri
 }
 
 constexpr zuxViewLayoutRec toggle(FourCC id, int x, int y, std::string_view icon) {
-    return glyph(kZuxButton, id, x, y, icon).withFlagsA(kZuxModeToggle | kZuxDim2);
+    return glyph(kZuxButton, id, x, y, icon).withFlagsA(kZuxModeToggle | kZuxDim);
 }
 
 // clang-format off

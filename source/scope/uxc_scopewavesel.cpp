@@ -62,7 +62,7 @@ int findRow(auto matches) {
 }
 
 constexpr zuxViewLayoutRec menu(FourCC id, int x) {
-    return zuxRec(kZuxMenu, id, {x, 9, 56, 20}).font(kFontRoleMenu, -1).withFlagsA(kZuxFamilyC).frame(1);
+    return zuxRec(kZuxMenu, id, {x, 9, 56, 20}).font(kFontRoleMenu, -1).withFlagsA(kZuxFamilyC);
 }
 
 constexpr zuxViewLayoutRec kLayout[] = {menu(Selector::kTypeMenu, 18), menu(Selector::kShapeMenu, 173)};

@@ -178,6 +178,11 @@ TEST_F(PanelTest, KeyButtonsScrollAndZoomWithinLimits) {
     const int firstKey = keyboard.getLowestVisibleKey();
     click(ux_mainkeys::kHigherKeys);
     EXPECT_EQ(keyboard.getLowestVisibleKey(), firstKey + 1);
+    const float width = keyboard.getKeyWidth();
+    app.setScale(2);
+    EXPECT_EQ(keyboard.getKeyWidth(), 2 * width);
+    app.setScale(1);
+    EXPECT_EQ(keyboard.getLowestVisibleKey(), firstKey + 1) << "resizing scrolled the keys";
     for (const auto& [button, limit] : {std::pair(ux_mainkeys::kWiderKeys, 70), {ux_mainkeys::kNarrowerKeys, 13}}) {
         for (int i = 0; i < 60; ++i) click(button);
         EXPECT_EQ(keyboard.getKeyWidth(), limit);

@@ -52,14 +52,15 @@ void zuxi_button_shape::paintButton(juce::Graphics& g, bool highlighted, bool do
 
 void zuxi_button_shape::drawShape(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour outline,
                                   juce::Colour fill, bool filled) {
-    const auto circle = zuxCentredSquare(area).reduced(kShapeLine);
+    const float line = kShapeLine * getUIScale().y;
+    const auto circle = zuxCentredSquare(area).reduced(line);
     const auto fillCircle = [&] {
         g.setColour(fill);
         if (filled) g.fillEllipse(circle);
     };
     const auto outlineCircle = [&] {
         g.setColour(outline);
-        g.drawEllipse(circle, kShapeLine);
+        g.drawEllipse(circle, line);
     };
     switch (shapeCode & kZuxShapeMask) {
         case kZuxShapeRightTriangle:
@@ -68,7 +69,7 @@ void zuxi_button_shape::drawShape(juce::Graphics& g, juce::Rectangle<float> area
             const auto polygon = polygonOf(shapeCode, area);
             g.setColour(fill);
             if (filled) g.fillPath(polygon);
-            zuxStroke(g, polygon, outline, kShapeLine);
+            zuxStroke(g, polygon, outline, line);
             break;
         }
         case kZuxShapeCircle:
