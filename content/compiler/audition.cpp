@@ -202,7 +202,8 @@ double costOf(const Factory& factory, const Kit& kit) {
         Recording recording;
         const auto start = std::chrono::steady_clock::now();
         for (int buffer = 0; buffer < kBuffers; ++buffer) player.play(recording);
-        best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     }
     return best / double(kBuffers * kBufferSize * notes.size());
 }

@@ -35,7 +35,8 @@ std::string zipOf(std::initializer_list<std::pair<std::string, std::string>> ent
     for (const auto& [name, data] : entries) {
         const std::string head = u16(kVersionNeeded) + u16(kUtf8Names) + u16(0) + u16(0) + u16(kFirstOfJanuary1980) +
                                  u32(crc32(data)) + u32(data.size()) + u32(data.size()) + u16(name.size()) + u16(0);
-        directory += "PK\1\2" + u16(kVersionMadeBy) + head + u16(0) + u16(0) + u16(0) + u32(0) + u32(files.size()) + name;
+        directory +=
+            "PK\1\2" + u16(kVersionMadeBy) + head + u16(0) + u16(0) + u16(0) + u32(0) + u32(files.size()) + name;
         files += "PK\3\4" + head + name + data;
     }
     return files + directory + "PK\5\6" + u16(0) + u16(0) + u16(entries.size()) + u16(entries.size()) +

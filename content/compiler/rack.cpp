@@ -1,5 +1,7 @@
 #include "rack.h"
 
+#include <algorithm>
+
 #include "params/oscillators.h"
 
 namespace kitc {

@@ -59,7 +59,8 @@ void setEnd(VornBlockAddress route, FourCC property, const Parameter& end) {
 
 }  // namespace
 
-// "block name to X", "... from X to Y", "... by X" or "... by +-X", and the destination's own settings in braces.
+// "block name to X [at N%]", "... from X to Y", "... by X" or "... by +-X", and the destination's own settings in
+// braces.
 struct Wiring::Destination {
     explicit Destination(const std::string& text) {
         const Halves braces = cut(text, "{");
@@ -69,7 +70,9 @@ struct Wiring::Destination {
         if (!withBy.found && !withTo.found) throw Error(inQuotes(text) + " needs \"to\" or \"by\"");
         parameter = withBy.found ? withBy.head : withFrom.head;
         from = withFrom.tail;
-        to = withTo.tail;
+        const Halves withAt = cut(withTo.tail, " at ");
+        to = withAt.head;
+        if (withAt.found) sourceLevel = numberIn(withAt.tail, "%") / 100;
         twoSided = withFrom.found || withBy.tail.starts_with("+-") || withBy.tail.starts_with("-+");
         by = withBy.found && twoSided ? withBy.tail.substr(0, 1) + withBy.tail.substr(2) : withBy.tail;
     }
@@ -77,14 +80,16 @@ struct Wiring::Destination {
     // Of a control that rests at its centre, only the upper half moves a one-sided destination.
     Depth depthOn(const Parameter& target, bool centred) const {
         if (!from.empty()) return between(target, target.valueShownAs(from), target.valueShownAs(to));
-        const double level = !to.empty()          ? shareOfTheWay(target, target.valueShownAs(to))
+        const double level = !to.empty()         ? shareOfTheWay(target, target.valueShownAs(to)) / sourceLevel
                              : by.ends_with('%') ? numberIn(by, "%") / 100
                                                  : shareOfTheWay(target, target.value() + numberIn(by, ""));
-        return {.level = level, .polarity = centred && !twoSided ? routing::kRectichop : routing::kBipolar};
+        return {.level = std::clamp(level, -1.0, 1.0),
+                .polarity = centred && !twoSided ? routing::kRectichop : routing::kBipolar};
     }
 
     std::string parameter, from, to, by, settings;
     bool twoSided;
+    double sourceLevel = 1;  // at which `to` is reached
 };
 
 bool Wiring::take(const Statement& statement) {
@@ -168,7 +173,8 @@ void Wiring::connect(const Parameter& source, const Statement& text, bool centre
             throw Error("a route cannot lead out of its voice or patch");
         const Depth depth = destination.depthOn(target, centred);
 
-        const VornBlockAddress end = rack.engine.add(routeFrom(source, matrixFor(target.block.slot)), kVornType_ModDest);
+        const VornBlockAddress end =
+            rack.engine.add(routeFrom(source, matrixFor(target.block.slot)), kVornType_ModDest);
         const auto set = [&](int index, double value) { Parameter{rack.engine, end, index}.set(value); };
         setEnd(end, kVornPropID_RouteDest, target);
         set(moddest::kLevel, knobFor(depth.level, kRouteLevelPower));
