@@ -17,6 +17,7 @@ public:
         app = std::make_unique<kivapp>();
         app->zuxaSysCreate(0, nullptr, AxioSetup::withDevices());
         app->zuxaCreateViews();
+        setOpaque(true);
         addAndMakeVisible(*app);
         setSize(app->getWidth(), app->getHeight());
     }
@@ -28,7 +29,14 @@ public:
         kivLogExit();
     }
 
-    void resized() override { app->setBounds(getLocalBounds()); }
+    // Not every window manager keeps the aspect ratio. Margins look better then than oval knobs.
+    void resized() override {
+        const int width = std::min(getWidth(), int(std::ceil((getHeight() + 1) * kAspectRatio)));
+        const int height = std::min(getHeight(), int(std::ceil((getWidth() + 1) / kAspectRatio)));
+        app->setBounds(getLocalBounds().withSizeKeepingCentre(width, height));
+    }
+
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 
 private:
     std::unique_ptr<kivapp> app;

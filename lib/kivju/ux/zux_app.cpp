@@ -87,6 +87,7 @@ void zux_app::zuxaSysCreate(int instanceNumber, juce::AudioProcessor* processor,
     zuxaCreateCustomParams();
     zuxaCreateLonerParams();
     zuxaApplyPatchParams();  // the stored preset was loaded before there were any
+    zuxaOnParamsSettled();
     timing.step("params");
 
     zuxaOnSystemUI();

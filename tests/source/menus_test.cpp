@@ -1,0 +1,255 @@
+// The selectors, the save menu and the settings, worked with the mouse.
+
+#include "ctl/zuxi_label.h"
+#include "dlg/zuxdlg_standard.h"
+#include "kiv_files.h"
+#include "kiv_language.h"
+#include "kiv_strings.h"
+#include "kiv_theme.h"
+#include "small_factory.h"
+#include "support/gallery.h"
+#include "zuxv_prefs.h"
+#include "zuxz_menus.h"
+#include "zuxz_selector_arp.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Selector = zuxz_selector;
+
+std::vector<std::string> rowsOf(zuxi_listbox& list) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < list.getNumRows(); ++row) rows.push_back(list.getRowText(row).toStdString());
+    return rows;
+}
+
+void pick(zuxi_menupop& menu, FourCC item) {
+    const auto match = menu.getRootItem().findById(int32_t(item));
+    ASSERT_TRUE(match && match.item->getFlag()) << fourCCText(item);
+    menu.onMenuResult(match.row + 1);
+}
+
+class MainWindow : public testing::Test {
+protected:
+    MainWindow() { start(); }
+
+    void start(zuxUIKind kind = kZuxUIStandalone) {
+        app.reset();
+        app = std::make_unique<RunningApp>(kind, nullptr, smallFactory());
+        app->zuxaCreateViews();
+    }
+
+    Selector& kits() { return *findNode<zuxz_selector_kit>(*app); }
+    Selector& patterns() { return *findNode<zuxz_selector_arp>(*app); }
+    void click(zux_view& view, FourCC child) { mouse.click(*view.findChild(child)->getComponent()); }
+    static std::string nameIn(Selector& selector) {
+        return selector.findChild(Selector::kNameId)->getText().toStdString();
+    }
+
+    // The caption and the text of the alert on top, which it closes.
+    std::string takeAlert() {
+        auto* alert = dynamic_cast<zuxdlg_alert*>(app->topDialog());
+        if (!alert) return {};
+        const auto text = alert->findChild(kZuxDlgTitle)->getText() + "|" + alert->findChild(kZuxDlgMessage)->getText();
+        alert->close();
+        return text.toStdString();
+    }
+
+    std::unique_ptr<RunningApp> app;
+    TestMouse mouse;
+};
+
+class Selectors : public MainWindow {
+protected:
+    static zuxi_listbox& list(Selector& selector, FourCC id) {
+        return *selector.getMenu()->findChild<zuxi_listbox>(id);
+    }
+    zuxi_listbox& banks() { return list(kits(), Selector::kBankListId); }
+    zuxi_listbox& presets() { return list(kits(), Selector::kPresetListId); }
+    static juce::Component& row(zuxi_listbox& rows, int index) {
+        auto* inside = rows.getListBox().getViewport()->getViewedComponent();
+        return *inside->getComponentAt(5, rows.getListBox().getRowHeight() * index + 5);
+    }
+};
+
+TEST_F(Selectors, TheArrowsStepThroughTheBankAndStopAtItsEnds) {
+    EXPECT_EQ(nameIn(kits()), "Ostrevan");
+    EXPECT_FALSE(kits().findChild(Selector::kPreviousId)->isEnabled());
+    click(kits(), Selector::kNextId);
+    click(kits(), Selector::kNextId);
+    EXPECT_EQ(nameIn(kits()), "Wild");
+    EXPECT_EQ(tempoOf(*app), 1);
+    EXPECT_EQ(takeAlert(), "");
+
+    click(kits(), Selector::kNextId);
+    EXPECT_THAT(takeAlert(), HasSubstr("Failed to Load Selected Preset|preset load failed..."));
+    EXPECT_FALSE(kits().findChild(Selector::kNextId)->isEnabled());
+    click(kits(), Selector::kPreviousId);
+    EXPECT_EQ(presets().getSelectedRow(), 2);
+}
+
+TEST_F(Selectors, BrowsingABankLoadsNothingUntilAPresetIsClicked) {
+    click(kits(), Selector::kNameId);
+    ASSERT_TRUE(kits().isPopupOpen());
+    EXPECT_TRUE(kits().findChild(Selector::kNameId)->isOn());
+    EXPECT_THAT(rowsOf(banks()), ElementsAre("Factory", "Halvern", "Template", "User", "-", "Meridel", "Tessarine"));
+    saveToGallery(*app, "preset-browser");
+
+    mouse.click(row(banks(), 1));
+    mouse.click(row(banks(), 4));
+    EXPECT_EQ(banks().getSelectedRow(), 1) << "the line cannot be chosen";
+    EXPECT_THAT(rowsOf(presets()), ElementsAre("Bell"));
+    EXPECT_EQ(presets().getSelectedRow(), -1);
+    EXPECT_EQ(nameIn(kits()), "Ostrevan");
+
+    mouse.click(row(presets(), 0));
+    EXPECT_EQ(tempoOf(*app), 140);
+    EXPECT_TRUE(kits().isPopupOpen());
+    mouse.doubleClick(row(presets(), 0));
+    EXPECT_FALSE(kits().isPopupOpen());
+    EXPECT_FALSE(kits().findChild(Selector::kNameId)->isOn());
+
+    start();
+    EXPECT_EQ(nameIn(kits()), "Bell");
+    EXPECT_EQ(banks().getSelectedRow(), 1);
+}
+
+TEST_F(Selectors, ThePatternFollowsThePresetAndAChoiceGoesIntoIt) {
+    const auto stored = [this] { return app->patches().getStringParam(kPatchKeyArpSelection, {}); };
+    EXPECT_EQ(nameIn(patterns()), "Up");
+    click(patterns(), Selector::kPreviousId);
+    EXPECT_EQ(nameIn(patterns()), "Down");
+    EXPECT_EQ(stored(), "Down");
+    app->zuxaLonerParam_SetString(kLonerParam_ArpSelection, "Up");
+    EXPECT_EQ(nameIn(patterns()), "Up");
+
+    // Showing a pattern that this build lacks must not replace it by one that it has.
+    app->patches().selectPresetAt(2);
+    EXPECT_EQ(nameIn(patterns()), "Sideways");
+    EXPECT_EQ(list(patterns(), Selector::kPatternListId).getSelectedRow(), -1);
+    EXPECT_EQ(stored(), "Sideways");
+}
+
+class SaveMenu : public MainWindow {
+protected:
+    using enum zuxz_savemenu::Item;
+
+    zuxz_savemenu& menu() { return *findNode<zuxz_savemenu>(*app); }
+    bool offers(zuxz_savemenu::Item item) { return menu().getItemById(int32_t(item))->getFlag(); }
+
+    void enterName(zuxz_savemenu::Item item, const juce::String& name) {
+        pick(menu(), item);
+        zuxdlg& dialog = *app->topDialog();
+        dialog.findChild(zuxdlg_getstrings::kFirstFieldId)->setText(name);
+        click(dialog, kZuxDlgOk);
+    }
+
+    void chooseFile(zuxz_savemenu::Item item, const juce::File& file) {
+        pick(menu(), item);
+        dynamic_cast<zuxdlg_fileio&>(*app->topDialog()).choose(file);
+    }
+
+    const juce::File folder = kivUserDataDir();
+};
+
+TEST_F(SaveMenu, SavesRenamesAndDeletesUserPresetsOnly) {
+    EXPECT_FALSE(offers(kSave) || offers(kRename) || offers(kDelete));
+    enterName(kSaveAs, "");
+    EXPECT_EQ(nameIn(kits()), "Ostrevan");
+
+    enterName(kSaveAs, "First");
+    enterName(kSaveAs, "Second");
+    enterName(kRename, "Another");
+    app->zuxaLonerParam_SetValue(kLonerParam_Tempo, 66);
+    pick(menu(), kSave);
+    EXPECT_EQ(takeAlert(), "");
+
+    start();
+    EXPECT_EQ(nameIn(kits()), "Another");
+    EXPECT_EQ(tempoOf(*app), 66);
+    pick(menu(), kDelete);
+    EXPECT_EQ(nameIn(kits()), "First");
+    EXPECT_THAT(rowsOf(kits().getMenu()->getList()), ElementsAre("First"));
+}
+
+TEST_F(SaveMenu, ImportsWhatItExported) {
+    app->zuxaAutoParam_SetValue(kHostParam_MacroA1, 0.875f);
+    chooseFile(kExport, folder.getChildFile("new folder/Gift"));
+    app->patches().selectPresetAt(1);
+    chooseFile(kImport, folder.getChildFile("new folder/Gift.qvln"));
+    EXPECT_EQ(takeAlert(), "");
+    EXPECT_EQ(nameIn(kits()), "Gift");
+    EXPECT_EQ(app->zuxaAutoParam_GetValue(kHostParam_MacroA1), 0.875f);
+    EXPECT_TRUE(offers(kSave));
+}
+
+TEST_F(SaveMenu, ABadFileGetsAnAlertAndChangesNothing) {
+    const auto file = folder.getChildFile("bad.qvln");
+    for (const auto& [content, code] :
+         {std::pair("", KIV_ERR_FILE_READFAIL),
+          {"Neither a kit nor a kit file, however long it goes on.", KIV_ERR_FILE_UNKNOWNTYPE}}) {
+        ASSERT_EQ(kivWriteTextFile(file, content), KIV_OK);
+        chooseFile(kImport, file);
+        EXPECT_THAT(takeAlert(), AllOf(HasSubstr("Failed to Import Patch |bad.qvln"), HasSubstr(kivResultText(code))));
+        EXPECT_EQ(nameIn(kits()), "Ostrevan");
+    }
+}
+
+TEST_F(SaveMenu, AFailedExportLeavesTheFileAsItWas) {
+    const auto file = folder.getChildFile("kept.qvln");
+    ASSERT_EQ(kivWriteTextFile(file, "precious"), KIV_OK);
+    chooseFile(kExport, file.getChildFile("below a file.qvln"));
+    EXPECT_THAT(takeAlert(), HasSubstr(kivResultText(KIV_ERR_FILE_CREATEFAIL)));
+
+    app->bridge().destroy();
+    app->patches().clear();
+    chooseFile(kExport, file);
+    EXPECT_THAT(takeAlert(), HasSubstr("Failed to Export Patch |kept.qvln"));
+    EXPECT_EQ(file.loadFileAsString(), "precious");
+}
+
+class Settings : public MainWindow {
+protected:
+    zuxdlg& open() { return *zuxv_prefsapp::openDialog(*app, "test"_cc); }
+    zuxi_menupop* menu(FourCC control) { return findNode<zuxi_menupop>(*app, control); }
+    void setVoices(float count) { findNode(*app, zuxv_prefs::kVoices)->setValue(count); }
+    float system(int index) { return app->engineParam(kVornSlot_System, 0, index); }
+};
+
+TEST_F(Settings, TakeEffectAndAreThereAtTheNextStart) {
+    const auto english = kivLangTranslate("KEYBTN_DONE");
+    zuxdlg& dialog = open();
+    pick(*menu(zuxv_prefs::kLanguage), kivLangAt(2)->fourCC);
+    pick(*menu(zuxv_prefs::kTheme), 3);
+    pick(*menu(zuxv_prefs::kBufferSize), 2);
+    EXPECT_NE(dialog.findChild(kZuxDlgDone)->getText(), english);
+    EXPECT_EQ(8 << int(system(sysblock::kProcBufSet)), 64);
+    saveToGallery(*app, "settings");
+    setVoices(48);
+    click(dialog, kZuxDlgDone);
+    app->tickSecond();
+    EXPECT_EQ(system(sysblock::kVoiceLimit), 48);
+
+    start();
+    EXPECT_EQ(kivLangCurrentCode(), kivLangAt(2)->code);
+    EXPECT_EQ(kivThemeCurrentName(), kivThemeAt(3)->name);
+    EXPECT_EQ(8 << int(system(sysblock::kProcBufSet)), 64);
+    EXPECT_EQ(system(sysblock::kVoiceLimit), 48);
+
+    start(kZuxUIPlugin);
+    EXPECT_EQ(system(sysblock::kVoiceLimit), kPrefDefaultNumVoices) << "a plug-in has settings of its own";
+    open();
+    EXPECT_EQ(menu(zuxv_prefs::kAudioOutput), nullptr);
+    EXPECT_EQ(menu(zuxv_prefs::kBufferSize)->getText(), "256");
+}
+
+TEST_F(Settings, CancellingKeepsTheVoiceCount) {
+    zuxdlg& dialog = open();
+    setVoices(3);
+    click(dialog, kZuxDlgCloseBox);
+    app->tickSecond();
+    EXPECT_EQ(system(sysblock::kVoiceLimit), kPrefDefaultNumVoices);
+}
+
+}  // namespace
