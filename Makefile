@@ -10,7 +10,7 @@ define build
 	cmake --build $(1) -j $(JOBS) $(if $(3),--target $(3))
 endef
 
-.PHONY: all run test test-format test-native test-sanitizers bench fuzz format clean build-packages test-packages
+.PHONY: all run install test test-format test-native test-sanitizers bench fuzz format clean build-packages test-packages
 .NOTPARALLEL:
 
 all: build-packages
@@ -19,6 +19,10 @@ all: build-packages
 run: build-packages
 	$(call build,build,,Quorvelin)
 	build/dist/Quorvelin
+
+install: build-packages
+	$(call build,build,,Quorvelin plugins)
+	scripts/install-built build/dist
 
 test: test-format test-native test-sanitizers
 
@@ -31,6 +35,8 @@ test-native: all test-packages
 test-sanitizers: build-packages test-packages
 	$(call build,build/asan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=address$(comma)undefined)
 	$(CTEST) build/asan
+	$(call build,build/asan-app,-DQUORVELIN_SANITIZE=address$(comma)undefined,test_ux test_plugin)
+	$(CTEST) build/asan-app -R '^test_(ux|plugin)$$'
 	$(call build,build/tsan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=thread,test_engine_core)
 	build/tsan/bin/test_engine_core --gtest_filter='Threads.*'
 

@@ -1,0 +1,72 @@
+// The figures of the built VST3, as a host sees them.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "bench.h"
+#include "plugin/support/host.h"
+#include "plugin/support/player.h"
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr int kFrames = 256, kLowestNote = 36, kVoices = 32, kFurtherInstances = 8;
+
+double residentMegabytes() {
+    long all = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> all >> resident;
+    return double(resident * sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+struct Instance {
+    explicit Instance(PluginHost& host) : plugin(host.load()) {}
+
+    void holdChord() {
+        if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");
+        for (int voice = 0; voice < kVoices; ++voice) player.noteOn(kLowestNote + voice);
+        player.render(0.25);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    PluginPlayer player{*plugin, kRate, kFrames};
+};
+
+void measure() {
+    PluginHost host(PluginFormat::vst3, "Quorvelin");
+    Instance first(host);
+    first.holdChord();
+    const double second = bench::medianNanoseconds([&] { first.player.render(1); });
+    std::printf("Three Saws, 32 voices  %8.1f ns per voice and sample\n", second / kRate / kVoices);
+
+    std::vector<std::unique_ptr<Instance>> further;
+    const double before = residentMegabytes();
+    const double loading = bench::medianNanoseconds([&] { further.push_back(std::make_unique<Instance>(host)); },
+                                                    kFurtherInstances, CLOCK_MONOTONIC);
+    for (auto& instance : further) instance->holdChord();
+    std::printf("a further instance     %8.1f ms\n", loading / 1e6);
+    std::printf("a further instance     %8.1f MB with 32 voices\n", (residentMegabytes() - before) / kFurtherInstances);
+    further.clear();
+
+    const int presets = first.plugin->getNumPrograms() - 1;
+    int turn = 0;
+    const double change = bench::medianNanoseconds(
+        [&] {
+            first.plugin->setCurrentProgram(1 + turn++ % presets);
+            first.player.render(kFrames / kRate);
+        },
+        std::max(presets, 21), CLOCK_MONOTONIC);
+    std::printf("a preset change        %8.1f ms, the median of %d presets\n", change / 1e6, presets);
+}
+
+const bench::Command command("plugin", [] {
+    // Not in the user's own library.
+    const juce::TemporaryFile scratch;
+    setenv("XDG_CONFIG_HOME", scratch.getFile().getFullPathName().toRawUTF8(), 1);
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        measure();
+    }
+    scratch.getFile().deleteRecursively();
+});
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "kivapp.h"
+#include "kivqir/kiv_patch.h"
+#include "params/mixers.h"
+#include "params/system.h"
+#include "plug_processor.h"
+#include "plugin/support/host.h"
+#include "plugin/support/player.h"
+#include "support/mouse.h"
+
+namespace {
+
+constexpr double kRate = 48000;
+
+struct Loaded {
+    explicit Loaded(PluginHost& host) : plugin(host.load()) {}
+
+    void automate(KivHostParam row, float value) { plugin->getParameters()[row]->setValue(value); }
+
+    StereoSignal chord() {
+        for (const int note : {48, 55, 64}) player.noteOn(note);
+        return player.render(0.3);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    PluginPlayer player{*plugin, kRate};
+};
+
+// The state of "Bare Saw" after edits such as the window makes.
+juce::MemoryBlock bareSawAfter(const std::function<void(kivapp&)>& edit) {
+    jucePlugProcessor processor("Quorvelin");
+    EXPECT_TRUE(PluginPlayer(processor).selectProgram("Bare Saw"));
+    edit(processor.getApp());
+    return stateOf(processor);
+}
+
+// An intact archive, with another level, around half a kit.
+juce::MemoryBlock withDamagedKit(juce::MemoryBlock state) {
+    kiv_patch patch;
+    EXPECT_EQ(patch.loadData(state), KIV_OK);
+    const auto kit = patch.getKitData();
+    EXPECT_EQ(patch.setKitData(kit.getData(), kit.getSize() / 2), KIV_OK);
+    patch.setFloatParam(kPatchKeyOutputLevel, -40);
+    EXPECT_EQ(patch.saveKitZip(state), KIV_OK);
+    return state;
+}
+
+// The times at which sound follows a silence of at least 5 ms.
+std::vector<double> onsets(const Signal& signal) {
+    std::vector<double> times;
+    double lastLoud = -1;
+    for (size_t i = 0; i < signal.size(); ++i) {
+        if (std::abs(signal[i]) < 0.01f) continue;
+        const double now = double(i) / kRate;
+        if (now - std::exchange(lastLoud, now) > 0.005) times.push_back(now);
+    }
+    return times;
+}
+
+class Hosted : public testing::TestWithParam<PluginFormat> {
+protected:
+    bool isVst3() const { return GetParam() == PluginFormat::vst3; }
+
+    PluginHost instrument{GetParam(), "Quorvelin"};
+};
+
+INSTANTIATE_TEST_SUITE_P(, Hosted, testing::Values(PluginFormat::vst3, PluginFormat::vst2),
+                         [](const auto& format) { return format.param == PluginFormat::vst3 ? "Vst3" : "Vst2"; });
+
+TEST_P(Hosted, TheEditionsDifferInIdentity) {
+    const PluginHost effect(GetParam(), "Quorvelin FX");
+    const auto identity = [](const PluginHost& host) {
+        const auto& d = host.description();
+        return (d.name + ", " + d.manufacturerName + ", " + d.category + (d.isInstrument ? ", synth" : ""))
+            .toStdString();
+    };
+    EXPECT_EQ(identity(instrument), isVst3() ? "Quorvelin, KIV, Fx|Instrument, synth" : "Quorvelin, KIV, Synth, synth");
+    EXPECT_EQ(identity(effect), isVst3() ? "Quorvelin FX, KIV, Fx" : "Quorvelin FX, KIV, Effect");
+    EXPECT_NE(effect.description().uniqueId, instrument.description().uniqueId);
+    if (isVst3()) return;
+    EXPECT_EQ(FourCC(instrument.description().uniqueId), "QVLN"_cc);
+    EXPECT_EQ(FourCC(effect.description().uniqueId), "QVLF"_cc);
+}
+
+TEST_P(Hosted, PlaysNotesInTuneFromTheFirstBuffer) {
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    for (const double rate : {8000., 44100., 47952.048, 96000., 384000.}) {
+        SCOPED_TRACE(rate);
+        synth.player.prepare(rate, 20000);
+        synth.player.bufferSizes = {0, 1, 20000, 0, 7, 256};
+        synth.player.noteOn(69);
+        EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, rate));
+        synth.player.noteOff(69);
+        synth.player.render(1);
+        EXPECT_LT(peak(synth.player.render(0.1).left), 1e-4);
+    }
+}
+
+TEST_P(Hosted, ProgramsAndAutomationArrive) {
+    Loaded plain(instrument), quieter(instrument), other(instrument);
+    ASSERT_TRUE(plain.player.selectProgram("Bare Saw"));
+    ASSERT_TRUE(quieter.player.selectProgram("Bare Saw"));
+    ASSERT_TRUE(other.player.selectProgram("Three Saws"));
+    for (auto* synth : {&plain, &quieter, &other}) synth->player.render(0.01);
+    pumpMessages(100);
+
+    EXPECT_EQ(quieter.plugin->getParameters()[kHostParam_OutputLevel]->getName(32), "Output Level");
+    plain.automate(kHostParam_OutputLevel, 100 / 124.f);  // its range is -100 to 24 dB
+    quieter.automate(kHostParam_OutputLevel, 88 / 124.f);
+    const auto reference = plain.chord();
+    EXPECT_NEAR(decibels(rms(quieter.chord().left) / rms(reference.left)), -12, 0.1);
+    const auto otherSound = other.chord();
+    EXPECT_GT(rms(otherSound.left), 0.01);
+    EXPECT_FALSE(otherSound == reference);
+
+    plain.automate(kHostParam_VectorRY, 0);  // "Transpose", which goes down to -12
+    EXPECT_TRUE(soundsAt(plain.player.render(0.5).left, 65.41, kRate));
+}
+
+TEST_P(Hosted, TheArpeggiatorFollowsTheHostsTempo) {
+    const auto state = bareSawAfter([](kivapp& app) {
+        app.zuxaLonerParam_SetValue(kLonerParam_SyncMode, kSyncExternal);
+        app.zuxaLonerParam_SetString(kLonerParam_ArpSelection, "Up 8th");
+        app.zuxaAutoParam_SetValue(kHostParam_ArpEnable, 1);
+    });
+    for (const double tempo : {50., 80.}) {
+        Loaded synth(instrument);
+        instrument.setBareState(*synth.plugin, state);
+        synth.player.play(tempo);
+        synth.player.noteOn(69);
+        const auto times = onsets(synth.player.render(3).left);
+        ASSERT_GE(times.size(), 4u);
+        EXPECT_NEAR(times[3] - times[1], 60 / tempo, 0.01);
+    }
+}
+
+TEST_P(Hosted, TheEffectEditionProcessesItsInput) {
+    PluginHost host(GetParam(), "Quorvelin FX");
+    Loaded effect(host);
+    const auto inputToMix = bareSawAfter([](kivapp& app) {
+        using namespace kitinputmixer;
+        for (const int row : {level(kInput), sendLevel(kInput, kitbus::kMix)})
+            app.zuxaGetAxio()->dspParamSet(0, kVornSlot_KitInputMixer, 0, row, 1);
+    });
+    host.setBareState(*effect.plugin, inputToMix);
+    const auto input = sine(24000, 1000, kRate, 0.5);
+    effect.automate(kHostParam_InputLevel, 0);
+    EXPECT_LT(peak(effect.player.render(0.5, input).left), 1e-4);
+    effect.automate(kHostParam_InputLevel, 100 / 124.f);
+    const auto output = effect.player.render(0.5, input);
+    EXPECT_TRUE(soundsAt(output.left, 1000, kRate));
+    EXPECT_TRUE(soundsAt(output.right, 1000, kRate));
+}
+
+TEST_P(Hosted, ASavedStateGivesTheSameSoundAndADamagedOneChangesNothing) {
+    const auto edited = bareSawAfter([](kivapp& app) {
+        EXPECT_EQ(app.zuxaGetAxio()->dspParamSet(0, kVornSlot_Patch, 0, patchblock::kVoiceMode, patchblock::kMono), 0);
+    });
+    Loaded unedited(instrument), original(instrument), copy(instrument);
+    ASSERT_TRUE(unedited.player.selectProgram("Bare Saw"));
+    instrument.setBareState(*original.plugin, edited);
+    for (auto* synth : {&unedited, &original}) {
+        pumpMessages(100);
+        synth->automate(kHostParam_OutputLevel, 0.75);
+        synth->player.render(0.01);
+    }
+
+    restore(*copy.plugin, stateOf(*original.plugin));
+    ASSERT_GT(original.plugin->getCurrentProgram(), 0);
+    copy.plugin->setCurrentProgram(original.plugin->getCurrentProgram());
+    pumpMessages(100);
+
+    instrument.setBareState(*copy.plugin, withDamagedKit(edited));
+    instrument.setBareState(*copy.plugin, {edited.getData(), edited.getSize() / 2});
+    copy.player.render(0.01);
+
+    const auto sound = original.chord();
+    EXPECT_GT(rms(sound.left), 0.005);
+    EXPECT_TRUE(copy.chord() == sound);
+    EXPECT_FALSE(unedited.chord() == sound);
+}
+
+TEST_P(Hosted, WindowsOpenAndCloseWhileItPlays) {
+    Loaded synth(instrument), neighbour(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    synth.player.noteOn(69);
+    for (auto* shown : {&synth, &neighbour, &synth}) {
+        std::unique_ptr<juce::AudioProcessorEditor> window(shown->plugin->createEditorIfNeeded());
+        ASSERT_TRUE(window);
+        window->addToDesktop(0);
+        window->setVisible(true);
+        pumpMessages(300);
+        EXPECT_EQ(window->getLocalBounds(), juce::Rectangle(1024, 678));
+        window.reset();
+        EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "kivapp.h"
+#include "params/system.h"
+#include "plug_layers.h"
+#include "plug_processor.h"
+#include "plugin/real_time_watch.h"
+#include "plugin/support/player.h"
+#include "support/mouse.h"
+
+namespace {
+
+using juce::MidiMessage;
+
+// Takes the bridge's place, and records what the processor hands it.
+class HostToBridge : public testing::Test {
+protected:
+    HostToBridge() { layer.open(processor.getInstanceId(), onAudio, onNotice, this, 2, 2); }
+
+    static KivResultCode onAudio(const KIVAX_AUDIO_BLOCK&, void* self, kivMediaEventList* list) {
+        static_cast<HostToBridge*>(self)->events.assign(list->events, list->events + list->count);
+        return KIV_OK;
+    }
+
+    static KivResultCode onNotice(void* self, FourCC notice, float rate) {
+        EXPECT_EQ(notice, kNoticeSampleRate);
+        static_cast<HostToBridge*>(self)->notices.push_back(rate);
+        return KIV_OK;
+    }
+
+    static auto fields(const kivMediaEvent& e) {
+        return std::tuple(e.code, e.sampleOffset, e.sourceTag, e.channel, e.dataA, e.dataB, e.valueA, e.valueB);
+    }
+
+    void oneBuffer() { player.render(0.001); }
+
+    std::vector<kivMediaEvent> events;
+    std::vector<float> notices;
+    jucePlugProcessor processor{"Quorvelin"};
+    kivax_juce_plug layer;
+    PluginPlayer player{processor, 44100};
+};
+
+TEST_F(HostToBridge, ShortMessagesBecomeEventsAndNoneComeBack) {
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent(MidiMessage::noteOn(3, 60, juce::uint8(100)), 17);
+    midi.addEvent(MidiMessage::createSysExMessage("\x01", 1), 18);
+    midi.addEvent(MidiMessage::channelPressureChange(1, 9), 19);
+    processor.processBlock(buffer, midi);
+
+    EXPECT_TRUE(midi.isEmpty());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(fields(events[0]), fields({kEvent_NoteOn, 17, kSource_Midi, 0, 60, 100, 0, 100 / 127.f}));
+    EXPECT_EQ(fields(events[1]), fields({kEvent_Midi, 19, kSource_Midi, 0, 0xD0, 9}));
+}
+
+TEST_F(HostToBridge, AFloodLeavesRoomForTheTransport) {
+    for (int i = 0; i < 1500; ++i) player.noteOn(i % 128);
+    player.play(120);
+    oneBuffer();
+    ASSERT_EQ(events.size(), 1024u);
+    EXPECT_EQ(events[1022].dataA, 1022 % 128);
+    EXPECT_EQ(events[1023].code, kEvent_Transport);
+}
+
+TEST_F(HostToBridge, TheTransportKeepsItsLastValidTempoAndPosition) {
+    auto& position = player.position.emplace();
+    oneBuffer();
+    EXPECT_EQ(fields(events.at(0)), fields({kEvent_Transport, 0, 2, 0, 0x40004, 0, 0, 120, 0}));
+
+    position.setTimeSignature(juce::AudioPlayHead::TimeSignature{7, 8});
+    position.setIsPlaying(true);
+    position.setIsLooping(true);
+    const std::pair<juce::Optional<double>, juce::Optional<double>> reports[] = {
+        {96.0, 12.5}, {{}, {}}, {0.0, NAN}, {-60.0, INFINITY}, {NAN, 1e300}, {1e300, -INFINITY}, {1e-300, {}}};
+    for (const auto& [tempo, quarterNotes] : reports) {
+        position.setBpm(tempo);
+        position.setPpqPosition(quarterNotes);
+        oneBuffer();
+        EXPECT_EQ(fields(events.at(0)), fields({kEvent_Transport, 0, 2, 0, 0x70008, 10, 0, 96, 12.5}));
+    }
+}
+
+TEST_F(HostToBridge, EachNewRateIsAnnouncedOnce) {
+    player.prepare(47952.048, 256);
+    EXPECT_EQ(notices, std::vector{47952.048f});  // with no turn of the message loop
+
+    for (const double rate : {47952.048, 0.0, -1.0, double(NAN), 1e300, 96000.0, 96000.0}) {
+        processor.setRateAndBufferSizeDetails(rate, 256);
+        oneBuffer();
+        pumpMessages(50);
+    }
+    for (int wait = 0; wait < 100 && notices.size() < 2; ++wait) pumpMessages(50);
+    EXPECT_EQ(notices, (std::vector{47952.048f, 96000.f}));
+    EXPECT_EQ(layer.getSampleRate(), 96000);
+}
+
+TEST_F(HostToBridge, ChannelsBeyondTheInputBusAreCleared) {
+    using Set = juce::AudioChannelSet;
+    EXPECT_FALSE(processor.setBusesLayout({{Set::stereo()}, {Set::create5point1()}}));
+    for (const auto& input : {Set::stereo(), Set::mono(), Set::disabled()}) {
+        ASSERT_TRUE(processor.setBusesLayout({{input}, {Set::stereo()}}));
+        const auto passed = player.render(0.001, Signal(64, NAN));
+        EXPECT_EQ(isFinite(passed.left), input.size() < 1);
+        EXPECT_EQ(isFinite(passed.right), input.size() < 2);
+    }
+}
+
+TEST_F(HostToBridge, WithoutALayerTheOutputIsSilent) {
+    processor.attachAudioLayer(nullptr);
+    EXPECT_EQ(peak(player.render(0.001, Signal(64, 1)).right), 0);
+
+    kivax_juce_plug stray;
+    EXPECT_EQ(stray.open(-1, onAudio, onNotice, this, 2, 2), KIV_OK);
+    EXPECT_EQ(stray.getSampleRate(), 44100);
+    oneBuffer();
+    EXPECT_TRUE(events.empty());
+}
+
+class Processor : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(player.selectProgram("Bare Saw")); }
+
+    int soundingVoices() {
+        VornNoteList voices;
+        int32_t word = 0;
+        processor.getApp().zuxaGetAxio()->dspPropGet(0, kVornSlot_System, 0, kVornPropID_VoiceNotes, word, &voices);
+        return voices.count;
+    }
+
+    jucePlugProcessor processor{"Quorvelin"};
+    PluginPlayer player{processor};
+};
+
+TEST_F(Processor, ReleasesThatAFloodOrABypassSwallowsStillEndTheirNotes) {
+    const auto holdNote = [this] {
+        player.send(MidiMessage::controllerEvent(1, kMidiCC_Sustain, 127));
+        player.noteOn(60);
+        player.render(0.1);
+        EXPECT_EQ(soundingVoices(), 1);
+    };
+    const MidiMessage releases[] = {MidiMessage::noteOff(1, 60), MidiMessage::controllerEvent(1, kMidiCC_Sustain, 0)};
+
+    holdNote();
+    for (int i = 0; i < 1500; ++i) player.send(MidiMessage::pitchWheel(1, 0x2000));
+    for (const auto& message : releases) player.send(message);
+    player.render(2);
+    EXPECT_EQ(soundingVoices(), 0);
+
+    holdNote();
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    for (const auto& message : releases) midi.addEvent(message, 0);
+    processor.processBlockBypassed(buffer, midi);
+    player.render(2);
+    EXPECT_EQ(soundingVoices(), 0);
+}
+
+TEST_F(Processor, TheAudioThreadNeitherAllocatesNorLocksWhileOthersLoadSounds) {
+    const auto bareSaw = stateOf(processor);
+    const std::unique_ptr<juce::AudioProcessorEditor> window(processor.createEditorIfNeeded());
+    EXPECT_GT(unsafeCallsIn([] { juce::MidiBuffer().ensureSize(100); }), 0) << "the watch is blind";
+
+    std::atomic<bool> loading = true;
+    long unsafeCalls = 0;
+    bool finite = true;
+    std::thread audio([&] {
+        std::minstd_rand random(1);
+        juce::AudioBuffer<float> buffer(2, 128);
+        juce::MidiBuffer midi;
+        for (int turn = 0, note = 60; loading; ++turn) {
+            midi.addEvent(MidiMessage::noteOff(1, note), 3);
+            note = 40 + int(random() % 40);
+            midi.addEvent(MidiMessage::noteOn(1, note, juce::uint8(100)), 90);
+            midi.addEvent(MidiMessage::controllerEvent(1, kMidiCC_Sustain, turn % 8 < 4 ? 127 : 0), 100);
+            buffer.clear();
+            if (turn % 500 == 0) processor.setRateAndBufferSizeDetails(turn % 1000 ? 44100 : 48000, 128);
+            unsafeCalls += unsafeCallsIn([&] {
+                processor.getParameters()[turn % kHostParamCount]->setValue(float(random() % 101) / 100);
+                processor.processBlock(buffer, midi);
+            });
+            finite = finite && isFinite({buffer.getReadPointer(0), 128});
+        }
+    });
+    std::thread loader([&] {
+        for (int turn = 0; turn < 30; ++turn) {
+            processor.setCurrentProgram(turn * 7 % processor.getNumPrograms());
+            restore(processor, stateOf(processor));
+            restore(processor, bareSaw);
+        }
+        loading = false;
+    });
+    while (loading) pumpMessages();
+    loader.join();
+    audio.join();
+    EXPECT_EQ(unsafeCalls, 0);
+    EXPECT_TRUE(finite);
+
+    for (int note = 40; note < 80; ++note) player.noteOff(note);
+    player.send(MidiMessage::controllerEvent(1, kMidiCC_Sustain, 0));
+    player.render(4);
+    EXPECT_EQ(soundingVoices(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "plugin/support/host.h"
+
+PluginHost::PluginHost(PluginFormat pluginFormat, const juce::String& name) : kind(pluginFormat) {
+    if (kind == PluginFormat::vst3)
+        format = std::make_unique<juce::VST3PluginFormat>();
+    else
+        format = std::make_unique<juce::VSTPluginFormat>();
+    const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    const auto dist = program.getParentDirectory().getSiblingFile("dist");
+    const auto path = dist.getChildFile(name + (kind == PluginFormat::vst3 ? ".vst3" : ".so")).getFullPathName();
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile(types, path);
+    if (types.size() != 1) throw std::runtime_error("No plug-in at " + path.toStdString());
+    found = *types[0];
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginHost::load() {
+    juce::String error;
+    auto plugin = format->createInstanceFromDescription(found, 44100, 512, error);
+    return plugin ? std::move(plugin) : throw std::runtime_error(error.toStdString());
+}
+
+void PluginHost::setBareState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state) const {
+    if (kind == PluginFormat::vst2) {
+        juce::VSTPluginFormat::setChunkData(&plugin, state.getData(), int(state.getSize()), false);
+        return;
+    }
+    juce::XmlElement xml("VST3PluginState");
+    xml.createNewChildElement("IComponent")->addTextElement(state.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary(xml, wrapped);
+    plugin.setStateInformation(wrapped.getData(), int(wrapped.getSize()));
+}

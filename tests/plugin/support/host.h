@@ -1,0 +1,24 @@
+// Loads the built plug-ins through JUCE's host classes.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+enum class PluginFormat { vst3, vst2 };
+
+class PluginHost {
+public:
+    // `name` is that of a file in dist/, without its extension.
+    PluginHost(PluginFormat format, const juce::String& name);
+
+    // Throws when the plug-in does not load.
+    std::unique_ptr<juce::AudioPluginInstance> load();
+    // Hands over a state as the processor itself wrote it, without the wrapping that a host puts around one.
+    void setBareState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state) const;
+
+    const juce::PluginDescription& description() const { return found; }
+
+private:
+    PluginFormat kind;
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription found;
+};
