@@ -14,7 +14,7 @@ constexpr int kLagStep = 16;  // samples
 // The part of the way that a lag goes in one step.
 double lagCoefficient(float amount, float sampleRate) {
     constexpr float kSlowest = 0.00001f, kFastest = 200;  // Hz
-    constexpr int kExp3 = 5;
+    constexpr int kExp3 = curves::kExp1 + 2;
     const float corner =
         amount > 0 ? vorn_TaperPow<4>(vornwav_ShapeValue(1.01f - std::min(amount, 1.0f), kExp3), kSlowest, kFastest)
                    : kFastest;

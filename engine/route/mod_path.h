@@ -94,6 +94,7 @@ public:
     // Forgets them. The same destinations are then added again, in the same order.
     void clear() { first = nullptr; }
     void add(const FIG& route, VornModDest& dest);
+    bool empty() const { return !first; }
 
     // A parameter that no route has written in this pass gets its unmodulated value back.
     void endPass();

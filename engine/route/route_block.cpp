@@ -56,7 +56,6 @@ int VornRouteBlock::Event(const kivMediaEvent& event) {
     switch (event.code) {
         case kEvent_NoteOn: runState = kStageStarted; [[fallthrough]];
         case kEvent_KeyOn: source.modifier.velocity = dest.modifier.velocity = event.valueA; break;
-        case kEvent_VoiceUpdate: source.resolve(*this); break;
         case kEvent_LoadEnd: followEnds(true); break;
         case kEvent_TreeChanged: followEnds(event.dataA); break;
     }

@@ -42,15 +42,22 @@ public:
 
     void Shred(const VornPass& pass) override {
         if (children.empty()) return;
+        if (!resolved) resolveEnds();
         if (!bypassed && ParamValue(routelist::kMuteAll) < 0.5f)
             order.forEach([&](int child) { children[child].Shred(pass); });
         modulated.endPass();
     }
 
     int Event(const kivMediaEvent& event) override {
-        if (event.code == kEvent_NoteOn) runState = kStageStarted;
-        if (event.code == kEvent_VoiceUpdate) findDests();
-        if (event.code == kEvent_Retire) modulated.endPass();  // a pass without routes gives every value back
+        switch (event.code) {
+            // The ends are looked up by the next render, so that an edit costs nothing in the voices that are silent.
+            case kEvent_VoiceUpdate: resolved = false; return KIV_OK;
+            case kEvent_Retire:
+                if (!resolved && !modulated.empty()) resolveEnds();
+                modulated.endPass();  // a pass without routes gives every value back
+                return KIV_OK;
+            case kEvent_NoteOn: runState = kStageStarted; break;
+        }
         return FIG::Event(event);
     }
 
@@ -83,9 +90,13 @@ protected:
     VornRouteOrder order;
 
 private:
-    void findDests() {
+    void resolveEnds() {
         modulated.clear();
-        for (const auto& route : children) route->ForEach([&](FIG& part) { modulated.add(part, asRoute(part).dest); });
+        for (const auto& route : children) {
+            asRoute(*route).source.resolve(*route);
+            route->ForEach([&](FIG& part) { modulated.add(part, asRoute(part).dest); });
+        }
+        resolved = true;
     }
 
     int listBlocks(FourCC query, VornBlockAddress block, VornBlockList& list) {
@@ -98,6 +109,7 @@ private:
     }
 
     VornModDestCache modulated;
+    bool resolved = false;  // the pointers of the routes and of `modulated` hold
 };
 
 struct vornfmod_routes final

@@ -133,6 +133,7 @@ TEST_F(Modulation, ARouteThatStopsGivesTheValueBack) {
     EXPECT_NEAR(probed(), 2, kClose);
     knobToProbe(kSumDirect);
     EXPECT_NEAR(probed(), 2.5, kClose);
+    engine.add({kVornSlot_KitControls}, kVornType_Control);  // two edits between the same two passes
     engine.setType(kRoutes.slot, kVornType_Routes);
     EXPECT_NEAR(probed(), 2, kClose);
 }
