@@ -87,6 +87,40 @@ TEST_F(PanelTest, VectorPadSendsItsMappedAxesInPairedGestures) {
     EXPECT_EQ(app.begun, app.ended);
 }
 
+// A note and its release on the default preset, after a click on one button or a drag on one knob or pad.
+std::vector<float> soundAfterDragging(std::optional<FourCC> control) {
+    RunningApp app;
+    app.zuxaCreateViews();
+    if (control) {
+        zux& target = *findNode(app, control);
+        const float direction = target.getKind() == kZuxKnob && target.isAboveHalf() ? -1 : 1;
+        const float reach = target.getKind() == kZuxButton ? 0 : 80 * direction;
+        TestMouse().press(*target.getComponent()).dragBy(reach, -reach).release();
+    }
+    app.noteOn(48);
+    const auto held = app.render(0.5);
+    app.noteOff(48);
+    const auto released = app.render(0.25);
+    std::vector<float> left;
+    for (const auto* sound : {&held, &released})
+        std::copy_n(sound->getReadPointer(0), sound->getNumSamples(), std::back_inserter(left));
+    return left;
+}
+
+TEST(DefaultPreset, EveryMacroAndPadChangesTheSound) {
+    const auto plain = soundAfterDragging({});
+    const auto difference = [&plain](const std::vector<float>& other) {
+        return std::sqrt(std::transform_reduce(plain.begin(), plain.end(), other.begin(), 0.0, std::plus(),
+                                               [](double a, double b) { return (a - b) * (a - b); }) /
+                         double(plain.size()));
+    };
+    ASSERT_LT(difference(soundAfterDragging({})), 1e-6) << "the preset does not repeat itself";
+    for (const FourCC control :
+         {"yyA1"_cc, "yyA2"_cc, "yyA3"_cc, "yyA4"_cc, "yyA5"_cc, "yyA6"_cc, "yyB1"_cc, "yyB2"_cc, "yyB3"_cc, "yyB4"_cc,
+          "yyFX"_cc, "yyFB"_cc, FourCC(Patch::kLeftGlob), FourCC(Patch::kRightGlob)})
+        EXPECT_GT(difference(soundAfterDragging(control)), 1e-4) << fourCCText(control);
+}
+
 TEST_F(PanelTest, OscillatorSwitchesBypassAndShowEmptySlots) {
     place(kVornSlot_Osc2, kVornType_Null);
     place(kVornSlot_Osc3, kVornType_Null);
@@ -134,7 +168,7 @@ TEST_F(PanelTest, OutputStripMetersAndSetsTheLevel) {
     const auto sound = app.render(0.2);
     app.tickFast();
     EXPECT_NEAR(strip.getChildValue(uxc_levelslides::kLeftMeter),
-                juce::Decibels::gainToDecibels(sound.getMagnitude(0, 0, sound.getNumSamples())), 0.1);
+                juce::Decibels::gainToDecibels(sound.findMinMax(0, 0, sound.getNumSamples()).getEnd()), 0.01);
 
     mouse.press(*strip.findChild(uxc_levelslides::kFader)->getComponent()).dragBy(0, 20).release();
     EXPECT_LT(app.bridge().getOutputLevelPan(), -10);
@@ -196,6 +230,15 @@ TEST_F(PanelTest, TheWholeLogoOpensTheAboutPage) {
     EXPECT_EQ(page.findChild(uxv_qvlnabout::kVersion)->getText(), "version 2.5.0");
     EXPECT_EQ(page.findChild(uxv_qvlnabout::kEdition)->getText(), "Quorvelin (APP)");
     saveToGallery(app, "about");
+}
+
+TEST(PluginPanels, AreShorterAndShowFewerDecimals) {
+    RunningApp plugin(kZuxUIPlugin);
+    plugin.zuxaCreateViews();
+    plugin.tickFast();
+    EXPECT_EQ(findNode<zuxi_keyboard>(plugin)->getHeight(), 72);
+    EXPECT_THAT(findNode(plugin, Top::kLoad)->getText().toStdString(), testing::MatchesRegex("[0-9]+\\.[0-9]{2}%"));
+    saveToGallery(plugin, "main-plugin");
 }
 
 TEST_F(PanelTest, Gallery) {

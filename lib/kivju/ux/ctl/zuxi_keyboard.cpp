@@ -222,7 +222,7 @@ void zuxi_keyboard::drawKeyLabel(juce::Graphics& g, int note, juce::Rectangle<in
     const juce::String text = getWhiteKeyText(note);
     if (text.isEmpty()) return;
     g.setColour(getColourControl());
-    g.setFont(zuxFont(kZuxFontText, std::min(layout.keyWidth * 0.9f, 12.0f)).withHorizontalScale(0.8f));
+    g.setFont(zuxFont(kZuxFontText, std::min(layout.keyWidth * 0.9f, 12 * getUIScale().y)).withHorizontalScale(0.8f));
     switch (layout.orientation) {
         case kKeysFacingLeft: return g.drawFittedText(text, area.reduced(2), juce::Justification::centredLeft, 1);
         case kKeysFacingRight: return g.drawFittedText(text, area.reduced(2), juce::Justification::centredRight, 1);

@@ -2,7 +2,7 @@
 
 void zuxi_meter::paint(juce::Graphics& g) {
     const int width = getWidth(), height = getHeight(), breadth = std::min(width, height);
-    const int barInset = breadth / 4 + 1, barBreadth = breadth - 3 * (breadth / 4) + 4;
+    const int barInset = breadth / 4 + 1, barBreadth = breadth - 3 * (breadth / 4) + int(4 * getUIScale().x);
     const bool vertical = height > width;
 
     g.setColour(getColourDisabled());
