@@ -16,9 +16,10 @@ bool zuxKeyLayout::isBlack(int note) {
 
 juce::Range<int> zuxKeyLayout::keySpan(int note) const {
     const float octaveStart = float(note / kKeysPerOctave * kWhiteKeysPerOctave) * keyWidth;
-    return juce::Range<int>::withStartAndLength(
-        juce::roundToInt(octaveStart + kKeyOffsets[note % kKeysPerOctave] * keyWidth),
-        juce::roundToInt(isBlack(note) ? kBlackKeyWidth * keyWidth : keyWidth));
+    const float start = octaveStart + kKeyOffsets[note % kKeysPerOctave] * keyWidth;
+    // White keys meet exactly, also when their width is no whole number of pixels.
+    if (!isBlack(note)) return {juce::roundToInt(start), juce::roundToInt(start + keyWidth)};
+    return juce::Range<int>::withStartAndLength(juce::roundToInt(start), juce::roundToInt(kBlackKeyWidth * keyWidth));
 }
 
 juce::Rectangle<int> zuxKeyLayout::keyArea(int note) const {
