@@ -134,8 +134,10 @@ void VornModDestCache::add(const FIG& route, VornModDest& dest) {
 }
 
 void VornModDestCache::endPass() {
-    for (auto* chain = first; chain; chain = chain->next) {
-        if (chain->modulated && !chain->written) chain->write(chain->resting->ParamValue(chain->index));
-        chain->modulated = std::exchange(chain->written, false);
-    }
+    for (auto* chain = first; chain; chain = chain->next) chain->modulated |= std::exchange(chain->written, false);
+}
+
+void VornModDestCache::restore() {
+    for (auto* chain = first; chain; chain = chain->next)
+        if (std::exchange(chain->modulated, false)) chain->write(chain->resting->ParamValue(chain->index));
 }

@@ -80,7 +80,7 @@ private:
         int index = 0;
         float value = 0;
         bool written = false;    // in this pass, so the next route starts from `value`
-        bool modulated = false;  // in the last pass
+        bool modulated = false;  // since it was last restored
         Chain* next = nullptr;
     };
 
@@ -96,8 +96,11 @@ public:
     void add(const FIG& route, VornModDest& dest);
     bool empty() const { return !first; }
 
-    // A parameter that no route has written in this pass gets its unmodulated value back.
+    // A parameter keeps the value that it was last given, also when its routes are muted.
     void endPass();
+
+    // Gives each its unmodulated value back. The routes that still run write theirs again in the next pass.
+    void restore();
 
 private:
     VornModDest::Chain* first = nullptr;

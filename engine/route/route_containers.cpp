@@ -52,10 +52,7 @@ public:
         switch (event.code) {
             // The ends are looked up by the next render, so that an edit costs nothing in the voices that are silent.
             case kEvent_VoiceUpdate: resolved = false; return KIV_OK;
-            case kEvent_Retire:
-                if (!resolved && !modulated.empty()) resolveEnds();
-                modulated.endPass();  // a pass without routes gives every value back
-                return KIV_OK;
+            case kEvent_Retire: restoreDests(); return KIV_OK;
             case kEvent_NoteOn: runState = kStageStarted; break;
         }
         return FIG::Event(event);
@@ -66,6 +63,12 @@ public:
         if (!std::isfinite(value)) return type->errors.setValue;
         Values()[size_t(index)] = value;
         return KIV_OK;
+    }
+
+    // A muted route leaves its last value standing, but a bypassed one is as if it were not there.
+    int pPropSet(VornPath path, FourCC property, int32_t word, const void* data) override {
+        if (property == kVornPropID_Bypass && word) restoreDests();
+        return FIG::pPropSet(path, property, word, data);
     }
 
     int PropGet(FourCC property, int32_t& word, void* data) override {
@@ -90,6 +93,11 @@ protected:
     VornRouteOrder order;
 
 private:
+    void restoreDests() {
+        if (!resolved && !modulated.empty()) resolveEnds();
+        modulated.restore();
+    }
+
     void resolveEnds() {
         modulated.clear();
         for (const auto& route : children) {
@@ -163,7 +171,7 @@ struct vornfmod_routematrix final : VornBlock<vornfmod_routematrix, routematrix:
             if (property == kVornPropID_GroupDelete)
                 return word > count ? KIV_ERR_INVALID_PARAM : block->RemoveChild((word > 0 ? word : count) - 1);
         }
-        return FIG::pPropSet(path, property, word, data);
+        return VornRouteContainer::pPropSet(path, property, word, data);
     }
 
     int pPropGet(VornPath path, FourCC property, int32_t& word, void* data) override {

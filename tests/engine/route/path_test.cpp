@@ -117,15 +117,15 @@ TEST_F(Modulation, FreezeHoldsTheReading) {
     }
 }
 
-TEST_F(Modulation, ARouteThatStopsGivesTheValueBack) {
+TEST_F(Modulation, AMutedRouteKeepsItsValueAndOneThatGoesGivesItBack) {
     const auto dest = knobToProbe(kSumDirect);
     for (const auto& block : {dest, parentOf(dest), kRoutes}) {
         for (const bool byBypass : {false, true}) {
-            for (const int stopped : {1, 0}) {
+            for (const int stopped : {0, 1, 0}) {
                 byBypass ? engine.setProp(block, kVornPropID_Bypass, stopped)
                          : engine.set(block, moddest::kMute, stopped);
                 engine.add({kVornSlot_KitMods}, kVornType_Lfo);  // the ends are looked up anew before the next pass
-                EXPECT_NEAR(probed(), stopped ? 2 : 2.5, kClose);
+                EXPECT_NEAR(probed(), stopped && byBypass ? 2 : 2.5, kClose);
             }
         }
     }
