@@ -31,6 +31,23 @@ struct Instance {
     PluginPlayer player{*plugin, kRate, kFrames};
 };
 
+void measureFurtherInstances(PluginHost& host) {
+    std::vector<std::unique_ptr<Instance>> further;
+    const auto addInstance = [&] { further.push_back(std::make_unique<Instance>(host)); };
+
+    const double before = residentMegabytes();
+    for (int i = 0; i < kFurtherInstances; ++i) {
+        addInstance();
+        further.back()->holdChord();
+        stateOf(*further.back()->plugin);  // lets the engine free the kit that it has replaced, as the next tick would
+    }
+    const double withChord = residentMegabytes();
+    const double loading = bench::medianNanoseconds(addInstance, kFurtherInstances, CLOCK_MONOTONIC);
+    std::printf("a further instance     %8.1f ms\n", loading / 1e6);
+    std::printf("a further instance     %8.1f MB with those 32 voices, %.1f MB with the preset that it starts with\n",
+                (withChord - before) / kFurtherInstances, (residentMegabytes() - withChord) / kFurtherInstances);
+}
+
 void measure() {
     PluginHost host(PluginFormat::vst3, "Quorvelin");
     Instance first(host);
@@ -38,14 +55,7 @@ void measure() {
     const double second = bench::medianNanoseconds([&] { first.player.render(1); });
     std::printf("Three Saws, 32 voices  %8.1f ns per voice and sample\n", second / kRate / kVoices);
 
-    std::vector<std::unique_ptr<Instance>> further;
-    const double before = residentMegabytes();
-    const double loading = bench::medianNanoseconds([&] { further.push_back(std::make_unique<Instance>(host)); },
-                                                    kFurtherInstances, CLOCK_MONOTONIC);
-    for (auto& instance : further) instance->holdChord();
-    std::printf("a further instance     %8.1f ms\n", loading / 1e6);
-    std::printf("a further instance     %8.1f MB with 32 voices\n", (residentMegabytes() - before) / kFurtherInstances);
-    further.clear();
+    measureFurtherInstances(host);
 
     const int presets = first.plugin->getNumPrograms() - 1;
     int turn = 0;
@@ -59,7 +69,8 @@ void measure() {
 }
 
 const bench::Command command("plugin", [] {
-    // Not in the user's own library.
+    // Away from the user's library and screen.
+    setenv("DISPLAY", "nowhere", 1);
     const juce::TemporaryFile scratch;
     setenv("XDG_CONFIG_HOME", scratch.getFile().getFullPathName().toRawUTF8(), 1);
     {

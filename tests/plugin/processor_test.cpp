@@ -202,7 +202,7 @@ TEST_F(Processor, TheAudioThreadNeitherAllocatesNorLocksWhileOthersLoadSounds) {
 
     for (int note = 40; note < 80; ++note) player.noteOff(note);
     player.send(MidiMessage::controllerEvent(1, kMidiCC_Sustain, 0));
-    player.render(4);
+    player.render(10);  // the automation may have left a release of six seconds
     EXPECT_EQ(soundingVoices(), 0);
 }
 
