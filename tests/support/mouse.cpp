@@ -75,3 +75,7 @@ void pumpMessages(int milliseconds) {
     while (juce::Time::getMillisecondCounterHiRes() < end)
         if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
 }
+
+void drainMessages() {
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {}
+}

@@ -35,3 +35,5 @@ private:
 
 // Delivers the messages and timers that fall due within this time.
 void pumpMessages(int milliseconds = 20);
+// Delivers the messages that are waiting, and those that they post.
+void drainMessages();
