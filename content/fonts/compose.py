@@ -121,6 +121,8 @@ TRANSLITERATED = (span(0xF8D0, 0xF8FF) | span(0x904, 0x96F) | span(0x13A0, 0x13F
 BORROWED_ICONS = {"\uf2e2": "\uf026", "\uf3f0": "\uf065"}
 ICONS = first_of([AWESOME], span(0xF000, 0xF1FF)) | spelled(AWESOME, BORROWED_ICONS)
 BYPASS_ICONS = {c: ICONS[c] for c in "\uf028\uf2e2"}  # their button draws in the text font
+# The patch editor's fold arrows and polarity signs.
+SIGNS = first_of([noto("CanadianAboriginal")], set("\u1401\u1405") | span(0x156B, 0x156E))
 
 # Tengwar for the letters a to z, as offsets from U+E000. Sindarin writes its vowels in full, Quenya as a
 # sign on the short carrier.
@@ -143,7 +145,7 @@ def text_in(face, extra=frozenset()):
 
 
 OUT_DIR.mkdir(parents=True, exist_ok=True)
-write("quorvelin_text.ttf", "Quorvelin Text", text_in(INTER, EVERYDAY | TRANSLITERATED) | BYPASS_ICONS)
+write("quorvelin_text.ttf", "Quorvelin Text", text_in(INTER, EVERYDAY | TRANSLITERATED) | BYPASS_ICONS | SIGNS)
 write("wwdigital.ttf", "Quorvelin Display", text_in(PLAY))
 write("digital_play_italic_st.ttf", "Quorvelin Slanted", text_in(PLAY_ITALIC))
 write("xeros_theorem.ttf", "Quorvelin Logo", first_of([JURA], ASCII))

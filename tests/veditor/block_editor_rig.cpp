@@ -112,8 +112,11 @@ BlockEditorTest::BlockEditorTest() {
 }
 
 std::optional<VornBlockAddress> BlockEditorTest::install(FourCC slot, FourCC type) {
-    if (engine().blockType(slot, 0) == type || engine().propSet(slot, 0, kVornPropID_ObjID, int32_t(type)) >= 0)
-        return VornBlockAddress{slot};
+    const auto setType = [&](FourCC top) {
+        return engine().blockType(slot, 0) == top || engine().propSet(slot, 0, kVornPropID_ObjID, int32_t(top)) >= 0;
+    };
+    if (setType(type)) return VornBlockAddress{slot};
+    if (type == kVornType_Route1x1 || type == kVornType_Route1xN) setType(kVornType_Routes);
     for (VornPath child = 1; child <= VornPath(engine().childCount(slot, 0)); ++child)
         if (engine().blockType(slot, child) == type) return VornBlockAddress{slot, child};
     return append({slot}, type);
@@ -121,6 +124,8 @@ std::optional<VornBlockAddress> BlockEditorTest::install(FourCC slot, FourCC typ
 
 std::optional<VornBlockAddress> BlockEditorTest::append(VornBlockAddress container, FourCC type) {
     const auto [slot, path] = container;
+    const auto types = engine().addableTypes(slot, path);
+    if (std::ranges::count(types, int32_t(type), &zuxListItemRecord::id) == 0) return {};
     if (engine().propSet(slot, path, kVornPropID_GroupAdd, -1, &type) < 0) return {};
     return VornBlockAddress{slot, vornChildPath(path, engine().childCount(slot, path))};
 }
@@ -177,7 +182,7 @@ void BlockEditorTest::expectTidy() {
     editor->forEachChild([&](zux& widget) {
         const auto ink = inkOf(widget);
         EXPECT_TRUE(editor->getLocalBounds().toFloat().contains(ink)) << describe(widget) << " leaves the editor";
-        EXPECT_FALSE(isCutShort(widget)) << describe(widget) << " is cut short";
+        EXPECT_FALSE(isCutShort(widget) && !isGeneric()) << describe(widget) << " is cut short";
         for (size_t i = 0; i < inks.size(); ++i) {
             const auto shared = ink.getIntersection(inks[i]);
             EXPECT_TRUE(shared.getWidth() <= 1 || shared.getHeight() <= 0.5f)

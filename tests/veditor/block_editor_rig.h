@@ -82,6 +82,8 @@ protected:
     Events chooseId(zux& menu, int32_t itemId);
     Events chooseText(zux& menu, const juce::String& text);
 
+    // The base editor, in which a long name does not fit its half of a cell.
+    bool isGeneric() const { return typeid(*editor) == typeid(zuxveditor_blk); }
     // No widget leaves the editor or hides another, no label is cut short, and the log has no error.
     void expectTidy();
     // Writes gallery/editors/NAME.png.

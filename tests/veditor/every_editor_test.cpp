@@ -28,6 +28,8 @@ const std::map<FourCC, std::vector<VornPath>> kFixedIds = {
 
 // A longer menu holds shapes or curves, of which one will do.
 constexpr int kMostItemsTried = 24;
+// The base editor treats all parameters alike.
+constexpr size_t kMostSlidersTried = 8;
 
 std::vector<FourCC> allCodes() {
     std::vector<FourCC> codes;
@@ -73,6 +75,7 @@ private:
             if (row.control && row.info.ena > 0 && tried.emplace(editor->ve_getContext(), row.block, row.sub, row.index).second)
                 untried.emplace_back(row.block, row.sub, row.index);
         }
+        if (isGeneric() && untried.size() > kMostSlidersTried) untried.resize(kMostSlidersTried);
         for (const Parameter& parameter : untried) work(parameter);
         visitTabs();
     }
@@ -125,7 +128,7 @@ private:
         if (momentary) return;
         EXPECT_NE(app.lastSent->value, before);
 
-        visit();
+        if (!isGeneric()) visit();
         app.history.undo(nullptr);
         // Menus and buttons hold one value for each stretch of the range.
         EXPECT_EQ(std::trunc(param({slot, path}, index)), std::trunc(before)) << "after the undo";

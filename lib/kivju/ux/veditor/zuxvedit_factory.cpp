@@ -1,6 +1,7 @@
 #include "zuxvedit_factory.h"
 
 #include "efx/zuxveditor_blk_efx.h"
+#include "route/zuxveditor_blk_matrix_route.h"
 #include "voice/zuxveditor_blk_patchvoice.h"
 
 namespace {
@@ -60,6 +61,7 @@ const TypeEditor kTypeEditors[] = {
     // Controls.
 
     // Routes.
+    {make<zuxveditor_blk_matrix_route>, {kVornType_ModSource, kVornType_Route1x1, kVornType_Route1xN}},
 };
 // clang-format on
 

@@ -156,7 +156,7 @@ zuxveditor_blk::Refresh zuxveditor_blk::ve_RefreshParam(PARAMIDXCTRLS& row, bool
         if (row.textLabel) row.textLabel->setText(ve_GetParamText(row));
         refresh = std::max(info->rt & kParmRefreshes ? Refresh::kOtherRows : refresh, ve_paramSpecialAction(row));
     }
-    if (setValue && row.control) row.control->setParamValue(reading.value);
+    if (setValue && row.control) row.control->setParamValue(row.valueInRange());
     return refresh;
 }
 
@@ -201,7 +201,7 @@ void zuxveditor_blk::onChildValueChanged(zux& child) {
     }
     // A knob or slider returns to its default without a gesture begin, and on a double click without an end either.
     const bool toDefault = !openEdit && dynamic_cast<zuxi_valuecontrol*>(&child);
-    if (toDefault) ve_BeginControlEdit(*row, row->value);
+    if (toDefault) ve_BeginControlEdit(*row, row->valueInRange());
     if (toDefault && child.getInteractionState() == kZuxIdle)
         ve_CommitControlEdit(*row);
     else
@@ -225,10 +225,6 @@ bool zuxveditor_blk::ve_OnOwnChildCommitted(zux& child) {
         case kBypassId: ve_SetBypass(child.getValue() < 0.5f); return true;
         case kFocusId: owner.mxve_NotifyFocus(ve_getBlock(), ve_getSub()); return true;
         case kTabBarId: ve_SelectTab(int(child.getValue())); return true;
-        case kLoadBankId:
-        case kLoadSoundId:
-        case kNameId:
-        case kTagId: ve_AskForText(rows[size_t(child.getAssignIndex())]); return true;
         default: return false;
     }
 }

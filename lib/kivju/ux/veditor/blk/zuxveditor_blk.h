@@ -12,7 +12,6 @@
 #include "zuxvedit_owner.h"
 
 class zuxi_menupop;
-struct MODROUTESTABLE;
 
 // What every block editor is constructed from.
 struct vedBlockSetup {
@@ -74,6 +73,9 @@ public:
         float value = 0;  // as last read from the engine
         bool nameFromEngine = true;
         zux *nameLabel = nullptr, *control = nullptr, *valueLabel = nullptr, *textLabel = nullptr;
+
+        // Some parameters start outside their range, at a value that the engine would not take back.
+        float valueInRange() const { return std::min(std::max(value, info.min), info.max); }
     };
 
     explicit zuxveditor_blk(const vedBlockSetup& setup);
@@ -179,6 +181,11 @@ protected:
     void ve_Place(ved::Grid grid, ved::Layout layout, const ved::Placement& placement = {});
     // The same in a rectangle that no grid has. Null when the parameter is not listed.
     const PARAMIDXCTRLS* ve_buildControlSet(zuxRect rect, const ved::Control& control);
+    // An empty rectangle leaves its widget out.
+    struct ControlRects {
+        zuxRect name, control, value;
+    };
+    const PARAMIDXCTRLS* ve_buildControlSetIn(const ControlRects& rects, const ved::Control& control);
     void ve_AddParam(FourCC block, VornPath sub, int index);
 
     // A bar of tabs that rebuilds the editor when another is chosen. Answers the selected one, which the owner
@@ -187,6 +194,7 @@ protected:
 
     // --- Widgets of no parameter. Those that take an id report to ve_OnControlGestureEnd.
 
+    zux& ve_newWidget(const zuxViewLayoutRec& record) { return addChild(createWidget(record)); }
     // An empty box only holds a place: it counts for the editor's height.
     zux& ve_newBox(zuxRect rect);
     zux& ve_newFramedBox(zuxRect rect);
@@ -206,19 +214,6 @@ protected:
                              std::span<const zuxListItemRecord> items);
     zux& ve_newButtonArray(FourCC id, zuxRect rect, std::span<const zuxListItemRecord> items, int selected);
 
-    // --- The ends of routes. The menu asks for its items through onChildQuery as it opens.
-
-    struct RouteRow {
-        VornPath sub;
-        bool isSource;
-        int amountParam;
-        FourCC menuId, expandId, removeId = kZuxNoId;  // only the centre column has the two buttons
-        bool expanded = false;
-    };
-    void ve_buildRouteRow(const RouteRow& route, zuxRect rect);
-    void ve_ShowRouteText(VornPath sub, zux& widget, bool isSource) const;
-    void ve_FillRouteList(MODROUTESTABLE& table, zuxi_menupop& menu, VornPath sub, bool isSource) const;
-
     zuxvedit_owner& owner;
     // A subclass sets these in its constructor.
     uint32_t flags = kHasTypeMenu;
@@ -230,10 +225,6 @@ private:
     struct PARAMGROUPINFO {
         juce::String name;
         int paramCount = 0;
-    };
-    // An empty rectangle leaves its widget out.
-    struct ControlRects {
-        zuxRect name, control, value;
     };
 
     void handleAsyncUpdate() override;
@@ -256,9 +247,6 @@ private:
     void ve_PlaceParamControls(PARAMIDXCTRLS& row, const ControlRects& rects, const ved::Control& control);
     void ve_PlaceTextParam(PARAMIDXCTRLS& row, zuxRect cell);
     juce::String ve_GetParamText(const PARAMIDXCTRLS& row) const;
-    void ve_AskForText(const PARAMIDXCTRLS& row);
-    void ve_TakeText(zuxdlg& dialog, FourCC event);
-    zux& ve_newWidget(const zuxViewLayoutRec& record) { return addChild(createWidget(record)); }
 
     void ve_BuildTitleBar();
     std::vector<zuxListItemRecord> ve_GetTypeChoices() const;
@@ -276,7 +264,6 @@ private:
     std::map<std::tuple<FourCC, VornPath, int>, size_t> rowPositions;
     std::map<std::pair<FourCC, VornPath>, PARAMGROUPINFO> groups;
     std::optional<kiv_unredo_control> openEdit;  // the gesture whose undo step has been begun
-    std::optional<PARAMIDXCTRLS> textRequest;    // the text parameter whose dialog is open
     juce::String tabKey;
     std::optional<int> selectedTab;
 };

@@ -12,11 +12,17 @@ namespace {
 constexpr float kSmallText = -3, kBoxText = -2;  // font adjustments
 constexpr int kLabel = zuxveditor_blk::kLabelHeight, kBox = zuxveditor_blk::kBoxHeight;
 
-// Each sign stands for the polarities of the left and the right channel.
-constexpr zuxValueEntry kTwoSigns[] = {{0, 0, "\u156B"}, {0.99f, 0.5f, "\u156C"}};
-constexpr zuxValueEntry kThreeSigns[] = {{0, 0, "\u156C"}, {1.5f, 1, "\u156E"}, {2.5f, 2, "\u156B"}};
-constexpr zuxValueEntry kFourSigns[] = {
-    {0, 0, "\u156B"}, {1.5f, 1, "\u156E"}, {2.5f, 2, "\u156D"}, {3.89f, 3, "\u156C"}};
+// Each sign stands for the polarities of the left and the right channel. Only the default font has them.
+constexpr zuxValueEntry sign(float value, float threshold, const char* glyph) {
+    return {.value = value, .threshold = threshold, .label = glyph, .fontRole = kFontDefault};
+}
+
+// clang-format off
+constexpr zuxValueEntry kTwoSigns[]   = {sign(0, 0, "\u156B"), sign(0.99f, 0.5f, "\u156C")};
+constexpr zuxValueEntry kThreeSigns[] = {sign(0, 0, "\u156C"), sign(1.5f, 1, "\u156E"), sign(2.5f, 2, "\u156B")};
+constexpr zuxValueEntry kFourSigns[]  = {sign(0, 0, "\u156B"), sign(1.5f, 1, "\u156E"), sign(2.5f, 2, "\u156D"),
+                                         sign(3.89f, 3, "\u156C")};
+// clang-format on
 
 std::span<const zuxValueEntry> signsOf(int choices) {
     if (choices == 2) return kTwoSigns;
@@ -66,10 +72,14 @@ const char* builderName(Control::Kind kind) {
 // --- The widgets of a parameter.
 
 const zuxveditor_blk::PARAMIDXCTRLS* zuxveditor_blk::ve_buildControlSet(zuxRect rect, const Control& control) {
+    return ve_buildControlSetIn(ve_SplitCell(rect, control), control);
+}
+
+const zuxveditor_blk::PARAMIDXCTRLS* zuxveditor_blk::ve_buildControlSetIn(const ControlRects& rects, const Control& control) {
     const auto [block, sub] = control.block.value_or(VornBlockAddress{ve_getBlock(), ve_getSub()});
     PARAMIDXCTRLS* row = ve_FindRow(block, sub, control.param);
     if (row)
-        ve_PlaceParamControls(*row, ve_SplitCell(rect, control), control);
+        ve_PlaceParamControls(*row, rects, control);
     else if (control.kind != Control::kSlider)
         kivLogErr(juce::String("zuxveditor_blk::ve_buildControlSet_") + builderName(control.kind) +
                       " - Param Control not found",
@@ -136,7 +146,7 @@ void zuxveditor_blk::ve_PlaceParamControls(PARAMIDXCTRLS& row, const ControlRect
         widget.setId(kFirstParamId + FourCC(&row - rows.data()));
         widget.setRange(row.info.min, row.info.max);
         widget.setDefaultValue(row.info.def);
-        widget.setParamValue(reading.value);
+        widget.setParamValue(row.valueInRange());
         widget.setEnabled(row.info.ena > 0);
 
         widget.setAuxInt(getAuxInt());

@@ -1,6 +1,5 @@
 // The grids of a block editor, the routine that places a table on them, and the layout of a block without a table.
 #include "blk/zuxveditor_blk.h"
-#include "dlg/zuxdlg_standard.h"
 
 using namespace ved;
 
@@ -33,16 +32,14 @@ const GridRule& ruleOf(Grid grid, bool centre) { return centre ? kGrids[grid].ce
 // The parameters whose value is a text or a file, by the property that holds it.
 struct TextKind {
     FourCC property, buttonId;
-    zuxFileKind file = kZuxFileAny;
-
-    bool isFile() const { return file != kZuxFileAny; }
+    bool isFile = false;
 };
 
 constexpr TextKind kTextKinds[] = {
     {kVornPropID_Name, zuxveditor_blk::kNameId},
     {kVornPropID_Tag, zuxveditor_blk::kTagId},
-    {kVornPropID_SoundBank, zuxveditor_blk::kLoadBankId, kZuxFileSoundBank},
-    {kVornPropID_SoundFile, zuxveditor_blk::kLoadSoundId, kZuxFileSound},
+    {kVornPropID_SoundBank, zuxveditor_blk::kLoadBankId, true},
+    {kVornPropID_SoundFile, zuxveditor_blk::kLoadSoundId, true},
 };
 
 const TextKind* textKindOf(const VornParmInfo& info) {
@@ -164,37 +161,11 @@ void zuxveditor_blk::ve_PlaceTextParam(PARAMIDXCTRLS& row, zuxRect cell) {
     row.textLabel->setProperty(kZuxPropFrameWidth, 1.0);
     row.textLabel->setProperty(kZuxPropFrameColour, juce::Colour::fromFloatRGBA(0, 0.431f, 0.7f, 1));
     const zuxRect place{cell.x + half + kMargin, cell.y, half - kMargin, 18};
-    const auto record = zuxButton(kind->buttonId, place, kind->isFile() ? "LOAD" : "NAME").font(kZuxFontText, -3);
-    ve_newWidget(record).setAssignIndex(int(&row - rows.data()));  // every sub-block's button has the same id
+    ve_newWidget(zuxButton(kind->buttonId, place, kind->isFile ? "LOAD" : "NAME").font(kZuxFontText, -3));
 }
 
 juce::String zuxveditor_blk::ve_GetParamText(const PARAMIDXCTRLS& row) const {
     const juce::String text = ve_GetPropText(row.sub, row.info.xflag, " . . .");
     const TextKind* kind = textKindOf(row.info);
-    return kind && kind->isFile() ? text.substring(text.lastIndexOfAnyOf("/\\") + 1) : text;
-}
-
-void zuxveditor_blk::ve_AskForText(const PARAMIDXCTRLS& row) {
-    const TextKind& kind = *textKindOf(row.info);
-    const juce::String name = zuxUtf8(row.info.name);
-    textRequest = row;
-    if (kind.isFile())
-        zuxdlg_fileio_openLoadKind(this, name, this, kind.file, kind.buttonId);
-    else
-        zuxdlg_getstrings_openOne(this, name, "Name", ve_GetPropText(row.sub, kind.property, ""), this, kind.buttonId);
-}
-
-void zuxveditor_blk::ve_TakeText(zuxdlg& dialog, FourCC event) {
-    if (!textRequest || (event != kZuxDlgTextAccepted && event != kZuxDlgOpenChosen)) return;
-    const PARAMIDXCTRLS row = *std::exchange(textRequest, std::nullopt);
-    const bool isFile = event == kZuxDlgOpenChosen;
-    const juce::String text =
-        isFile ? static_cast<zuxdlg_fileio&>(dialog).getPath() : static_cast<zuxdlg_getstrings&>(dialog).readField(0);
-    if (text.isEmpty()) return;
-
-    const juce::String name = zuxUtf8(row.info.name);
-    const KivResultCode result = owner.mxveur_SetBlockProp(
-        row.block, row.sub, row.info.xflag, int32_t(text.getNumBytesAsUTF8()) + 1, text.toRawUTF8(), name);
-    if (result < 0) zuxdlg_alert_new(this, result, name, text);
-    ve_RequestRebuild();
+    return kind && kind->isFile ? text.substring(text.lastIndexOfAnyOf("/\\") + 1) : text;
 }

@@ -127,8 +127,7 @@ bool zuxveditor_blk::ve_doBlockMenuCmd(FourCC item) {
 }
 
 void zuxveditor_blk::onDialogEvent(zuxdlg& dialog, FourCC event) {
-    if (dialog.getId() != kRenameDlgId) return ve_TakeText(dialog, event);
-    if (event != kZuxDlgTextAccepted) return;
+    if (dialog.getId() != kRenameDlgId || event != kZuxDlgTextAccepted) return;
     const juce::String name = static_cast<zuxdlg_getstrings&>(dialog).readField(0);
     if (name.isNotEmpty()) ve_RenameBlock(name, "rename block " + name);
 }
