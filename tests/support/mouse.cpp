@@ -77,5 +77,6 @@ void pumpMessages(int milliseconds) {
 }
 
 void drainMessages() {
-    while (juce::dispatchNextMessageOnSystemQueue(true)) {}
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
 }

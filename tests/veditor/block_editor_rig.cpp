@@ -13,7 +13,8 @@ juce::Rectangle<float> inkOf(const zux& widget) {
     if (!label) {
         zuxPropValue frame = 1.0;
         if (widget.getKind() == kZuxBox) const_cast<zux&>(widget).getProperty(kZuxPropFrameWidth, frame);
-        if (widget.getKind() == kZuxDrawObject) return bounds.getWidth() > bounds.getHeight() ? bounds.withHeight(1) : bounds.withWidth(1);
+        if (widget.getKind() == kZuxDrawObject)
+            return bounds.getWidth() > bounds.getHeight() ? bounds.withHeight(1) : bounds.withWidth(1);
         if (widget.getKind() == kZuxBox && (frame.asInt() == 0 || bounds.getHeight() > 2)) return {};  // no rule
         return bounds.reduced(widget.getKind() == kZuxKnob ? 2 : 0);
     }

@@ -42,7 +42,9 @@ protected:
     }
 
     zux& child(FourCC id) { return *editor->findChild(id); }
-    const Blk::PARAMIDXCTRLS& row(int index) { return *std::ranges::find(editor->ve_getRows(), index, &Blk::PARAMIDXCTRLS::index); }
+    const Blk::PARAMIDXCTRLS& row(int index) {
+        return *std::ranges::find(editor->ve_getRows(), index, &Blk::PARAMIDXCTRLS::index);
+    }
 };
 
 TEST_F(BlockEditor, ADragIsOneStepNamedAfterItsControl) {
@@ -147,13 +149,13 @@ TEST_F(BlockEditor, DeletingANestedBlockRefillsEveryColumn) {
     const auto bank = *install(kEffect.slot, kVornType_EffectBank);
     append(bank, kVornType_Chorus);
     const auto rack = *append(bank, kVornType_FilterBlock);
-    append(rack, kVornType_Comb);
+    append(rack, kVornType_DcBlocker);
     probe(*append(rack, kVornType_Ladder), Blk::kHasBlockMenu | Blk::kCanDelete);
 
     EXPECT_THAT(chooseId(child(Blk::kBlockMenuId), Blk::kDeleteItem), ElementsAre("all"));
     EXPECT_EQ(engine().childCount(bank.slot, bank.path), 2);
     EXPECT_EQ(engine().childCount(rack.slot, rack.path), 1);
-    EXPECT_EQ(engine().blockType(rack.slot, vornChildPath(rack.path, 1)), kVornType_Comb);
+    EXPECT_EQ(engine().blockType(rack.slot, vornChildPath(rack.path, 1)), kVornType_DcBlocker);
 }
 
 TEST_F(BlockEditor, ListsABlockBeforeItsChildrenAndTheyBeforeItsSiblings) {
@@ -237,7 +239,8 @@ TEST_F(BlockEditor, WhatIsMissingLeavesAnEmptyCellOrNoEditor) {
     probe(kEffect, 0, [](Probe& self) {
         EXPECT_EQ(self.ve_buildControlSet({0, 30, 70, 86}, ved::selector(500)), nullptr);
     });
-    EXPECT_THAT(takeLog(), HasSubstr("KIVERR -4, zuxveditor_blk::ve_buildControlSet_XPolBtn - Param Control not found"));
+    EXPECT_THAT(takeLog(),
+                HasSubstr("KIVERR -4, zuxveditor_blk::ve_buildControlSet_XPolBtn - Param Control not found"));
 
     EXPECT_EQ(open({kVornSlot_System}), nullptr);
     EXPECT_EQ(open({kVornSlot_VoiceMods, 77}), nullptr);
@@ -268,7 +271,8 @@ TEST(BlockEditorTables, MenusHaveTheirLengthsAndOffsets) {
         EXPECT_EQ(std::tuple(items.front().value, items.back().value, items.back().text.view()),
                   std::tuple(first, last, std::string_view(lastText)));
     }
-    for (int table = 0; table <= 51; ++table) EXPECT_EQ(ved::menuItems(ved::Menu(table)).empty(), table % 51 == 0) << table;
+    for (int table = 0; table <= 51; ++table)
+        EXPECT_EQ(ved::menuItems(ved::Menu(table)).empty(), table % 51 == 0) << table;
     EXPECT_EQ(ved::shapeMenuItems().size(), 131u);
 }
 

@@ -7,12 +7,11 @@
 namespace {
 
 constexpr FourCC kSlots[] = {
-    kVornSlot_Osc1,        kVornSlot_Osc3,         kVornSlot_Filter1,        kVornSlot_Filter2,
-    kVornSlot_Filter3,     kVornSlot_KitEffect1,   kVornSlot_KitEffect2,     kVornSlot_KitEffect3,
-    kVornSlot_VoiceMods,   kVornSlot_PatchMods,    kVornSlot_Amp,            kVornSlot_VoiceRoutes,
-    kVornSlot_PatchRoutes, kVornSlot_KitControls,  kVornSlot_OscMixer,       kVornSlot_PatchMixer,
-    kVornSlot_KitMixer,    kVornSlot_KitInputMixer, kVornSlot_KitInputEffect, kVornSlot_Patch,
-    kVornSlot_Kit,         kVornSlot_Generator};
+    kVornSlot_Osc1,       kVornSlot_Osc3,        kVornSlot_Filter1,       kVornSlot_Filter2,        kVornSlot_Filter3,
+    kVornSlot_KitEffect1, kVornSlot_KitEffect2,  kVornSlot_KitEffect3,    kVornSlot_VoiceMods,      kVornSlot_PatchMods,
+    kVornSlot_Amp,        kVornSlot_VoiceRoutes, kVornSlot_PatchRoutes,   kVornSlot_KitControls,    kVornSlot_OscMixer,
+    kVornSlot_PatchMixer, kVornSlot_KitMixer,    kVornSlot_KitInputMixer, kVornSlot_KitInputEffect, kVornSlot_Patch,
+    kVornSlot_Kit,        kVornSlot_Generator};
 
 // The fixed ids, with what the pages pass in place of a sub index.
 const std::map<FourCC, std::vector<VornPath>> kFixedIds = {
@@ -71,8 +70,11 @@ private:
 
         std::vector<Parameter> untried;
         for (const auto& row : editor->ve_getRows()) {
-            if (row.nameLabel && row.nameFromEngine) { EXPECT_EQ(row.nameLabel->getText(), zuxUtf8(row.info.name)); }
-            if (row.control && row.info.ena > 0 && tried.emplace(editor->ve_getContext(), row.block, row.sub, row.index).second)
+            if (row.nameLabel && row.nameFromEngine) {
+                EXPECT_EQ(row.nameLabel->getText(), zuxUtf8(row.info.name));
+            }
+            if (row.control && row.info.ena > 0 &&
+                tried.emplace(editor->ve_getContext(), row.block, row.sub, row.index).second)
                 untried.emplace_back(row.block, row.sub, row.index);
         }
         if (isGeneric() && untried.size() > kMostSlidersTried) untried.resize(kMostSlidersTried);
@@ -124,7 +126,8 @@ private:
         app.lastSent.reset();
         gesture();
         ASSERT_TRUE(app.lastSent.has_value());
-        EXPECT_EQ(Parameter(app.lastSent->engineBlockId, app.lastSent->engineParamId, app.lastSent->assignIndex), parameter);
+        EXPECT_EQ(Parameter(app.lastSent->engineBlockId, app.lastSent->engineParamId, app.lastSent->assignIndex),
+                  parameter);
         if (momentary) return;
         EXPECT_NE(app.lastSent->value, before);
 

@@ -73,10 +73,9 @@ TEST_F(RouteEditor, MenusGroupByFamilyBlockAndDestination) {
               "< none >|System[66]|Controls[Macro A1[target value]]|" + mods + '|' + mixer + '|' + osc);
     EXPECT_EQ(selectedId, 0);
 
-    EXPECT_EQ(build(options, false, options[7]),
-              "< none >|" + osc + '|' + mixer + '|' + mods +
-                  "|System[66]|Matrix Route[voice : 1 : a->b[src|dest : b[dst]]|"
-                  "voice : 2 : lfo[bias|dest 1: x[p]|dest 2: y[p]]]");
+    EXPECT_EQ(build(options, false, options[7]), "< none >|" + osc + '|' + mixer + '|' + mods +
+                                                     "|System[66]|Matrix Route[voice : 1 : a->b[src|dest : b[dst]]|"
+                                                     "voice : 2 : lfo[bias|dest 1: x[p]|dest 2: y[p]]]");
     EXPECT_EQ(table.optionOf(selectedId)->path, 0x0202u);
     EXPECT_EQ(table.optionOf(1)->slot, kFourCCNone);
     for (const int noOption : {-1, 0, 2, selectedId + 1}) EXPECT_FALSE(table.optionOf(noOption)) << noOption;
@@ -144,7 +143,8 @@ TEST_P(EachRouteType, RoutesAnLfoToTheCutoff) {
     for (FourCC each = 0; each <= last; ++each) click(child(Route::kDestExpandId + each));
     const zux& setMax = *controlOf(oneToOne ? int(route1x1::kSetMax) : int(moddest::kSetMax), dest);
     EXPECT_EQ(setMax.getProportion(), 1);
-    chooseText(*controlOf(oneToOne ? int(route1x1::kDestModifierSelect) : int(moddest::kModifierSelect), dest), "velocity");
+    chooseText(*controlOf(oneToOne ? int(route1x1::kDestModifierSelect) : int(moddest::kModifierSelect), dest),
+               "velocity");
     expectTidy();
     savePicture(fourCCText(GetParam()) + "-expanded");
     open(route, kVedLeft);
@@ -163,7 +163,8 @@ TEST_P(EachRouteType, RoutesAnLfoToTheCutoff) {
     EXPECT_EQ(engine().childCount(route.slot, 0), routes - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, EachRouteType, testing::Values(kVornType_ModSource, kVornType_Route1xN, kVornType_Route1x1),
+INSTANTIATE_TEST_SUITE_P(Routes, EachRouteType,
+                         testing::Values(kVornType_ModSource, kVornType_Route1xN, kVornType_Route1x1),
                          [](const auto& each) { return fourCCText(each.param); });
 
 }  // namespace

@@ -75,7 +75,8 @@ const zuxveditor_blk::PARAMIDXCTRLS* zuxveditor_blk::ve_buildControlSet(zuxRect 
     return ve_buildControlSetIn(ve_SplitCell(rect, control), control);
 }
 
-const zuxveditor_blk::PARAMIDXCTRLS* zuxveditor_blk::ve_buildControlSetIn(const ControlRects& rects, const Control& control) {
+const zuxveditor_blk::PARAMIDXCTRLS* zuxveditor_blk::ve_buildControlSetIn(const ControlRects& rects,
+                                                                          const Control& control) {
     const auto [block, sub] = control.block.value_or(VornBlockAddress{ve_getBlock(), ve_getSub()});
     PARAMIDXCTRLS* row = ve_FindRow(block, sub, control.param);
     if (row)

@@ -33,7 +33,9 @@ private:
 
 namespace {
 
-bool isIn(const Option& option, std::initializer_list<FourCC> slots) { return std::ranges::count(slots, option.slot) > 0; }
+bool isIn(const Option& option, std::initializer_list<FourCC> slots) {
+    return std::ranges::count(slots, option.slot) > 0;
+}
 bool isVoiceSlot(const Option& option) { return vornScopeOf(option.slot) == VornScope::Voice; }
 
 // Slots of one kind end in the digits from 0; the user counts them from 1.
@@ -213,7 +215,8 @@ String ModRoutesEntryLabel(const Option& option) {
     if (isRoute(option)) return routeLabel(option);
 
     const String parameter = " : " + zuxUtf8(option.paramName);
-    if (isModulator(option)) return (isVoiceSlot(option) ? "voice mod : " : "global mod : ") + ownName(option) + parameter;
+    if (isModulator(option))
+        return (isVoiceSlot(option) ? "voice mod : " : "global mod : ") + ownName(option) + parameter;
     if (isMixer(option)) return mixerName(option, &MixerNames::brief) + parameter;
     if (option.slot == kVornSlot_System) return "System" + parameter;
     return zuxUtf8(option.zoneName) + " : " + zuxUtf8(option.blockName) + parameter;
@@ -257,8 +260,12 @@ void ModRoutesListBuilder::runFilter(ModRoutesListFilter&& filter) {
 
         if (!family) target = block = family = &addItem(root, filter.getName());
         switch (filter.step(option)) {
-            case ModRoutesListFilter::kNewBlock: target = block = &addItem(*family, filter.formatGroupLabel(option)); break;
-            case ModRoutesListFilter::kNewDestination: target = &addItem(*block, filter.formatGroupLabel(option)); break;
+            case ModRoutesListFilter::kNewBlock:
+                target = block = &addItem(*family, filter.formatGroupLabel(option));
+                break;
+            case ModRoutesListFilter::kNewDestination:
+                target = &addItem(*block, filter.formatGroupLabel(option));
+                break;
             case ModRoutesListFilter::kSameGroup: break;
         }
         const zux_listitem& item = addItem(*target, filter.formatItemLabel(option), index);

@@ -74,7 +74,7 @@ zuxveditor_blk_matrix_route::End zuxveditor_blk_matrix_route::destination(int nu
 }
 
 std::optional<zuxveditor_blk_matrix_route::End> zuxveditor_blk_matrix_route::endOf(FourCC childId, FourCC sourceId,
-                                                                                  FourCC firstDestId) const {
+                                                                                   FourCC firstDestId) const {
     if (childId == sourceId) return source();
     if (const auto number = placeInRun(childId, firstDestId)) return destination(*number);
     return std::nullopt;
@@ -127,7 +127,8 @@ void zuxveditor_blk_matrix_route::ve_buildRouteRow(const End& end, zuxRect rect)
         menuRect.w -= side;
         if (!end.isSource && !isOneToOne()) {
             const zuxRect place{menuRect.right() - width, rect.y, width, side};
-            ve_newWidget(zuxButton(kDestRemoveId + FourCC(end.number), place, kRemoveIcon).font(kZuxFontIcons, -2).frame(0));
+            ve_newWidget(
+                zuxButton(kDestRemoveId + FourCC(end.number), place, kRemoveIcon).font(kZuxFontIcons, -2).frame(0));
             menuRect.w -= side;
         }
     }
