@@ -6,12 +6,15 @@
 
 namespace {
 
-constexpr FourCC kSlots[] = {
-    kVornSlot_Osc1,       kVornSlot_Osc3,        kVornSlot_Filter1,       kVornSlot_Filter2,        kVornSlot_Filter3,
-    kVornSlot_KitEffect1, kVornSlot_KitEffect2,  kVornSlot_KitEffect3,    kVornSlot_VoiceMods,      kVornSlot_PatchMods,
-    kVornSlot_Amp,        kVornSlot_VoiceRoutes, kVornSlot_PatchRoutes,   kVornSlot_KitControls,    kVornSlot_OscMixer,
-    kVornSlot_PatchMixer, kVornSlot_KitMixer,    kVornSlot_KitInputMixer, kVornSlot_KitInputEffect, kVornSlot_Patch,
-    kVornSlot_Kit,        kVornSlot_Generator};
+constexpr FourCC kSlots[] = {kVornSlot_Osc1,           kVornSlot_Osc3,        kVornSlot_Filter1,
+                             kVornSlot_Filter2,        kVornSlot_Filter3,     kVornSlot_KitEffect1,
+                             kVornSlot_KitEffect2,     kVornSlot_KitEffect3,  kVornSlot_VoiceMods,
+                             kVornSlot_PatchMods,      kVornSlot_Amp,         kVornSlot_VoiceRoutes,
+                             kVornSlot_PatchRoutes,    kVornSlot_KitControls, kVornSlot_OscMixer,
+                             kVornSlot_PatchMixer,     kVornSlot_KitMixer,    kVornSlot_KitInputMixer,
+                             kVornSlot_KitInputEffect, kVornSlot_Patch,       kVornSlot_Kit,
+                             kVornSlot_Generator,      kVornSlot_KitMods,     kVornSlot_Trak,
+                             kVornSlot_SamplePool,     kVornSlot_System};
 
 // The fixed ids, with what the pages pass in place of a sub index.
 const std::map<FourCC, std::vector<VornPath>> kFixedIds = {
@@ -156,7 +159,8 @@ TEST_P(EveryEditor, IsTidyAndMovesItsParameters) {
         if (block) explore(*block);
         placed |= block.has_value();
     }
-    if (!placed) GTEST_SKIP() << "no slot of this engine type takes it";
+    // Only another engine type has a place for the CV sources, which get no editor.
+    EXPECT_TRUE(placed || code == kVornType_CvMods) << "no slot takes it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, EveryEditor, testing::ValuesIn(allCodes()), [](const auto& each) {
