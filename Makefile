@@ -11,6 +11,7 @@ define build
 endef
 
 .PHONY: all run install test test-format test-native test-sanitizers bench fuzz format clean build-packages test-packages
+.PHONY: windows test-windows
 .NOTPARALLEL:
 
 all: build-packages
@@ -23,6 +24,22 @@ run: build-packages
 install: build-packages
 	$(call build,build,,Quorvelin plugins)
 	scripts/install-built build/dist
+
+# $(call cross,FOLDER,TOOLCHAIN,CMAKE OPTIONS,TARGETS)
+cross = $(call build,build/$(1),--toolchain cmake/windows/$(2).cmake $(3),$(4))
+
+# The debug build takes from ccache whatever the diagnostics leave unchanged, JUCE above all.
+windows: build-packages
+	@scripts/install-packages windows
+	scripts/windows-sources build/windows-sources
+	$(call build,build,,kivcontent)
+	$(call cross,win64,win64,,Quorvelin plugins)
+	$(call cross,win32,win32,,quorvelin_VST3 quorvelin_VST)
+	$(call cross,win32-debug,win32,-DQUORVELIN_DIAGNOSTICS=ON,quorvelin_fx_VST3 quorvelin_fx_VST)
+	rm -rf build/dist-win64 build/dist-win32
+	cp -R build/win64/dist build/dist-win64
+	mkdir build/dist-win32
+	cp -R build/win32/dist/Quorvelin32.* build/win32-debug/dist/QuorvelinFX32.* build/dist-win32
 
 test: test-format test-native test-sanitizers
 

@@ -1,12 +1,17 @@
 # JUCE, compiled once as `jucelib`. Everything links that library, never a juce::juce_* target.
 
-find_package(JUCE CONFIG REQUIRED)
-find_package(PkgConfig REQUIRED)
-# Debian's JUCE bundles none of these.
-pkg_check_modules(SYS REQUIRED IMPORTED_TARGET libpng libjpeg zlib sqlite3)
+# Debian's JUCE bundles none of the system_libraries.
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/windows/Dependencies.cmake)
+else()
+    find_package(JUCE CONFIG REQUIRED)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(SYS REQUIRED IMPORTED_TARGET libpng libjpeg zlib sqlite3)
+    add_library(system_libraries ALIAS PkgConfig::SYS)
+endif()
 
 add_library(jucelib STATIC)
-target_link_libraries(jucelib PRIVATE juce::juce_audio_utils PUBLIC PkgConfig::SYS)
+target_link_libraries(jucelib PRIVATE juce::juce_audio_utils PUBLIC system_libraries)
 target_compile_definitions(jucelib
     PUBLIC
         JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0

@@ -5,6 +5,7 @@
 
 namespace {
 
+#if !JUCE_WINDOWS  // there the folder cannot be moved; the tests run in a scratch Wine prefix
 // Points the user's data folder at a fresh, empty one for each test.
 class FreshDataFolder : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
@@ -18,12 +19,15 @@ class FreshDataFolder : public testing::EmptyTestEventListener {
 
     juce::File folder;
 };
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+#if !JUCE_WINDOWS
     testing::UnitTest::GetInstance()->listeners().Append(new FreshDataFolder);
+#endif
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

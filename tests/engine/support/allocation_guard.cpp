@@ -10,15 +10,23 @@ thread_local long calls = 0;
 
 void* take(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) noexcept {
     ++calls;
+#ifdef _WIN32
+    return _aligned_malloc(size ? size : 1, alignment);
+#else
     void* memory = nullptr;
     return posix_memalign(&memory, alignment, size ? size : 1) == 0 ? memory : nullptr;
+#endif
 }
 
 void* orThrow(void* memory) { return memory ? memory : throw std::bad_alloc(); }
 
 void giveBack(void* memory) noexcept {
     calls += memory != nullptr;
+#ifdef _WIN32
+    _aligned_free(memory);
+#else
     std::free(memory);
+#endif
 }
 
 }  // namespace

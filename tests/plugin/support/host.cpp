@@ -1,5 +1,18 @@
 #include "plugin/support/host.h"
 
+namespace {
+
+juce::String pathInDist(PluginFormat format, const juce::String& name) {
+#if JUCE_WINDOWS
+    const auto stem = name.removeCharacters(" ") + "64";
+    return format == PluginFormat::vst3 ? stem + ".vst3/Contents/x86_64-win/" + stem + ".vst3" : stem + ".dll";
+#else
+    return name + (format == PluginFormat::vst3 ? ".vst3" : ".so");
+#endif
+}
+
+}  // namespace
+
 PluginHost::PluginHost(PluginFormat pluginFormat, const juce::String& name) : kind(pluginFormat) {
     if (kind == PluginFormat::vst3)
         format = std::make_unique<juce::VST3PluginFormat>();
@@ -7,7 +20,7 @@ PluginHost::PluginHost(PluginFormat pluginFormat, const juce::String& name) : ki
         format = std::make_unique<juce::VSTPluginFormat>();
     const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
     const auto dist = program.getParentDirectory().getSiblingFile("dist");
-    const auto path = dist.getChildFile(name + (kind == PluginFormat::vst3 ? ".vst3" : ".so")).getFullPathName();
+    const auto path = dist.getChildFile(pathInDist(kind, name)).getFullPathName();
     juce::OwnedArray<juce::PluginDescription> types;
     format->findAllTypesForFile(types, path);
     if (types.size() != 1) throw std::runtime_error("No plug-in at " + path.toStdString());

@@ -7,7 +7,7 @@ enum class PluginFormat { vst3, vst2 };
 
 class PluginHost {
 public:
-    // `name` is that of a file in dist/, without its extension.
+    // `name` is that of an edition; its file is looked for in dist/.
     PluginHost(PluginFormat format, const juce::String& name);
 
     // Throws when the plug-in does not load.
