@@ -72,7 +72,7 @@ TEST_P(Hosted, TheEditionsDifferInIdentity) {
     const PluginHost effect(GetParam(), "Quorvelin FX");
     const auto identity = [](const PluginHost& host) {
         const auto& d = host.description();
-        return (d.name + ", " + d.manufacturerName + ", " + d.category + (d.isInstrument ? ", synth" : ""))
+        return (d.descriptiveName + ", " + d.manufacturerName + ", " + d.category + (d.isInstrument ? ", synth" : ""))
             .toStdString();
     };
     EXPECT_EQ(identity(instrument), isVst3() ? "Quorvelin, KIV, Fx|Instrument, synth" : "Quorvelin, KIV, Synth, synth");
