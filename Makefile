@@ -57,8 +57,8 @@ test-sanitizers: build-packages test-packages
 	$(call build,build/tsan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=thread,test_engine_core)
 	build/tsan/bin/test_engine_core --gtest_filter='Threads.*'
 
-bench: all
-	build/bin/quorvelin_bench
+bench: all test-packages
+	scripts/with-display build/bin/quorvelin_bench
 
 fuzz: build-packages
 	@scripts/install-packages fuzz

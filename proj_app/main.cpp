@@ -42,24 +42,56 @@ private:
     std::unique_ptr<kivapp> app;
 };
 
+// JUCE applies size rules to a window with its native frame. These are meant for what lies inside.
+class ContentConstrainer : public juce::ComponentBoundsConstrainer {
+public:
+    explicit ContentConstrainer(const juce::Component& framedWindow) : window(framedWindow) {
+        setSizeLimits(716, 495, 2600, 1797);
+        setFixedAspectRatio(kAspectRatio);
+    }
+
+    void checkBounds(juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                     const juce::Rectangle<int>& limits, bool top, bool left, bool bottom, bool right) override {
+        juce::BorderSize<int> frame;
+        if (const auto* peer = window.getPeer())
+            if (const auto size = peer->getFrameSizeIfPresent()) frame = *size;
+        frame.subtractFrom(bounds);
+        ComponentBoundsConstrainer::checkBounds(bounds, frame.subtractedFrom(previous), limits, top, left, bottom,
+                                                right);
+        frame.addTo(bounds);
+    }
+
+private:
+    const juce::Component& window;
+};
+
 class MainWindow : public juce::DocumentWindow {
 public:
     explicit MainWindow(const juce::String& title)
-        : DocumentWindow(title, juce::Colour(0xffd3d3d3), minimiseButton | closeButton) {
+        : DocumentWindow(title, juce::Colour(0xffd3d3d3), minimiseButton | closeButton, false) {
         setUsingNativeTitleBar(true);
         setContentOwned(new MainContentComponent, true);
         setResizable(true, true);
-        setResizeLimits(716, 495, 2600, 1797);
-        getConstrainer()->setFixedAspectRatio(kAspectRatio);
+        setConstrainer(&sizeRules);
+        addToDesktop();  // only now: each change of style above would make a new window, and flash it
+#if JUCE_LINUX
+        setVisible(true);  // a window manager places a window as it appears, whatever position it had before
+#endif
         if (!restoreWindowStateFromString(kivPrefsGetString(kPrefMainWindowState)))
             centreWithSize(getWidth(), getHeight());
         setVisible(true);
     }
 
     // The content, and with it the preferences, goes with the base class.
-    ~MainWindow() override { kivPrefsSetString(kPrefMainWindowState, getWindowStateAsString()); }
+    ~MainWindow() override {
+        kivPrefsSetString(kPrefMainWindowState, getWindowStateAsString());
+        setConstrainer(nullptr);
+    }
 
     void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+
+private:
+    ContentConstrainer sizeRules{*this};
 };
 
 class kivApplication : public juce::JUCEApplication {

@@ -57,7 +57,7 @@ void ux_maintop::applyLayoutRects(const zuxRectTable& rects) {
     // These lie on a cord of the background, against which only the highlight colour reads well.
     for (const FourCC label : {kLoad, kLoadCaption, kVoices, kVoicesCaption}) findChild(label)->setPressed(true);
     addSelector<zuxz_selector_kit>(kKitSelector, {385, 30, 255, 35}, {315, 67, 400, 530});
-    addSelector<zuxz_selector_arp>(kArpSelector, {755, 30, 200, 35}, {783, 67, 138, 530});
+    addSelector<zuxz_selector_arp>(kArpSelector, {755, 30, 200, 35}, {745, 67, 220, 530});
     addMenu<zuxz_savemenu>(kSaveMenu, {643, 33, 32, 32}, 9);
     addMenu<zuxz_helpmenu>(kHelpMenu, {956, 33, 30, 32}, 7);
     getApp().zuxaAddTickFast(*this);

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/support/allocation_guard.h"
+#include "engine/support/signal.h"
 #include "kiv_files.h"
 #include "kiv_log.h"
 #include "small_factory.h"
@@ -308,6 +309,29 @@ TEST(Application, AnswersAHostBeforeItHasStarted) {
     EXPECT_EQ(app.zuxaGetProgramName(0), "default");
     EXPECT_EQ(app.zuxaGetStateData(state), KIV_ERR_NOT_IMPLEMENTED);
     EXPECT_EQ(app.zuxaSetStateData("", 0), KIV_ERR_OBJ_NOT_INITIALIZED2);
+}
+
+TEST(Application, EveryMacroAndPadOfTheDefaultPresetChangesTheSound) {
+    const auto soundWith = [](std::optional<int> moved) {
+        RunningApp app;
+        if (moved) app.zuxaAutoParam_SetValue(*moved, app.zuxaAutoParam_GetValue(*moved) < 0.75f ? 1 : 0);
+        app.noteOn(57);
+        const auto held = app.render(0.7);
+        app.noteOff(57);
+        const auto released = app.render(0.7);
+        Signal sound(held.getReadPointer(0), held.getReadPointer(0, held.getNumSamples() - 1));
+        sound.insert(sound.end(), released.getReadPointer(0), released.getReadPointer(0, released.getNumSamples() - 1));
+        return sound;
+    };
+    const Signal untouched = soundWith({});
+    const auto changeBy = [&](std::optional<int> moved) {
+        Signal difference = soundWith(moved);
+        std::ranges::transform(difference, untouched, difference.begin(), std::minus());
+        return rms(difference) / rms(untouched);
+    };
+    ASSERT_EQ(changeBy({}), 0) << "two runs must sound alike for the rest to mean anything";
+    for (int param = kHostParam_MacroA1; param <= kHostParam_VectorRY; ++param)
+        EXPECT_GT(changeBy(param), 0.01) << "host parameter " << param;
 }
 
 TEST(Application, ANormalRunLogsNoError) {

@@ -5,6 +5,7 @@
 
 namespace {
 
+constexpr float kLeastNameScale = 0.75f;
 constexpr float kBankShare = 0.267f;  // of the width of the presets' drop-down
 
 class zuxz_selector_kit_menu : public zuxz_selector_menu {
@@ -58,8 +59,12 @@ private:
         if (getId() != kNameId) return paintArrow(g, inks.ink);
         g.setColour(inks.ink);
         if (inks.pressed || isOn()) g.drawRect(getLocalBounds());
-        g.setFont(textStyle.languageFont(*this));
-        g.drawText(getText(), getLocalBounds(), textStyle.justification, true);
+        // Names often differ only at their ends, so a long one gets smaller and narrower before it is cut.
+        const auto area = getLocalBounds().reduced(2, 0);
+        const juce::Font font = textStyle.languageFont(*this);
+        const float fit = float(area.getWidth()) / std::max(font.getStringWidthFloat(getText()), 1.0f);
+        g.setFont(font.withHeight(font.getHeight() * std::clamp(fit, kLeastNameScale, 1.0f)));
+        g.drawFittedText(getText(), area, textStyle.justification, 1, kLeastNameScale);
     }
 
     void paintArrow(juce::Graphics& g, juce::Colour ink) const {
