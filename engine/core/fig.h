@@ -146,7 +146,7 @@ public:
     virtual int ParamSet(int index, float value);
     virtual void ParamChanged(int /*index*/) {}
 
-    // These are called with an index in range.
+    // These are called with an index below the count or inside the table.
     virtual int ParamCount() const { return int(table.size()); }
     virtual float ParamValue(int index) const = 0;                     // the stored value, unless a type derives it
     virtual float ReadSource(int index) { return ParamValue(index); }  // a route's read, which may draw a random number

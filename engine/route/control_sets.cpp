@@ -41,12 +41,11 @@ public:
     }
 
     VornText ParamText(int index, float value) const override {
-        return index < kFirstMember ? FIG::ParamText(index, value)
-                                    : member(index).ParamText(stdcontrol::kControl, value);
+        return isMember(index) ? member(index).ParamText(stdcontrol::kControl, value) : FIG::ParamText(index, value);
     }
 
     VornParmInfo ParamInfo(int index) const override {
-        if (index < kFirstMember) return FIG::ParamInfo(index);
+        if (!isMember(index)) return FIG::ParamInfo(index);
         VornControlInfo control = infoOf(index);
         vorn_StrFormat(control.info.name, "[%d] %s", control.id, VornText(control.info.name).c_str());
         return control.info;
@@ -96,6 +95,7 @@ protected:
     }
 
 private:
+    bool isMember(int index) const { return index >= kFirstMember && index < ParamCount(); }
     FIG& member(int index) const { return children[index - kFirstMember]; }
 
     // The row of the first member that has this value, or an error.

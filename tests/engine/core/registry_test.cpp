@@ -72,6 +72,19 @@ TEST_P(EveryBlock, DefaultsLieInRangeAndNanChangesNothing) {
     EXPECT_EQ(engine.save(kVornPropID_BlockBuffer, block), before);
 }
 
+// Some tables are longer than the count of parameters in use.
+TEST_P(EveryBlock, QuestionsBeyondItsParametersAreHarmless) {
+    for (int index = paramCount(); index < 1000; ++index) {
+        VornParmInfo row;
+        VornParmString shown;
+        engine.getProp(block, kVornPropID_ParmInfo, index, &row);
+        engine.getProp(block, kVornPropID_ParmString, index, &shown);
+        engine.getProp(block, kVornPropID_ParmExtra, index);
+        engine.text(block, index);
+    }
+    EXPECT_EQ(engine.getProp(block, kVornPropID_ParmInfo, 1000), KIV_ERR_INVALID_PARAM);
+}
+
 TEST_P(EveryBlock, ExtremesLeaveTheOutputFiniteAndTheHeapAlone) {
     std::array<float, 256> left, right, input;
     const KIVAX_AUDIO_BLOCK buffer{256, 2, 2, {input.data(), input.data()}, {left.data(), right.data()}};
