@@ -100,11 +100,6 @@ void zuxv_vorneditor::createWithBounds(zuxRect rect) {
 
 void zuxv_vorneditor::destroyNode() {
     cancelPendingUpdate();
-    if (isCreated()) {
-        kivPrefsSetInt(kPrefInspectorScope, int(scopeId));
-        kivPrefsSetInt(kPrefInspectorSubBlock, int(subBlockPath));
-        kivPrefsSetInt(kPrefInspectorPatch, getEngineObject());
-    }
     zux_view::destroyNode();
 }
 
@@ -148,7 +143,7 @@ void zuxv_vorneditor::buildControls(zuxRect rect) {
     buildObjectStrip({left, rect.y + 2, width, kObjectStripHeight});
     // The second row has two sets of controls in the same place: see showScopeControls.
     const zuxViewLayoutRec layout[] = {
-        zuxLabel(kTitle, {left, y1, width - 160, kRowHeight}, {}).frame(1),
+        zuxLabel(kTitle, {left, y1, width - 160, kRowHeight}, {}).withFlagsB(kZuxTextCentred).frame(1),
         centredButton(kInfoToggle, tool(0), "i").withFlagsA(kZuxModeToggle),
         captionedMenu(kDrawMenu, tool(1)),
         captionedMenu(kEditMenu, tool(2)),
@@ -200,6 +195,14 @@ void zuxv_vorneditor::refreshAll() {
     refreshHeader();                        // first, since it settles the path
     buildTitle();
     rebuildGrid();
+    storeSelection();
+}
+
+// Not left to destroyNode: a closed dialog lingers for seconds, in which the inspector may be opened again.
+void zuxv_vorneditor::storeSelection() const {
+    kivPrefsSetInt(kPrefInspectorScope, int(scopeId));
+    kivPrefsSetInt(kPrefInspectorSubBlock, int(subBlockPath));
+    kivPrefsSetInt(kPrefInspectorPatch, getEngineObject());
 }
 
 void zuxv_vorneditor::buildTitle() {

@@ -59,6 +59,7 @@ private:
     void handleAsyncUpdate() override { refreshAll(); }
     void showScopeControls();
     void refreshAll();
+    void storeSelection() const;
     void buildTitle();
     void refreshHeader();
     void fillTypeMenu();
