@@ -182,13 +182,20 @@ std::vector<Gesture> tryGestures(const Factory& factory, const Kit& kit, bool wi
         Performance changed = chord;
         change(changed);
         const Recording recording = record(factory, kit, changed);
-        gestures.push_back({std::string(name), differenceDb(plain, recording), levelDb(peakOf(recording))});
+        return Gesture{std::string(name), differenceDb(plain, recording), levelDb(peakOf(recording))};
     };
-    for (const PanelControl& control : kPanelControls)
-        if (withControls) attempt(control.name, [&](Performance& p) { p.control = control.id; });
-    attempt("bend", [](Performance& p) { p.before = {kivMakeMidiEvent(kMidi_PitchBend, 127, 127)}; });
-    attempt("wheel", [](Performance& p) { p.before = {kivMakeMidiEvent(kMidi_Controller, kMidiCC_ModWheel, 127)}; });
-    attempt("velocity", [](Performance& p) { p.velocity = 40; });
+    const auto sending = [](kivMediaEvent event) { return [=](Performance& p) { p.before = {event}; }; };
+    const auto turning = [](int id, float position) {
+        return [=](Performance& p) { std::tie(p.control, p.position) = std::pair(id, position); };
+    };
+    for (const PanelControl& control : std::span(kPanelControls).first(withControls ? kPanelControls.size() : 0)) {
+        const Gesture down = attempt(control.name, turning(control.id, 0));
+        const Gesture up = attempt(control.name, turning(control.id, 1));
+        gestures.push_back({up.name, up.changeDb, std::max(up.peakDb, down.peakDb)});
+    }
+    gestures.push_back(attempt("bend", sending(kivMakeMidiEvent(kMidi_PitchBend, 127, 127))));
+    gestures.push_back(attempt("wheel", sending(kivMakeMidiEvent(kMidi_Controller, kMidiCC_ModWheel, 127))));
+    gestures.push_back(attempt("velocity", [](Performance& p) { p.velocity = 40; }));
     return gestures;
 }
 

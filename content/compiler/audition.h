@@ -43,7 +43,7 @@ Measures measure(const Recording& recording, const Performance& performance = {}
 struct Gesture {
     std::string name;
     double changeDb;  // the level of the difference that it makes to a short chord, against that of the chord
-    double peakDb;
+    double peakDb;    // a control is turned to its top for the change, and to both ends for the peak
 };
 
 inline constexpr double kAudibleChangeDb = -30;

@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "kiv_resources.h"
 #include "library_fixture.h"
 
 using testing::ElementsAre;
@@ -337,3 +338,24 @@ TEST_F(Library, AHostThreadNeverGetsHalfOfOnePresetAndHalfOfAnother) {
 }
 
 }  // namespace
+
+TEST(FactoryContent, EveryKitAndPatternLoadsFromTheProgramsArchives) {
+    TestContent content;
+    const auto copyOf = [](KivBytes bytes) { return juce::MemoryBlock(bytes.data(), bytes.size()); };
+    for (size_t i = 0; i < content.banks.size(); ++i) content.banks[i] = copyOf(kivGetFactoryBank(kQirFactoryBanks[i]));
+    content.traks = copyOf(kivGetFactoryTraks());
+    TestInstance app(content);
+    kivqir_db& library = app.library;
+    EXPECT_EQ(library.getName(), "Ostrevan");
+
+    for (int i = 0; i < library.getNumPresets(); ++i) {
+        SCOPED_TRACE(library.getPresetAt(i).name);
+        EXPECT_EQ(library.selectPresetAt(i), KIV_OK);
+        EXPECT_EQ(app.sound(), kVornMaxVoices);
+        for (const FourCC key : {"TMPO"_cc, "SYNC"_cc, "ARPE"_cc, "INPV"_cc, "OUTV"_cc})
+            EXPECT_LT(library.getFloatParam(key, 1000), 1000) << fourCCText(key);
+        EXPECT_GE(library.findFactoryTrak(library.getStringParam("ARPS"_cc, "")), 0);
+    }
+    EXPECT_EQ(library.getFactoryTrakName(0), "-none-");
+    for (int i = 0; i < library.getNumFactoryTraks(); ++i) EXPECT_EQ(library.kivFactoryTrakToDSP(i, true), KIV_OK);
+}

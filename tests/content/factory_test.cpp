@@ -1,0 +1,165 @@
+// Plays every factory kit and pattern.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <complex>
+#include <numbers>
+#include <numeric>
+
+#include "compiler/audition.h"
+#include "params/generators.h"
+
+using namespace kitc;
+
+namespace {
+
+const Factory& factory() {
+    static const Factory compiled = compileFactory(QUORVELIN_CONTENT_DIR);
+    return compiled;
+}
+
+std::string titleOf(const Kit& kit) { return "bank" + std::to_string(kit.bank) + '/' + kit.name; }
+
+const Kit& kitNamed(const std::string& name) { return *std::ranges::find(factory().kits, name, &Kit::name); }
+
+void forEachKit(const std::function<void(size_t, const Kit&)>& check) {
+    inParallel(factory().kits.size(), [&](size_t index) {
+        const Kit& kit = factory().kits[index];
+        SCOPED_TRACE(titleOf(kit));
+        check(index, kit);
+    });
+}
+
+using Spectrum = std::vector<std::complex<float>>;
+
+// In place; the length is a power of two.
+void transform(Spectrum& bins) {
+    const size_t size = bins.size();
+    for (size_t i = 1, reversed = 0; i < size; ++i) {
+        size_t bit = size / 2;
+        for (; reversed & bit; bit /= 2) reversed ^= bit;
+        reversed ^= bit;
+        if (i < reversed) std::swap(bins[i], bins[reversed]);
+    }
+    for (size_t half = 1; half < size; half *= 2) {
+        for (size_t k = 0; k < half; ++k) {
+            const auto turn = std::polar(1.0f, -std::numbers::pi_v<float> * float(k) / float(half));
+            for (size_t i = k; i < size; i += 2 * half) {
+                const auto odd = bins[i + half] * turn;
+                bins[i + half] = bins[i] - odd;
+                bins[i] += odd;
+            }
+        }
+    }
+}
+
+// How a recording sounds, whatever its level: the dB in each sixth of an octave, for each channel and sixth of a
+// second. What lies 50 dB under the whole counts as silent.
+std::vector<float> fingerprintOf(Recording recording) {
+    constexpr size_t kBands = 54, kSlices = 22, kSliceFrames = 8192, kLowestBin = 6;
+    constexpr double kFloor = 1e-5;
+    const auto binOf = [](size_t band) { return size_t(kLowestBin * std::exp2(double(band) / 6)); };
+    std::vector<double> powers;
+    for (auto& samples : recording.channels) {
+        samples.resize(kSlices * kSliceFrames);
+        for (auto start = samples.begin(); start != samples.end(); start += kSliceFrames) {
+            Spectrum bins(start, start + kSliceFrames);
+            for (size_t i = 0; i < kSliceFrames; ++i)
+                bins[i] *= std::sin(std::numbers::pi_v<float> * float(i) / kSliceFrames);
+            transform(bins);
+            for (size_t band = 0; band < kBands; ++band) {
+                powers.push_back(0);
+                for (size_t bin = binOf(band); bin < binOf(band + 1); ++bin) powers.back() += std::norm(bins[bin]);
+            }
+        }
+    }
+    const double total = std::accumulate(powers.begin(), powers.end(), 0.0) / kSlices;
+    std::vector<float> levels;
+    for (const double power : powers) levels.push_back(float(10 * std::log10(power / total + kFloor)));
+    return levels;
+}
+
+float largestDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    return std::inner_product(a.begin(), a.end(), b.begin(), 0.0f, std::ranges::max,
+                              [](float x, float y) { return std::abs(x - y); });
+}
+
+}  // namespace
+
+TEST(Factory, TheBanksAreComplete) {
+    for (const auto& [bank, size] : {std::pair{1, 30}, {2, 273}})
+        EXPECT_EQ(std::ranges::count(factory().kits, bank, &Kit::bank), size) << "bank " << bank;
+    for (const auto& [bank, name] : {std::pair{1, "Ostrevan"}, {2, "INIT"}, {2, "Bare Saw"}, {2, "Three Saws"}})
+        EXPECT_TRUE(std::ranges::count(factory().kits, "bank" + std::to_string(bank) + '/' + name, titleOf)) << name;
+}
+
+TEST(Factory, EveryKitPlaysAChordOfItsOwnAndFallsSilent) {
+    constexpr double kQuietestLufs = -30, kDesignedLufs = -19, kLoudnessSpread = 3, kMostDcDb = -50;
+    constexpr float kSmallestDifferenceDb = 3;
+    const auto& kits = factory().kits;
+    std::vector<std::vector<float>> fingerprints(kits.size());
+    forEachKit([&](size_t index, const Kit& kit) {
+        const Recording recording = record(factory(), kit);
+        const Measures is = measure(recording);
+        EXPECT_TRUE(is.finite);
+        EXPECT_GT(is.loudness, kQuietestLufs);
+        EXPECT_LT(is.peakDb, 0);
+        EXPECT_LT(is.tail, kLongestTail - 1);
+        if (kit.bank != kTemplateBank) {
+            EXPECT_NEAR(is.loudness, kDesignedLufs, kLoudnessSpread);
+            EXPECT_LT(is.dcDb, kMostDcDb);
+        }
+        fingerprints[index] = fingerprintOf(recording);
+    });
+    for (size_t a = 0; a < kits.size(); ++a) {
+        for (size_t b = 0; b < a; ++b) {
+            EXPECT_GT(largestDifference(fingerprints[a], fingerprints[b]), kSmallestDifferenceDb)
+                << titleOf(kits[a]) << " sounds like " << titleOf(kits[b]);
+        }
+    }
+}
+
+TEST(Factory, KitsAnswerToTheWheelsVelocityAndInTheShowcaseToEveryControl) {
+    forEachKit([](size_t, const Kit& kit) {
+        for (const Gesture& gesture : tryGestures(factory(), kit, kit.bank == kShowcaseBank)) {
+            if (gesture.name == "velocity" && kit.bank == kTemplateBank) continue;
+            EXPECT_GT(gesture.changeDb, kAudibleChangeDb) << gesture.name;
+            EXPECT_LT(gesture.peakDb, kit.bank == kShowcaseBank ? 0 : 6) << gesture.name;
+        }
+    });
+}
+
+TEST(Factory, BareSawIsAPlainSawAtConcertPitch) {
+    const auto samples = record(factory(), kitNamed("Bare Saw"), {.notes = {69}, .hold = 1.5, .tail = 0}).channels[0];
+    const auto levelAt = [&](double hertz) {
+        std::complex<double> sum;
+        for (size_t i = kSampleRate / 2; i < kSampleRate * 3 / 2; ++i)
+            sum += std::polar(1.0, 2 * std::numbers::pi * hertz * double(i) / kSampleRate) * double(samples[i]);
+        return std::abs(sum);
+    };
+    for (const int harmonic : {2, 3, 10, 25}) EXPECT_NEAR(levelAt(440 * harmonic) * harmonic / levelAt(440), 1, 0.03);
+    EXPECT_LT(levelAt(441), levelAt(440) / 100);
+}
+
+TEST(Factory, PatternsFollowTheTempoAndEachPlaysItsOwnNotes) {
+    std::map<FourCC, int> generators;
+    Kit kit = kitNamed("Bare Saw");
+    kit.arpeggiates = true;
+    std::vector<std::vector<float>> heard;
+    for (const Pattern& pattern : factory().patterns) {
+        SCOPED_TRACE(pattern.name);
+        Instance engine(1);
+        engine.load(kVornPropID_TrakBuffer, pattern.trak);
+        ++generators[engine.typeOf({kVornSlot_Generator})];
+        EXPECT_EQ((Parameter{engine, {kVornSlot_Generator}, gencommon::kClockSource}.value()), 1);
+
+        kit.pattern = pattern.name;
+        const auto samples = record(factory(), kit, {.notes = {55, 48, 64}, .hold = 2.5, .tail = 0}).channels[0];
+        EXPECT_GT(std::ranges::max(samples), 0.01);
+        EXPECT_EQ(std::ranges::count(heard, samples), 0);
+        heard.push_back(samples);
+    }
+    const std::map<FourCC, int> expected{
+        {kVornType_GenNone, 1}, {kVornType_Arpeggiator, 50}, {kVornType_StepSeq, 1}, {kVornType_Metronome, 1}};
+    EXPECT_EQ(generators, expected);
+}
