@@ -1,7 +1,7 @@
 // The rows of the product's three parameter tables, and the keys of its patch values.
 #pragma once
 
-#include "kiv_fourcc.h"
+#include "zux_levels.h"
 
 // clang-format off
 enum KivHostParam {
@@ -27,7 +27,6 @@ enum KivAppPatchParam {
 };
 
 inline constexpr FourCC kPatchKeyTempo = "TMPO"_cc, kPatchKeySyncMode = "SYNC"_cc, kPatchKeyArpEnable = "ARPE"_cc,
-                        kPatchKeyArpSelection = "ARPS"_cc, kPatchKeyInputLevel = "INPV"_cc,
-                        kPatchKeyOutputLevel = "OUTV"_cc;
+                        kPatchKeyArpSelection = "ARPS"_cc;
 
 inline constexpr const char* kNoPatternName = "-none-";

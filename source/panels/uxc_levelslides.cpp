@@ -8,8 +8,6 @@
 namespace {
 
 constexpr FourCC kMeters[] = {uxc_levelslides::kLeftMeter, uxc_levelslides::kRightMeter};  // by channel
-constexpr int kMeterWidth = 14, kMeterMargin = 36, kFaderWidth = 32;
-constexpr float kMeterTopDb = 12, kFaderTopDb = 24;
 
 }  // namespace
 
@@ -18,16 +16,17 @@ void uxc_levelslides::createFromLayout(const zuxViewLayoutRec& record) {
     zux_view::createFromLayout(record);
     const int width = getDesignBounds().w, height = getDesignBounds().h;
 
-    int x = isOutput ? 0 : width - 2 * kMeterWidth;
+    int x = isOutput ? 0 : width - 2 * kLevelMeterWidth;
     for (const FourCC meter : kMeters) {
-        addFromLayout<zuxi_meter>(zuxRec(kZuxMeter, meter, {x, kMeterMargin, kMeterWidth, height - 2 * kMeterMargin})
-                                      .range(kAxioSilenceDb, kMeterTopDb, kAxioSilenceDb));
-        x += kMeterWidth;
+        addFromLayout<zuxi_meter>(
+            zuxRec(kZuxMeter, meter, {x, kLevelMeterMargin, kLevelMeterWidth, height - 2 * kLevelMeterMargin})
+                .range(kAxioSilenceDb, kLevelMeterTopDb, kAxioSilenceDb));
+        x += kLevelMeterWidth;
     }
 
     addFromLayout<zuxi_qvlnslider>(
-        zuxRec(kZuxSlider, kFader, {isOutput ? width - kFaderWidth : 0, 0, kFaderWidth, height})
-            .range(kAxioSilenceDb, kFaderTopDb, isOutput ? 0 : kAxioSilenceDb)
+        zuxRec(kZuxSlider, kFader, {isOutput ? width - kLevelFaderWidth : 0, 0, kLevelFaderWidth, height})
+            .range(kAxioSilenceDb, kLevelFaderTopDb, isOutput ? 0 : kAxioSilenceDb)
             .withFlagsA(uint32_t(zuxArcMode::kFromStart))
             .hostParam(isOutput ? kHostParam_OutputLevel : kHostParam_InputLevel),
         isOutput ? zuxi_qvlnslider::kThumbRight : zuxi_qvlnslider::kThumbLeft);

@@ -185,14 +185,21 @@ TEST_F(BlockEditor, ARebuildIsTheSameAtEveryScale) {
         editor->forEachChild([&](zux& widget) { rects.push_back(widget.getDesignBounds()); });
         return rects;
     };
-    open(*install(kEffect.slot, kVornType_Reverb));
-    const auto unscaled = places();
-    app.setScale(2);
-    reopen()->ve_RequestRebuild();
-    EXPECT_THAT(settle(), IsEmpty());
-    EXPECT_EQ(places(), unscaled);
-    EXPECT_EQ(editor->getWidth(), 2 * kCentreWidth);
-    expectTidy();
+    // Each of these divides its width by eight.
+    for (const VornBlockAddress block :
+         {*install(kEffect.slot, kVornType_Reverb), *install(kVornSlot_Filter1, kVornType_BitMask),
+          *install(kVornSlot_VoiceMods, kVornType_StepGen), VornBlockAddress{kVedId_EnvMixer}}) {
+        SCOPED_TRACE(fourCCText(block.slot));
+        app.setScale(1);
+        open(block);
+        const auto unscaled = places();
+        app.setScale(2);
+        reopen()->ve_RequestRebuild();
+        EXPECT_THAT(settle(), IsEmpty());
+        EXPECT_EQ(places(), unscaled);
+        EXPECT_EQ(editor->getWidth(), 2 * kCentreWidth);
+        expectTidy();
+    }
 }
 
 TEST_F(BlockEditor, GridsAndPaths) {

@@ -1,6 +1,11 @@
 #include "zuxvedit_factory.h"
 
+#include "ctls/zuxveditor_blk_ctls.h"
 #include "efx/zuxveditor_blk_efx.h"
+#include "filter/zuxveditor_blk_filter.h"
+#include "levels/zuxveditor_blk_iolevels.h"
+#include "mixer/zuxveditor_blk_mixer.h"
+#include "mod/zuxveditor_blk_mod.h"
 #include "route/zuxveditor_blk_matrix_route.h"
 #include "voice/zuxveditor_blk_patchvoice.h"
 
@@ -28,13 +33,13 @@ struct TypeEditor {
 
 // clang-format off
 constexpr FixedEditor kFixedEditors[] = {
-    {kVedId_AudioIn,  "AUDIO",         none},
-    {kVedId_AudioOut, "AUDIO",         none},
+    {kVedId_AudioIn,  "AUDIO",         make<zuxveditor_blk_iolevels>},
+    {kVedId_AudioOut, "AUDIO",         make<zuxveditor_blk_iolevels>},
 
-    {kVedId_AmpMixer, "VAMP MIXER",    none},
-    {kVedId_EnvMixer, "VAMP ENVELOPE", none},
-    {kVedId_OscMixer, "OSC MIXER",     none},
-    {kVedId_PreMixer, "PRE MIXER",     none},
+    {kVedId_AmpMixer, "VAMP MIXER",    make<zuxveditor_blk_mixer_vamp>},
+    {kVedId_EnvMixer, "VAMP ENVELOPE", make<zuxveditor_blk_mixer_vamp_env>},
+    {kVedId_OscMixer, "OSC MIXER",     make<zuxveditor_blk_mixer_osc>},
+    {kVedId_PreMixer, "PRE MIXER",     make<zuxveditor_blk_mixer_kitpre>},
 };
 
 // Any other type gets the base editor.
@@ -46,6 +51,15 @@ const TypeEditor kTypeEditors[] = {
     // Oscillators.
 
     // Filters.
+    {make<zuxveditor_blk_filter>,
+     {kVornType_OnePole, kVornType_OnePoleVa, kVornType_TwoPole, kVornType_OnePoleDual, kVornType_Svf, kVornType_XPoleSvf,
+      kVornType_Ladder, kVornType_DiodeLadder, kVornType_Sk35, kVornType_Biquad, kVornType_Resonator, kVornType_AllPass,
+      kVornType_Comb, kVornType_CombLpf, kVornType_DcBlocker, kVornType_Gain, kVornType_Compressor, kVornType_EnvFollow,
+      kVornType_Decimator, kVornType_Saturator, kVornType_Shaper, kVornType_Wavefolder, kVornType_RingMath}},
+    {make<zuxveditor_blk_filter_tapline>,
+     {kVornType_TapLine1, kVornType_TapLine5, kVornType_TapLine8, kVornType_TapLine8F, kVornType_TapLine8X}},
+    {make<zuxveditor_blk_filter_bitoffen>, {kVornType_BitMask}},
+    {make<zuxveditor_blk_filter_grp2>,     {kVornType_CvMap}},
 
     // Effects.
     {make<zuxveditor_blk_efx_chorflng>, {kVornType_Chorus, kVornType_Flanger}},
@@ -55,10 +69,22 @@ const TypeEditor kTypeEditors[] = {
     // Containers.
 
     // Mixers.
+    {make<zuxveditor_blk_mixer_vamp>,     {kVornType_Amp}},
+    {make<zuxveditor_blk_mixer_osc>,      {kVornType_OscMixer}},
+    {make<zuxveditor_blk_mixer_kitpre>,   {kVornType_KitInputMixer}},
+    {make<zuxveditor_blk_mixer_kitpost>,  {kVornType_KitMixer}},
+    {make<zuxveditor_blk_mixer_kitsarel>, {kVornType_SarelMixer}},
 
     // Modulators.
+    {make<zuxveditor_blk_mod_env>,        {kVornType_EnvAsr, kVornType_EnvAdsr, kVornType_SlopeGen}},
+    {make<zuxveditor_blk_mod_lfo>,        {kVornType_Lfo}},
+    {make<zuxveditor_blk_mod_random>,     {kVornType_Random}},
+    {make<zuxveditor_blk_mod_stepseq>,    {kVornType_StepGen}},
+    {make<zuxveditor_blk_mod_portamento>, {kVornType_Portamento}},
 
     // Controls.
+    {make<zuxveditor_blk_ctls>,     {kVornType_Controls, kVornType_ControlsFixed}},
+    {make<zuxveditor_blk_ctl_edit>, {kVornType_Control}},
 
     // Routes.
     {make<zuxveditor_blk_matrix_route>, {kVornType_ModSource, kVornType_Route1x1, kVornType_Route1xN}},

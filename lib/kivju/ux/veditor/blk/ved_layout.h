@@ -62,10 +62,12 @@ struct Control {
 };
 
 constexpr Control knob(int param) { return {.kind = Control::kKnob, .param = param}; }
+constexpr Control centred(int param) { return knob(param).fromCentre(); }
 constexpr Control slider(int param) { return {.kind = Control::kSlider, .param = param}; }
 // Toggles. The square one stands in the middle of a whole cell; the wide one suits half a cell.
 constexpr Control button(int param) { return {.kind = Control::kButton, .param = param}; }
 constexpr Control wideButton(int param) { return {.kind = Control::kWideButton, .param = param}; }
+constexpr Control labelledButton(int param, std::string_view caption) { return button(param).named(caption).noValue(); }
 // It shows its value itself.
 constexpr Control menu(int param, Menu table) { return {.kind = Control::kMenu, .param = param, .table = table}; }
 // A button that steps through 2, 3 or 4 polarity signs.

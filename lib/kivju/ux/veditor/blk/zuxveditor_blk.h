@@ -198,6 +198,8 @@ protected:
     // An empty box only holds a place: it counts for the editor's height.
     zux& ve_newBox(zuxRect rect);
     zux& ve_newFramedBox(zuxRect rect);
+    // A line across the editor.
+    void ve_newRule(int y);
     // A line along the left edge, and one along the top.
     zux& ve_newDrawObj(zuxRect rect);
     zux& ve_newDrawObj2(zuxRect rect);

@@ -105,6 +105,8 @@ bool zuxveditor_blk::ve_ScalePathToUI(juce::Path& path) const {
 
 // --- Tables.
 
+void zuxveditor_blk::ve_newRule(int y) { ve_newFramedBox({kRuleInset, y, ve_Width() - 2 * kRuleInset, 1}); }
+
 void zuxveditor_blk::ve_Place(Grid grid, Layout layout, const Placement& placement) {
     for (auto [row, column, control] : layout) {
         if ((control.required & ~placement.conditions) || (control.excluded & placement.conditions)) continue;
@@ -114,7 +116,7 @@ void zuxveditor_blk::ve_Place(Grid grid, Layout layout, const Placement& placeme
         if (control.kind == Control::kHeading) {
             ve_newLabel(ve_Row(kLabelHeight, kMargin, rect.y), zuxUtf8(*control.caption));
         } else if (control.kind == Control::kRule) {
-            ve_newFramedBox({kRuleInset, rect.y, ve_Width() - 2 * kRuleInset, 1});
+            ve_newRule(rect.y);
         } else {
             rect.x += control.dx + control.inset;
             rect.w -= 2 * control.inset;
