@@ -116,9 +116,11 @@ TEST_F(Editors, ALampFollowsThePlayingStep) {
     EXPECT_TRUE(open(block)->ve_getTitle().startsWith(" * "));
 
     std::set<int> seen;
-    app.engine.sendEvent(NOTE_ON);
+    std::array<float, 512> left, right;
+    const KIVAX_AUDIO_BLOCK audio{.frames = int(left.size()), .numOutputs = 2, .outputs = {left.data(), right.data()}};
+    app.engine.sendEvent(kivMakeNoteEvent(kEvent_NoteOn, 60, 100));
     for (int buffer = 0; buffer < 100; ++buffer) {
-        RENDER;
+        VornSyn_Shred(app.engineInstance, audio);
         const int playing = int(param(block, modstep::kCurrentStep));
         if (!seen.insert(playing).second) continue;
         EXPECT_THAT(lit(), ElementsAre(playing));
