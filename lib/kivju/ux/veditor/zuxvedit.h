@@ -33,6 +33,7 @@ public:
     void onCancel() override;
     void onPresetsChanged() override;
     void onFlagsChanged() override { repaint(); }
+    void onLanguageChanged() override { mxve_NotifyAll(kVedFillKeepScroll); }  // for the add menus
     void paint(juce::Graphics& g) override;
 
     const zuxvedit_cfg_velto& mxve_GetConfig() const { return *config; }
