@@ -67,6 +67,59 @@ void measureVoice() {
     }
 }
 
-const bench::Command command("voice", measureVoice);
+// The median time of one buffer, after `prepare` has run.
+template <class Prepare>
+double bufferTime(EngineRig& engine, Prepare prepare) {
+    std::array<float, 256> left, right;
+    const KIVAX_AUDIO_BLOCK block{.frames = 256, .numOutputs = 2, .outputs = {left.data(), right.data()}};
+    std::vector<double> times;
+    for (int run = 0; run < 201; ++run) {
+        prepare();
+        times.push_back(bench::medianNanoseconds([&] { VornSyn_Shred(engine.id, block, nullptr); }, 1));
+    }
+    std::ranges::sort(times);
+    return times[times.size() / 2];
+}
+
+double steadyTime(EngineRig& engine) {
+    return bufferTime(engine, [] {});
+}
+
+void pressKeys(EngineRig& engine, int count) {
+    for (int voice = 0; voice < count; ++voice) engine.noteOn(kFirstNote + voice);
+}
+
+// How the cost of the reference voice grows with the voices, at their start, and while they die away.
+void measureScaling() {
+    EngineRig engine(48000);
+    buildVoice(engine);
+    const double idle = steadyTime(engine);
+    for (const int voices : {1, 4, 16, 32, 64}) {
+        engine.post(kivMakeNoteKillEvent());
+        pressKeys(engine, voices);
+        std::printf("voices-%d %.2f ns for each voice and sample\n", voices,
+                    (steadyTime(engine) - idle) / (256 * voices));
+    }
+
+    const double chord = bufferTime(engine, [&] {
+        engine.post(kivMakeNoteKillEvent());
+        engine.render(1);
+        pressKeys(engine, kVoices);
+    });
+    std::printf("chord %.2f times a steady buffer\n", chord / steadyTime(engine));
+
+    engine.setType(kVornSlot_KitEffect1, kVornType_Reverb);
+    engine.sendVoicesToEffect1();
+    engine.post(kivMakeNoteKillEvent());
+    engine.noteOn(kFirstNote);
+    const double sounding = steadyTime(engine);
+    engine.noteOff(kFirstNote);
+    double worstTail = 0;
+    for (int second = 0; second < 60; ++second) worstTail = std::max(worstTail, steadyTime(engine));
+    std::printf("tail %.2f times one sounding voice, at worst in the minute after a note into the reverb\n",
+                worstTail / sounding);
+}
+
+const bench::Command voiceCommand("voice", measureVoice), scalingCommand("scaling", measureScaling);
 
 }  // namespace

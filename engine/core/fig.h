@@ -113,6 +113,12 @@ private:
     std::vector<std::unique_ptr<FIG>> blocks;
 };
 
+// A voice's copy of a block, and its render.
+struct VornVoicePass {
+    FIG* block;
+    const VornPass* pass;
+};
+
 class FIG : public FIGOBJ {
 public:
     virtual ~FIG() = default;
@@ -139,6 +145,12 @@ public:
 
     virtual void Shred(const VornPass&) {}          // also while bypassed
     virtual int Event(const kivMediaEvent& event);  // passes it to the children
+
+    // In a voice slot, the render of several voices at once; this copy is the first of them. Their ports 41 to 48 lie
+    // apart, so a type that gains by it may work on them side by side.
+    virtual void ShredTogether(std::span<const VornVoicePass> voices) {
+        for (const auto& [block, pass] : voices) block->Shred(*pass);
+    }
 
     // ---- Parameters
 

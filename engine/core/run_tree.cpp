@@ -1,5 +1,7 @@
 #include "core/run_tree.h"
 
+#include <utility>
+
 #include "dsp/buffer.h"
 
 namespace {
@@ -17,13 +19,14 @@ uint32_t mixerPassBefore(FourCC slot) {
     return 0;
 }
 
+bool isSkipped(const FIG& block) { return block.figID() == kVornType_Null || block.portSlots.word & kSlotSkipped; }
+
 }  // namespace
 
 VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
     : layout(layout), context(context), slots(size_t(layout.size())), parts(size_t(layout.partCount)) {
     for (size_t port = 0; port < kPortCount; ++port) ports[port] = buffers[port].samples.data();
-    fadePorts = ports;
-    for (size_t i = 0; i < kSendPorts; ++i) fadePorts[kPortPatchEffect + i] = buffers[kPortCount + i].samples.data();
+    lanePorts.fill(ports);
     for (Part& part : parts)
         for (int index = 0; index < layout.maxVoices; ++index) part.voices.push_back({.index = index});
     setSampleRate(context.transport.sampleRate);
@@ -48,20 +51,19 @@ void VornRunTree::send(VornScope scope, int part, const kivMediaEvent& event, co
     for (int slot = first; slot < end; ++slot) running(slot, voice).Event(event);
 }
 
-// `renderInner` is called after the slot that precedes the scope inside this one.
+// The trak, the kit or a patch. `renderInner` is called after the slot that precedes the scope inside this one.
 template <class RenderInner>
-void VornRunTree::renderScope(VornScope scope, int part, const VornPass& pass, const VornVoice* voice,
-                              RenderInner&& renderInner) {
+void VornRunTree::renderScope(VornScope scope, int part, int count, RenderInner&& renderInner) {
     FIG* mixer = nullptr;
     const auto [first, end] = layout.range(scope, part);
     for (int slot = first; slot < end; ++slot) {
-        FIG& block = running(slot, voice);
+        FIG& block = running(slot);
         const FourCC id = block.slotID;
-        if (id == kVornSlot_OscMixer || id == kVornSlot_KitInputMixer) mixer = &block;
+        if (id == kVornSlot_KitInputMixer) mixer = &block;
         if (const uint32_t extra = mixerPassBefore(id); extra && mixer)
-            mixer->Shred({pass.ports, pass.count, pass.flags | extra});
-        if (!(block.portSlots.word & kSlotSkipped)) block.Shred(pass);
-        if (id == kVornSlot_KitInputEffect || id == kVornSlot_PatchRoutes || id == kVornSlot_Osc3) renderInner();
+            mixer->Shred({ports, count, kRunShared | extra});
+        if (!isSkipped(block)) block.Shred({ports, count, kRunShared});
+        if (id == kVornSlot_KitInputEffect || id == kVornSlot_PatchRoutes) renderInner();
     }
 }
 
@@ -75,9 +77,8 @@ bool VornRunTree::render(int count) {
     // The buses are looked at before the effects too: a clipper further on could hide a voice that has blown up.
     constexpr int kBusPorts = kPortEffectBus - kPortMix;
     bool finite = true;
-    const VornPass pass{ports, count, kRunShared};
-    renderScope(VornScope::Trak, 0, pass, nullptr, [] {});
-    renderScope(VornScope::Kit, 0, pass, nullptr, [&] {
+    renderScope(VornScope::Trak, 0, count, [] {});
+    renderScope(VornScope::Kit, 0, count, [&] {
         for (int part = 0; part < layout.partCount; ++part) renderPatch(part, count);
         finite = areFinite(kPortMix, kBusPorts, count);
     });
@@ -86,39 +87,79 @@ bool VornRunTree::render(int count) {
 
 void VornRunTree::renderPatch(int part, int count) {
     clearPorts(ports, kPortPatchEffect, kPortPatchEffect + 2, count);
-    renderScope(VornScope::Patch, part, {ports, count, kRunShared}, nullptr, [&] {
-        for (VornVoice& voice : voices(part))
-            if (voice.isActive()) renderVoice(part, voice, ports, count);
+    renderScope(VornScope::Patch, part, count, [&] {
+        std::array<VornVoice*, kLanes> group;
+        size_t size = 0;
+        for (VornVoice& voice : voices(part)) {
+            if (voice.isActive()) group[size++] = &voice;
+            if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
+        }
+        if (size > 0) renderVoices(part, {group.data(), size}, count);
         mixFades(parts[size_t(part)], count);
     });
 }
 
-void VornRunTree::renderVoice(int part, VornVoice& voice, const VornBufTable& table, int count) {
-    voice.pitchBend = context.parts[size_t(part)].pitchBend;
-    voice.highestSourceStage = kStageStarted;
-    voice.activeSources = 0;
-    clearPorts(table, kPortOsc1, kPortPatchEffect, count);
-    renderScope(VornScope::Voice, part, {table, count, kRunVoice}, &voice, [&] {
-        if (layout.engineType != kVornEngine_Sarel) return;
+// The ports lie as close together as the sub-block allows: one stroke clears them, and short ones stay in the cache.
+void VornRunTree::prepareLanes(size_t lanes, int count) {
+    const size_t stride = (size_t(count + 15) / 16 | 1) * 16;  // an odd number of cache lines
+    float* next = laneSamples.data();
+    for (VornBufTable& table : std::span(lanePorts).first(lanes))
+        for (size_t port = 0; port < kLanePorts; ++port, next += stride) table[kPortOsc1 + port] = next;
+    std::fill(laneSamples.data(), next, 0.0f);
+}
+
+void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int count) {
+    prepareLanes(group.size(), count);
+    for (VornVoice* voice : group) {
+        voice->pitchBend = context.parts[size_t(part)].pitchBend;
+        voice->highestSourceStage = kStageStarted;
+        voice->activeSources = 0;
+    }
+
+    const std::array<VornPass, kLanes> passes{{{lanePorts[0], count, kRunVoice},
+                                               {lanePorts[1], count, kRunVoice},
+                                               {lanePorts[2], count, kRunVoice},
+                                               {lanePorts[3], count, kRunVoice}}};
+    std::array<VornVoicePass, kLanes> blocks{}, mixers{};
+    const auto [first, end] = layout.range(VornScope::Voice, part);
+    for (int slot = first; slot < end; ++slot) {
+        const auto& all = copies(slot).running;
+        for (size_t lane = 0; lane < group.size(); ++lane)
+            blocks[lane] = {all[size_t(group[lane]->index)].get(), &passes[lane]};
+        FIG& leader = *blocks[0].block;
+        if (leader.slotID == kVornSlot_OscMixer) mixers = blocks;
+        if (const uint32_t extra = mixerPassBefore(leader.slotID)) {
+            for (size_t lane = 0; lane < group.size(); ++lane)
+                mixers[lane].block->Shred({lanePorts[lane], count, kRunVoice | extra});
+        }
+        if (!isSkipped(leader)) leader.ShredTogether({blocks.data(), group.size()});
+    }
+
+    if (layout.engineType != kVornEngine_Sarel) return;
+    for (const VornBufTable& table : std::span(lanePorts).first(group.size()))
         for (size_t osc = 0; osc < 3; ++osc)
             vorndsp_BufAdd(table[kPortOsc1 + osc], table[kPortSarelOsc + osc], size_t(count));
-    });
 }
 
 void VornRunTree::fadeOut(int index, VornVoice& voice) {
     Part& part = parts[size_t(index)];
     const auto length = int(part.fades[0].size());
+
+    // For this render the amp sends to buffers of its own.
+    VornBufTable& table = lanePorts[0];
+    for (size_t i = 0; i < kSendPorts; ++i) table[kPortPatchEffect + i] = buffers[kPortCount + i].samples.data();
     for (int done = 0; done < length && voice.isActive(); done += context.settings.subBlockSize) {
         const int count = std::min(length - done, context.settings.subBlockSize);
-        clearPorts(fadePorts, kPortPatchEffect, kPortEffectBus, count);
-        renderVoice(index, voice, fadePorts, count);
+        clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
+        renderVoices(index, std::array{&voice}, count);
         for (size_t i = 0; i < kSendPorts; ++i) {
-            float* const send = fadePorts[kPortPatchEffect + i];
+            float* const send = table[kPortPatchEffect + i];
             vorndsp_BufRamp(send, 1 - float(done) / float(length), 1 - float(done + count) / float(length),
                             size_t(count));
             vorndsp_BufAdd(send, &part.fades[i][size_t(done)], size_t(count));
         }
     }
+    table = ports;
     part.fadeCount = length;
 }
 

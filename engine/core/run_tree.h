@@ -69,11 +69,15 @@ private:
         int fadeCount = 0;  // the samples of `fades` that are still to be heard
     };
 
+    // A few voices render together, slot by slot, each in a lane with its own oscillator and filter ports.
+    static constexpr size_t kLanes = 4;
+    static constexpr size_t kLanePorts = kPortPatchEffect - kPortOsc1;
+
     template <class RenderInner>
-    void renderScope(VornScope scope, int part, const VornPass& pass, const VornVoice* voice,
-                     RenderInner&& renderInner);
+    void renderScope(VornScope scope, int part, int count, RenderInner&& renderInner);
     void renderPatch(int part, int count);
-    void renderVoice(int part, VornVoice& voice, const VornBufTable& table, int count);
+    void renderVoices(int part, std::span<VornVoice* const> group, int count);
+    void prepareLanes(size_t lanes, int count);
     void mixFades(Part& part, int count);
     bool areFinite(int firstPort, int portCount, int count) const;
 
@@ -88,5 +92,7 @@ private:
         std::array<float, kVornMaxSubBlock + 16> samples{};
     };
     std::array<Buffer, kPortCount + kSendPorts> buffers;
-    VornBufTable ports, fadePorts;
+    alignas(64) std::array<float, kLanes * kLanePorts * sizeof(Buffer) / sizeof(float)> laneSamples{};
+    VornBufTable ports;
+    std::array<VornBufTable, kLanes> lanePorts;
 };

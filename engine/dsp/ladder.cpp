@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "dsp/buffer.h"
 #include "dsp/denormal.h"
 
 namespace {
@@ -22,12 +21,43 @@ double stageCoefficient(int warp, double w, int poles) {
 
 void updateFeedback(VornLadder& ladder) { ladder.k = ladder.fullFeedback * ladder.resonance * ladder.resScale; }
 
-double softClip(double x) {
-    const double y = x - (x * x) * (x * (1.0 / 6));
-    // Only an overdriven ladder gets here; as a branch the limit stays out of the feedback path.
+// One value for each of the ladders that run side by side, in the vectors that every processor has.
+struct Lanes {
+    using Pair = double __attribute__((vector_size(16)));
+
+    friend Lanes operator+(Lanes a, Lanes b) { return {a.low + b.low, a.high + b.high}; }
+    friend Lanes operator-(Lanes a, Lanes b) { return {a.low - b.low, a.high - b.high}; }
+    friend Lanes operator*(Lanes a, Lanes b) { return {a.low * b.low, a.high * b.high}; }
+    friend Lanes operator*(Lanes a, double b) { return {a.low * b, a.high * b}; }
+
+    Pair low, high;
+};
+
+double laneOf(double value, size_t) { return value; }
+double laneOf(Lanes value, size_t lane) { return lane < 2 ? value.low[lane] : value.high[lane - 2]; }
+
+template <class T, class Get>
+T gather(Get get) {
+    if constexpr (std::is_same_v<T, Lanes>)
+        return Lanes{Lanes::Pair{get(0), get(1)}, Lanes::Pair{get(2), get(3)}};
+    else
+        return get(0);
+}
+
+// Only an overdriven ladder gets here; as a branch the limit stays out of the feedback path.
+double limited(double y) {
     if (std::abs(y) > 1) [[unlikely]]
         return std::copysign(1.0, y);
     return y;
+}
+
+Lanes limited(Lanes y) {
+    const auto limit = [](Lanes::Pair x) {
+        constexpr Lanes::Pair kTop{1, 1}, kBottom{-1, -1};
+        x = kTop < x ? kTop : x;
+        return kBottom > x ? kBottom : x;
+    };
+    return {limit(y.low), limit(y.high)};
 }
 
 constexpr int kAnyPoles = 0;
@@ -35,39 +65,64 @@ constexpr int kAnyPoles = 0;
 // Each stage is y[i] = g y[i-1] + g s[i-1] - c s[i], and y[0] = u - k s[N]. Run as written, every sample would wait
 // for the clipper and then for all the stages in turn. The stages are linear, though: they run here on the input
 // alone (`open`), and the feedback reaches each of them in a single step, scaled by k g^i.
-template <int FixedPoles>
-void render(VornLadder& ladder, int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
+//
+// T is double for one job or Lanes for four. A ladder gives the same samples either way.
+template <class T, int FixedPoles>
+void render(const VornLadderJob* jobs, size_t n) {
+    constexpr size_t kJobs = sizeof(T) / sizeof(double);
     constexpr bool kLimitsInput = FixedPoles == 3 || FixedPoles == 4;
-    const int poles = FixedPoles == kAnyPoles ? ladder.poles : FixedPoles;
-    const double c = ladder.c, g = ladder.g;
-    const bool highPass = ladder.highPass;
+    const int poles = FixedPoles == kAnyPoles ? jobs->ladder->poles : FixedPoles;
+    const bool highPass = jobs->ladder->highPass;
+    const auto field = [&](double VornLadder::*member) {
+        return gather<T>([&](size_t j) { return jobs[j].ladder->*member; });
+    };
+    const auto memory = [&](size_t j) -> auto& { return jobs[j].ladder->state[size_t(jobs[j].channel)]; };
+    const T c = field(&VornLadder::c), g = field(&VornLadder::g);
 
-    std::array<double, (FixedPoles == kAnyPoles ? VornLadder::kMaxPoles : FixedPoles) + 1> s{}, feedback{};
+    std::array<T, (FixedPoles == kAnyPoles ? VornLadder::kMaxPoles : FixedPoles) + 1> s{}, feedback{};
     for (int p = 0; p <= poles; ++p) {
-        s[p] = ladder.state[channel][p];
-        feedback[p] = p == 0 ? ladder.k : feedback[p - 1] * g;
+        s[p] = gather<T>([&](size_t j) { return memory(j)[p]; });
+        feedback[p] = p == 0 ? field(&VornLadder::k) : feedback[p - 1] * g;
     }
-    const double lastFeedback = feedback[poles] + c;  // the last stage's memory is the fed-back value too
-    double last = s[poles];
+    const T lastFeedback = feedback[poles] + c;  // the last stage's memory is the fed-back value too
+    T last = s[poles];
 
     // What needs no memory runs in loops of its own, which vectorise.
-    for (size_t i = 0; i < n; ++i) out[i] = in[i] * inGain + kDenormalGuard;
-    if (kLimitsInput) vorndsp_Clamp(out, -1, 1, n);
+    std::array<float*, kJobs> out;
+    for (size_t j = 0; j < kJobs; ++j) {
+        const VornLadderJob job = jobs[j];
+        out[j] = job.out;
+        for (size_t i = 0; i < n; ++i) {
+            const float x = job.in[i] * job.inGain + kDenormalGuard;
+            job.out[i] = kLimitsInput ? std::clamp(x, -1.0f, 1.0f) : x;
+        }
+    }
     for (size_t i = 0; i < n; ++i) {
-        double open = out[i], before = s[0];
+        T open = gather<T>([&](size_t j) { return double(out[j][i]); }), before = s[0];
         s[0] = open - feedback[0] * last;
         for (int p = 1; p < poles; ++p) {
             open = g * open + (g * before - c * s[p]);
             before = s[p];
             s[p] = open - feedback[p] * last;
         }
-        last = softClip((g * open + g * before) - lastFeedback * last);
-        out[i] = float(highPass ? s[0] - last : last);
+        const T x = (g * open + g * before) - lastFeedback * last;
+        last = limited(x - (x * x) * (x * (1.0 / 6)));
+        const T result = highPass ? s[0] - last : last;
+        for (size_t j = 0; j < kJobs; ++j) out[j][i] = float(laneOf(result, j));
     }
-    for (size_t i = 0; i < n; ++i) out[i] *= outGain;
 
     s[poles] = last;
-    for (int p = 0; p <= poles; ++p) ladder.state[channel][p] = s[p];
+    for (size_t j = 0; j < kJobs; ++j) {
+        const float gain = jobs[j].outGain;
+        for (size_t i = 0; i < n; ++i) out[j][i] *= gain;
+        for (int p = 0; p <= poles; ++p) memory(j)[p] = laneOf(s[p], j);
+    }
+}
+
+template <class T>
+void renderByPoles(const VornLadderJob* jobs, size_t n) {
+    static constexpr std::array kByPoles{render<T, kAnyPoles>, render<T, 1>, render<T, 2>, render<T, 3>, render<T, 4>};
+    kByPoles[jobs->ladder->poles < std::ssize(kByPoles) ? jobs->ladder->poles : kAnyPoles](jobs, n);
 }
 
 }  // namespace
@@ -115,7 +170,14 @@ void vorndsp_LadderSetWarp(VornLadder& ladder, int warp) {
 
 void vorndsp_LadderRender(VornLadder& ladder, const float* in, float* out, float inGain, float outGain, size_t n,
                           int channel) {
-    static constexpr std::array kByPoles{render<kAnyPoles>, render<1>, render<2>, render<3>, render<4>};
-    kByPoles[ladder.poles < std::ssize(kByPoles) ? ladder.poles : kAnyPoles](ladder, channel, in, out, inGain, outGain,
-                                                                             n);
+    const VornLadderJob job{&ladder, in, out, inGain, outGain, channel};
+    renderByPoles<double>(&job, n);
+}
+
+void vorndsp_LadderRenderTogether(std::span<const VornLadderJob, kVornLadderLanes> jobs, size_t n) {
+    const auto isLikeFirst = [&](const VornLadderJob& job) {
+        return job.ladder->poles == jobs[0].ladder->poles && job.ladder->highPass == jobs[0].ladder->highPass;
+    };
+    if (std::ranges::all_of(jobs, isLikeFirst)) return renderByPoles<Lanes>(jobs.data(), n);
+    for (const VornLadderJob& job : jobs) renderByPoles<double>(&job, n);
 }

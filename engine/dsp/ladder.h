@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 // How the cutoff maps to the stage coefficient.
 enum VornLadderWarp { kLadderWarpEmpirical, kLadderWarpSine, kLadderWarpPower, kLadderWarpSinePower };
@@ -42,6 +43,18 @@ void vorndsp_LadderSetWarp(VornLadder& ladder, int warp);
 // With three or four poles the input is limited to -1..1 after its gain. May work in place.
 void vorndsp_LadderRender(VornLadder& ladder, const float* in, float* out, float inGain, float outGain, size_t n,
                           int channel = 0);
+
+struct VornLadderJob {
+    VornLadder* ladder;
+    const float* in;
+    float* out;
+    float inGain, outGain;
+    int channel = 0;
+};
+
+// One ladder spends most of its time waiting for its own feedback, so four together cost far less than four in turn.
+inline constexpr size_t kVornLadderLanes = 4;
+void vorndsp_LadderRenderTogether(std::span<const VornLadderJob, kVornLadderLanes> jobs, size_t n);
 
 inline void vorndsp_LadderRenderStereo(VornLadder& ladder, const float* inLeft, float* outLeft, const float* inRight,
                                        float* outRight, float inGain, float outGain, size_t n) {

@@ -47,6 +47,20 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
                              channel);
     }
 
+    // The copies of a block have the same ports and the same bypass.
+    void ShredTogether(std::span<const VornVoicePass> voices) override {
+        if (voices.size() != kVornLadderLanes || bypassed || portAssign.inputCount != 1 || portAssign.outputCount != 1)
+            return FIG::ShredTogether(voices);
+        std::array<VornLadderJob, kVornLadderLanes> jobs;
+        std::ranges::transform(voices, jobs.begin(), [&](const VornVoicePass& voice) {
+            auto& copy = static_cast<vornfflt_xladder&>(*voice.block);
+            return VornLadderJob{&copy.ladder, voice.pass->port(portAssign.inA).data(),
+                                 voice.pass->port(portAssign.outA).data(), copy.InGainUnder(kResonance, kRes2Level),
+                                 copy.outGain()};
+        });
+        vorndsp_LadderRenderTogether(jobs, size_t(voices[0].pass->count));
+    }
+
     VornLadder ladder;
 };
 

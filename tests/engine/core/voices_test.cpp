@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/support/engine_rig.h"
+#include "params/filters.h"
 #include "params/modulators.h"
 #include "params/system.h"
 
@@ -136,6 +137,30 @@ TEST_F(Voices, NoOrderOfEventsLeavesOneHanging) {
         engine.midi(kMidi_Controller, kMidiCC_Sustain, 0);
         engine.render(48000);
         ASSERT_EQ(engine.voices(), 0) << seed;
+    }
+}
+
+// Four voices render side by side, and a ladder then takes another path.
+TEST_F(Voices, AChordIsTheSumOfItsNotes) {
+    for (const int poles : {2, 4, 7}) {
+        const auto sound = [&](std::initializer_list<int> notes) {
+            EngineRig rig;
+            rig.setType(kVornSlot_Filter1, kVornType_Ladder);
+            for (const auto& [index, value] : {std::pair<int, double>{xladder::kPoles, poles},
+                                               {xladder::kKeyTrack, 100},
+                                               {xladder::kCutoffF, 900},
+                                               {xladder::kResonance, 0.9},
+                                               {audioblock::kInBoost, 1.3},
+                                               {audioblock::kOutLevel, 0.4}})
+                rig.set({kVornSlot_Filter1}, index, value);
+            for (const int note : notes) rig.noteOn(note);
+            return rig.render(1000).left;
+        };
+        Signal rest = sound({40, 52, 59, 67, 76});
+        const float level = peak(rest);
+        for (const int note : {40, 52, 59, 67, 76})
+            std::ranges::transform(rest, sound({note}), rest.begin(), std::minus());
+        EXPECT_LT(peak(rest), 1e-4 * level) << poles;
     }
 }
 

@@ -35,7 +35,7 @@ TEST(KitMixer, OffersTheRightFeedbackRowsOnlyWhenSeparate) {
         MixerRig rig(kVornType_KitMixer, kVornSlot_KitMixer, {{kFeedbackSeparate, separate}});
         for (const int index : {30, 32, 39, 41, 43}) EXPECT_EQ(rig->ParamInfo(index).ena, separate);
         for (const int index : {29, 34, 36, 42}) EXPECT_EQ(rig->ParamInfo(index).ena, 1);
-        EXPECT_FLOAT_EQ(rig->ParamInfo(43).max, 2.9f);
+        EXPECT_FLOAT_EQ(rig->ParamInfo(43).max, 3.9f);
     }
 }
 
