@@ -73,12 +73,9 @@ public:
         setContentOwned(new MainContentComponent, true);
         setResizable(true, true);
         setConstrainer(&sizeRules);
-        addToDesktop();  // only now: each change of style above would make a new window, and flash it
-#if JUCE_LINUX
-        setVisible(true);  // a window manager places a window as it appears, whatever position it had before
-#endif
         if (!restoreWindowStateFromString(kivPrefsGetString(kPrefMainWindowState)))
             centreWithSize(getWidth(), getHeight());
+        addToDesktop();  // only now: each change of style above would make a new window, and flash it
         setVisible(true);
     }
 
