@@ -73,8 +73,8 @@ public:
         setContentOwned(new MainContentComponent, true);
         setResizable(true, true);
         setConstrainer(&sizeRules);
-        if (!restoreWindowStateFromString(kivPrefsGetString(kPrefMainWindowState)))
-            centreWithSize(getWidth(), getHeight());
+        storedState = kivPrefsGetString(kPrefMainWindowState);
+        if (!restoreWindowStateFromString(storedState)) centreWithSize(getWidth(), getHeight());
         addToDesktop();  // only now: each change of style above would make a new window, and flash it
         setVisible(true);
     }
@@ -88,7 +88,15 @@ public:
     void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
 
 private:
+    // An X11 window manager may have put the window elsewhere as it appeared. Once it has its frame, it can be moved.
+    void activeWindowStatusChanged() override {
+        DocumentWindow::activeWindowStatusChanged();
+        if (isActiveWindow() && getPeer() && getPeer()->getFrameSizeIfPresent())
+            restoreWindowStateFromString(std::exchange(storedState, {}));
+    }
+
     ContentConstrainer sizeRules{*this};
+    juce::String storedState;
 };
 
 class kivApplication : public juce::JUCEApplication {

@@ -188,7 +188,7 @@ def main(executable, pictures, home):
 
     print("the next start finds everything as it was", flush=True)
     with Program(executable, home) as program:
-        assert program.geometry() == place, (program.geometry(), place)
+        wait_for(f"the window to lie at {place}", lambda: program.geometry() == place)
         wait_for("the same theme, preset and pattern", lambda: program.pixels(top_bar) == look)
         assert program.quit() == 0
     assert settings(home) == stored
