@@ -41,7 +41,7 @@ windows: build-packages
 	mkdir build/dist-win32
 	cp -R build/win32/dist/Quorvelin32.* build/win32-debug/dist/QuorvelinFX32.* build/dist-win32
 
-test: test-format test-native test-sanitizers
+test: test-format test-native test-sanitizers test-windows
 
 test-format: test-packages
 	scripts/format --check
@@ -56,6 +56,11 @@ test-sanitizers: build-packages test-packages
 	$(CTEST) build/asan-app -R '^test_(ux|plugin)$$'
 	$(call build,build/tsan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=thread,test_engine_core)
 	build/tsan/bin/test_engine_core --gtest_filter='Threads.*'
+
+test-windows: windows test-packages
+	@scripts/install-packages wine
+	$(call cross,win64,win64,,test_plugin_hosted)
+	scripts/with-wine /usr/bin/python3 -B -m unittest discover -v tests/windows
 
 bench: all test-packages
 	scripts/with-display build/bin/quorvelin_bench

@@ -10,7 +10,7 @@ BUILD = Path(__file__).resolve().parents[2] / "build"
 FORMATS = {64: "pei-x86-64", 32: "pei-i386"}
 VST3_FOLDERS = {64: "x86_64-win", 32: "x86-win"}
 VST3_EXPORTS = {"GetPluginFactory", "InitDll", "ExitDll"}
-VST2_EXPORTS = {"VSTPluginMain", "main"}
+VST2_EXPORTS = {"VSTPluginMain"}
 WINDOWS_LIBRARIES = set(
     """advapi32 comdlg32 dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32 version wininet winmm
     ws2_32 wsock32""".split()

@@ -42,9 +42,9 @@ KivResultCode kivax_juce::open(int, KivAudioCallback audio, KivNotifyCallback no
     callbackData = userData;
 
     manager->initialiseWithDefaultDevices(numInputs, numOutputs);
-    manager->setCurrentAudioDeviceType(kPreferredType, true);  // does nothing where there is no such type
-    if (auto* type = manager->getCurrentDeviceTypeObject()) type->scanForDevices();
-    openOutputAloneIfNothingIsOpen();
+    // Windows refuses exclusive use where the user has forbidden it or another program has the card.
+    const auto defaultType = manager->getCurrentAudioDeviceType();
+    if (!openType(kPreferredType)) openType(defaultType);
     rebuildLists();
     for (const auto* side : {&kInput, &kOutput})
         if (const auto id = storedChoice(this->*side->list, side->preference)) choose(*side, *id);
@@ -54,6 +54,14 @@ KivResultCode kivax_juce::open(int, KivAudioCallback audio, KivNotifyCallback no
     if (device && device->getCurrentSampleRate() > kLowestCredibleRate)
         sampleRate = float(device->getCurrentSampleRate());
     return KIV_OK;
+}
+
+// Stays with the current type where there is none of that name. Tells whether a device is open.
+bool kivax_juce::openType(const juce::String& typeName) {
+    manager->setCurrentAudioDeviceType(typeName, true);
+    if (auto* type = manager->getCurrentDeviceTypeObject()) type->scanForDevices();
+    openOutputAloneIfNothingIsOpen();
+    return manager->getCurrentAudioDevice() != nullptr;
 }
 
 // JUCE opens input and output as one device, so an input that is busy or forbidden would cost the sound too.
@@ -102,8 +110,7 @@ KivResultCode kivax_juce::setCurSystemIndex(int index) {
     if (index < 0 || index == getCurSystemIndex()) return KIV_OK;
     const auto* type = manager->getAvailableDeviceTypes()[index];
     if (!type) return KIV_ERR_OBJ_IS_NOT_FOUND;
-    manager->setCurrentAudioDeviceType(type->getTypeName(), true);
-    openOutputAloneIfNothingIsOpen();
+    openType(type->getTypeName());
     rebuildLists();
     storeCurrent(kInput);
     storeCurrent(kOutput);

@@ -35,6 +35,7 @@ private:
     static const Side kInput, kOutput;
 
     KivResultCode choose(const Side& side, FourCC id);
+    bool openType(const juce::String& typeName);
     void openOutputAloneIfNothingIsOpen();
     void rebuildLists();
     void storeCurrent(const Side& side);

@@ -1,0 +1,108 @@
+"""The 64-bit deliverables at work. Run it under scripts/with-wine."""
+
+import cmath
+import os
+import sqlite3
+import subprocess
+import time
+import unittest
+import zipfile
+from array import array
+from contextlib import closing
+from pathlib import Path
+
+BUILD = Path(__file__).resolve().parents[2] / "build"
+USER = Path(os.environ["WINEPREFIX"], "drive_c/users", os.environ["USER"])
+MAKER_FOLDER = USER / "AppData/Roaming/kiv"
+PRODUCT_FOLDER = MAKER_FOLDER / "quorvelin"
+SOUND_CARD = Path(os.environ["SOUND_CARD_FILE"])
+RATE, FRAME_BYTES = 48000, 8
+PATIENCE = 120  # seconds
+
+# Places in the window at its first size.
+KEY_A = (510, 690)
+SAVE_MENU = (661, 52)
+SAVE_AS = (700, 108)
+NAME_FIELD = (580, 320)
+OK = (620, 468)
+
+
+def wait_until(what, condition):
+    deadline = time.monotonic() + PATIENCE
+    while not (result := condition()):
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"Gave up waiting for {what}")
+        time.sleep(0.1)
+    return result
+
+
+def xdotool(*words):
+    return subprocess.run(["xdotool", *map(str, words)], capture_output=True, text=True).stdout.split()
+
+
+def record(seconds):
+    """The left channel of what is played from now on."""
+    start, length = SOUND_CARD.stat().st_size // FRAME_BYTES * FRAME_BYTES, int(seconds * RATE) * FRAME_BYTES
+    wait_until("the sound card", lambda: SOUND_CARD.stat().st_size >= start + length)
+    return array("f", SOUND_CARD.read_bytes()[start : start + length])[::2]
+
+
+def peak(signal):
+    return max(map(abs, signal))
+
+
+def strongest_note_name(signal):
+    def power(frequency):
+        turn = -2j * cmath.pi * frequency / RATE
+        return abs(sum(sample * cmath.exp(turn * i) for i, sample in enumerate(signal))) ** 2
+
+    names = "A A# B C C# D D# E F F# G G#".split()
+    return max(names, key=lambda name: sum(power(a * 2 ** (names.index(name) / 12)) for a in (110, 220, 440, 880)))
+
+
+class Program(unittest.TestCase):
+    def setUp(self):
+        self.program = subprocess.Popen(["wine", BUILD / "dist-win64/Quorvelin.exe"], stderr=subprocess.DEVNULL)
+        self.addCleanup(self.program.wait)
+        self.addCleanup(self.program.kill)
+        [self.window] = wait_until("the window", lambda: xdotool("search", "--onlyvisible", "--name", "^Quorvelin$"))
+        wait_until("the sound card", SOUND_CARD.exists)
+        time.sleep(2)
+
+    def mouse(self, place, *action):
+        xdotool("mousemove", "--window", self.window, *place, "sleep", 0.2, *action, "sleep", 1)
+
+    def test_it_plays_a_note_and_keeps_its_files_in_the_users_folder(self):
+        self.assertLess(peak(record(0.2)), 1e-4)
+        self.mouse(KEY_A, "mousedown", 1)
+        wait_until("the note", lambda: peak(record(0.1)) > 0.02)
+        note = record(0.25)
+        self.assertLess(peak(note), 1)
+        self.assertEqual(strongest_note_name(note), "A")
+        self.mouse(KEY_A, "mouseup", 1)
+        wait_until("the note's end", lambda: peak(record(0.1)) < 1e-3)
+
+        for place in SAVE_MENU, SAVE_AS, NAME_FIELD:
+            self.mouse(place, "click", 1)
+        xdotool("key", "ctrl+a", "type", "--delay", 50, "Claret")
+        self.mouse(OK, "click", 1)
+        [preset] = wait_until("the preset", lambda: list(PRODUCT_FOLDER.glob("patch/*.qvln")))
+
+        xdotool("windowactivate", "--sync", self.window, "key", "alt+F4")
+        self.assertEqual(self.program.wait(PATIENCE), 0)
+
+        self.assertFalse(str(USER).isascii())
+        with zipfile.ZipFile(preset) as archive:
+            self.assertIn(b"Claret", archive.read("PATCHDATA.XML"))
+        with closing(sqlite3.connect(PRODUCT_FOLDER / "quorvelin.patch_db")) as database:
+            found = database.execute("SELECT count(*) FROM ITEMS_FTS WHERE ITEMS_FTS MATCH 'Claret'").fetchone()
+            self.assertGreater(found[0], 0)
+        self.assertIn("kprefAWinSet", (PRODUCT_FOLDER / "quorvelin.settings").read_text())
+        log = (MAKER_FOLDER / "quorvelin.log").read_text()
+        self.assertIn("END : zuxaSysDestroy", log)
+        self.assertNotIn("KIVERR", log)
+
+
+class Plugins(unittest.TestCase):
+    def test_both_formats_pass_the_hosted_tests_in_a_windows_host(self):
+        subprocess.run(["wine", BUILD / "win64/bin/test_plugin_hosted.exe"], check=True, timeout=5 * PATIENCE)
