@@ -123,7 +123,7 @@ zux& zuxveditor_blk::ve_newControl(zuxRect rect, const Control& control) {
         case Control::kMenu: return ve_newWidget(menuRecord(kZuxNoId, rect, menuItems(control.table), kSmallText));
         case Control::kSelector:
             return ve_newWidget(
-                zuxRec(kZuxValueButton, kZuxNoId, rect).entries(signsOf(control.choices)).withFlagsA(kToggle));
+                zuxRec(kZuxValueButton, kZuxNoId, rect).entries(signsOf(control.choices)).withFlagsA(kToggle).frame(1));
         default: return ve_newWidget(zuxButton(kZuxNoId, rect, "").withFlagsA(kToggle));
     }
 }
