@@ -83,6 +83,7 @@ KivResultCode TestOwner::mxveur_SetParam(FourCC block, VornPath sub, int index, 
 // Here every other edit records the whole kit.
 KivResultCode TestOwner::mxveur_SetBlockProp(FourCC block, VornPath sub, FourCC property, int32_t word,
                                              const void* data, const juce::String& label) {
+    if (refusesEdits) return KIV_ERR_INVALID_PARAM;
     history.beginKit();
     const auto result = vedEngine(*this).propSet(block, sub, property, word, data);
     result < 0 ? history.cancelKit() : history.commitKit(nullptr);

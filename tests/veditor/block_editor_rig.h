@@ -47,6 +47,7 @@ public:
     KivResultCode mxveur_AddSubBlock(FourCC block, VornPath sub, FourCC type, const juce::String& label) override;
     KivResultCode mxveur_DelSubBlock(FourCC block, VornPath sub, int child, const juce::String& label) override;
 
+    bool refusesEdits = false;  // of a block's properties
     std::map<juce::String, int> uiInts;
     Events requests;  // "column", "all", "focus"
     Events labels;    // of the undo steps

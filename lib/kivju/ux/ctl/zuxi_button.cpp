@@ -229,7 +229,12 @@ void zuxi_button::paintText(juce::Graphics& g, juce::Colour colour) const {
     if (displayText.isEmpty()) return;
     g.setColour(colour);
     g.setFont(textStyle.font(*this));
-    g.drawText(displayText, getLocalBounds(), textStyle.justification, true);
+    // Words that would touch the frame are narrowed, as a label's are, before they are cut.
+    const auto inside = getLocalBounds().reduced(2, 0);
+    if (displayText.length() > 1 && g.getCurrentFont().getStringWidth(displayText) > inside.getWidth())
+        g.drawFittedText(displayText, inside, textStyle.justification, 1);
+    else
+        g.drawText(displayText, getLocalBounds(), textStyle.justification, true);
 }
 
 void zuxi_button::paintButton(juce::Graphics& g, bool highlighted, bool down) {

@@ -6,6 +6,8 @@
 #include "levels/zuxveditor_blk_iolevels.h"
 #include "mixer/zuxveditor_blk_mixer.h"
 #include "mod/zuxveditor_blk_mod.h"
+#include "mult/zuxveditor_blk_mult_banks.h"
+#include "osc/zuxveditor_blk_osc.h"
 #include "route/zuxveditor_blk_matrix_route.h"
 #include "voice/zuxveditor_blk_patchvoice.h"
 
@@ -49,6 +51,11 @@ const TypeEditor kTypeEditors[] = {
     {make<zuxveditor_blk_patchVoice>, {kVornType_Patch}},
 
     // Oscillators.
+    {make<zuxveditor_blk_osc_shapetresk>,   {kVornType_OscQuorvelin}},
+    {make<zuxveditor_blk_osc_quorvelin_eu>, {kVornType_OscQuorvelinEU}},
+    {make<zuxveditor_blk_osc_am4op>,        {kVornType_OscAmoeba}},
+    {make<zuxveditor_blk_osc_shapewaves>,   {kVornType_OscShape}},
+    {make<zuxveditor_blk_osc_shapewaves2>,  {kVornType_OscShape2}},
 
     // Filters.
     {make<zuxveditor_blk_filter>,
@@ -67,6 +74,12 @@ const TypeEditor kTypeEditors[] = {
     {make<zuxveditor_blk_efx_reverb>,   {kVornType_Reverb}},
 
     // Containers.
+    {make<zuxveditor_blk_mult_efx_bank16>,     {kVornType_EffectBank}},
+    {make<zuxveditor_blk_mult_filt_bank8>,     {kVornType_FilterBank}},
+    {make<zuxveditor_blk_mult_filt_block>,     {kVornType_FilterBlock}},
+    {make<zuxveditor_blk_mult_lumofilt_block>, {kVornType_FilterLumo, kVornType_FilterConfig}},
+    {make<zuxveditor_blk_mult_lumoefx_block>,  {kVornType_EffectLumo, kVornType_EffectConfig}},
+    {make<zuxveditor_blk_mult_splitter>,       {kVornType_FilterSplit, kVornType_EffectSplit, kVornType_OscSplit}},
 
     // Mixers.
     {make<zuxveditor_blk_mixer_vamp>,     {kVornType_Amp}},

@@ -165,7 +165,11 @@ void zuxveditor_blk::ve_PlaceParamControls(PARAMIDXCTRLS& row, const ControlRect
 
 // --- Widgets that stand alone.
 
-zux& zuxveditor_blk::ve_newBox(zuxRect rect) { return ve_newWidget(zuxRec(kZuxBox, kZuxNoId, rect)); }
+zux& zuxveditor_blk::ve_newBox(zuxRect rect) {
+    zux& box = ve_newFramedBox(rect);
+    box.setProperty(kZuxPropFrameWidth, 0.0);
+    return box;
+}
 
 zux& zuxveditor_blk::ve_newFramedBox(zuxRect rect) { return ve_newWidget(zuxRec(kZuxBox, kZuxNoId, rect).frame(1)); }
 
