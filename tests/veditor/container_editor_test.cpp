@@ -126,7 +126,9 @@ TEST_P(Diagram, ShowsTheRoutingThatIsHeard) {
     const juce::String name = "filled-" + fourCCText(type) + "-" + fourCCText(slot) + "-";
     for (int order = 0; order < std::max(orders, 1); ++order) {
         SCOPED_TRACE("order " + std::to_string(order));
-        if (orders) { EXPECT_EQ(chooseId(*controlOf(bank::kOrder), order), Events{"column"}); }
+        if (orders) {
+            EXPECT_EQ(chooseId(*controlOf(bank::kOrder), order), Events{"column"});
+        }
         expectTidy();
         savePicture(name + juce::String(order));
         expectHeardAsDrawn();

@@ -58,10 +58,8 @@ TEST_F(OscEditor, TheShapeMenuSetsTypeAndShapeWithoutAnUndoStep) {
     set(kNumSteps, 1);
     reopen();
     click(*tabs().getChildAt(2));
-    for (const auto& [text, type, shape] : {std::tuple("Square", 0, int(shapes::kSquare)),
-                                            {"AudIn R", 2, 0},
-                                            {"None", 0, -1},
-                                            {"Sine", 0, 0}}) {
+    for (const auto& [text, type, shape] :
+         {std::tuple("Square", 0, int(shapes::kSquare)), {"AudIn R", 2, 0}, {"None", 0, -1}, {"Sine", 0, 0}}) {
         chooseText(shapeMenu(), text);
         EXPECT_EQ(int(param(osc, waveParam(2, kWaveType))), type);
         EXPECT_EQ(int(param(osc, waveParam(2, kWaveShape))), shape);

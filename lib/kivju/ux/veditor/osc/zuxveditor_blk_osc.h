@@ -21,7 +21,9 @@ public:
     explicit zuxveditor_blk_osc_numbered(const vedBlockSetup& setup);
 
 protected:
-    bool ve_ShowsPan() const { return ve_getBlock() == kVornSlot_Osc3 || ve_getSubBlockSlotLabel(ve_getBlock()).effect; }
+    bool ve_ShowsPan() const {
+        return ve_getBlock() == kVornSlot_Osc3 || ve_getSubBlockSlotLabel(ve_getBlock()).effect;
+    }
 };
 
 class zuxveditor_blk_osc_shapewaves : public zuxveditor_blk_osc_numbered {
@@ -66,7 +68,7 @@ public:
     static constexpr FourCC kShapeMenuId = "__t1"_cc;
 
     struct Tables {
-        int numSteps;                    // the parameter
+        int numSteps;  // the parameter
         int (*waveParam)(int wave, int field);
         ved::Layout side, top, common;
         ved::Layout wave;  // by field; the shape menu takes its first cell

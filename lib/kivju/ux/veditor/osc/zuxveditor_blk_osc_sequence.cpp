@@ -109,7 +109,8 @@ void zuxveditor_blk_osc_sequence::ve_buildLayout() {
     const zuxRect drawing = ve_Row(kDrawingHeight, kInset, ve_Cell(G2, 1, 0, -3).y);
     const zuxRect bar = ve_Row26(kInset, drawing.bottom() + kGap);
     juce::StringArray labels{"R"};
-    for (int last = ve_getParamInt(tables.numSteps) + 1; labels.size() <= last;) labels.add(juce::String(labels.size()));
+    for (int last = ve_getParamInt(tables.numSteps) + 1; labels.size() <= last;)
+        labels.add(juce::String(labels.size()));
     wave = ve_buildOscTabs(bar, labels);
 
     addAt<zuxveditor_blk_osc_shapetresk_drawvect>(drawing).setupShapeDrawing(*this, wave);
