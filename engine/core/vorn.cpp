@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/edit_side.h"
+#include "core/inspect.h"
 #include "core/registry.h"
 
 namespace {
@@ -193,3 +194,19 @@ std::vector<VornTypeInfo> VornSyn_BlockTypes() {
     for (const VornFigRow& row : VornFigRegistry()) types.push_back({row.type->figID, row.type->name, row.type->mask});
     return types;
 }
+
+#ifdef QUORVELIN_DIAGNOSTICS
+int VornEng_Inspect(int index, const VornInspector& inspect) {
+    return withInstance(index, [&](VornEngInst& instance) {
+        const std::scoped_lock lock(instance.editMutex);
+        instance.edit.catchUp();
+        inspect(instance.edit, instance.layout);
+        return KIV_OK;
+    });
+}
+
+VornHost VornEng_LibraryHost() {
+    const std::scoped_lock lock(libraryMutex);
+    return libraryHost;
+}
+#endif

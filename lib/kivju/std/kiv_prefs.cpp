@@ -45,6 +45,14 @@ public:
         if (kivLogIfErr("kiv_prefs_obj - save", result) == KIV_OK) unsaved.clear();
     }
 
+#ifdef QUORVELIN_DIAGNOSTICS
+    void reload() {
+        values.clear();
+        values.addAllPropertiesFrom(readSettings(file));
+        values.addAllPropertiesFrom(unsaved);
+    }
+#endif
+
 private:
     void timerCallback() override { save(); }
 
@@ -86,6 +94,12 @@ void kivPrefsExit() {
 void kivPrefsFlush() {
     if (store) store->save();
 }
+
+#ifdef QUORVELIN_DIAGNOSTICS
+void kivPrefsReload() {
+    if (store) store->reload();
+}
+#endif
 
 juce::String kivPrefsGetString(const juce::String& key, const juce::String& fallback) {
     return store ? store->read().getValue(key, fallback) : fallback;

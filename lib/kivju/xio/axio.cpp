@@ -75,6 +75,7 @@ public:
     const AxioSetup setup;
     std::atomic<int> instance = -1;
     AxioRenderer renderer;
+    std::unique_ptr<AxioTap> ownedTap;
     LatchedError enabledError{"axio::dspTrakGeenEnable - kPrmID_trak_common_enabled"};
     LatchedError clockStateError{"axio::dspTrakGeenEnable - kPrmID_trak_common_clkstate"};
 
@@ -89,6 +90,8 @@ private:
     static KivResultCode midixSystemPacketCB(kivMediaEvent event, void* userData) {
         auto& self = *static_cast<axioobj*>(userData);
         kivMediaEventConvert(event);
+        if (AxioTap* const tap = self.renderer.tap)
+            if (const auto result = tap->midiReceived(event); result < 0) return result;
         return self.instance < 0 ? KIV_OK : self.midiError.note(VornSyn_Event(self.instance, event));
     }
 
@@ -165,6 +168,13 @@ KivResultCode axio::stopDevices() {
 kivax* axio::getAudioLayer() const { return record ? record->setup.audio.get() : nullptr; }
 kivcx* axio::getMidiLayer() const { return record ? record->setup.midi.get() : nullptr; }
 int axio::getInstanceIndex() const { return record ? record->instance.load() : -1; }
+
+AxioTap* axio::getTap() const { return record->ownedTap.get(); }
+
+void axio::setTap(std::unique_ptr<AxioTap> tap) {
+    record->ownedTap = std::move(tap);
+    record->renderer.tap = getTap();
+}
 
 KivResultCode axio::dspParamGet(int part, FourCC slot, VornPath path, int index, float& value, char* text) const {
     return onInstance(VornSyn_ParamGet, part, slot, path, index, value, text);

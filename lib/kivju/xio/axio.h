@@ -30,6 +30,8 @@ using AxioRenderHook = void (*)(const KIVAX_AUDIO_BLOCK& block, void* context, k
 float axioPanLaw(float levelDb, float pan, float& rightGain);
 
 class axioobj;
+class AxioProbe;
+class AxioTap;
 
 // Message thread, unless said otherwise. Before `create` and after `destroy` the engine calls answer
 // KIV_ERR_INST_NOT_INITIALIZED and the device calls KIV_ERR_OBJ_NOT_INITIALIZED.
@@ -111,7 +113,35 @@ public:
     KivResultCode midiOutputOpenDevice(FourCC id)              { return forward(getMidiLayer(), &kivcx::openOutputDevice, id); }
     // clang-format on
 
+    // Debug builds only: see diagnostics/axio_debug.cpp.
+    KivResultCode audioReopenInputDevice(FourCC id);
+    KivResultCode audioReopenOutputDevice(FourCC id);
+    float audioGetSampleRate() const;
+    int audioGetBufferSize() const;
+    // The highest and lowest buffer peak since the last reset, linear: of the inputs (0 to 3), then of the outputs.
+    // Levels and the held load are measured from the first debug call that needs the audio thread.
+    float getLevelMax(int channel, bool reset);
+    float getLevelMin(int channel, bool reset);
+    float getCpuLoadHeld();  // the highest load of one callback for a second after it, else the average
+    void setMuteOutputs(bool on);
+    bool getMuteOutputs();
+    void setMonoOutputs(bool on);
+    bool getMonoOutputs();
+    // Called before the engine renders. There is room for two.
+    KivResultCode addPreRenderHook(AxioRenderHook hook, void* context);
+    KivResultCode removePreRenderHook(AxioRenderHook hook, void* context);
+    // Sees each converted event on the MIDI thread, and keeps it from the engine by answering an error.
+    KivResultCode setMidiClientCallback(KivMidiCallback callback, void* userData);
+    // A matrix route, or a destination of one, and its level. The limits of a destination open to its whole range.
+    KivResultCode setRouteSource(int part, FourCC slot, VornPath path, float amount, const VornRouteEnd& source);
+    KivResultCode setRouteDestination(int part, FourCC slot, VornPath path, float amount, const VornRouteEnd& dest);
+
 private:
+    // A created bridge takes one tap, and keeps it until it is destroyed.
+    AxioTap* getTap() const;
+    void setTap(std::unique_ptr<AxioTap> tap);
+    AxioProbe* probe();  // debug builds' tap, made at first use; null before `create`
+
     static KivResultCode forward(auto* layer, auto operation, auto&&... arguments) {
         return layer ? (layer->*operation)(arguments...) : KIV_ERR_OBJ_NOT_INITIALIZED;
     }

@@ -136,6 +136,7 @@ KivResultCode AxioRenderer::render(int instance, const KIVAX_AUDIO_BLOCK& device
     } while (start < device.frames);
 
     load.callbackEnded(startTicks);
+    if (AxioTap* const watcher = tap) watcher->callbackEnded(startTicks);
     return result;
 }
 
@@ -154,6 +155,9 @@ KivResultCode AxioRenderer::renderSlice(int instance, const KIVAX_AUDIO_BLOCK& d
         block.outputs[channel] = slice(device.outputs, device.numOutputs, channel);
     }
 
+    AxioTap* const watcher = tap;
+    if (watcher) watcher->beforeEngine(block, events);
+
     const auto result =
         instance >= 0 && block.outputs[0] ? VornSyn_Shred(instance, block, events) : KIV_ERR_AUDIO_NOPROCESS;
     // Whatever the engine has not overwritten may be the raw input: a feedback path from a microphone.
@@ -169,5 +173,6 @@ KivResultCode AxioRenderer::renderSlice(int instance, const KIVAX_AUDIO_BLOCK& d
         else
             output.mirrorFirstMeter(channel);
     }
+    if (watcher) watcher->afterOutputGain(block);
     return result;
 }

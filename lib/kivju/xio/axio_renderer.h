@@ -62,6 +62,19 @@ private:
     float average = 0;
 };
 
+// Sees, and may change, what passes through a bridge. Only the diagnostics have one.
+class AxioTap {
+public:
+    virtual ~AxioTap() = default;
+
+    // Audio thread.
+    virtual void beforeEngine(const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* events) = 0;
+    virtual void afterOutputGain(const KIVAX_AUDIO_BLOCK& block) = 0;
+    virtual void callbackEnded(juce::int64 startTicks) = 0;
+    // MIDI thread. An error stops the event.
+    virtual KivResultCode midiReceived(const kivMediaEvent& event) = 0;
+};
+
 class AxioRenderer {
 public:
     // Audio thread. Outputs may share their memory with inputs. If the engine fails, they are silent.
@@ -71,6 +84,7 @@ public:
     AxioLevels output{0, 1};
     AxioHooks hooks;
     AxioLoadMeter load;
+    std::atomic<AxioTap*> tap = nullptr;
 
 private:
     KivResultCode renderSlice(int instance, const KIVAX_AUDIO_BLOCK& device, int start, int frames,

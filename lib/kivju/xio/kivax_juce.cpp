@@ -130,6 +130,14 @@ KivResultCode kivax_juce::choose(const Side& side, FourCC id) {
     return opened ? KIV_OK : KIV_ERR_AUDIO_FAILCREATE;
 }
 
+KivResultCode kivax_juce::reopenOutputDevice(FourCC) {
+    const auto setup = manager->getAudioDeviceSetup();
+    manager->closeAudioDevice();
+    manager->setAudioDeviceSetup(setup, false);
+    rebuildLists();
+    return manager->getCurrentAudioDevice() ? KIV_OK : KIV_ERR_AUDIO_FAILCREATE;
+}
+
 void kivax_juce::rebuildLists() {
     const auto* type = manager->getCurrentDeviceTypeObject();
     const auto setup = manager->getCurrentAudioDevice() ? manager->getAudioDeviceSetup() : Setup();

@@ -29,6 +29,7 @@ public:
     KivResultCode openOutputDevice(FourCC id) override { return choose(kOutput, id); }
     KivResultCode closeInputDevice() override { return choose(kInput, kAudioInputNone); }
     KivResultCode closeOutputDevice() override { return choose(kOutput, kAudioOutputNone); }
+    KivResultCode reopenOutputDevice(FourCC id) override;
 
 private:
     struct Side;

@@ -82,6 +82,10 @@ public:
     virtual float getSampleRate() = 0;
     virtual int getBufferSize() = 0;
 
+    // Close the device and open it again with the stored set-up, whatever the id.
+    virtual KivResultCode reopenOutputDevice(FourCC /*id*/) { return KIV_ERR_INST_NOT_INITIALIZED; }
+    KivResultCode reopenInputDevice(FourCC id) { return reopenOutputDevice(id); }  // both sides are one device
+
     // What `open` was given, for a layer whose callbacks somebody else calls.
     virtual KivResultCode getCallbacks(KivAudioCallback&, KivNotifyCallback&, void*& /*userData*/) {
         return KIV_ERR_NOT_IMPLEMENTED;

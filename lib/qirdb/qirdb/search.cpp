@@ -105,6 +105,7 @@ bool DB::search(const Search& query, SearchResult& result) {
                       (!(query.options & Search::kFillResults) || readResults(*this, query, result)) &&
                       snapshot.release();
     if (!done) result = {};
+    query.change = {};
     return done;
 }
 

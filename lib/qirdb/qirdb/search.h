@@ -35,12 +35,37 @@ public:
 
     const std::string& tableName() const { return table; }
 
+    // Debug builds only: see diagnostics/search_debug.cpp. "Attributes" are the filter's, "any attributes" the
+    // excluded ones. The change mark only reports: every search fills its table anew.
+    struct ChangeState {
+        bool changed = false;  // by one of these calls, since the last search
+    };
+    ChangeState& changeState() { return change; }
+    const std::vector<AttributeID>& attributes() const { return filterAttributes; }
+    const std::vector<AttributeID>& anyAttributes() const { return excludedAttributes; }
+    void removeAttribute(AttributeID id);
+    bool hasAttribute(AttributeID id) const;
+    void getAttributesOfType(AttributeTypeID type, std::vector<AttributeID>& appendTo) const;
+    void addAnyAttribute(AttributeID id);
+    void removeAnyAttribute(AttributeID id);
+    bool hasAnyAttribute(AttributeID id) const;
+    void removeAnyAttributesOfType(AttributeTypeID type, std::vector<AttributeID>& removed);
+    void getAnyAttributesOfType(AttributeTypeID type, std::vector<AttributeID>& found) const;
+    void setText(const juce::String& newText);
+    void setSortOrder(ResultOrder order);
+    void setContextOrder(ContextOrder order);
+    void setWantResults(bool on);
+    bool wantsResults() const;
+    void setWantContext(bool on);
+    bool wantsContext() const;
+
 private:
     friend DB;
     Search(const DB& owner, std::string table) : owner(owner), table(std::move(table)) {}
 
     const DB& owner;
     const std::string table;
+    mutable ChangeState change;
 };
 
 struct AttributesMatchInfo {

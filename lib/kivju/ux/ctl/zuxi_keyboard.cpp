@@ -8,7 +8,7 @@ using enum zuxi_keyboard_notestate::KeyFlag;
 
 constexpr int kPollMs = 14, kReactivatedPollMs = 70;
 constexpr float kReleaseVelocity = 0.9f;  // of the releases that have no place on a key
-constexpr int kOctaveOfLowestC = -2;      // makes middle C "C3"
+constexpr int kMiddleC = 60;
 constexpr float kWidestUnlabelledKey = 11;
 constexpr int kShadowDepth = 5;
 constexpr juce::uint32 kShadowArgb = 0x4c000000;
@@ -73,7 +73,7 @@ void zuxi_keyboard::setKeyWidth(float width) {
 }
 
 void zuxi_keyboard::setLowestVisibleKey(int note) {
-    layout.firstKey = std::clamp(note, 0, kKeyCount - 1);
+    layout.firstKey = std::clamp(note, layout.lowestKey, layout.highestKey);
     resized();
 }
 
@@ -117,8 +117,9 @@ void zuxi_keyboard::releaseAll() {
 // No key where another component lies on top.
 zuxKeyLayout::Hit zuxi_keyboard::keyAt(juce::Point<int> point) {
     Component& window = *getTopLevelComponent();
-    return window.getComponentAt(window.getLocalPoint(this, point)) == this ? layout.hitTest(point)
-                                                                            : zuxKeyLayout::Hit{};
+    if (window.getComponentAt(window.getLocalPoint(this, point)) != this) return {};
+    const auto hit = layout.hitTest(point);
+    return {hit.note, settings.velocity * (settings.velocityFromPosition ? hit.velocity : 1)};
 }
 
 void zuxi_keyboard::trackPointer(juce::Point<int> point, bool down, int finger) {
@@ -189,7 +190,7 @@ void zuxi_keyboard::repaintChangedKeys() {
 
 juce::String zuxi_keyboard::getWhiteKeyText(int note) const {
     if (layout.keyWidth <= kWidestUnlabelledKey || note % kKeysPerOctave != 0) return {};
-    return "C" + juce::String(note / kKeysPerOctave + kOctaveOfLowestC);
+    return "C" + juce::String((note - kMiddleC) / kKeysPerOctave + settings.middleCOctave);
 }
 
 void zuxi_keyboard::paint(juce::Graphics& g) {
@@ -201,7 +202,7 @@ void zuxi_keyboard::paint(juce::Graphics& g) {
 
 void zuxi_keyboard::drawKeys(juce::Graphics& g, bool black) const {
     const auto keyFlags = notes.currentFlags();
-    for (int note = 0; note < kKeyCount; ++note) {
+    for (int note = layout.lowestKey; note <= layout.highestKey; ++note) {
         const auto area = layout.toWidget(layout.keyArea(note));
         if (layout.isBlack(note) != black || !g.clipRegionIntersects(area)) continue;
         g.setColour(getAppBackgroundColour());
@@ -233,7 +234,7 @@ void zuxi_keyboard::drawKeyLabel(juce::Graphics& g, int note, juce::Rectangle<in
 
 // A shadow along the back of the keys and a line along their front.
 void zuxi_keyboard::drawEdges(juce::Graphics& g) const {
-    const int length = layout.keyArea(kKeyCount - 1).getRight();
+    const int length = layout.keyArea(layout.highestKey).getRight();
     const auto atDepth = [this](int depth) { return layout.toWidget({0, depth, 0, 0}).getPosition().toFloat(); };
     const juce::Colour shadow(kShadowArgb);
     g.setGradientFill({shadow, atDepth(0), shadow.withAlpha(0.0f), atDepth(kShadowDepth), false});

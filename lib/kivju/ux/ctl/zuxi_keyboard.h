@@ -24,6 +24,20 @@ struct zuxi_keyboard_notestate {
     // The engine's flags together with the fingers'.
     KeyFlags currentFlags() const;
 
+    // Debug builds only: see diagnostics/zux_debug.cpp. What the first three change holds until the next poll.
+    void setFlags(int note, uint32_t bits);
+    void clearFlags(int note, uint32_t bits);
+    void clearFlagsOfAll(uint32_t bits);
+    bool hasAnyFlag(int note, uint32_t bits = ~0u) const;
+    bool isGated(int note) const { return hasAnyFlag(note, kVoiceGated); }
+    bool isHeld(int note) const { return hasAnyFlag(note, kPointerDown | kEngineHolds); }
+    bool isOverOrSounding(int note) const { return hasAnyFlag(note, kPointerOver | kVoiceSounds); }
+    // A list is &Finger::overNote or &Finger::downNote.
+    using NoteList = int Finger::*;
+    int countNotes(NoteList list) const;
+    bool isListed(NoteList list, int note) const;
+    void removeNote(NoteList list, int note);
+
     std::array<Finger, kFingerCount> fingers;
     KeyFlags engineFlags{}, paintedFlags{};
 };
@@ -72,6 +86,19 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
 
+    // Debug builds only: see diagnostics/zux_debug.cpp.
+    void setVelocity(float velocity, bool useMousePosition);
+    void setAvailableRange(int lowest, int highest);
+    void setOctaveForMiddleC(int octave);
+    int getKeyStartPosition(int note) const;
+    int getNoteAtPosition(int x, int y);
+    void updateNoteUnderMouse(const juce::MouseEvent& event, bool down);
+    void repaintNote(int note);
+    // The widget has no scroll buttons and plays no computer keys, so these change nothing that shows.
+    void setScrollButtonsVisible(bool visible);
+    void setKeyPressBaseOctave(int octave);
+    void clearKeyMappings();
+
 protected:
     // The velocity is 0 to 127.
     virtual void sendNote(FourCC eventCode, int note, int velocity);
@@ -92,4 +119,11 @@ private:
 
     zuxKeyLayout layout;
     zuxi_keyboard_notestate notes;
+    struct {
+        float velocity = 1;
+        bool velocityFromPosition = true;
+        int middleCOctave = 3;
+        bool scrollButtons = false;
+        int keyPressBaseOctave = 6;
+    } settings;
 };

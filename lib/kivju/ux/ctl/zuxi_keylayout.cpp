@@ -47,7 +47,7 @@ zuxKeyLayout::Hit zuxKeyLayout::hitTest(juce::Point<int> point) const {
 
 zuxKeyLayout::Hit zuxKeyLayout::hitInKeySpace(juce::Point<int> point) const {
     Hit white;
-    for (int note = 0; note < kKeyCount; ++note) {
+    for (int note = lowestKey; note <= highestKey; ++note) {
         const auto area = keyArea(note);
         if (!area.getHorizontalRange().contains(point.x)) continue;
         const Hit hit{note, float(point.y) / float(std::max(area.getHeight(), 1))};
@@ -59,7 +59,7 @@ zuxKeyLayout::Hit zuxKeyLayout::hitInKeySpace(juce::Point<int> point) const {
 
 void zuxKeyLayout::fillWidget() {
     if (width <= 0 || height <= 0) return;
-    const int spare = keySpan(kKeyCount - 1).getEnd() - (isVertical() ? height : width);
-    const int wanted = std::exchange(firstKey, 0);
-    if (spare > 0) firstKey = std::min(wanted, hitInKeySpace({spare, 0}).note + 1);
+    const int spare = keySpan(highestKey).getEnd() - keySpan(lowestKey).getStart() - (isVertical() ? height : width);
+    const int wanted = std::exchange(firstKey, lowestKey);
+    if (spare > 0) firstKey = std::max(lowestKey, std::min(wanted, hitInKeySpace({spare, 0}).note + 1));
 }

@@ -37,6 +37,7 @@ struct zuxKeyLayout {
     int orientation = kKeysHorizontal;
     float keyWidth = 26;
     int firstKey = 36;
+    int lowestKey = 0, highestKey = kKeyCount - 1;  // those outside are not there
 
 private:
     bool isVertical() const { return orientation == kKeysFacingLeft || orientation == kKeysFacingRight; }

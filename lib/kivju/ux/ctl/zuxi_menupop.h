@@ -42,6 +42,8 @@ public:
     const juce::PopupMenu& getPopupMenu();
     // What the pop-up calls as it closes; 0 when nothing was chosen.
     void onMenuResult(int result);
+    // Debug builds only. The sum times the vertical UI scale.
+    float scaledSum(float a, float b) const;
 
 protected:
     // Called after the target has heard of a choice, unless it deleted the menu.
