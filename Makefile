@@ -49,11 +49,13 @@ test-format: test-packages
 test-native: all test-packages
 	$(CTEST) build
 
+# The diagnostics ride on the sanitized application, so that they need no build of their own.
 test-sanitizers: build-packages test-packages
 	$(call build,build/asan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=address$(comma)undefined)
 	$(CTEST) build/asan
-	$(call build,build/asan-app,-DQUORVELIN_SANITIZE=address$(comma)undefined,test_ux test_plugin)
-	$(CTEST) build/asan-app -R '^test_(ux|plugin)$$'
+	$(call build,build/asan-app,-DQUORVELIN_SANITIZE=address$(comma)undefined -DQUORVELIN_DIAGNOSTICS=ON, \
+		test_ux test_plugin test_diagnostics)
+	$(CTEST) build/asan-app -R '^test_(ux|plugin|diagnostics)$$'
 	$(call build,build/tsan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=thread,test_engine_core)
 	build/tsan/bin/test_engine_core --gtest_filter='Threads.*'
 

@@ -54,7 +54,6 @@ struct Trace {
     Element document;
 };
 
-
 Trace theTrace;
 
 // For whoever gives the trace something to hold: the service's last user then empties it.

@@ -25,7 +25,8 @@ enum KivPerfType {
 
 enum class KivPerfClass { Begin, End, Trigger, Other };
 
-// Deeper begins become plain elements. With the root and such an element, a document stays within what kivParseXml reads.
+// Deeper begins become plain elements. With the root and such an element, a document stays within what kivParseXml
+// reads.
 inline constexpr int kPerfMaxNesting = 60;
 
 struct KIVDIAG_PERFREC {

@@ -77,7 +77,8 @@ int kivStrFromWide(std::span<char> buffer, const char16_t* text) {
                                       int(buffer.size()), nullptr, nullptr);
 #else
         const juce::String converted(juce::CharPointer_UTF16(reinterpret_cast<const int16_t*>(text)));
-        if (converted.getNumBytesAsUTF8() < buffer.size()) written = int(converted.copyToUTF8(buffer.data(), buffer.size()));
+        if (converted.getNumBytesAsUTF8() < buffer.size())
+            written = int(converted.copyToUTF8(buffer.data(), buffer.size()));
 #endif
     }
     if (written == 0) buffer[0] = '\0';

@@ -118,7 +118,9 @@ private:
         db.deleteSearch(std::move(search));
     }
 
-    static bool isSame(const PresetData& a, const PresetData& b) { return a.presetID == b.presetID && a.name == b.name; }
+    static bool isSame(const PresetData& a, const PresetData& b) {
+        return a.presetID == b.presetID && a.name == b.name;
+    }
     size_t linksOf(const PresetData& preset) { return db.getPresetAttributes(preset.presetID).size(); }
 
     bool finds(const Search& search, std::initializer_list<PresetData> expected) {

@@ -34,7 +34,8 @@ struct EndTable {
     // The entry that the route's own address leads to, or -1. In a sound tree that is the entry itself.
     int storedIndex(const Entry& entry) const {
         FIG* const top = entry.route->engine->findBlock(entry.route->slotID, entry.route->partIndex);
-        const auto found = std::ranges::find(entries, top ? top->Find(entry.route->figGroupID) : nullptr, &Entry::route);
+        const auto found =
+            std::ranges::find(entries, top ? top->Find(entry.route->figGroupID) : nullptr, &Entry::route);
         return found == entries.end() ? -1 : int(found - entries.begin());
     }
 

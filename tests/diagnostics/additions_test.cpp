@@ -131,18 +131,18 @@ TEST_F(DebugBridge, SetsBothEndsOfAMatrixRoute) {
     };
     EXPECT_EQ(bridge.setRouteSource(0, kSlot, route, 0.25f, offered(route, kVornPropID_RouteSource)), KIV_OK);
     EXPECT_EQ(bridge.setRouteDestination(0, kSlot, dest, 0.5f, offered(dest, kVornPropID_RouteDest)), KIV_OK);
-    EXPECT_EQ(value(route, modsource::kParam), 1);
+    EXPECT_EQ(int(value(route, modsource::kParam)), 1);
     EXPECT_EQ(value(route, modsource::kLevel), 0.25f);
-    EXPECT_EQ(value(dest, moddest::kParam), 1);
+    EXPECT_EQ(int(value(dest, moddest::kParam)), 1);
     EXPECT_EQ(value(dest, moddest::kLevel), 0.5f);
     EXPECT_LT(value(dest, moddest::kSetMin), value(dest, moddest::kSetMax));
 }
 
 TEST(DebugText, FormatsVersionsAndTrimsPaths) {
-    char text[16];
+    std::array<char, 16> text;
     const auto after = [&](auto&& write, auto... arguments) {
         write(text, arguments...);
-        return std::string(text);
+        return std::string(text.data());
     };
     EXPECT_EQ(after(kivVersionText, 0x02050061u, true), "2.5.0.a");
     EXPECT_EQ(after(kivVersionText, 0x02050061u, false), "2.5.0.97");
@@ -150,9 +150,12 @@ TEST(DebugText, FormatsVersionsAndTrimsPaths) {
     EXPECT_EQ(after(kivBuildNumberText, 2501), "2.5.0.1");
     EXPECT_EQ(after(kivBuildNumberText, 7), "0.0.0.7");
     EXPECT_EQ(kivStrFromWide(text, u"a\\/"), 4);
-    for (const char* expected : {"a\\", "a", "a"}) EXPECT_EQ(after(kivStrStripTrailingSlash), expected);
+    for (const char* expected : {"a\\", "a", "a"}) {
+        kivStrStripTrailingSlash(text.data());
+        EXPECT_STREQ(text.data(), expected);
+    }
     EXPECT_EQ(kivStrFromWide(text, u"sixteen letters."), 0);
-    EXPECT_EQ(kivStrStripTrailingSlash(text), KIV_ERR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(kivStrStripTrailingSlash(text.data()), KIV_ERR_BUFFER_TOO_SMALL);
 }
 
 TEST(DebugPrefs, ReloadTakesTheFileAndKeepsWhatIsUnsaved) {
