@@ -22,7 +22,7 @@ SAVE_MENU, SETTINGS = (662, 52), (738, 52)
 MACRO_A1, LEFT_PAD, RIGHT_PAD = (120, 170), (159, 482), (871, 482)
 SHOW_OSC1, EDIT_WAVE, WAVE_VARIANT = (529, 94), (715, 502), (592, 498)
 NAME_OK, ALERT_OK, SETTINGS_DONE = (620, 470), (512, 430), (512, 584)
-LANGUAGE, THEME, VOICES, BUFFER_SIZE = (580, 211), (580, 261), (390, 451), (770, 451)
+LANGUAGE, THEME, AUDIO_INPUT, VOICES, BUFFER_SIZE = (580, 211), (580, 261), (580, 311), (390, 451), (770, 451)
 
 # Areas.
 SCOPE, RING, OUTPUT_METER = (415, 300, 200, 180), (315, 192, 400, 400), (960, 206, 28, 168)
@@ -154,12 +154,16 @@ def settings_can_be_changed(program, pictures):
         program.pick(LANGUAGE, 3)
     with program.changing("the new theme", LOGO):
         program.pick(THEME, 4)
+    with program.changing("no audio input", around(AUDIO_INPUT, 12)):
+        program.pick(AUDIO_INPUT, 1)
     program.pick(BUFFER_SIZE, 3)
     with program.changing("the voice count", around(VOICES, 15)):
         program.drag(VOICES, 0, -40)
     program.screenshot(pictures / "program-settings.png")
     with program.changing("the settings to close", LOGO):
         program.click(SETTINGS_DONE)
+    assert rms(play(program)) > AUDIBLE
+    program.click(PANIC)
 
 
 def main(executable, pictures, home):

@@ -95,12 +95,14 @@ TEST_F(Plugin, APresetsValuesAreClampedAndThoseItLacksStay) {
     EXPECT_EQ(app.bridge().getOutputLevelPan(), 0);
 }
 
-TEST_F(Plugin, TheSyncModeOutlastsAChangeOfPattern) {
+TEST_F(Plugin, TheSyncModeAndTheArpSwitchOutlastAChangeOfPattern) {
     const auto generatorSync = [this] { return app.engineParam(kVornSlot_Generator, 1, 11); };  // its clock's
     app.zuxaLonerParam_SetValue(kLonerParam_SyncMode, kSyncExternalBeat);
+    app.zuxaAutoParam_SetValue(kHostParam_ArpEnable, 1);
     ASSERT_EQ(generatorSync(), 1);
     app.zuxaLonerParam_SetString(kLonerParam_ArpSelection, "Down");
     EXPECT_EQ(generatorSync(), 1);
+    EXPECT_EQ(app.engineParam(kVornSlot_Generator, 0, kPrmID_trak_common_enabled), 1);
 }
 
 TEST_F(Plugin, TheHostSeesAndSetsOnlyValuesFromZeroToOne) {
