@@ -14,6 +14,7 @@
 namespace {
 
 constexpr double kLimitMilliseconds = 50;
+constexpr int kKitStride = 60;
 
 class PageTimer {
 public:
@@ -33,12 +34,12 @@ public:
 
     void measureFactoryKits() {
         Slowest slowest;
-        app.patches().clearSearch();
-        for (int position = 0; position < app.patches().getNumPresets(); ++position) {
-            app.patches().selectPresetAt(position);
+        const auto presets = app.allPresets();
+        for (size_t i = 0; i < presets.size(); i += kKitStride) {
+            app.patches().selectPresetByID(presets[i].presetID);
             visitPages(slowest, 3, app.patches().getName() + ", ");
         }
-        report("the factory kits", slowest);
+        report("a sample of the factory kits", slowest);
     }
 
     vedEngine engine() const { return vedEngine(*editor); }

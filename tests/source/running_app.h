@@ -51,6 +51,13 @@ public:
 
     axio& bridge() { return *zuxaGetAxio(); }
     kivqir_db& patches() { return *zuxaGetPatchDB(); }
+    // Of all banks. The list of a kit selector narrows the search again at the next change.
+    std::vector<kivqir_db::PresetData> allPresets() {
+        patches().clearSearch();
+        std::vector<kivqir_db::PresetData> presets;
+        for (int i = 0; i < patches().getNumPresets(); ++i) presets.push_back(patches().getPresetAt(i));
+        return presets;
+    }
     zuxdlg* topDialog() { return zuxaGetDialogManager()->getTopDialog(); }
 
     void tickFast() { timerCallback(kFastTimer); }

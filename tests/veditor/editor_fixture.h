@@ -56,11 +56,16 @@ protected:
         drainMessages();
     }
 
+    // It delivers no messages: without a window of ours in front, a pop-up soon closes itself.
+    zuxi_menupop& openMenu(zux& widget) {
+        auto& menu = dynamic_cast<zuxi_menupop&>(widget);
+        press(menu).release();
+        if (!menu.isOpen()) throw std::runtime_error("menu " + fourCCText(menu.getId()) + " does not open");
+        return menu;
+    }
     // Opens the menu and picks the first item that is wanted.
     void choose(zux& widget, const std::function<bool(const zux_listitem&)>& wanted) {
-        auto& menu = dynamic_cast<zuxi_menupop&>(widget);
-        click(menu);
-        if (!menu.isOpen()) throw std::runtime_error("menu " + fourCCText(menu.getId()) + " does not open");
+        auto& menu = openMenu(widget);
         juce::PopupMenu::dismissAllActiveMenus();
         int flat = 0;
         while (menu.getItemAt(flat) && !wanted(*menu.getItemAt(flat))) ++flat;
@@ -96,9 +101,8 @@ protected:
     }
 
     void loadPreset(const juce::String& name) {
-        app->patches().clearSearch();
-        for (int i = 0; i < app->patches().getNumPresets(); ++i)
-            if (app->patches().getPresetAt(i).name == name) app->patches().selectPresetAt(i);
+        for (const auto& preset : app->allPresets())
+            if (preset.name == name) app->patches().selectPresetByID(preset.presetID);
         drainMessages();
         ASSERT_EQ(app->patches().getName(), name);
     }

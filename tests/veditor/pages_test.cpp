@@ -7,13 +7,14 @@ namespace {
 
 class PagesTest : public PatchEditorTest {
 protected:
-    // Clicks each tab of a bar in turn. The side bars are made anew with each centre tab.
+    // Visits the tab that is on show, and then each of the others.
     void forEachTab(FourCC barId, const std::function<void(int)>& visit) {
         auto& bar = find<zux_view>(barId);
-        for (int i = bar.getChildCount(); i-- > 0;) {
-            press(*bar.getChildAt(i)).release();
-            ASSERT_EQ(bar.getValue(), float(i));
-            visit(i);
+        for (int step = 0, shown = int(bar.getValue()); step < bar.getChildCount(); ++step) {
+            const int tab = (shown + step) % bar.getChildCount();
+            if (step > 0) press(*bar.getChildAt(tab)).release();
+            ASSERT_EQ(bar.getValue(), float(tab));
+            visit(tab);
         }
     }
 
@@ -33,9 +34,9 @@ protected:
             ASSERT_EQ(editor->mxve_GetConfig().getFocusId(), button.id);
             forEachTab(zuxvedit::kCentreTabs, [&](int tab) {
                 expectStacked(kVedCentre);
+                atEachCentreTab(fourCCText(button.id).substr(2) + "-" + button.text + "-" + std::to_string(tab));
                 forEachTab(zuxvedit::kLeftTabs, [&](int) { expectStacked(kVedLeft); });
                 forEachTab(zuxvedit::kRightTabs, [&](int) { expectStacked(kVedRight); });
-                atEachCentreTab(fourCCText(button.id).substr(2) + "-" + button.text + "-" + std::to_string(tab));
             });
         }
     }
@@ -45,10 +46,11 @@ TEST_F(PagesTest, EveryTabOpensForEveryFactoryKit) {
     ASSERT_EQ(zuxvedit_FocusButtons().size(), 17u);
     takeLog();
     visitEveryPage([&](const juce::String& name) { saveToGallery(*app, "pages/" + name); });
-    app->patches().clearSearch();
-    for (int position = 0; position < app->patches().getNumPresets(); ++position) {
-        SCOPED_TRACE(app->patches().getPresetAt(position).name);
-        ASSERT_GE(app->patches().selectPresetAt(position), 0);
+    const auto presets = app->allPresets();
+    ASSERT_GE(presets.size(), 300u);
+    for (const auto& preset : presets) {
+        SCOPED_TRACE(preset.name);
+        ASSERT_GE(app->patches().selectPresetByID(preset.presetID), 0);
         visitEveryPage([](auto&) {});
         ASSERT_THAT(takeLog(), Not(HasSubstr("KIVERR")));
     }

@@ -241,12 +241,12 @@ TEST_F(FrameTest, AProgramChangeIsSafeInTheMiddleOfAnything) {
     // Each begins something, and answers how the user goes on afterwards.
     const std::function<std::function<void()>()> beginnings[] = {
         [&] {
-            click(find(freshLfo(), zuxveditor_blk::kBlockMenuId));
+            openMenu(find(freshLfo(), zuxveditor_blk::kBlockMenuId));
             return [] { EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()); };
         },
         [&] {
             freshLfo();
-            click(zuxvedit::kHistoryMenu);
+            openMenu(find(zuxvedit::kHistoryMenu));
             return [&] {
                 juce::PopupMenu::dismissAllActiveMenus();
                 find<zuxi_menupop>(zuxvedit::kHistoryMenu).onMenuResult(1);

@@ -94,7 +94,8 @@ inline constexpr uint32_t
     kZuxNoGapX           = 0x1000000,  // button arrays
     kZuxNoGapY           = 0x2000000,
     kZuxDimFrame         = 0x4000000,  // buttons
-    kZuxFrameOnlyWhenOn  = 0x8000000;
+    kZuxFrameOnlyWhenOn  = 0x8000000,
+    kZuxCutOutText       = 0x10000000; // while the button is on, its text has the background's colour
 
 // What a node's value is bound to.
 inline constexpr uint32_t

@@ -255,5 +255,6 @@ void zuxi_button::paintButton(juce::Graphics& g, bool highlighted, bool down) {
                            .ink = ink,
                            .background = getAppBackgroundColour(),
                            .frameWidth = isFrameVisible() ? int(frameWidth) : 0});
-    paintText(g, hasFlagsA(kZuxTab) ? ink : inks.textInk);
+    const bool cutOut = hasFlagsB(kZuxCutOutText) && isOn() && !inks.pressed;
+    paintText(g, cutOut ? getAppBackgroundColour() : hasFlagsA(kZuxTab) ? ink : inks.textInk);
 }

@@ -271,7 +271,8 @@ void zuxvedit::mxve_BuildTabBar(Column& column) {
         addFromLayout<zuxi_menupop_icon>(menu.withFlagsA(family).frame(2));
     }
     const auto bar = zuxRec(kZuxButtonArray, column.barId, rect).items(items).withFlagsA(family | kZuxStyleFillOn);
-    addFromLayout<zuxi_buttonarray>(bar.withFlagsB(kZuxTextCentred | kZuxNoGapX)).setItemId(int32_t(column.tabId));
+    addFromLayout<zuxi_buttonarray>(bar.withFlagsB(kZuxTextCentred | kZuxCutOutText | kZuxNoGapX))
+        .setItemId(int32_t(column.tabId));
 }
 
 void zuxvedit::mxve_FillColumn(Column& column, int fillFlags) {

@@ -86,8 +86,9 @@ void zuxvedit_cfg_velto::createWithBounds(zuxRect rect) {
         const float x = kMargin + kBarMargin + w * kTopLeftWidth + float(button.column) * (width + kBarGapX);
         const float y = kMargin + kBarMargin + float(button.row) * (height + kBarGapY);
         const auto record = zuxButton(button.id, {int(x), int(y), int(width), int(height)}, button.text);
-        addFromLayout<zuxi_button>(
-            record.font(kZuxFontText, -2).withFlagsA(kZuxTab | kZuxStyleFillOn).withFlagsB(kZuxTextCentred));
+        addFromLayout<zuxi_button>(record.font(kZuxFontText, -2)
+                                       .withFlagsA(kZuxTab | kZuxStyleFillOn)
+                                       .withFlagsB(kZuxTextCentred | kZuxCutOutText));
     }
     fitToChildren(false, true, 0, 2);
     activate();

@@ -45,8 +45,12 @@ std::vector<zuxListItemRecord> withTypeCodes(std::vector<zuxListItemRecord> type
     return types;
 }
 
+constexpr zuxViewLayoutRec filledWhenOn(const zuxViewLayoutRec& record) {
+    return record.withFlagsA(kZuxStyleFillOn).withFlagsB(kZuxTextCentred | kZuxCutOutText);
+}
+
 constexpr zuxViewLayoutRec centredButton(FourCC id, zuxRect rect, std::string_view text) {
-    return zuxButton(id, rect, text).withFlagsA(kZuxStyleFillOn).withFlagsB(kZuxTextCentred);
+    return filledWhenOn(zuxButton(id, rect, text));
 }
 
 constexpr zuxViewLayoutRec wideMenu(FourCC id, zuxRect rect) {
@@ -112,8 +116,7 @@ void zuxv_vorneditor::buildPatchStrip(zuxRect rect) {
     std::vector<zuxListItemRecord> items;
     for (int i = 0; i < count; ++i) items.push_back(zuxItem(int32_t(kFirstPatchButton) + i, juce::String(i + 1)));
     const auto record = zuxRec(kZuxButtonArray, kPatchStrip, rect).items(items);
-    addFromLayout<zuxi_buttonarray>(record.withFlagsA(kZuxStyleFillOn).withFlagsB(kZuxTextCentred))
-        .setValue(float(patchIndex));
+    addFromLayout<zuxi_buttonarray>(filledWhenOn(record)).setValue(float(patchIndex));
 }
 
 void zuxv_vorneditor::buildObjectStrip(zuxRect rect) {
@@ -128,8 +131,7 @@ void zuxv_vorneditor::buildObjectStrip(zuxRect rect) {
     }
     if (items.empty()) return;
     const auto record = zuxRec(kZuxButtonArray, kObjectStrip, rect).items(items);
-    addFromLayout<zuxi_buttonarray>(record.withFlagsA(kZuxStyleFillOn).withFlagsB(kZuxTextCentred))
-        .setItemId(int32_t(scopeId));
+    addFromLayout<zuxi_buttonarray>(filledWhenOn(record)).setItemId(int32_t(scopeId));
 }
 
 void zuxv_vorneditor::buildControls(zuxRect rect) {
