@@ -44,3 +44,10 @@ class Files(unittest.TestCase):
                 self.assertEqual(imports - WINDOWS_LIBRARIES, set())
                 if path.suffix == ".exe":
                     self.assertIn("(Windows GUI)", dump)
+
+    def test_only_the_32_bit_effect_edition_carries_the_diagnostics(self):
+        for path, _, _ in deliverables():
+            with self.subTest(path.name):
+                content = path.read_bytes()
+                for text in b"vorn_modengine_DebugPrintState", b"::MEDIAEVENT", b"VORNPERFDIAG", b"Doomed 2":
+                    self.assertEqual(text in content, path.stem == "QuorvelinFX32", text)
