@@ -93,7 +93,7 @@ TEST_F(Selectors, BrowsingABankLoadsNothingUntilAPresetIsClicked) {
     click(kits(), Selector::kNameId);
     ASSERT_TRUE(kits().isPopupOpen());
     EXPECT_TRUE(kits().findChild(Selector::kNameId)->isOn());
-    EXPECT_THAT(rowsOf(banks()), ElementsAre("Factory", "Halvern", "Template", "User", "-", "Meridel", "Tessarine"));
+    EXPECT_THAT(rowsOf(banks()), ElementsAre("Factory", "Neon", "Template", "User", "-", "Horizons", "Workshop"));
     saveToGallery(*app, "preset-browser");
 
     mouse.click(row(banks(), 1));

@@ -25,7 +25,7 @@ constexpr const char* kSeedRows[] = {
     "('kivdatenum', '0'), ('kivdefpreset', '0')",
     "INSERT INTO ATTRIBUTE_TYPES(ATTRIBUTE_TYPE_ID, ATTRIBUTE_TYPE_NAME) VALUES(1, 'Bank'), (2, 'Category')",
     "INSERT INTO ATTRIBUTES(ATTRIBUTE_ID, ATTRIBUTE_TYPE_ID, ATTRIBUTE_NAME) VALUES(1, 1, 'Factory'), (3, 1, 'User'), "
-    "(2, 1, 'Template'), (4, 1, 'Halvern'), (129, 1, 'Meridel'), (130, 1, 'Tessarine')",
+    "(2, 1, 'Template'), (4, 1, 'Neon'), (129, 1, 'Horizons'), (130, 1, 'Workshop')",
 };
 
 juce::File databaseFile() { return kivPrefsSiblingFile("quorvelin.patch_db"); }
