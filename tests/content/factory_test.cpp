@@ -87,7 +87,7 @@ float largestDifference(const std::vector<float>& a, const std::vector<float>& b
 }  // namespace
 
 TEST(Factory, TheBanksAreComplete) {
-    for (const auto& [bank, size] : {std::pair{1, 30}, {2, 273}})
+    for (const auto& [bank, size] : {std::pair{1, 30}, {2, 273}, {4, 50}, {129, 30}, {130, 33}})
         EXPECT_EQ(std::ranges::count(factory().kits, bank, &Kit::bank), size) << "bank " << bank;
     for (const auto& [bank, name] : {std::pair{1, "Ostrevan"}, {2, "INIT"}, {2, "Bare Saw"}, {2, "Three Saws"}})
         EXPECT_TRUE(std::ranges::count(factory().kits, "bank" + std::to_string(bank) + '/' + name, titleOf)) << name;
