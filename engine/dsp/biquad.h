@@ -5,6 +5,9 @@
 #include <array>
 #include <cstddef>
 
+// Blocks offer cutoffs up to the rate divided by this: 20 kHz at 44.1 kHz.
+inline constexpr float kRateOverHighestCutoff = 2.205f;
+
 enum VornBiquadShape {
     kBiquadLowPass,
     kBiquadHighPass,

@@ -32,9 +32,11 @@ void vorndsp_BufAddScaledStereo(const float* sourceA, const float* sourceB, floa
 
 // out = (a + b) * gain
 void vorndsp_BufSumScaled(const float* a, const float* b, float* out, float gain, size_t n);
+inline constexpr float kMonoSumGain = 0.707f;
+
 // Folds a pair down to one channel, 3 dB lower.
 inline void vorndsp_BufSumMono(const float* a, const float* b, float* out, size_t n) {
-    vorndsp_BufSumScaled(a, b, out, 0.707f, n);
+    vorndsp_BufSumScaled(a, b, out, kMonoSumGain, n);
 }
 
 void vorndsp_BufMul(float* buffer, const float* multiplier, size_t n);

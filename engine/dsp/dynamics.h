@@ -35,6 +35,18 @@ struct VornEnvFollower {
 
 inline void vorndsp_EnvFollowerInit(VornEnvFollower& follower) { follower = {}; }
 
+// The threshold of a knob (0..1), up to +12 dB.
+inline float vorndsp_CompThresholdDb(float knob) {
+    constexpr float kLowestDb = -120;
+    return std::max(kLowestDb, gainToDb(4 * vorn_TaperPow<12>(knob)));
+}
+
+// The slope of a ratio knob. Down to -101 the ratio rises to 100:1; up to 20 it expands, with a slope of up to 2.
+inline float vorndsp_CompSlope(float knob) {
+    if (knob >= 0) return knob / 20 + 1;
+    return std::min(1.0f, 1 / (100 * vorn_TaperPow10Range(-knob / 101, 1e-5f, 1)));
+}
+
 // Advances the detector of `channel` by one sample of the given magnitude and returns the gain for that sample.
 inline float vorndsp_CompGain(VornEnvFollower& follower, float magnitude, int channel) {
     const float over = std::max(0.0f, gainToDb(magnitude) - follower.threshold) + kDenormalGuard;

@@ -52,6 +52,9 @@ inline void vorndsp_SmootherInit(VornSmoother& smoother, float sampleRate, float
     vorndsp_OnePoleSetSampleRate(smoother.filter, sampleRate);
 }
 
+// The share of the rate up to which the zero-delay-feedback filters may be tuned.
+inline constexpr float kHighestZdfCutoffShare = 0.42f;
+
 // The coefficient of a zero-delay-feedback one-pole. The cutoff must stay below half the rate.
 struct VornZdfOnePole {
     float sampleRate = 44100;

@@ -74,6 +74,7 @@ constexpr VornGainPair vorndsp_GainPair(float gain, float balance, float polarit
 
 inline constexpr int kTrackingCentreNote = 60;  // key tracking leaves this note as it is
 inline constexpr int kTuneReferenceNote = 69;
+inline constexpr int kCentsPerSemi = 100, kCentsPerOctave = 1200;
 
 inline float vorn_SemitoneRatio(float semitones) { return std::exp2(semitones * (1.0f / 12)); }
 

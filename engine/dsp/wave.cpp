@@ -1,4 +1,5 @@
 #include "dsp/wave.h"
+#include "dsp/taper.h"
 
 #include <algorithm>
 #include <numbers>
@@ -267,7 +268,9 @@ void vornwav_FreqToIncrementPW(float frequency, float duty, float sampleRate, fl
 
 void vornwav_NoteToIncrement(int note, float tracking, float duty, float cents, float reference, float sampleRate,
                              float& inc1, float& inc2) {
-    const float frequency = float(reference * std::exp2(((note - 60.0) * tracking / 100 + cents / 100.0 - 9) / 12));
+    constexpr int kCentreToReference = kTuneReferenceNote - kTrackingCentreNote;
+    const double semitones = double(note - kTrackingCentreNote) * tracking / 100 + cents / 100.0 - kCentreToReference;
+    const float frequency = float(reference * std::exp2(semitones / 12));
     if (frequency > 0.1f && std::isfinite(frequency) && sampleRate > 0.1f)
         vornwav_FreqToIncrementPW(frequency, duty, sampleRate, inc1, inc2);
     else
@@ -301,10 +304,6 @@ void vornwav_RenderWave(VornWaveOsc& osc, std::span<float> out) {
     const ShapeReader read(osc.shape, osc.morph);
     walk(osc, out.size(), osc.inc2, false,
          [&](size_t i, double position, uint32_t draw) { out[i] = read(position, draw) * osc.amplitude; });
-}
-
-void vornwav_SkipWave(VornWaveOsc& osc, int count) {
-    walk(osc, std::max(count, 0), osc.inc2, false, [](size_t, double, uint32_t) {});
 }
 
 void vornwav_Render(VornWaveOsc& osc, std::span<float> out) {

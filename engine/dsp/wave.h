@@ -149,8 +149,5 @@ void vornwav_SkipCycle(VornWaveOsc& osc, int count);
 // Always bipolar and running on.
 void vornwav_RenderWave(VornWaveOsc& osc, std::span<float> out);
 
-// Takes the steps of vornwav_RenderWave and writes nothing.
-void vornwav_SkipWave(VornWaveOsc& osc, int count);
-
 // The bare shape, at `inc1` throughout.
 void vornwav_Render(VornWaveOsc& osc, std::span<float> out);

@@ -2,6 +2,7 @@
 // new target once for each sub-block, and glides there.
 #include <functional>
 
+#include "core/common_rows.h"
 #include "dsp/mod_osc.h"
 #include "effect/delay_effect.h"
 #include "params/effects.h"
@@ -43,7 +44,7 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
                  {"wet level",   -1,   1,     0.89,   0.02, showPercent},
                  {"rate",        0.01, 25,    0.23,   0.01},
         VornParam("rate fine",   -1,   1,     0,      0.01, show<"%+0.2fHz">).refreshes(),
-                 {"shape",       0,    126.9, 0,      1,    showBy<vornwav_ShapeName>},
+                 shapeRow("shape"),
                  {"depth",       -1,   1,     0.085,  0.02, showPercent},
                  {"width",       -1,   1,     0,      0.02, showPercent},
                  {"sweep type",  0,    4.9,   0,      0.5,  showName<kSweepNames>},
@@ -54,8 +55,7 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
         VornParam("time smooth", -1,   1,     -0.55,  0.02, showPercent).refreshes(),
         kSpare, kSpare,
                  {"lfo AB lock", 0,    1,     0,      0.5,  showSwitch<>},
-                 {"lfo A phase", 0,    360,   0,      0.02, show<"%0.0fo">},
-                 {"lfo B phase", 0,    360,   0,      0.02, show<"%0.0fo">},
+                 phaseRow("lfo A phase"), phaseRow("lfo B phase"),
         triggerRow("rst trig"), triggerRow("rst trig A"), triggerRow("rst trig B"),
         triggerRow("frz gate"), triggerRow("frz gate A"), triggerRow("frz gate B"),
         kSpare, kSpare, kSpare,

@@ -52,7 +52,7 @@ struct vornfefx_efxbank : VornBlock<vornfefx_efxbank, efxbank::kParamCount, Vorn
         kIoModeRow,
         {"out level", -1, 1, 1, 0.01, showTenthPercent},
         feedRow("EFX1 in lev", showTenthPercent), feedRow("EFX2 in lev", showTenthPercent),
-        feedRow("EFX1 in bal", showSide),         feedRow("EFX2 in bal", showSide),
+        feedRow("EFX1 in bal", showBalance),         feedRow("EFX2 in bal", showBalance),
         orderRow(std::size(kOrders)),
         VornParam("num fx", 0, 3.9, 0, 0.01).readOnly(),
         kIdleSpare, kIdleSpare, kIdleSpare,

@@ -1,4 +1,5 @@
 // Tap lines 8, 8F and 8X: taps that glide, have a pan, and can be tuned to a note or follow a clock.
+#include "core/common_rows.h"
 #include "effect/tap_line.h"
 
 using namespace tapline8;
@@ -10,7 +11,7 @@ constexpr float kShortestSeconds = 1e-6f;
 constexpr std::array<float, kTaps> kSpreadFactors{3, 2, 1, 0.75f, 0.5f, 0.25f, 0.125f, 0.0625f};
 
 // A tuned tap's time row spans six octaves from note 0.
-int tunedCents(float time) { return toInt(time * 7200); }
+int tunedCents(float time) { return toInt(time * (6 * kCentsPerOctave)); }
 
 // clang-format off
 template <VornLiteral Tap>
@@ -101,8 +102,7 @@ struct VornTapLine8 : VornTapLine<Block, kParamCount, kTaps, Storage> {
         const VornSyncedTime time = timeOf(tap, value);
         if (time.isSynced()) return time.text();
         if (!isTuned(tap)) return showInt<"%d mSec">(time.freeSeconds * 1000);
-        const int cents = tunedCents(value);
-        return VornText::format("%d : %02d : %02d", cents / 1200, cents / 100 % 12, cents % 100);
+        return pitchText(tunedCents(value));
     }
 
     VornParmInfo ParamInfo(int index) const override {
@@ -144,7 +144,9 @@ private:
     }
 
     void updateSmoothing() {
-        for (VornTap& tap : taps) tap.delay.setCutoff(std::max((1 - param(kTapSmooth)) * 10, 0.007f), sampleRate);
+        constexpr float kFastestHz = 10, kSlowestHz = 0.007f;
+        const float cutoff = std::max((1 - param(kTapSmooth)) * kFastestHz, kSlowestHz);
+        for (VornTap& tap : taps) tap.delay.setCutoff(cutoff, sampleRate);
     }
 };
 

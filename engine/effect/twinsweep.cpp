@@ -2,12 +2,16 @@
 // The key tracking, the drive, the second oscillator and all of the first but its rate and "f.frq" are stored and
 // shown, but do not act.
 #include "core/audio_block.h"
+#include "core/common_rows.h"
 #include "dsp/buffer.h"
 #include "effect/twinsweep_filters.h"
 
 using namespace fxtwinsweep;
 
 namespace {
+
+constexpr float kLowestCutoff = 20, kHighestCutoff1 = 12000, kHighestCutoff2 = 16000;  // Hz
+constexpr float kSlowestSweep = 0.001f, kFastestSweep = 500;                           // Hz
 
 constexpr std::array kMorphNames{"LP-BP-HP", "LP-NO-HP"};
 constexpr std::array kFilt2Names{"Ladder LPF", "Ladder HPF", "BiQuad LPF", "BiQuad BPF", "BiQuad HPF", "BiQuad Notch"};
@@ -22,7 +26,7 @@ constexpr VornParam switchRow(const char* name) { return {name, 0, 1, 0, 0.5, sh
 template <VornLiteral Osc>
 constexpr auto kOscRows = join(rows({
              {joinedName<Osc, " mode">,  0,   2.9,   0,   0.01, showName<kOscModeNames>},
-    VornParam(joinedName<Osc, " shape">, 0,   126.9, 0,   1,    showBy<vornwav_ShapeName>).time(),
+    shapeRow(joinedName<Osc, " shape">).time(),
              {joinedName<Osc, " rate">,  0,   1,     0.5, 0.01},
              {joinedName<Osc, " tune">,  -12, 12,    0,   0.01},
              {joinedName<Osc, " oct">,   0,   5,     2.1, 0.01},
@@ -74,15 +78,19 @@ struct vornfefx_twinsweep : VornPortBlock<vornfefx_twinsweep, kParamCount> {
 
     void ParamChanged(int index) override {
         switch (index) {
-            case kFilt1Cutoff: return vorndsp_SvfSetCutoff(filter1, vorn_TaperPow6Range(param(index), 20, 12000));
+            case kFilt1Cutoff:
+                return vorndsp_SvfSetCutoff(filter1, vorn_TaperPow6Range(param(index), kLowestCutoff, kHighestCutoff1));
             case kFilt1Res: return vorndsp_SvfSetResonance(filter1, param(index));
             case kFilt2Type:
                 if (intParam(index) != filter2.type()) filter2.setUp(intParam(index), sampleRate);
                 [[fallthrough]];
             case kFilt2Cutoff:
-            case kFilt2Res: return filter2.tune(vorn_TaperPow6Range(param(kFilt2Cutoff), 20, 16000), param(kFilt2Res));
+            case kFilt2Res:
+                return filter2.tune(vorn_TaperPow6Range(param(kFilt2Cutoff), kLowestCutoff, kHighestCutoff2),
+                                    param(kFilt2Res));
             case kOsc1Rate:
-                osc.inc1 = vorn_TaperPow6Range(param(index), 0.001f, 500) * kVornCycleSteps / sampleRate;
+                osc.inc1 =
+                    vorn_TaperPow6Range(param(index), kSlowestSweep, kFastestSweep) * kVornCycleSteps / sampleRate;
                 return;
             default: return VornPortBlock::ParamChanged(index);
         }

@@ -33,7 +33,7 @@ void VornSwitchedFilter::setUp(int type, float sampleRate) {
 }
 
 void VornSwitchedFilter::tune(float cutoff, float resonance) {
-    constexpr float kLowestQ = 0.02f, kRateOverHighestCutoff = 2.205f;
+    constexpr float kLowestQ = 0.02f;
     cutoff = std::min(cutoff, (isLadder() ? ladder_.sampleRate : biquad_.sampleRate) / kRateOverHighestCutoff);
     if (isLadder()) {
         vorndsp_LadderSetCutoff(ladder_, cutoff);

@@ -9,7 +9,7 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     static constexpr int kMaxOrder = 8;
     static constexpr float kGlideHz = 164;  // it steps once for each sub-block, so the glide is far slower than this
     static constexpr auto kType =
-        processorType(kVornType_AllPass, "all pass", 0, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
+        processorType(kVornType_AllPass, "all pass", 0, kFirstChunkVersion, KIV_ERR_OBJ_NOT_INITIALIZED);
     static constexpr auto kParams = withLevelRows({
         {"filt shift", 0, 1, 0, 0.02, showPercent},
         {"order", 1, kMaxOrder + 0.9, 1, 1, showInt<>},
@@ -22,7 +22,8 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
 
     void RateChanged() override {
         vorndsp_OnePoleSetSampleRate(shift.filter, sampleRate);
-        Reset();
+        shift.Jump();
+        memory = {};
     }
 
     void Reset() override {
@@ -40,7 +41,9 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     void BeginPass(const VornPass&) { shift.Step(); }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        const float a = std::clamp(0.92f * shift.Current() + 0.01f, 0.01f, 0.93f), drive = inGain(), level = outGain();
+        constexpr float kLowest = 0.01f, kSpan = 0.92f, kHighest = 0.93f;
+        const float a = std::clamp(kSpan * shift.Current() + kLowest, kLowest, kHighest);
+        const float drive = inGain(), level = outGain();
         const int order = intParam(kOrder);
         auto s = memory[channel];
         for (size_t i = 0; i < in.size(); ++i) {

@@ -4,11 +4,6 @@
 
 using namespace bank;
 
-VornText showSide(float pan) {
-    if (std::abs(pan) <= 0.005f) return "CENTER";
-    return pan < 0 ? show<"L %3.1f%%", -100>(pan) : show<"R %3.1f%%", 100>(pan);
-}
-
 // ---- Positions
 
 const VornRackOrder& VornBank::order() const {
@@ -101,12 +96,8 @@ VornText VornBank::ParamText(int index, float value) const {
 }
 
 VornParmInfo VornBank::ParamInfo(int index) const {
-    VornParmInfo info = FIG::ParamInfo(index);
-    if (index >= kind().firstPosition + children.size()) {
-        info.ena = 0;
-        vorn_StrFormat(info.name, "%s(n)", row(index).name);
-    }
-    return info;
+    const VornParmInfo info = FIG::ParamInfo(index);
+    return index < kind().firstPosition + children.size() ? info : markedUnused(info);
 }
 
 // ---- Audio
@@ -114,7 +105,8 @@ VornParmInfo VornBank::ParamInfo(int index) const {
 // The output of a filter slot is one channel, that of an effect slot a pair.
 void VornBank::addFeed(const VornPass& pass, int feed) const {
     const auto [left, right] = feeds[size_t(feed)];
-    if (std::max(std::abs(left), std::abs(right)) < 1e-6f) return;
+    constexpr float kQuietest = 1e-6f;
+    if (std::max(std::abs(left), std::abs(right)) < kQuietest) return;
     const int port = kind().feedPorts[size_t(feed)];
     const bool isPair = buses() == VornBuses::Effect;
     vorndsp_BufAddScaled(pass.ports[port], pass.ports[bus(0)], left, pass.count);

@@ -14,8 +14,6 @@ struct VornBankKind {
     std::array<int, 2> feedPorts;
 };
 
-VornText showSide(float pan);
-
 constexpr VornParam feedRow(const char* name, VornShow show, uint32_t rt = kParmNoDest) {
     return VornParam(name, -1, 1, 0, 0.01, show, kParmRead, rt).disabled();
 }

@@ -42,7 +42,7 @@ struct vornfflt_biquad : VornTunedFilter<vornfflt_biquad, kParamCount> {
 
     VornParmInfo ParamInfo(int index) const override {
         const bool unused = (index == kQ && intParam(kMode) > kPeak) || (index == kPeakGain && intParam(kMode) < kPeak);
-        return unused ? Unused(Tuned::ParamInfo(index)) : Tuned::ParamInfo(index);
+        return unused ? markedUnused(Tuned::ParamInfo(index)) : Tuned::ParamInfo(index);
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {

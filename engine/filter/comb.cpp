@@ -144,7 +144,8 @@ struct vornfflt_comblpf : VornComb<vornfflt_comblpf, comblpf::Param> {
         {{"lpf feedback", -1, 1, 0, 0.02, showTenthPercent}, kDelayTimeRow, kSpare, kClipThreshRow, kKeyTrackRow});
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        const float knob = param(comblpf::kFeedback), feedback = knob > 0 ? knob * 0.7f : knob;
+        constexpr float kMostPositive = 0.7f;
+        const float knob = param(comblpf::kFeedback), feedback = knob > 0 ? knob * kMostPositive : knob;
         Run(channel, in, out, [feedback, level = outGain(), clip = Clipper()](float x, float delayed) {
             return CombStep{x + feedback * delayed, clip(delayed * level)};
         });

@@ -8,24 +8,11 @@ using namespace compressor;
 namespace {
 
 constexpr std::array kModeNames{"peak comp", "rms comp", "peak limit"};
-constexpr VornShow showOnOff = showSwitch<"off", "on">;
-
-float thresholdDb(float knob) { return std::max(gainToDb(4 * vorn_TaperPow<12>(knob)), -120.0f); }
 
 // Output decibels for each input decibel above the threshold.
 float slopeFor(float ratio, bool negative) {
     if (negative) return std::min(-0.005f, -100 * vorn_TaperPow10Range(std::abs(ratio + 101.9f) / 121.9f, 0, 1));
-    if (ratio < 0) return std::min(1.0f, 1 / (100 * vorn_TaperPow10Range(-ratio / 101, 1e-5f, 1)));
-    return ratio / 20 + 1;
-}
-
-VornText showThreshold(float knob) { return show<"%3.2fdB">(thresholdDb(knob)); }
-VornText showTime(float knob) { return show<"%3.3fms", 1000>(vorn_TaperPow8(knob)); }
-
-VornText showSlope(float slope) {
-    if (slope > 1.000005f) return show<"1.0:[%3.5f]">(slope);
-    if (slope < 0.999995f) return show<"[%3.5f]:1.0">(1 / slope);
-    return "1.000:1.000";
+    return vorndsp_CompSlope(ratio);
 }
 
 constexpr VornParam unitRow(const char* name, uint32_t rw = kParmReadWrite) {
@@ -38,20 +25,16 @@ struct vornfflt_compressor : VornAudioBlock<vornfflt_compressor, kParamCount> {
     static constexpr auto kType = processorType(kVornType_Compressor, "compressor", kFigSource, 0x00900301);
     // "mode", "rms window" and the side chain are kept with the patch, but are not heard.
     // clang-format off
-    static constexpr auto kParams = withLevelRows({
+    static constexpr auto kParams = join(withLevelRows({
         kSpare, kSpare, kSpare,
-        {"mode",       0,      2.9, 0,     0.01, showName<kModeNames>},
-        {"link AB",    0,      1,   0,     0.01, showOnOff},
-        {"threshold",  1e-5,   1,   0.685, 0.01, showThreshold},
-        {"ratio",      -101.9, 20,  0,     0.01},
-        {"attack",     0.001,  1,   0.05,  0.01, showTime},
-        {"release",    0.001,  1,   0.1,   0.01, showTime},
-        {"rms window", 0.01,   50,  10,    0.01, show<"%3.3fms">},
+        {"mode",    0, 2.9, 0, 0.01, showName<kModeNames>},
+        {"link AB", 0, 1,   0, 0.01, showOnOff},
+    }), dynamicsRows(0.685, 0, 0.05, 0.1), rows({
         unitRow("comp level").output(), unitRow("env level A").output(), unitRow("env level B").output(),
         unitRow("sidech srcA"), unitRow("sidech srcB"), unitRow("sidech levA"), unitRow("sidech levB"),
         unitRow("sidech in A", kParmWrite), unitRow("sidech in B", kParmWrite),
         VornParam("neg.ratio", 0, 1, 0, 0.01, showOnOff).refreshes(),
-    });
+    }));
     // clang-format on
 
     void Init() override {
@@ -64,7 +47,7 @@ struct vornfflt_compressor : VornAudioBlock<vornfflt_compressor, kParamCount> {
 
     void ParamChanged(int index) override {
         switch (index) {
-            case kThreshold: follower.threshold = thresholdDb(param(index)); break;
+            case kThreshold: follower.threshold = vorndsp_CompThresholdDb(param(index)); break;
             case kRatio:
             case kNegativeRatio: follower.slope = slopeFor(param(kRatio), isOn(kNegativeRatio)); break;
             case kAttack: return follower.SetAttack(vorn_TaperPow8(param(index)));

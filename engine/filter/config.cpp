@@ -99,7 +99,7 @@ void VornConfigContainer::rememberKnobs() {
 
 int VornConfigContainer::ApplyKeyTrack() {
     if (kind().rows.keyTrack < 0) return KIV_OK;
-    const float percent = stored(kind().rows.keyTrack) >= 0.5f ? 100 : 0;
+    const float percent = switchedOn(stored(kind().rows.keyTrack)) ? 100 : 0;
     int result = KIV_OK;
     for (int child = 0; child < children.size(); ++child) {
         for (const int index : {config().children[child].keyTrackA, config().children[child].keyTrackB}) {
@@ -168,5 +168,5 @@ VornParmInfo VornConfigContainer::ParamInfo(int index) const {
 }
 
 void VornConfigContainer::Shred(const VornPass& pass) {
-    if (stored(kind().rows.enable) >= 0.5f && takeInput(pass)) run(pass, wet, dry);
+    if (switchedOn(stored(kind().rows.enable)) && takeInput(pass)) run(pass, wet, dry);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/audio_block.h"
+#include "core/common_rows.h"
 #include "dsp/names.h"
 #include "filter/rack_positions.h"
 #include "params/containers.h"

@@ -6,12 +6,6 @@
 
 using enum VornCutoffRows::Tune;
 
-VornText showNote(float note) {
-    VornText text;
-    vorn_NoteNameText(note, text.chars);
-    return text;
-}
-
 bool VornCutoffCtl::ParamChanged(Values values, int index) {
     if (index == rows.slider) {
         values[rows.hertz()] = Limit(SliderToHertz(values[index]));

@@ -5,10 +5,9 @@
 
 #include <span>
 
+#include "core/common_rows.h"
 #include "core/param.h"
 #include "dsp/taper.h"
-
-VornText showNote(float note);
 
 inline constexpr VornShow showHertz = show<"%0.2fHz">;
 

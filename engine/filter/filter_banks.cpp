@@ -27,7 +27,7 @@ constexpr auto leadingRows(uint32_t feedFlags) {
         kIoModeRow,
         {"out level", -1, 1, 1, 0.01, showTenthPercent},
         feedRow("flt1 in lev", showTenthPercent, feedFlags), feedRow("flt2 in lev", showTenthPercent, feedFlags),
-        feedRow("flt1 in pan", showSide, feedFlags),         feedRow("flt2 in pan", showSide, feedFlags),
+        feedRow("flt1 in pan", showBalance, feedFlags),         feedRow("flt2 in pan", showBalance, feedFlags),
         orderRow(4),
         VornParam("num filters", 0, 3.9, 0, 0.01).readOnly(),
     });

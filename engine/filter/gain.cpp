@@ -1,8 +1,8 @@
 // Gain: input gain, a clip stage and output gain with pan. The gains glide, one step for each sub-block.
 #include "params/gain.h"
 
-#include "core/audio_block.h"
 #include "dsp/one_pole.h"
+#include "filter/processor.h"
 
 using namespace audioblock;
 using namespace gainblock;
@@ -37,17 +37,15 @@ struct vornfflt_gain : VornAudioBlock<vornfflt_gain, kParamCount> {
     static constexpr std::array kClipModes{"chop", "wrap", "fold", "foldZ", "zero"};
     static constexpr uint32_t kVersionWithPan = 0x01000100;
 
-    static constexpr VornBlockType kType{
-        kVornType_Gain,  "gain",
-        kMaskProcessor,  0,
-        kVersionWithPan, {KIV_ERR_OBJ_NOT_INITIALIZED, KIV_ERR_OBJ_NOT_INITIALIZED, KIV_ERR_OBJ_NOT_INITIALIZED}};
+    static constexpr auto kType =
+        processorType(kVornType_Gain, "gain", 0, kVersionWithPan, KIV_ERR_OBJ_NOT_INITIALIZED);
     // clang-format off
     static constexpr auto kParams = withLevelRows({
         // name         min  max  def step  text
         {"clip thresh", -48, 48,  6,  0.02, show<"%3.2f dB">},
         {"clip mode",   0,   4.9, 0,  0.02, showName<kClipModes>},
         {"out pan",     -1,  1,   0,  0.02, showPercent, kParmReadWrite, 0, kVornParmKind_StereoOut},
-    }, 5);
+    }, kHighestBoost);
     // clang-format on
 
     void Init() override {

@@ -103,7 +103,7 @@ struct vornfflt_onepoleva : VornTunedFilter<vornfflt_onepoleva, kParamCount> {
     static constexpr auto kParams = singleGroupRows(kModeRow);
     static constexpr VornCutoffRows kCutoffRows[]{kSingleGroup};
 
-    float MaxCutoff() const { return sampleRate * 0.42f; }
+    float MaxCutoff() const { return sampleRate * kHighestZdfCutoffShare; }
     void SetCutoff(int, float hertz) { vorndsp_ZdfOnePoleCoef(section, hertz); }
     void Reset() override { memory = {}; }
 

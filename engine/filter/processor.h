@@ -4,17 +4,18 @@
 #include <limits>
 
 #include "core/audio_block.h"
+#include "core/common_rows.h"
+
+inline constexpr uint32_t kFirstChunkVersion = 0x01000000;
 
 // A type for the filter and effect slots. `badGet` is its answer to a get of an unknown parameter.
-constexpr VornBlockType processorType(FourCC code, const char* name, uint32_t flags, uint32_t version = 0x01000000,
-                                      int badGet = kFilterErrors.getIndex) {
+constexpr VornBlockType processorType(FourCC code, const char* name, uint32_t flags,
+                                      uint32_t version = kFirstChunkVersion, int badGet = kFilterErrors.getIndex) {
     return {code, name, kMaskProcessor, flags, version, {kFilterErrors.setIndex, kFilterErrors.setValue, badGet}};
 }
 
-constexpr VornParam renamed(VornParam row, const char* name) {
-    row.name = name;
-    return row;
-}
+// For withLevelRows, in the blocks that are meant to be driven hard.
+inline constexpr double kHighestBoost = 5;
 
 inline constexpr VornShow showWholePercent = show<"%0.0f%%", 100>;
 

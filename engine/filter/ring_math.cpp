@@ -12,10 +12,6 @@ namespace {
 constexpr std::array kMathNames{"none",    "multiply", "mult abs", "abs mult",
                                 "mag max", "mag min",  "mag2 max", "mag2 min"};
 constexpr std::array kClipNames{"clip", "wrap"};
-constexpr VornShow showCents = show<"%0.2f cents">, showAddedCents = show<"%+0.2f cents">;
-constexpr VornShow showTrigger = showSwitch<"unset", "set">;
-
-constexpr int kCentsPerSemi = 100, kCentsPerOctave = 1200;
 
 // The wet signal, from the input before and after its gain, the oscillator and the depth.
 template <int Mode>
@@ -53,7 +49,7 @@ constexpr std::array kMathKernels{renderMath<kNone>,    renderMath<kMultiply>, r
 
 struct vornfflt_ringmath : VornPortBlock<vornfflt_ringmath, kParamCount> {
     static constexpr auto kType =
-        processorType(kVornType_RingMath, "ring math", 0, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
+        processorType(kVornType_RingMath, "ring math", 0, kFirstChunkVersion, KIV_ERR_OBJ_NOT_INITIALIZED);
     // clang-format off
     static constexpr auto kParams = withLevelRows({
         VornParam("dry level",       -1,    1,     0,   0.02, showPercent),
@@ -65,7 +61,7 @@ struct vornfflt_ringmath : VornPortBlock<vornfflt_ringmath, kParamCount> {
         VornParam("clip thresh",     -48,   48,    6,   0.02, show<"%3.2f dB">),
         VornParam("dc blocker",      0,     1,     1,   1,    showSwitch<>),
         kSpare, kSpare, kSpare, kSpare,
-        VornParam("osc.shape",       0,     126.9, 0,   1,    showBy<vornwav_ShapeName>).time(),
+        shapeRow("osc.shape").time(),
         VornParam("{#}osc.trigger",  0,     2.9,   0,   1,    showBy<vornfig_RetrigModeName>).time().noDest(),
         VornParam("osc.level",       -1,    1,     1,   0.01, showTenthPercent),
         VornParam("osc.pan",         -1,    1,     0,   0.01, showTenthPercent),
@@ -78,13 +74,13 @@ struct vornfflt_ringmath : VornPortBlock<vornfflt_ringmath, kParamCount> {
         VornParam("osc.tune octave", -4.9,  6.9,   -1,  1,    showInt<>).refreshes(),
         VornParam("osc.tracking",    -200,  200,   0,   0.01),
         VornParam("osc.vel scale",   -2,    2,     0,   0.01, showTenthPercent),
-        VornParam("osc.vel curve",   0,     64.9,  0,   1,    showBy<vornwav_CurveName>),
+        curveRow("osc.vel curve"),
         VornParam("osc.polarity",    0,     1,     1,   1,    showSwitch<"-", "+">),
         VornParam("osc.duty cycle",  0.05,  0.95,  0.5, 0.01, show<"%2.4f%%", 100>),
-        VornParam("osc.st.phase",    0,     360,   0,   0.02, show<"%0.0fo">),
-        VornParam("osc.reset trig",  0,     1,     0,   0.5,  showTrigger),
-        VornParam("osc.freeze trig", 0,     1,     0,   0.5,  showTrigger),
-    }, 5);
+        phaseRow("osc.st.phase"),
+        gateRow("osc.reset trig"),
+        gateRow("osc.freeze trig"),
+    }, kHighestBoost);
     // clang-format on
 
     // The defaults are read from the table, because the tuning overwrites the rows that follow it.
@@ -206,8 +202,6 @@ private:
         UpdatePitch();
     }
 
-    float Gain(int level, int boost) const { return vorn_LevelTaper(param(level), param(boost)); }
-
     float OscLevel() const {
         const float level = vorn_TaperPow8(param(kOscLevel));
         return vornwav_ShapeMorph(intParam(kOscVelCurve), param(kOscVelScale), velocity,
@@ -217,25 +211,20 @@ private:
     void Combine(std::span<const float> in, std::span<const float> wave, float oscGain, std::span<float> out) const {
         if (in.empty()) return vorndsp_BufCopyScaled(wave.data(), out.data(), oscGain, out.size());
         const auto gain = [this](int index) { return vorn_TaperPow8(param(index)); };
-        const MathGains gains{Gain(audioblock::kInLevel, audioblock::kInBoost),
-                              oscGain,
-                              gain(kMathLevel),
-                              gain(kWetLevel),
-                              gain(kDryLevel),
-                              gain(kOscMixLevel)};
+        const MathGains gains{inGain(),        oscGain,         gain(kMathLevel),
+                              gain(kWetLevel), gain(kDryLevel), gain(kOscMixLevel)};
         kMathKernels[intParam(kMathMode)](gains, in.data(), wave.data(), out);
     }
 
     void Clip(std::span<float> out) const {
-        const float level = Gain(audioblock::kOutLevel, audioblock::kOutBoost);
-        vorndsp_ClipWrap(out.data(), clipLevel, intParam(kClipMode) == kWrap, level, out.size());
+        vorndsp_ClipWrap(out.data(), clipLevel, intParam(kClipMode) == kWrap, outGain(), out.size());
     }
 
     VornWaveOsc osc;
     VornDcBlocker dcBlocker;
     float clipLevel = 2;
-    int note = 57;
-    float velocity = 0.707f, bend = 0;
+    int note = kUnplayedNote;
+    float velocity = kUnplayedVelocity, bend = 0;
     bool stereo = false;  // it was made for two outputs; if not, it stays mono
     bool resetHeld = false;
 };

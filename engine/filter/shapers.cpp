@@ -40,7 +40,7 @@ struct vornfflt_wavefolder : VornAudioBlock<vornfflt_wavefolder, wavefolder::kPa
     static VornText showNegativeFold(float value) { return value >= 1 ? nameAt(kFoldNames, toInt(value) - 1) : "---"; }
 
     static constexpr auto kType =
-        processorType(kVornType_Wavefolder, "wavefolder", 0, 0x01000000, KIV_ERR_INVALID_PARAM);
+        processorType(kVornType_Wavefolder, "wavefolder", 0, kFirstChunkVersion, KIV_ERR_INVALID_PARAM);
     // clang-format off
     static constexpr auto kParams = join(withLevelRows({
         {"fold mode",    0.01, 3.9, 0, 0.02, showName<kFoldNames>},
@@ -93,13 +93,15 @@ struct vornfflt_saturator : VornAudioBlock<vornfflt_saturator, saturator::kParam
 
     void ParamChanged(int index) override {
         if (index != kRail && index != kWidth) return Frame::ParamChanged(index);
+        constexpr float kNarrowestKneeDb = 1, kKneeSpanDb = 90;
         ceiling = dbToGain(param(kRail));
-        knee = dbToGain(param(kRail) - (param(kWidth) * 90 + 1));
+        knee = dbToGain(param(kRail) - (param(kWidth) * kKneeSpanDb + kNarrowestKneeDb));
     }
 
     void ShredChannel(int, std::span<const float> in, std::span<float> out) const {
         const float drive = vorn_LevelTaper(param(kDrive) * param(audioblock::kInLevel), param(audioblock::kInBoost));
-        const float makeUp = param(kRail) < 0 ? 0.8f / ceiling : 1;
+        constexpr float kMadeUpCeiling = 0.8f;
+        const float makeUp = param(kRail) < 0 ? kMadeUpCeiling / ceiling : 1;
         vorndsp_SaturatorRender(in.data(), out.data(), ceiling, knee, drive, outGain() * makeUp, in.size());
     }
 

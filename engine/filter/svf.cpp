@@ -72,7 +72,7 @@ struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
     using enum svf2pole::Param;
 
     static constexpr auto kType =
-        processorType(kVornType_Svf, "2 pole sv", kFigSource, 0x01000000, KIV_ERR_INVALID_PARAM);
+        processorType(kVornType_Svf, "2 pole sv", kFigSource, kFirstChunkVersion, KIV_ERR_INVALID_PARAM);
     static constexpr auto kParams = svfRows({
         VornParam("mode", 0, 6.9, 0, 1, showName<kModeNames>).refreshes(),
         {"mix lp", 0, 1, 1, 0.02},
@@ -97,7 +97,7 @@ struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
     VornParmInfo ParamInfo(int index) const override {
         VornParmInfo info = Tuned::ParamInfo(index);
         if (index < kMixLow || index > kMixNotch || intParam(kMode) == kMixed) return info;
-        if (index != kMorph || intParam(kMode) < kMixed) return Unused(info);
+        if (index != kMorph || intParam(kMode) < kMixed) return markedUnused(info);
         vorn_StrCopy(info.name, "morph");
         return info;
     }
@@ -112,7 +112,7 @@ struct vornfflt_xsvf : VornSvfFilter<vornfflt_xsvf, svfxpole::Param> {
 
     static constexpr int kMaxSections = 16;
     static constexpr auto kType =
-        processorType(kVornType_XPoleSvf, "X pole sv", kFigSource, 0x01000000, KIV_ERR_INVALID_PARAM);
+        processorType(kVornType_XPoleSvf, "X pole sv", kFigSource, kFirstChunkVersion, KIV_ERR_INVALID_PARAM);
     static constexpr auto kParams = svfRows({
         VornParam("poles", 1, kMaxSections + 0.9, 1, 1, showPoles).refreshes(),
         VornParam("mode", 0, 3.9, 0, 1, showName<kCascadeModeNames>).refreshes(),

@@ -1,6 +1,7 @@
 // The frame of the filters that have a cutoff-and-tune group, or two.
 #pragma once
 
+#include "dsp/biquad.h"
 #include "filter/cutoff.h"
 #include "filter/processor.h"
 #include "params/filters.h"
@@ -19,7 +20,7 @@ public:
 
     // Whether a rate change pulls the cutoff rows into the new range. If not, only the cutoff in force is limited.
     static constexpr bool kRefitsToRate = false;
-    float MaxCutoff() const { return this->sampleRate / 2.205f; }
+    float MaxCutoff() const { return this->sampleRate / kRateOverHighestCutoff; }
 
     void Init() override {
         block().PrepareRate();
@@ -109,13 +110,6 @@ protected:
     // The input gain of a filter that makes room for its resonance.
     float InGainUnder(int resonance, int res2level) const {
         return this->inGain() * (1 - this->param(res2level) * this->param(resonance));
-    }
-
-    // Marks a row that the present mode ignores.
-    static VornParmInfo Unused(VornParmInfo info) {
-        info.ena = 0;
-        vorn_StrCopy(info.name, VornText::format("%s(n)", info.name).view());
-        return info;
     }
 
     std::array<VornCutoffCtl, Groups> groups = []<size_t... G>(std::index_sequence<G...>) {

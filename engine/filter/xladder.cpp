@@ -6,7 +6,7 @@ using namespace xladder;
 
 struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     static constexpr auto kType =
-        processorType(kVornType_Ladder, "X pole ladder", kFigSource, 0x01000000, KIV_ERR_OBJ_NOT_INITIALIZED);
+        processorType(kVornType_Ladder, "X pole ladder", kFigSource, kFirstChunkVersion, KIV_ERR_OBJ_NOT_INITIALIZED);
     static constexpr std::array kModeNames{"low pass", "high pass"};
     static constexpr std::array kWarpNames{"empirical", "sinepi", "kivwarp", "kivwhop"};
     // clang-format off

@@ -1,4 +1,5 @@
 // "diode ladder" and "sk35 filter": the two resonant zero-delay-feedback filters.
+#include "dsp/one_pole.h"
 #include "dsp/zdf_filters.h"
 #include "filter/tuned_filter.h"
 
@@ -18,7 +19,7 @@ struct VornZdfFilter : VornTunedFilter<Block, diodeladder::kParamCount> {
     static constexpr VornCutoffRows kCutoffRows[]{
         {diodeladder::kCutoffS, diodeladder::kKeyTrack, diodeladder::kTuneNote}};
 
-    float MaxCutoff() const { return this->sampleRate * 0.42f; }
+    float MaxCutoff() const { return this->sampleRate * kHighestZdfCutoffShare; }
     void PrepareRate() { kernel.Clear(); }
     void SetCutoff(int, float hertz) { kernel.SetCutoff(hertz, this->sampleRate); }
     void Reset() override { kernel.Clear(); }

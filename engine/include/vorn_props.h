@@ -112,7 +112,8 @@ inline constexpr FourCC kVornParmKind_Plain = "x___"_cc, kVornParmKind_IoMode = 
                         kVornParmKind_StereoOut = "x_so"_cc;
 
 enum : uint32_t { kParmRead = 1, kParmWrite = 2, kParmReadWrite = 3, kParmText = 0x100 };               // rw
-enum : uint32_t { kParmNoDest = 1, kParmSource = 2, kParmRefreshes = 8, kParmMainOutput = 0x100 };      // rt
+enum : uint32_t { kParmNoDest = 1, kParmSource = 2, kParmDerived = 4, kParmRefreshes = 8,               // rt
+                  kParmMainOutput = 0x100 };
 // clang-format on
 
 struct VornParmInfo {

@@ -39,7 +39,7 @@ public:
 
     VornText timeText() const {
         if (clocked()) return VornTransport_DivName(division());
-        if (tuned) return VornText::format("%d : %02d : %02d", cents() / 1200, cents() / 100 % 12, cents() % 100);
+        if (tuned) return pitchText(cents());
         return VornText::format("%d mSec", toInt(float(seconds() * 1000)));
     }
 
@@ -49,8 +49,8 @@ public:
 
 private:
     bool clocked() const { return source != kVornNoClock; }
-    int division() const { return toInt(time * 10); }  // "1/64" to "1/2"
-    int cents() const { return toInt(time * 3600); }   // three octaves up from note 0
+    int division() const { return toInt(time * 10); }                  // "1/64" to "1/2"
+    int cents() const { return toInt(time * (3 * kCentsPerOctave)); }  // three octaves up from note 0
 
     const FIG& mixer;
     int source;

@@ -8,33 +8,11 @@ using namespace kitmixer;
 
 namespace {
 
-// Up to +12 dB.
-float thresholdDb(float knob) { return std::max(-120.0f, gainToDb(4 * vorn_TaperPow<12>(knob))); }
-
-// Left of the centre the ratio rises to about 100:1; right of it the limiter expands, with a slope of up to 2.
-float ratioSlope(float knob) {
-    if (knob >= 0) return knob / 20 + 1;
-    return std::min(1.0f, 1 / (100 * vorn_TaperPow10Range(-knob / 101, 0.00001f, 1)));
-}
-
-VornText showThreshold(float value) { return show<"%3.2fdB">(thresholdDb(value)); }
-VornText showLimiterTime(float value) { return show<"%3.3fms", 1000>(vorn_TaperPow8(value)); }
-
-VornText showRatio(float value) {
-    const float slope = ratioSlope(value);
-    if (slope > 1.000005f) return show<"1.0:[%3.5f]">(slope);
-    return slope < 0.999995f ? show<"[%3.5f]:1.0">(1 / slope) : "1.000:1.000";
-}
-
 constexpr VornParam busLevelRow(const char* name, double def = 0) { return levelRow(name, def, showLevelOrOff); }
-constexpr VornParam meterRow(const char* name) { return VornParam(name, 0, 1, 0, 0.01, showLevel).output(); }
+constexpr VornParam meterRow(const char* name) { return VornParam(name, 0, 1, 0, 0.01, showTenthPercent).output(); }
 
 // A row for the left channel, and the same for the right.
-constexpr auto withRight(VornParam left, const char* rightName) {
-    VornParam right = left;
-    right.name = rightName;
-    return rows({left, right});
-}
+constexpr auto withRight(VornParam left, const char* rightName) { return rows({left, renamed(left, rightName)}); }
 
 }  // namespace
 
@@ -62,22 +40,16 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
                     "fdback smooth L", "fdback smooth R"),
         withRight({"fdback keytrk L", -200, 200, 0, 0.02, show<"%0.1f%%">}, "fdback keytrk R"),
         bipolarRows("fdback send L", "fdback send R"),
-        withRight({"fdback boost L", 0, 2, 1, 0.02, showLevel}, "fdback boost R"),
-        rows({VornParam("fdback separate", 0, 1.9, 0, 0.02, showLevel).noDest().refreshes()}),
+        withRight({"fdback boost L", 0, 2, 1, 0.02, showTenthPercent}, "fdback boost R"),
+        rows({VornParam("fdback separate", 0, 1.9, 0, 0.02, showTenthPercent).noDest().refreshes()}),
         withRight({"fdback time L", 0, 1, 0.01, 0.02}, "fdback time R"),
         withRight({"fdback clip L", -48, 48, 6, 0.02, show<"%0.1f dB">}, "fdback clip R"),
         withRight(VornParam("fdback clock L", 0, 999, 0, 1).refreshes(), "fdback clock R"),
         kMixerSpares<5>,
 
-        rows({// name         min     max def      step  text
-              {"lim.emabled", 0,      1,  0,       0.01, showSwitch<"off", "on">},
-              {"link AB",     0,      1,  1,       0.01, showSwitch<"off", "on">},
-              {"threshold",   1e-5,   1,  0.833,   0.01, showThreshold},
-              {"ratio",       -101.9, 20, -51.694, 0.01, showRatio},
-              {"attack",      0.001,  1,  0.0736,  0.01, showLimiterTime},
-              {"release",     0.001,  1,  0.6842,  0.01, showLimiterTime},
-              {"rms window",  0.01,   50, 10,      0.01, show<"%3.3fms">},
-              meterRow("comp level"), meterRow("env level A"), meterRow("env level B")}),
+        rows({{"lim.emabled", 0, 1, 0, 0.01, showOnOff}, {"link AB", 0, 1, 1, 0.01, showOnOff}}),
+        dynamicsRows(0.833, -51.694, 0.0736, 0.6842),
+        rows({meterRow("comp level"), meterRow("env level A"), meterRow("env level B")}),
         kMixerSpares<5>);
     // clang-format on
 
@@ -100,8 +72,8 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
             case kLimiterOn:
                 if (!isOn(index)) limiter.Clear();
                 break;
-            case kThreshold: limiter.threshold = thresholdDb(param(index)); break;
-            case kRatio: limiter.slope = ratioSlope(param(index)); break;
+            case kThreshold: limiter.threshold = vorndsp_CompThresholdDb(param(index)); break;
+            case kRatio: limiter.slope = vorndsp_CompSlope(param(index)); break;
             case kAttack: limiter.SetAttack(vorn_TaperPow8(param(index))); break;
             case kRelease: limiter.SetRelease(vorn_TaperPow8(param(index))); break;
         }

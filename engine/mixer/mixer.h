@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/block.h"
+#include "core/common_rows.h"
 #include "dsp/buffer.h"
 #include "dsp/names.h"
 #include "dsp/taper.h"
@@ -14,27 +15,19 @@
 
 inline constexpr float kLevelOff = 0.002f;  // a linear level below this is silent, and shows "OFF"
 
-inline constexpr VornShow showLevel = show<"%0.1f%%", 100>;
-
 inline VornText showLevelOrOff(float value) { return value < kLevelOff ? "OFF" : showPercent(value); }
 
-inline VornText showBalance(float value) {
-    constexpr float kCentre = 0.005f;
-    if (value < -kCentre) return show<"L %3.1f%%", -100>(value);
-    return value > kCentre ? show<"R %3.1f%%", 100>(value) : "CENTER";
-}
-
-constexpr VornParam levelRow(const char* name, double def = 0, VornShow text = showLevel) {
+constexpr VornParam levelRow(const char* name, double def = 0, VornShow text = showTenthPercent) {
     return {name, 0, 1, def, 0.02, text};
 }
-constexpr VornParam bipolarRow(const char* name, double def = 0) { return {name, -1, 1, def, 0.02, showLevel}; }
+constexpr VornParam bipolarRow(const char* name, double def = 0) { return {name, -1, 1, def, 0.02, showTenthPercent}; }
 constexpr VornParam balanceRow(const char* name, double def = 0) { return {name, -1, 1, def, 0.02, showBalance}; }
 constexpr VornParam polarityRow(const char* name) { return {name, 0, 3.9, 3.9, 1, showBy<vorndsp_PolarityPairName>}; }
 constexpr VornParam clipModeRow(const char* name) { return {name, 0, 6.9, 0, 1, showBy<vorndsp_ClipModeName>}; }
 constexpr VornParam dcBlockerRow(const char* name, double def = 1) { return {name, 0, 1, def, 1, showSwitch<>}; }
 
 template <size_t Count>
-inline constexpr auto kMixerSpares = repeat<Count>(rows({{"spare", 0, 0, 0, 0, showLevel, 0, kParmNoDest}}));
+inline constexpr auto kMixerSpares = repeat<Count>(rows({{"spare", 0, 0, 0, 0, showTenthPercent, 0, kParmNoDest}}));
 
 // Rows of one kind, at its default.
 template <class... Names>

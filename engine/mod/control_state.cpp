@@ -12,6 +12,7 @@ constexpr int kControllerCount = int(midicc::kParamCount) - midicc::kFirstContro
 
 // What the note and velocity rows answer while bypassed.
 constexpr float kBypassedNote = 60, kBypassedVelocity = 100;
+constexpr float kBypassedVolume = 0.707f;
 
 constexpr VornParam stateRow(const char* name, double min = 0, double max = 1, double def = 0, double step = 0.00001) {
     return VornParam(name, min, max, def, step, showState).output().noDest();
@@ -182,7 +183,7 @@ struct vornfmod_ctlstate final
     float ParamValue(int index) const override {
         if (index >= kRandom && index <= kRandomOnce) return param(index);
         if (index >= kFirstNote && index <= kLastVelocityAny) return noteStatistic(index);
-        if (bypassed) return index == kChannelVolume ? 0.707f : 0;
+        if (bypassed) return index == kChannelVolume ? kBypassedVolume : 0;
         if (index >= kSysControlA && index <= kSysControlH)
             return controller(part(), engine->settings.assignedControllers[size_t(index - kSysControlA)]);
         switch (index) {

@@ -1,6 +1,7 @@
 // The CV map: it turns two control voltages at the engine's inputs into factors, by one of six voltage laws.
 #include "core/audio_block.h"
 #include "dsp/buffer.h"
+#include "filter/processor.h"
 #include "params/modulators.h"
 
 using namespace cvmap;
@@ -31,11 +32,8 @@ float applyLaw(int law, float x, const VornExpTables& tables) {
 struct vornfflt_cvmap final : VornPortBlock<vornfflt_cvmap, kParamCount> {
     static constexpr std::array kModes{"CV1 Dual", "CV1 Dual 2", "CV1 : CV2", "CV1:2 Mux", "CV1:2 Sum"};
     static constexpr std::array kLaws{"V/Oct - Exp", "Hz/V - Lin", "Unity-Exp", "Unity-Lin", "Zero-Exp", "Zero-Lin"};
-    static constexpr VornShow showLevel = show<"%.1f%%", 100>;
 
-    static constexpr VornParamErrors kErrors{KIV_ERR_OBJ_NOT_INITIALIZED, KIV_ERR_OBJ_NOT_INITIALIZED,
-                                             KIV_ERR_OBJ_NOT_INITIALIZED};
-    static constexpr VornBlockType kType{kVornType_CvMap, "cv map", kMaskProcessor, 0, 0x01020000, kErrors};
+    static constexpr auto kType = processorType(kVornType_CvMap, "cv map", 0, 0x01020000, KIV_ERR_OBJ_NOT_INITIALIZED);
     // clang-format off
     static constexpr auto kParams = rows({
         kIoModeRow,
@@ -44,18 +42,18 @@ struct vornfflt_cvmap final : VornPortBlock<vornfflt_cvmap, kParamCount> {
         {"CV 1 enable",    0,  1,   0,  1,    showSwitch<>},
         {"CV 2 enable",    0,  1,   0,  1,    showSwitch<>},
         {"AU 2 enable",    0,  1,   0,  1,    showSwitch<>},
-        {"AU 2 level",     -4, 4,   1,  0.02, showLevel},
+        {"AU 2 level",     -4, 4,   1,  0.02, showTenthPercent},
         {"CV 1 vmode",     0,  5.9, 0,  1,    showName<kLaws>},
         {"CV 2 vmode",     0,  5.9, 0,  1,    showName<kLaws>},
-        {"CV 1 level",     -2, 2,   1,  0.02, showLevel},
-        {"CV 2 level",     -2, 2,   1,  0.02, showLevel},
-        {"CV 1 dc",        -1, 1,   0,  0.02, showLevel},
-        {"CV 2 dc",        -1, 1,   0,  0.02, showLevel},
-        {"sys CV 1 level", -2, 2,   1,  0.02, showLevel},
-        {"sys CV 2 level", -2, 2,   1,  0.02, showLevel},
-        {"sys AU 2 level", -4, 4,   1,  0.02, showLevel},
-        {"sys CV 1 dc",    -1, 1,   0,  0.02, showLevel},
-        {"sys CV 2 dc",    -1, 1,   0,  0.02, showLevel},
+        {"CV 1 level",     -2, 2,   1,  0.02, showTenthPercent},
+        {"CV 2 level",     -2, 2,   1,  0.02, showTenthPercent},
+        {"CV 1 dc",        -1, 1,   0,  0.02, showTenthPercent},
+        {"CV 2 dc",        -1, 1,   0,  0.02, showTenthPercent},
+        {"sys CV 1 level", -2, 2,   1,  0.02, showTenthPercent},
+        {"sys CV 2 level", -2, 2,   1,  0.02, showTenthPercent},
+        {"sys AU 2 level", -4, 4,   1,  0.02, showTenthPercent},
+        {"sys CV 1 dc",    -1, 1,   0,  0.02, showTenthPercent},
+        {"sys CV 2 dc",    -1, 1,   0,  0.02, showTenthPercent},
     });
     // clang-format on
 

@@ -106,7 +106,7 @@ protected:
     float during(int stage) const { return during(stage, stage); }
     float since(int stage) const { return during(stage, kStageFadedOut); }
 
-    bool on(int index) const { return ParamValue(index) >= 0.5f; }
+    bool on(int index) const { return switchedOn(ParamValue(index)); }
     float level(int index) const { return ParamValue(index) * levelFactor; }
 
     float increment(int timeRow, bool locked = false) const {

@@ -13,7 +13,7 @@ template <class Row, class Base>
 class VornGlide : public Base {
 public:
     void ParamChanged(int index) override {
-        if (index == modcommon::kFreezeGate) slope.frozen = this->stored(index) >= 0.5f;
+        if (index == modcommon::kFreezeGate) slope.frozen = switchedOn(this->stored(index));
         if (index == Row::kShape) slope.segment.curve = toInt(this->stored(index));
         Base::ParamChanged(index);
     }

@@ -24,17 +24,17 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
     // clang-format off
     static constexpr auto kParams = join(
         headerRows(kParmMainOutput),
-        rows({kRetrigModeRow, kSpare, kSpare, {"shape", 0, 126.9, 0, 1, showBy<vornwav_ShapeName>}, levelRow("level", 1)}),
+        rows({kRetrigModeRow, kSpare, kSpare, shapeRow("shape"), levelRow("level", 1)}),
         rateRows(100.9),
         rows({
             // name                min   max   def  step  text
-            VornParam("st.phase",   0,    360,  0,   0.02, show<"%0.0fo">),
-            VornParam("quantizor",  0,    1,    0,   0.01, showAmount).refreshes(),
+            phaseRow("st.phase"),
+            VornParam("quantizor",  0,    1,    0,   0.01, showTenthPercent).refreshes(),
             VornParam("loop",       0,    1.9,  0,   0.01, showLoop).refreshes(),
             kSpare,
             VornParam("mode",       0,    2.9,  0,   1,    showBy<vornwav_PolarityName>),
             VornParam("polarity",   0,    1,    1,   0.5,  showSwitch<"-", "+">),
-            VornParam("duty cycle", 0.05, 0.95, 0.5, 0.01, showAmount),
+            VornParam("duty cycle", 0.05, 0.95, 0.5, 0.01, showTenthPercent),
             kSpare, kSpare,
         }),
         kClockRows, kHoldRows, rows({gateOutRow("gate output")}));

@@ -21,7 +21,7 @@ int setBinding(VornOutputBinding& binding, FourCC property, const void* data) {
 }  // namespace
 
 int VornModulator::ParamSet(int index, float value) {
-    const bool rises = value >= 0.5f && size_t(index) < table.size() && stored(index) < 0.5f;
+    const bool rises = switchedOn(value) && size_t(index) < table.size() && !switchedOn(stored(index));
     const int result = FIG::ParamSet(index, value);
     if (result >= 0 && rises) Triggered(index);
     return result;

@@ -11,8 +11,8 @@
 struct VornNoteMemory {
     static VornNoteMemory of(const kivMediaEvent& event) { return {event.dataA, event.valueA}; }
 
-    int note = 57;
-    float velocity = 0.707f;
+    int note = kUnplayedNote;
+    float velocity = kUnplayedVelocity;
 };
 
 // A block that begins with the rows of modcommon::Param.

@@ -1,25 +1,15 @@
 // The kinds of parameter row that the modulators have in common.
 #pragma once
 
+#include "core/common_rows.h"
 #include "core/param.h"
 #include "dsp/wave.h"
 
-inline constexpr VornShow showGate = showSwitch<"unset", "set">;
-inline constexpr VornShow showOnOff = showSwitch<"off", "on">;
-inline constexpr VornShow showAmount = show<"%0.1f%%", 100>;
-
-inline VornText showModId(float value) { return value >= 1 ? showInt(value) : "-"; }
-
 // clang-format off
-constexpr VornParam gateRow(const char* name)                 { return {name, 0, 1, 0, 0.5, showGate}; }
-constexpr VornParam levelRow(const char* name, double def)    { return {name, -1, 1, def, 0.02, showAmount}; }
-constexpr VornParam scaleRow(const char* name)                { return {name, 0, 2, 1, 0.01, showAmount}; }
-constexpr VornParam amountRow(const char* name, double def)   { return {name, -2, 2, def, 0.01, showAmount}; }
+constexpr VornParam levelRow(const char* name, double def)    { return {name, -1, 1, def, 0.02, showTenthPercent}; }
+constexpr VornParam scaleRow(const char* name)                { return {name, 0, 2, 1, 0.01, showTenthPercent}; }
+constexpr VornParam amountRow(const char* name, double def)   { return {name, -2, 2, def, 0.01, showTenthPercent}; }
 // clang-format on
-
-constexpr VornParam curveRow(const char* name, double def = 0) {
-    return {name, 0, 64.9, def, 1, showBy<vornwav_CurveName>};
-}
 
 constexpr VornParam switchRow(const char* name, double def = 0, VornShow text = showPlain) {
     return {name, 0, 1, def, 1, text};
@@ -52,8 +42,8 @@ constexpr auto headerRows(uint32_t outputFlags = 0) {
         VornParam("output", -1, 1, 0, 0.01, showPlain, kParmRead, kParmSource | outputFlags),
         gateRow("reset trig"),
         gateRow("freeze gate"),
-        VornParam("mod id", 0, 65535, 0, 1, showModId).noDest(),
-        VornParam("mod group", 0, 65535, 0, 1, showModId).noDest(),
+        VornParam("mod id", 0, 65535, 0, 1, showId).noDest(),
+        VornParam("mod group", 0, 65535, 0, 1, showId).noDest(),
         VornParam("mod name", 0, 1, 0, 1, showPlain, kParmText, kParmRefreshes, kVornPropID_Name),
     });
 }

@@ -9,12 +9,12 @@ struct vornfmod_random final : VornBlock<vornfmod_random, kParamCount, VornStepp
     static constexpr auto kParams = join(
         headerRows(kParmMainOutput), rows({kRetrigModeRow}), VornParams<3>{},
         rows({
-            {"min level", -1, 0, -1, 0.02, showAmount},
-            {"max level", 0,  1, 1,  0.02, showAmount},
+            {"min level", -1, 0, -1, 0.02, showTenthPercent},
+            {"max level", 0,  1, 1,  0.02, showTenthPercent},
         }),
         rateRows(10.9), VornParams<2>{},
         rows({
-            {"smoothing", 0,  1, 0, 0.02, showAmount},
+            {"smoothing", 0,  1, 0, 0.02, showTenthPercent},
             curveRow("sm.shape"),
             {"sm.keytrk", -2, 2, 0, 0.01},
         }),

@@ -66,7 +66,7 @@ private:
     void run(float* out, int count) {
         for (int done = 0; done < count;) {
             if (phase >= kVornCycleSteps) {
-                if (this->stored(modcommon::kFreezeGate) < 0.5f) NextStep(false);
+                if (!switchedOn(this->stored(modcommon::kFreezeGate))) NextStep(false);
                 phase = vornwav_WrapPhase(phase);
             }
             const double untilStep = std::ceil((kVornCycleSteps - phase) / increment);

@@ -27,18 +27,18 @@ constexpr VornParam mathRow(const char* name) { return {name, 0, kMathOpCount - 
 constexpr auto amoebaRows() {
     VornParams<kFirstOperator> main;
     put(main, kOversample, {kOversampleRow});
-    put(main, kFilter, {named("osf.freq", kFilterRow), toggle("dc block", false)});
+    put(main, kFilter, {renamed(kFilterRow, "osf.freq"), toggle("dc block", false)});
     put(main, kSmoothAmount,
-        {share("cs:coef", 1), {"cs:rate", 0.5, 200, 100, 0.1, show<"%0.1fHz">}, named("cs:curve", kVelCurveRow)});
+        {share("cs:coef", 1), {"cs:rate", 0.5, 200, 100, 0.1, show<"%0.1fHz">}, renamed(kVelCurveRow, "cs:curve")});
 
     VornParams<kOperatorFieldCount> op;
-    put(op, kResetTrig, {gate("reset trig"), gate("freeze trig"), kShapeRow, bipolar("mix level", 1)});
+    put(op, kResetTrig, {gateRow("reset trig"), gateRow("freeze trig"), kShapeRow, bipolar("mix level", 1)});
     put(op, kTuneCents,
         {kCentsRow, kSemiRow, kOctaveRow, kDutyRow, kPhaseRow, share("quantizor"), toggle("tracking", true),
          kBendRangeRow, kBendAddUpRow, kBendAddDownRow, kVelScaleRow, kVelCurveRow});
     put(op, kDcOffset,
         {bipolar("dc offset"), VornParam("polar mode", 0, 4.9, 0, 1, showBy<vornwav_PolarityName>), bipolar("mix pan"),
-         kMorphTypeRow, kMorphShapeRow, share("morph"), named("trigtype", kTriggerRow), mathRow("buss.mode"),
+         kMorphTypeRow, kMorphShapeRow, share("morph"), renamed(kTriggerRow, "trigtype"), mathRow("buss.mode"),
          choice<kPrevModeNames>("prev.mode"), kShapeTypeRow});
     put(op, kModMath, {mathRow("mod math")});
     put(op, kModDepth, {bipolar("mod depth")});
@@ -135,15 +135,15 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         Stage& stage = stages[k];
         auto& settings = stage.op.settings;
         settings.setWaves(FormOf(shape), FormOf(morphShape), row[kDuty], row[kStartPhase], row[kQuantize]);
-        settings.setMix(KindOf(morphShape) == kNoKind ? 0 : row[kMorph], row[kRootWave], row[kRootMorph] >= 0.5f);
+        settings.setMix(KindOf(morphShape) == kNoKind ? 0 : row[kMorph], row[kRootWave], switchedOn(row[kRootMorph]));
         settings.fold = row[kWavefold];
         settings.increment =
-            Increment(row[kTracking] >= 0.5f ? 100 : 0, TuneCents(&row[kTuneCents]) + BendCents(&row[kBendRange]));
-        settings.frozen = row[kFreezeTrig] >= 0.5f;
-        const bool syncs = k > 0 && row[kSyncPrev] >= 0.5f && !stages[k - 1].op.settings.frozen;
+            Increment(switchedOn(row[kTracking]) ? 100 : 0, TuneCents(&row[kTuneCents]) + BendCents(&row[kBendRange]));
+        settings.frozen = switchedOn(row[kFreezeTrig]);
+        const bool syncs = k > 0 && switchedOn(row[kSyncPrev]) && !stages[k - 1].op.settings.frozen;
         settings.syncIncrement = syncs ? stages[k - 1].op.settings.increment : 0;
-        stage.gain = row[kEnable] >= 0.5f ? VelocityGain(row[kVelScale], row[kVelCurve]) : 0;
-        stage.level = row[kOutEnable] >= 0.5f ? vorn_TaperPow8(row[kMixLevel]) : 0;
+        stage.gain = switchedOn(row[kEnable]) ? VelocityGain(row[kVelScale], row[kVelCurve]) : 0;
+        stage.level = switchedOn(row[kOutEnable]) ? vorn_TaperPow8(row[kMixLevel]) : 0;
     }
 
     void Restart(int k, double phase) {
@@ -267,7 +267,7 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         const float* row = rowsOf(k);
         const auto send = stages[k].sendRamps[side].toward(level * PanOf(k, side), chunk);
         const auto dry = stages[k].dryRamps[side].toward(1 - row[kDryFilterMix], chunk);
-        if (row[kOutEnable] < 0.5f && send.isZero()) return;
+        if (!switchedOn(row[kOutEnable]) && send.isZero()) return;
         const auto join = [&](Samples& onto, auto gainAt) {
             Samples part;
             for (int i = 0; i < chunk.count; ++i) part[i] = own[i] * gainAt(i);

@@ -70,10 +70,10 @@ inline VornText showOversampling(float value) { return VornText::format("x%d", o
 inline VornText showCutoff(float knob) { return knob >= 1 ? "open" : show<"%0.0fHz">(VornOscLowPass::cutoffOf(knob)); }
 
 inline constexpr VornParam
-    kShapeRow      {"shape", 0, 126.9, 0, 1, showBy<vornwav_ShapeName>},
+    kShapeRow      = shapeRow("shape"),
     kShapeTypeRow  = choice<kShapeTypeNames>("shape type").refreshes(),
     kMorphTypeRow  = choice<kMorphTypeNames>("mph.type").refreshes(),
-    kMorphShapeRow = named("mph.shape", kShapeRow),
+    kMorphShapeRow = renamed(kShapeRow, "mph.shape"),
     kOversampleRow = VornParam("oversamp", 1, kMaxOversampling + 0.9, 1, 1, showOversampling).noDest(),
     kFilterRow     {"filter(c)", 0, 1, 1, 0.01, showCutoff};
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/block.h"
+#include "core/common_rows.h"
 #include "dsp/taper.h"
 #include "params/oscillators.h"
 
@@ -86,8 +87,8 @@ private:
 // A row that acts when it goes up.
 struct VornTrigger {
     void set(float value) {
-        fired |= value >= 0.5f && !high;
-        high = value >= 0.5f;
+        fired |= switchedOn(value) && !high;
+        high = switchedOn(value);
     }
 
     // A note that sets the phase itself takes it too: it may have fired while the voice was idle.
@@ -99,13 +100,10 @@ struct VornTrigger {
 // clang-format off
 namespace oscrows {
 
-inline constexpr VornShow showShare = show<"%0.1f%%", 100>;
 
-constexpr VornParam named(const char* name, VornParam row) { return row.name = name, row; }
 constexpr VornParam toggle(const char* name, bool on) { return {name, 0, 1, double(on), 1, showSwitch<>}; }
-constexpr VornParam gate(const char* name) { return {name, 0, 1, 0, 0.5, showSwitch<"unset", "set">}; }
-constexpr VornParam share(const char* name, double def = 0) { return {name, 0, 1, def, 0.01, showShare}; }
-constexpr VornParam bipolar(const char* name, double def = 0) { return {name, -1, 1, def, 0.01, showShare}; }
+constexpr VornParam share(const char* name, double def = 0) { return {name, 0, 1, def, 0.01, showTenthPercent}; }
+constexpr VornParam bipolar(const char* name, double def = 0) { return {name, -1, 1, def, 0.01, showTenthPercent}; }
 
 // 0 up to the last name.
 template <const auto& Names>
@@ -123,18 +121,18 @@ inline constexpr VornParam
     kLevelRow       = bipolar("level", 1),
     kPanRow         = bipolar("pan"),
     kTriggerRow     = VornParam("trig mode", 0, 3.9, 0, 1, showBy<vornfig_RetrigModeName>).noDest(),
-    kBendRangeRow   {"bend range",  -2400, 2400, 200, 1,    show<"%0.2f cents">},
-    kBendAddUpRow   {"bend add up", -2400, 2400, 0,   1,    show<"%+0.2f cents">},
-    kBendAddDownRow {"bend add dn", -2400, 2400, 0,   1,    show<"%+0.2f cents">},
-    kCentsRow       {"tune cents",  -100,  100,  0,   1,    show<"%0.2f cents">},
+    kBendRangeRow   {"bend range",  -2400, 2400, 200, 1,    showCents},
+    kBendAddUpRow   {"bend add up", -2400, 2400, 0,   1,    showAddedCents},
+    kBendAddDownRow {"bend add dn", -2400, 2400, 0,   1,    showAddedCents},
+    kCentsRow       {"tune cents",  -100,  100,  0,   1,    showCents},
     kSemiRow        {"tune semi",   -12.9, 12.9, 0,   0.01, showInt<>},
     kOctaveRow      {"tune octave", -4.9,  6.9,  0,   1,    showInt<>},
     kTrackingRow    {"tracking",    -200,  200,  100, 0.01},
-    kVelScaleRow    {"vel scale",   -2,    2,    0,   0.01, showShare},
-    kVelCurveRow    {"vel curve",   0,     64.9, 0,   1,    showBy<vornwav_CurveName>},
+    kVelScaleRow    {"vel scale",   -2,    2,    0,   0.01, showTenthPercent},
+    kVelCurveRow    = curveRow("vel curve"),
     kPolarityRow    {"polarity",    0,     1,    1,   1,    showSwitch<"-", "+">},
     kDutyRow        {"duty cycle",  0.05,  0.95, 0.5, 0.01, show<"%2.4f%%", 100>},
-    kPhaseRow       {"st.phase",    0,     360,  0,   0.02, show<"%0.0fo">};
+    kPhaseRow       = phaseRow("st.phase");
 
 }  // namespace oscrows
 // clang-format on

@@ -9,7 +9,6 @@ struct vornfosc_split : VornPortBlock<vornfosc_split, 1> {
     static constexpr VornFigTypeRule kChildTypes[]{
         {kVornType_OscQuorvelin}, {kVornType_OscQuorvelinEU}, {kVornType_OscShape},    {kVornType_OscShape2},
         {kVornType_OscAmoeba},    {kVornType_OscSoundFile},   {kVornType_OscSoundBank}};
-    static constexpr float kMonoGain = 0.707f;
 
     VornFigGroupRule GroupRule() const override { return {2, kChildTypes}; }
 
@@ -37,7 +36,7 @@ struct vornfosc_split : VornPortBlock<vornfosc_split, 1> {
         if (portAssign.outputCount > 1)
             vorndsp_BufCopy2(a, b, outA, pass.port(portAssign.outB).data(), count);
         else
-            vorndsp_BufSumScaled(a, b, outA, kMonoGain, count);
+            vorndsp_BufSumMono(a, b, outA, count);
     }
 
     int PropGet(FourCC property, int32_t& word, void* data) override {
@@ -67,7 +66,7 @@ struct vornfosc_split : VornPortBlock<vornfosc_split, 1> {
         }
         for (const VornOscBlock* osc : heard) {
             osc->DrawPlayed(increment, part);
-            vorndsp_BufAddScaled(part.data(), request.samples, kMonoGain, part.size());
+            vorndsp_BufAddScaled(part.data(), request.samples, kMonoSumGain, part.size());
         }
         return KIV_OK;
     }

@@ -24,12 +24,6 @@ struct vornfsys_samplepool : VornBlock<vornfsys_samplepool, 0> {
 
 namespace {
 
-VornText showNote(float note) {
-    VornText text;
-    vorn_NoteNameText(note, text.chars);
-    return text;
-}
-
 // clang-format off
 constexpr auto samplerRows(const char* fileName, FourCC fileProperty) {
     return rows({
@@ -101,7 +95,7 @@ protected:
 
     Second Render(const Buffers& buffers) override {
         const auto count = size_t(buffers.count);
-        const bool loop = ParamValue(kLoop) >= 0.5f;
+        const bool loop = switchedOn(ParamValue(kLoop));
         if (entry && !loop && position >= double(entry->sound->channels[0].size())) entry = nullptr;
         if (!entry) {
             runState = kStageFinished;

@@ -31,11 +31,11 @@ constexpr VornParam
     kStepCycleRow {"step cycle", 0,    64,    0, 1, showStepCycle},
     kStepFineRow  {"step fine",  -1,   1,     0, 0.001, show<"%0.3f">},
     kShapeRow     {"shape",      -1,   126.9, 0, 1, showBy<vornosc_FormName>},
-    kWindowDutyRow = named("window duty", kDutyRow),
-    kWavePhaseRow  = named("phase", kPhaseRow),
-    kWaveCentsRow  = named("cents", kCentsRow),
-    kWaveSemiRow   = named("semi", kSemiRow),
-    kWaveOctaveRow = named("octave", kOctaveRow);
+    kWindowDutyRow = renamed(kDutyRow, "window duty"),
+    kWavePhaseRow  = renamed(kPhaseRow, "phase"),
+    kWaveCentsRow  = renamed(kCentsRow, "cents"),
+    kWaveSemiRow   = renamed(kSemiRow, "semi"),
+    kWaveOctaveRow = renamed(kOctaveRow, "octave");
 // clang-format on
 
 constexpr auto treskRows() {
@@ -47,16 +47,16 @@ constexpr auto treskRows() {
          kStepFracRow, kStepCycleRow, kStepFineRow});
     put(main, kBendRange, {kBendRangeRow, kBendAddUpRow, kBendAddDownRow});
     put(main, kTuneCents,
-        {kCentsRow, kSemiRow, kOctaveRow, named("key track", kTrackingRow), kVelScaleRow, kVelCurveRow, kPolarityRow,
+        {kCentsRow, kSemiRow, kOctaveRow, renamed(kTrackingRow, "key track"), kVelScaleRow, kVelCurveRow, kPolarityRow,
          kWindowDutyRow});
     put(main, kKeyTrackOn, {toggle("key track on", true), toggle("wave tracking", true)});
 
     VornParams<kWaveFieldCount> wave;
     put(wave, kWaveType, {choice<kWaveTypeNames>("type"), kShapeRow, kLevelRow});
-    put(wave, kWaveVelCurve, {{"velcurve", 0, 64.9, 0, 1, showWaveCurve}, named("velscale", kVelScaleRow)});
+    put(wave, kWaveVelCurve, {{"velcurve", 0, 64.9, 0, 1, showWaveCurve}, renamed(kVelScaleRow, "velscale")});
     put(wave, kWavePhase,
-        {kWavePhaseRow, named("duty", kDutyRow), bipolar("dc"), toggle("constpol", false), toggle("bend on", true)});
-    put(wave, kWaveKeyTrack, {named("key track", kTrackingRow), choice<kTrackModeNames>("track mode")});
+        {kWavePhaseRow, renamed(kDutyRow, "duty"), bipolar("dc"), toggle("constpol", false), toggle("bend on", true)});
+    put(wave, kWaveKeyTrack, {renamed(kTrackingRow, "key track"), choice<kTrackModeNames>("track mode")});
     put(wave, kWaveCents,
         {kWaveCentsRow, kWaveSemiRow, kWaveOctaveRow, choice<kSyncNames>("sync", oscmodes::kSyncCycle)});
 
@@ -68,14 +68,14 @@ constexpr auto treskRows() {
 constexpr auto euRows() {
     using namespace quorvelin_eu;
     VornParams<kFirstWave> main;
-    put(main, kLevel, {kLevelRow, gate("reset phases")});
+    put(main, kLevel, {kLevelRow, gateRow("reset phases")});
     put(main, kNumSteps,
         {stepCountRow(kMaxWaves), kStepSizeRow, kStepFracRow, kStepCycleRow, kStepFineRow,
-         named("m.bend range", kBendRangeRow), named("m.bend add up", kBendAddUpRow),
-         named("m.bend add dn", kBendAddDownRow)});
+         renamed(kBendRangeRow, "m.bend range"), renamed(kBendAddUpRow, "m.bend add up"),
+         renamed(kBendAddDownRow, "m.bend add dn")});
     put(main, kTuneCents,
-        {kCentsRow, kSemiRow, kOctaveRow, named("key tracking", kTrackingRow), kVelScaleRow, kVelCurveRow, kPolarityRow,
-         kWindowDutyRow, choice<kSyncNames>("wave sync", oscmodes::kSyncCycle)});
+        {kCentsRow, kSemiRow, kOctaveRow, renamed(kTrackingRow, "key tracking"), kVelScaleRow, kVelCurveRow,
+         kPolarityRow, kWindowDutyRow, choice<kSyncNames>("wave sync", oscmodes::kSyncCycle)});
     put(main, kKeyTrackOn,
         {toggle("key track", true), toggle("wave track", true), toggle("wave cv trk", true),
          toggle("tresk cv trk", true), choice<kTrigOutputNames>("trig output"), toggle("step clk ext", false),
@@ -85,7 +85,7 @@ constexpr auto euRows() {
     put(wave, kWaveType, {{"type", 0, 1.9, 0, 1, showName<kWaveTypeNames>}, kShapeRow, kLevelRow});
     put(wave, kWavePhase, {kWavePhaseRow});
     put(wave, kWaveDc,
-        {bipolar("dc"), toggle("constpol", false), toggle("p.bend on", true), named("key tracking", kTrackingRow),
+        {bipolar("dc"), toggle("constpol", false), toggle("p.bend on", true), renamed(kTrackingRow, "key tracking"),
          choice<kTrackModeNames>("key trk mode")});
     put(wave, kWaveCents, {kWaveCentsRow, kWaveSemiRow, kWaveOctaveRow});
 
@@ -139,7 +139,7 @@ protected:
             settings.passLength *= 2;
         for (int i = 0; i < settings.stepCount; ++i) settings.steps[i] = MakeStep(main, ReadWave(i + 1));
 
-        gain = vorn_TaperPow8(main.tuning[kPolarity] >= 0.5f ? main.level : -main.level) *
+        gain = vorn_TaperPow8(switchedOn(main.tuning[kPolarity]) ? main.level : -main.level) *
                VelocityGain(main.tuning[kVelScale], main.tuning[kVelCurve]);
         SetGains(gain, main.pan);
     }
@@ -262,8 +262,8 @@ struct vornfosc_shapetresk : VornBlock<vornfosc_shapetresk, shapetresk::kCount, 
                 .keyTrack = field[kWaveKeyTrack],
                 .trackMode = toInt(field[kWaveTrackMode]),
                 .sync = toInt(field[kWaveSync]),
-                .constantPolarity = field[kWaveConstPol] >= 0.5f,
-                .bends = field[kWaveBendOn] >= 0.5f};
+                .constantPolarity = switchedOn(field[kWaveConstPol]),
+                .bends = switchedOn(field[kWaveBendOn])};
     }
 };
 
@@ -316,8 +316,8 @@ struct vornfosc_quorvelin_eu : VornBlock<vornfosc_quorvelin_eu, quorvelin_eu::kC
                 .keyTrack = field[kWaveKeyTrack],
                 .trackMode = toInt(field[kWaveTrackMode]),
                 .sync = intParam(kWaveSync),
-                .constantPolarity = field[kWaveConstPol] >= 0.5f,
-                .bends = field[kWaveBendOn] >= 0.5f};
+                .constantPolarity = switchedOn(field[kWaveConstPol]),
+                .bends = switchedOn(field[kWaveBendOn])};
     }
 
     VornTrigger reset;

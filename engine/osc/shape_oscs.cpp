@@ -12,13 +12,13 @@ constexpr auto shapeRows() {
     VornParams<Count> table;
     put(table, kShape,
         {kShapeRow,
-         named("{#}trigger", kTriggerRow),
+         renamed(kTriggerRow, "{#}trigger"),
          kLevelRow,
          kPanRow,
          kBendRangeRow,
          kBendAddUpRow,
          kBendAddDownRow,
-         VornParam("tuning", -6100, 8500, 0, 1, show<"%0.2f cents">).refreshes(),
+         VornParam("tuning", -6100, 8500, 0, 1, showCents).refreshes(),
          kCentsRow.refreshes(),
          kSemiRow.refreshes(),
          kOctaveRow.refreshes(),
@@ -28,8 +28,8 @@ constexpr auto shapeRows() {
          kPolarityRow,
          kDutyRow,
          kPhaseRow,
-         gate("reset trig"),
-         gate("freeze trig"),
+         gateRow("reset trig"),
+         gateRow("freeze trig"),
          share("quantizor")});
     return table;
 }
@@ -72,8 +72,8 @@ protected:
         auto& settings = op.settings;
         settings.setWaves(FormOf(kShape), secondForm, values[kDuty], values[kStartPhase], values[kQuantize]);
         settings.increment = Increment(values[kTracking], values[kTuning] + BendCents(&values[kBendRange]));
-        settings.frozen = values[kFreezeTrig] >= 0.5f;
-        const float level = vorn_TaperPow8(values[kPolarity] >= 0.5f ? values[kLevel] : -values[kLevel]);
+        settings.frozen = switchedOn(values[kFreezeTrig]);
+        const float level = vorn_TaperPow8(switchedOn(values[kPolarity]) ? values[kLevel] : -values[kLevel]);
         SetGains(level * VelocityGain(values[kVelScale], values[kVelCurve]), values[kPan]);
     }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/block.h"
+#include "core/common_rows.h"
 #include "params/controls.h"
 #include "route/control_text.h"
 
@@ -31,9 +32,6 @@ constexpr const char* kFillNames[]{
     "no fill"};
 // clang-format on
 
-constexpr VornShow showFine = show<"%0.5f">;
-
-VornText showId(float value) { return value >= 1 ? showInt(value) : "-"; }
 VornText showDetent(float value) { return show<"%0.3f%%", 100>(std::max(value - kDetentOff, 0.0f)); }
 VornText showOffset(float value) { return showFine(value - std::clamp(value, -1.0f, 1.0f)); }
 VornText showMacro(float value) { return value < 0 ? "off" : vornfctl_MetricLabel(kDeca + toInt(value)); }
@@ -63,7 +61,7 @@ struct vornfctl_std final : VornBlock<vornfctl_std, kParamCount> {
                                          kFigSource,        kVersionWithCvScale, kMixerErrors};
 
     static constexpr uint32_t kRW = kParmReadWrite;
-    static constexpr uint32_t kReadOut = 4;  // it only shows another row
+    static constexpr uint32_t kReadOut = kParmSource | kParmDerived;
     static constexpr uint32_t kSetup = kParmNoDest | kParmRefreshes;
 
     // clang-format off
@@ -74,8 +72,8 @@ struct vornfctl_std final : VornBlock<vornfctl_std, kParamCount> {
         {"ctl order",    0,      65535, 0,   1,    showId,                        kRW,       kParmNoDest},
         {"param name",   0,      1,     0,   1,    showFine,                      kParmText, kParmRefreshes, kVornPropID_Name},
         {"ctl val",      0,      1,     0,   0.01, showFine,                      kRW,       kParmSource | kParmRefreshes},
-        {"control",      0,      1,     0,   1,    showFine,                      kParmRead, kParmSource | kReadOut},
-        {"target",       0,      1,     0,   1,    showFine,                      kParmRead, kParmSource | kReadOut},
+        {"control",      0,      1,     0,   1,    showFine,                      kParmRead, kReadOut},
+        {"target",       0,      1,     0,   1,    showFine,                      kParmRead, kReadOut},
         {"def val",      0,      1,     0,   0.01, showFine},
         {"ctl type",     0,      2.9,   0,   0.01, showName<kTypeNames>,          kRW,       kParmRefreshes},
         {"range",        0,      6.9,   0,   1,    showName<kPowerNames>,         kRW,       kParmRefreshes},
@@ -159,6 +157,7 @@ struct vornfctl_std final : VornBlock<vornfctl_std, kParamCount> {
             case kValue:
                 vorn_StrCopy(info.name, "ctl value");
                 info.step = 0.001f;
+                info.rt = kParmRefreshes;  // routes read it through "control"
                 [[fallthrough]];
             case kControl: range(low, high + detent, param(kDefault)); break;
             case kTarget:

@@ -113,7 +113,6 @@ private:
         const auto field = [&](stdcontrol::Param which) { return toInt(control.ParamValue(which)); };
         VornControlInfo record{slotID,        index,        field(kId),       field(kGroup),
                                field(kOrder), field(kType), field(kFillType), control.ParamInfo(kValue)};
-        record.info.rt = kParmRefreshes;
         vorn_StrCopy(record.info.name, control.ParamInfo(kName).name);
         return record;
     }

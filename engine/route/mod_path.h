@@ -2,6 +2,7 @@
 // That is one value for each sub-block. Audio thread; the settings are made on any copy.
 #pragma once
 
+#include "core/common_rows.h"
 #include "params/routes.h"
 #include "route/endpoint.h"
 
@@ -27,7 +28,7 @@ struct VornModModifier {
 
     int select = routing::kNoModifier;
     float scale = 1, bias = 0;
-    float velocity = 0.707f;  // of the last note
+    float velocity = kUnplayedVelocity;  // of the last note
 };
 
 // A one-pole that follows upwards and downwards at speeds of their own, in steps of 16 samples.

@@ -140,8 +140,8 @@ int VornRouteBlock::ParamSet(int index, float value) {
 
 void VornRouteBlock::applyValues() {
     const auto values = Values();
-    muted = values[modsource::kMute] >= 0.5f;
-    frozen = values[modsource::kFreeze] >= 0.5f;
+    muted = switchedOn(values[modsource::kMute]);
+    frozen = switchedOn(values[modsource::kFreeze]);
     if (hasSource()) {
         source.level = vornfmod_rte_LevelTaper(values[modsource::kLevel]);
         setModifier(source.modifier, values.subspan(size_t(layout->sourceModifierRow)));

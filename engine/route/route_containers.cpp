@@ -43,7 +43,7 @@ public:
     void Shred(const VornPass& pass) override {
         if (children.empty()) return;
         if (!resolved) resolveEnds();
-        if (!bypassed && ParamValue(routelist::kMuteAll) < 0.5f)
+        if (!bypassed && !switchedOn(ParamValue(routelist::kMuteAll)))
             order.forEach([&](int child) { children[child].Shred(pass); });
         modulated.endPass();
     }

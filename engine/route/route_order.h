@@ -2,6 +2,7 @@
 // parameter chain. Nothing here allocates.
 #pragma once
 
+#include "core/common_rows.h"
 #include "core/fig.h"
 
 // Each position holds a child or is free. A child has one position at most, and without one it does not render.
@@ -51,12 +52,12 @@ private:
 // "reset order", the number of children, and a position for each child that there can be.
 template <size_t Capacity>
 constexpr auto orderRows(const char* resetName, const char* countName, const char* positionName) {
-    constexpr uint32_t kPositionFlags = kParmRefreshes | 4;
+    constexpr uint32_t kPositionFlags = kParmRefreshes | kParmDerived;
     constexpr VornShow showPosition = [](float value) { return value < 0 ? VornText("OFF") : showInt(value + 1); };
     VornParams<Capacity> positions;
     for (size_t i = 0; i < Capacity; ++i)
         positions[i] = {positionName, -1, Capacity - 0.1, double(i), 1, showPosition, kParmReadWrite, kPositionFlags};
-    return join(rows({VornParam(resetName, 0, 1, 0, 1, showSwitch<"unset", "set">).refreshes(),
+    return join(rows({VornParam(resetName, 0, 1, 0, 1, showGate).refreshes(),
                       VornParam(countName, 0, Capacity, 0, 1, showInt).readOnly()}),
                 positions);
 }
@@ -78,7 +79,7 @@ public:
 
         float& stored = this->Values()[size_t(index)];
         const int child = index - kFirstRow, position = VornRouteOrder::positionIn(value);
-        if (index == ResetRow && value >= 0.5f && stored < 0.5f) this->order.reset(this->children.size());
+        if (index == ResetRow && switchedOn(value) && !switchedOn(stored)) this->order.reset(this->children.size());
         if (child >= 0 && child < this->children.size()) this->order.move(child, position);
         mirror();
         if (index == ResetRow || this->order.positionOf(child) == position) stored = value;

@@ -1,6 +1,7 @@
 // The parameter rows that the route blocks share.
 #pragma once
 
+#include "core/common_rows.h"
 #include "core/param.h"
 #include "dsp/names.h"
 #include "dsp/wave.h"
@@ -11,23 +12,17 @@ namespace routerows {
 inline constexpr const char* kSetModeNames[]{
     "sum.direct", "sum.scaled", "sum.ranged", "mul.direct", "mul.scaled", "mul.ranged",
     "sum(-)scaled", "sum(+)scaled", "sum(-)ranged", "sum(+)ranged", "set.direct", "set.scaled", "set.ranged"};
-inline constexpr const char* kPolarityNames[]{"bipolar", "unipolar", "rectified", "rectichop", "rectiflip"};
 // clang-format on
 
-inline constexpr int kLastCurve = 64;
+inline constexpr int kLastCurve = curves::kCount - 1;
 
 // A set min or max that a chunk lacks lies beyond any range, so that the load makes it the destination's own.
 inline constexpr float kUnbounded = 1e30f;
 
-inline constexpr VornShow showFine = show<"%0.5f">;
-
 inline VornText showSetMode(float value) { return nameAt(kSetModeNames, toInt(value), "null"); }
-inline VornText showPolarity(float value) { return nameAt(kPolarityNames, toInt(value), "null"); }
 inline VornText showLag(float value) { return value > 0 ? showTenthPercent(value) : "off"; }
 
-inline VornText showCurve(float value) {
-    return toInt(value) > kLastCurve ? "null" : vornwav_CurveName(std::max(toInt(value), 0));
-}
+inline VornText showCurve(float value) { return vornwav_CurveName(std::max(toInt(value), 0)); }
 
 constexpr VornParam selector(const char* name, float def) {
     return VornParam(name, 0, 999.9, def, 1).noDest().refreshes();
@@ -60,7 +55,7 @@ inline constexpr auto kDest = rows({
     selector("target zone", -1),
     selector("target block", 0),
     selector("target param", 0),
-    {"mod pol mode", 0,    4.9,  0,           1,    showPolarity},
+    {"mod pol mode", 0,    4.9,  0,           1,    showBy<vornwav_PolarityName>},
     {"mod curve",    0,    64.9, 0,           1,    showCurve},
     amount("mod level", 1),
     amount("mod dc offs", 0),

@@ -177,6 +177,12 @@ TEST(AllPass, KeepsEveryLevelAtItsHighestOrder) {
         EXPECT_NEAR(std::abs(transformAt(response, std::polar(1.0, angle))), 1, 1e-3);
 }
 
+TEST(AllPass, StartsAtItsShiftAfterARateChange) {
+    FilterRig made(kVornType_AllPass, {{allpass::kShift, 1}}, 48000), moved(kVornType_AllPass, {{allpass::kShift, 1}});
+    moved->SetSampleRate(48000);
+    EXPECT_THAT(moved.process(impulse(64)), isCloseTo(made.process(impulse(64))));
+}
+
 // The delay of a comb without feedback, in samples.
 ptrdiff_t delayOf(BlockRig& rig) {
     const Signal out = rig.process(impulse(2048));

@@ -88,7 +88,8 @@ TEST_F(RouteEditing, ChoosingAnEndKeepsTheSettingsAndOnlyANewDestinationResetsTh
     engine.getProp(kRoutes, kVornPropID_RouteDestList, 1, &dests);
     ASSERT_EQ(dests.options.size(), 1u);
     EXPECT_STREQ(dests.options[0].paramName, "ctl value");
-    setRouteEnd(engine, source, kVornPropID_RouteSource, knob, stdcontrol::kValue);
+    setRouteEnd(engine, source, kVornPropID_RouteSource, knob, stdcontrol::kControl);
+    EXPECT_EQ(setRouteEnd(engine, source, kVornPropID_RouteSource, knob, stdcontrol::kValue), KIV_ERR_NOT_FOUND);
     engine.add({kVornSlot_KitControls}, kVornType_Control);
     engine.set(dest, moddest::kParam, 999);
     EXPECT_NEAR(probed(), -0.5, kClose);

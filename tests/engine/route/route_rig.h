@@ -12,7 +12,7 @@ protected:
     RouteTest() {
         engine.set(probe, stdcontrol::kRange, 1);
         engine.set(probe, stdcontrol::kValue, 2);
-        setRouteEnd(engine, meter, kVornPropID_RouteSource, probe, stdcontrol::kValue);
+        setRouteEnd(engine, meter, kVornPropID_RouteSource, probe, stdcontrol::kControl);
     }
 
     VornBlockAddress knobToProbe(routing::SetMode mode) {
