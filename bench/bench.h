@@ -21,9 +21,15 @@ struct Command {
     }
 };
 
+#ifdef _WIN32
+inline constexpr clockid_t kWorkClock = CLOCK_MONOTONIC;  // there a thread's own clock ticks only every 16 ms
+#else
+inline constexpr clockid_t kWorkClock = CLOCK_THREAD_CPUTIME_ID;
+#endif
+
 // The median time of `runs` calls of `work`, in nanoseconds. Use CLOCK_MONOTONIC for work that waits on a disk.
 template <class Work>
-double medianNanoseconds(Work&& work, int runs = 7, clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
+double medianNanoseconds(Work&& work, int runs = 7, clockid_t clock = kWorkClock) {
     const auto now = [clock] {
         timespec time;
         clock_gettime(clock, &time);

@@ -2,6 +2,7 @@
 
 import cmath
 import os
+import shutil
 import sqlite3
 import subprocess
 import time
@@ -22,6 +23,7 @@ PATIENCE = 120  # seconds
 # Places in the window at its first size.
 KEY_A = (510, 690)
 SAVE_MENU = (661, 52)
+SAVE = (700, 84)
 SAVE_AS = (700, 108)
 NAME_FIELD = (580, 320)
 OK = (620, 468)
@@ -62,6 +64,7 @@ def strongest_note_name(signal):
 
 class Program(unittest.TestCase):
     def setUp(self):
+        shutil.rmtree(MAKER_FOLDER, ignore_errors=True)
         self.program = subprocess.Popen(["wine", BUILD / "dist-win64/Quorvelin.exe"], stderr=subprocess.DEVNULL)
         self.addCleanup(self.program.wait)
         self.addCleanup(self.program.kill)
@@ -71,6 +74,19 @@ class Program(unittest.TestCase):
 
     def mouse(self, place, *action):
         xdotool("mousemove", "--window", self.window, *place, "sleep", 0.2, *action, "sleep", 1)
+
+    def pick_from_save_menu(self, item):
+        def menu_is_open():
+            return len(xdotool("search", "--onlyvisible", "--class", "quorvelin")) > 1
+
+        # Wine can take seconds over a menu's window, and a click that comes while a dialog closes is lost.
+        def open_menu():
+            self.mouse(SAVE_MENU, "click", 1)
+            return any(time.sleep(1) or menu_is_open() for _ in range(8))
+
+        wait_until("the menu", open_menu)
+        self.mouse(item, "click", 1)
+        wait_until("the menu to close", lambda: not menu_is_open())
 
     def test_it_plays_a_note_and_keeps_its_files_in_the_users_folder(self):
         self.assertLess(peak(record(0.2)), 1e-4)
@@ -82,11 +98,14 @@ class Program(unittest.TestCase):
         self.mouse(KEY_A, "mouseup", 1)
         wait_until("the note's end", lambda: peak(record(0.1)) < 1e-3)
 
-        for place in SAVE_MENU, SAVE_AS, NAME_FIELD:
-            self.mouse(place, "click", 1)
-        xdotool("key", "ctrl+a", "type", "--delay", 50, "Claret")
+        self.pick_from_save_menu(SAVE_AS)
+        self.mouse(NAME_FIELD, "click", 1)
+        xdotool("key", "End", "type", "--delay", 50, " Claret")
         self.mouse(OK, "click", 1)
         [preset] = wait_until("the preset", lambda: list(PRODUCT_FOLDER.glob("patch/*.qvln")))
+        first_saved = preset.stat().st_mtime
+        self.pick_from_save_menu(SAVE)
+        wait_until("the preset to be replaced", lambda: preset.stat().st_mtime > first_saved)
 
         xdotool("windowactivate", "--sync", self.window, "key", "alt+F4")
         self.assertEqual(self.program.wait(PATIENCE), 0)

@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 
 int soundsRead = 0;
 
-int readSound(const char* path, VornSoundData& sound) {
+int readSound(const char* utf8, VornSoundData& sound) {
     ++soundsRead;
+    const fs::path path = reinterpret_cast<const char8_t*>(utf8);
     Signal words(fs::file_size(path) / sizeof(float));
     std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(words.data()), std::ssize(words) * 4);
     sound = {words[3], {Signal(words.begin() + 4, words.end())}};
