@@ -6,6 +6,7 @@
 namespace {
 
 constexpr size_t kMaxSlots = 32 * kVornMaxParts;
+constexpr uint32_t kRoomForEvents = 512;  // in the queue: edits can wait for a render, and notes cannot
 constexpr auto kPollInterval = std::chrono::microseconds(200);
 constexpr auto kRenderPatience = std::chrono::milliseconds(250);  // without a render for this long, the device stands
 
@@ -60,7 +61,7 @@ int VornAudioSide::post(const kivMediaEvent& event) {
 }
 
 void VornAudioSide::send(const VornMessage& message) {
-    while (!queue.push(message)) flush();
+    while (!queue.push(message, kRoomForEvents)) flush();
 }
 
 void VornAudioSide::flush() {
@@ -95,6 +96,7 @@ void VornAudioSide::Claim::setRate(VornRateConverter converter) {
 // ---- Receiving
 
 bool VornAudioSide::takeMessages() {
+    const bool hasLost = lostEvent.exchange(false);
     const bool tookAll = queue.drain([this](const VornMessage& message) {
         // A switch that was set before a note was posted must act on that note.
         if (std::holds_alternative<kivMediaEvent>(message)) takeAutomation();
@@ -102,8 +104,10 @@ bool VornAudioSide::takeMessages() {
     });
     takeAutomation();
 
-    // The event may have been a note-off or the pedal going up.
-    if (lostEvent.exchange(false)) {
+    // The event may have been a note-off or the pedal going up. It is made up for after all that was sent before it.
+    if (hasLost && !tookAll) {
+        lostEvent = true;
+    } else if (hasLost) {
         for (VornPartState& part : parts) part.sustain = false;
         router.handle({.code = kEvent_NoteOffAll});
     }

@@ -54,6 +54,9 @@ inline constexpr FourCC
     kEvent_TreeChanged  = "A~tc"_cc;
 // clang-format on
 
+// The most by which a generator multiplies the velocity of a key.
+inline constexpr float kVornMaxAccent = 2;
+
 constexpr bool startsNote(const kivMediaEvent& event) {
     return event.code == kEvent_NoteOn || event.code == kEvent_NoteUpdate || event.code == kEvent_KeyOn ||
            event.code == kEvent_KeyUpdate;

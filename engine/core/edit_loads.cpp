@@ -1,4 +1,6 @@
 // New blocks, loads and saves. A load builds all its blocks aside, and installs them only when none was refused.
+#include <ranges>
+
 #include "core/edit_side.h"
 #include "core/registry.h"
 
@@ -27,18 +29,22 @@ int VornEditSide::changeType(int slot, VornPath path, FourCC type) {
     const FIG* const old = block(slot).Find(path);
     if (!old) return KIV_ERR_INVALID_INSTANCE;
     if (!VornFigRegistry_Find(type)) return KIV_ERR_NOT_FOUND;
-    if (!path && !fits(slot, type)) return KIV_ERR_NOT_ALLOWED;
+    FIG& parent = *block(slot).Find(vornParentPath(path));
+    const int child = vornLastChild(path) - 1;
+    if (const int result = path               ? parent.CheckReplace(child, type)
+                           : fits(slot, type) ? KIV_OK
+                                              : KIV_ERR_NOT_ALLOWED;
+        result < 0)
+        return result;
 
     auto made = path ? FIG::Create(type, *old) : create(slot, type);
     made->PropSet(kVornPropID_Bypass, old->bypassed, nullptr);
-    if (path) {
-        const int result =
-            block(slot).Find(vornParentPath(path))->ReplaceChild(vornLastChild(path) - 1, std::move(made));
-        if (result < 0) return result;
-    } else {
+    markUnsent(slot);
+    if (path)
+        parent.ReplaceChild(child, std::move(made));
+    else
         blocks[size_t(slot)] = std::move(made);
-    }
-    commit({slot}, Change::Edit);
+    commit();
     return KIV_OK;
 }
 
@@ -48,25 +54,25 @@ int VornEditSide::restoreBlock(int slot, VornPath path, std::span<const std::byt
     VornSavedBlock saved;
     if (const int result = VornBlockData_ReadBlock(bytes, saved); result < 0) return result;
 
+    FIG& parent = *block(slot).Find(vornParentPath(path));
+    const int child = vornLastChild(path) - 1;
+    if (path ? parent.CheckReplace(child, saved.type) < 0 : !fits(slot, saved.type)) return KIV_ERR_FILE_CHUNKDATABAD;
+
     loading = true;
-    auto made = path ? FIG::Create(saved.type, *old) : fits(slot, saved.type) ? create(slot, saved.type) : nullptr;
-    if (!made) return KIV_ERR_FILE_CHUNKDATABAD;
+    auto made = path ? FIG::Create(saved.type, *old) : create(slot, saved.type);
     if (const int result = VornBlockData_Restore(*made, saved); result < 0) return result;
 
-    if (path) {
-        FIG& parent = *block(slot).Find(vornParentPath(path));
-        FIG& child = *made;
-        if (parent.ReplaceChild(vornLastChild(path) - 1, std::move(made)) < 0) return KIV_ERR_FILE_CHUNKDATABAD;
-        child.FinishLoad();
-        child.Event({.code = kEvent_LoadEnd});
-        loading = false;
-        parent.ChildrenChanged();
-    } else {
-        Blocks built;
-        built[slot] = std::move(made);
-        install(std::move(built));
-    }
-    commit({slot}, Change::Restore);
+    FIG& restored = *made;
+    markUnsent(slot, Change::Restore);
+    if (path)
+        parent.ReplaceChild(child, std::move(made));
+    else
+        blocks[size_t(slot)] = std::move(made);
+    restored.FinishLoad();
+    restored.Event({.code = kEvent_LoadEnd});
+    loading = false;
+    if (path) parent.ChildrenChanged();
+    commit();
     return KIV_OK;
 }
 
@@ -98,17 +104,28 @@ int VornEditSide::buildKit(const VornSavedBuffer& saved, Blocks& built) {
     return result;
 }
 
-std::vector<int> VornEditSide::install(Blocks built) {
-    std::vector<int> slots;
+// Without memory for the copies, the old blocks come back.
+void VornEditSide::install(Blocks built, Change change) {
+    const VornPlaySlot oldPlaySlot = transport.playSlot;
     for (auto& [slot, made] : built) {
-        blocks[size_t(slot)] = std::move(made);
-        slots.push_back(slot);
+        markUnsent(slot, change);
+        blocks[size_t(slot)].swap(made);
     }
-    loading = true;
-    for (const int slot : slots) block(slot).FinishLoad();
-    for (const int slot : slots) block(slot).Event({.code = kEvent_LoadEnd});
-    loading = false;
-    return slots;
+    try {
+        loading = true;
+        for (const int slot : std::views::keys(built)) block(slot).FinishLoad();
+        for (const int slot : std::views::keys(built)) block(slot).Event({.code = kEvent_LoadEnd});
+        loading = false;
+        commit();
+    } catch (const std::bad_alloc&) {
+        for (auto& [slot, old] : built) {
+            blocks[size_t(slot)].swap(old);
+            unsent[size_t(slot)] = false;
+        }
+        unsentChange = Change::Edit;
+        transport.playSlot = oldPlaySlot;
+        throw;
+    }
 }
 
 int VornEditSide::load(FourCC magic, int part, std::span<const std::byte> bytes) {
@@ -124,9 +141,10 @@ int VornEditSide::load(FourCC magic, int part, std::span<const std::byte> bytes)
                                                    : buildScope(VornScope::Trak, 0, saved, built);
     if (result < 0) return result;
 
-    namesOf(magic, part) = saved.names;
-    std::ranges::transform(saved.patches, patchNames.begin(), &VornSavedBuffer::names);
-    commit(install(std::move(built)), magic == kVornMagic_Trak ? Change::Restore : Change::Load);
+    install(std::move(built), magic == kVornMagic_Trak ? Change::Restore : Change::Load);
+    namesOf(magic, part) = std::move(saved.names);
+    for (size_t patch = 0; patch < saved.patches.size(); ++patch)
+        patchNames[patch] = std::move(saved.patches[patch].names);
     return KIV_OK;
 }
 

@@ -2,6 +2,7 @@
 #include "core/edit_side.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/registry.h"
 
@@ -42,13 +43,14 @@ VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio)
       audio(audio),
       blocks(size_t(layout.size())),
       newestCopies(blocks.size()),
+      unsent(blocks.size()),
       patchNames(size_t(layout.partCount), {"patch", "patch"}) {
     host = audio.host;
     partCount = layout.partCount;
 
     Blocks built;
     for (int slot = 0; slot < layout.size(); ++slot) built[slot] = createDefault(slot);
-    commit(install(std::move(built)), Change::Load);
+    install(std::move(built), Change::Load);
     audio.flush();
 }
 
@@ -61,12 +63,14 @@ void VornEditSide::catchUp() {
     while (!swapsUnderWay.empty() && swapsUnderWay.front()->done.load(std::memory_order_acquire))
         swapsUnderWay.pop_front();
     transport.hostMeter = audio.hostMeter();
+    loading = ownsAudio = false;
+    if (std::ranges::count(unsent, true) > 0) commit();
     audio.automation.takeOver(automationTaken, [this](const VornAutomation::Change& change) {
         change.target.forEachBlock(
             layout, [&](int slot, VornPath path, int index) { block(slot).pParamSet(path, index, change.value); });
         audio.send(change);
     });
-    contentsChanged = loading = ownsAudio = false;
+    contentsChanged = false;
 }
 
 // ---- Parameters
@@ -82,12 +86,14 @@ int VornEditSide::paramSet(int part, FourCC id, VornPath path, int index, float 
     if (id == kVornSlot_System && size_t(index) < stored.size() && stored[size_t(index)] == value &&
         block(slot).row(index).rw & kParmWrite)
         return KIV_OK;
+    markUnsent(slot);
     return finishSet(slot, block(slot).pParamSet(path, index, value), VornParamMessage{slot, path, index, value});
 }
 
 int VornEditSide::finishSet(int slot, int result, const VornMessage& message) {
+    unsent[size_t(slot)] = contentsChanged;
     if (contentsChanged)
-        commit({slot}, Change::Edit);
+        commit();
     else if (result >= 0)
         audio.send(message);
     return result;
@@ -130,13 +136,15 @@ int VornEditSide::slotPropSet(int slot, VornPath path, FourCC property, int32_t 
     if (property == kVornPropID_ObjID) return changeType(slot, path, FourCC(word));
     if (property == kVornPropID_BlockBuffer) return restoreBlock(slot, path, bytesOf(data));
 
+    markUnsent(slot);
     const int result = block(slot).pPropSet(path, property, word, data);
     if (property == kVornPropID_Bypass || property == kVornPropID_Reset)
         return finishSet(slot, result, VornPropMessage{slot, path, property, word});
 
     // Names matter only on this side. Everything else is too much work for the audio thread.
     const bool isName = property == kVornPropID_Name || property == kVornPropID_Tag;
-    if (contentsChanged || (result >= 0 && !isName)) commit({slot}, Change::Edit);
+    unsent[size_t(slot)] = contentsChanged || (result >= 0 && !isName);
+    if (unsent[size_t(slot)]) commit();
     return result;
 }
 
@@ -178,27 +186,43 @@ int VornEditSide::slotPropGet(int slot, VornPath path, FourCC property, int32_t&
 
 // ---- New copies
 
-void VornEditSide::commit(std::vector<int> changed, Change change) {
-    if (swapsUnderWay.size() >= kMaxSwapsUnderWay) audio.flush();
-    swapsUnderWay.push_back(makeSwap(std::move(changed), change));
-    audio.send(swapsUnderWay.back().get());
+void VornEditSide::markUnsent(int slot, Change change) {
+    unsent[size_t(slot)] = true;
+    unsentChange = std::max(unsentChange, change);
 }
 
-std::unique_ptr<VornSwap> VornEditSide::makeSwap(std::vector<int> changed, Change change) {
+void VornEditSide::commit() {
+    if (swapsUnderWay.size() >= kMaxSwapsUnderWay) audio.flush();
+    VornSwap& swap = *swapsUnderWay.emplace_back(std::make_unique<VornSwap>());
+    try {
+        fillSwap(swap);
+    } catch (const std::bad_alloc&) {
+        swapsUnderWay.pop_back();
+        throw;
+    }
+    audio.send(&swap);
+}
+
+// Nothing may fail between this and the swap's delivery.
+void VornEditSide::fillSwap(VornSwap& swap) {
     // Routes that have to follow a block get their new copies in the same swap.
     for (int slot = 0; slot < layout.size(); ++slot) {
         if (!(layout.row(slot).mask & kMaskRoutes)) continue;
+        const bool wasUnsent = unsent[size_t(slot)];
+        markUnsent(slot);
         contentsChanged = false;
-        block(slot).Event({.code = kEvent_TreeChanged, .dataA = change != Change::Edit});
-        if (contentsChanged && !std::ranges::count(changed, slot)) changed.push_back(slot);
+        block(slot).Event({.code = kEvent_TreeChanged, .dataA = unsentChange != Change::Edit});
+        unsent[size_t(slot)] = wasUnsent || contentsChanged;
     }
     contentsChanged = false;
 
-    auto swap = std::make_unique<VornSwap>();
-    swap->endsSound = change == Change::Load;
-    for (const int slot : changed) swap->copies.push_back(makeCopies(slot));
-    for (const auto& copies : swap->copies) newestCopies[size_t(copies->slot)] = copies.get();
-    return swap;
+    for (int slot = 0; slot < layout.size(); ++slot)
+        if (unsent[size_t(slot)]) swap.copies.push_back(makeCopies(slot));
+    swap.endsSound = std::exchange(unsentChange, Change::Edit) == Change::Load;
+    for (const auto& copies : swap.copies) {
+        newestCopies[size_t(copies->slot)] = copies.get();
+        unsent[size_t(copies->slot)] = false;
+    }
 }
 
 std::unique_ptr<VornSlotCopies> VornEditSide::makeCopies(int slot) {
@@ -242,18 +266,20 @@ int VornEditSide::setDeviceRate(float rate) {
     if (std::isnan(rate)) return KIV_ERR_VALUE_OUTOFRANGE;
     VornRateConverter converter(rate);
     if (converter.deviceRate() == deviceRate) return KIV_OK;
-    deviceRate = converter.deviceRate();
-    transport.sampleRate = converter.engineRate();
+    const float newDeviceRate = converter.deviceRate(), engineRate = converter.engineRate();
 
     VornAudioSide::Claim claim(audio);
     claim.setRate(std::move(converter));
+    deviceRate = newDeviceRate;
+    transport.sampleRate = engineRate;
     ownsAudio = true;
-    std::vector<int> all;
     for (int slot = 0; slot < layout.size(); ++slot) {
-        block(slot).SetSampleRate(transport.sampleRate);
-        all.push_back(slot);
+        markUnsent(slot, Change::Load);
+        block(slot).SetSampleRate(engineRate);
     }
-    claim.swap(*makeSwap(all, Change::Load));
+    VornSwap swap;
+    fillSwap(swap);
+    claim.swap(swap);
     ownsAudio = false;
     return KIV_OK;
 }

@@ -13,7 +13,8 @@ public:
     // Makes the first kit.
     VornEditSide(const VornLayout& layout, VornAudioSide& audio);
 
-    // Before each call: takes over what the other threads have left, and frees the copies that have come back.
+    // Before each call: takes over what the other threads have left, frees the copies that have come back, and makes
+    // those for which an earlier call had no memory.
     void catchUp();
 
     int paramSet(int part, FourCC id, VornPath path, int index, float value);
@@ -38,8 +39,9 @@ private:
     int slotPropGet(int slot, VornPath path, FourCC property, int32_t& word, void* data);
     int finishSet(int slot, int result, const VornMessage& message);
     void showLiveValue(int slot, VornPath path, int index, float& value, VornText* text);
-    void commit(std::vector<int> changed, Change change);
-    std::unique_ptr<VornSwap> makeSwap(std::vector<int> changed, Change change);
+    void markUnsent(int slot, Change change = Change::Edit);
+    void commit();
+    void fillSwap(VornSwap& swap);
     std::unique_ptr<VornSlotCopies> makeCopies(int slot);
     int setDeviceRate(float rate);
 
@@ -52,7 +54,7 @@ private:
     int buildScope(VornScope scope, int part, const VornSavedBuffer& saved, Blocks& built);
     int buildPatch(int part, const VornSavedBuffer& saved, Blocks& built);
     int buildKit(const VornSavedBuffer& saved, Blocks& built);
-    std::vector<int> install(Blocks built);
+    void install(Blocks built, Change change);
     int load(FourCC magic, int part, std::span<const std::byte> bytes);
     void write(VornChunkWriter& writer, FourCC magic, int part);
     VornNames& namesOf(FourCC magic, int part);
@@ -72,6 +74,12 @@ private:
     std::vector<std::unique_ptr<FIG>> blocks;
     std::vector<const VornSlotCopies*> newestCopies;  // they live until newer ones have taken their place
     std::deque<std::unique_ptr<VornSwap>> swapsUnderWay;
+
+    // The slots that need new copies. A slot is marked before its block is touched, so the two sides come together
+    // again wherever an allocation fails.
+    std::vector<bool> unsent;
+    Change unsentChange = Change::Edit;
+
     VornAutomation::Taken automationTaken{};
     float deviceRate = transport.sampleRate;
 

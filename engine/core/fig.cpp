@@ -69,6 +69,10 @@ int FIG::ParamSet(int index, float value) {
     return KIV_OK;
 }
 
+void FIG::Unmodulate(int index, const FIG& resting) {
+    if (const float value = resting.ParamValue(index); value != ParamValue(index)) ParamSet(index, value);
+}
+
 VornParmInfo FIG::ParamInfo(int index) const {
     const VornParam& from = row(index);
     VornParmInfo info{from.min,          from.max, from.def, from.step, from.vflag,

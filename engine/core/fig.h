@@ -158,6 +158,9 @@ public:
     virtual int ParamSet(int index, float value);
     virtual void ParamChanged(int /*index*/) {}
 
+    // A route has let go of the parameter. Where its set overwrites other rows, a type takes those back too.
+    virtual void Unmodulate(int index, const FIG& resting);
+
     // These are called with an index below the count or inside the table.
     virtual int ParamCount() const { return int(table.size()); }
     virtual float ParamValue(int index) const = 0;                     // the stored value, unless a type derives it
@@ -190,7 +193,8 @@ public:
     int AddChild(FourCC childType, int position = -1);
     int RemoveChild(int index);
     void RemoveAllChildren();
-    int ReplaceChild(int index, std::unique_ptr<FIG> block);
+    int CheckReplace(int index, FourCC childType) const;
+    void ReplaceChild(int index, std::unique_ptr<FIG> block);  // after that check
 
     // ---- Calls with a path. They walk down the children; a block without any ignores the path.
 
@@ -258,7 +262,7 @@ protected:
     VornText PortModeText() const;
 
 private:
-    int CheckAdd(FourCC childType) const;
+    int CheckAdd(FourCC childType, int leaving = 0) const;
     int GroupPropSet(FourCC property, int32_t word, const void* data);
     int GroupPropGet(FourCC property, int32_t& word, void* data);
     std::vector<VornFigTypeRule> AllowedTypes() const;

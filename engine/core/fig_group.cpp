@@ -26,8 +26,9 @@ std::vector<VornFigTypeRule> FIG::AllowedTypes() const {
     return allowed;
 }
 
-int FIG::CheckAdd(FourCC childType) const {
-    if (children.size() >= GroupRule().maxChildren) return KIV_ERR_NOMORE_INSTANCES;
+// `leaving` children of other types make room.
+int FIG::CheckAdd(FourCC childType, int leaving) const {
+    if (children.size() - leaving >= GroupRule().maxChildren) return KIV_ERR_NOMORE_INSTANCES;
     const auto allowed = AllowedTypes();
     const auto rule = std::ranges::find(allowed, childType, &VornFigTypeRule::type);
     if (rule == allowed.end()) return KIV_ERR_FILE_FORMATNOTSUPPORTED;
@@ -59,21 +60,15 @@ void FIG::RemoveAllChildren() {
     while (!children.empty()) RemoveChild(children.size() - 1);
 }
 
-int FIG::ReplaceChild(int index, std::unique_ptr<FIG> block) {
-    auto& blocks = children.blocks;
-    if (block->figID() != children[index].figID()) {
-        if (type->figFlags & kFigFixed) return KIV_ERR_NOT_ALLOWED;
-        // The limits count without the child that leaves.
-        auto leaving = std::move(blocks[size_t(index)]);
-        blocks.erase(blocks.begin() + index);
-        const int result = CheckAdd(block->figID());
-        blocks.insert(blocks.begin() + index, std::move(leaving));
-        if (result < 0) return result;
-    }
-    blocks[size_t(index)] = std::move(block);
+int FIG::CheckReplace(int index, FourCC childType) const {
+    if (childType == children[index].figID()) return KIV_OK;
+    return type->figFlags & kFigFixed ? KIV_ERR_NOT_ALLOWED : CheckAdd(childType, 1);
+}
+
+void FIG::ReplaceChild(int index, std::unique_ptr<FIG> block) {
+    children.blocks[size_t(index)] = std::move(block);
     Bind(*this);
     GroupChanged();
-    return KIV_OK;
 }
 
 void FIG::GroupChanged() {

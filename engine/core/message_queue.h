@@ -16,13 +16,13 @@ public:
         for (uint32_t i = 0; i < Capacity; ++i) cells[i].turn = i;
     }
 
-    // Any thread. False when the queue is full.
-    bool push(const Message& message) {
+    // Any thread. False when the queue is full, or would have fewer than `reserve` cells left for other senders.
+    bool push(const Message& message, uint32_t reserve = 0) {
         uint32_t ticket = nextTicket.load(std::memory_order_relaxed);
         for (;;) {
             Cell& cell = cells[ticket % Capacity];
-            const auto lead = int32_t(cell.turn.load(std::memory_order_acquire) - ticket);
-            if (lead < 0) return false;
+            const int32_t lead = leadOver(ticket);
+            if (lead < 0 || leadOver(ticket + reserve) < 0) return false;
             if (lead > 0) {
                 ticket = nextTicket.load(std::memory_order_relaxed);
             } else if (nextTicket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_relaxed)) {
@@ -51,6 +51,11 @@ private:
         std::atomic<uint32_t> turn;
         Message message;
     };
+
+    // Below 0 while the ticket's cell has a message from the round before, above 0 when the ticket has been used.
+    int32_t leadOver(uint32_t ticket) const {
+        return int32_t(cells[ticket % Capacity].turn.load(std::memory_order_acquire) - ticket);
+    }
 
     std::array<Cell, Capacity> cells;
     std::atomic<uint32_t> nextTicket = 0;

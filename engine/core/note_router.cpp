@@ -52,8 +52,10 @@ void VornNoteRouter::handle(const kivMediaEvent& event) {
     if (event.code == kEvent_Midi) return midi(event);
     if (event.dataA < 0 || event.dataA > kMidiMax) return;
 
+    // A generator's accent may exceed a full key. Routes pass that on; the velocity curves of the blocks end at 1.
+    const float fullest = event.sourceTag == kSource_Generator ? kVornMaxAccent : 1;
     kivMediaEvent checked = event;
-    checked.valueA = event.valueA > 0 ? std::min(event.valueA, 1.0f) : 0;
+    checked.valueA = event.valueA > 0 ? std::min(event.valueA, fullest) : 0;
     if (event.code == kEvent_NoteOn) noteOn(checked);
     if (event.code == kEvent_NoteOff) noteOff(checked);
 }

@@ -150,7 +150,7 @@ void VornAudioSide::publish() {
         int count = 0;
         for (const auto& key : router.keys(part))
             if (count < VornNoteList::kCapacity)
-                keys.set(count++, key.noteOn.dataA, toInt(key.noteOn.valueA * 127 + 0.5f));
+                keys.set(count++, key.noteOn.dataA, toInt(std::min(key.noteOn.valueA, 1.0f) * 127 + 0.5f));
         keys.count = count;
 
         count = 0;

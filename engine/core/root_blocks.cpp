@@ -79,10 +79,13 @@ struct vornfsys_system : VornBlock<vornfsys_system, sysblock::kParamCount> {
         return index == kVoices || index == kSampleRate ? KIV_ERR_PARAM_NOT_WRITEABLE : FIG::ParamSet(index, value);
     }
 
-    void ParamChanged(int) override { apply(); }
+    // A block that is still being loaded may yet be refused.
+    void ParamChanged(int) override {
+        if (!engine->loading) apply();
+    }
 
     int Event(const kivMediaEvent& event) override {
-        if (event.code == kEvent_VoiceUpdate) apply();
+        if (event.code == kEvent_VoiceUpdate || event.code == kEvent_LoadEnd) apply();
         return KIV_OK;
     }
 

@@ -33,10 +33,15 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
 }
 
 void VornRunTree::setSampleRate(float rate) {
+    // All that can fail comes before the first change.
+    const auto fadeLength = size_t(kStealFadeSeconds * rate);
+    for (Part& part : parts)
+        for (auto& fade : part.fades) fade.reserve(fadeLength);
     feedback = std::make_unique<VornFeedbackLine>(rate);
+
     context.feedback = feedback.get();
     for (Part& part : parts) {
-        for (auto& fade : part.fades) fade.assign(size_t(kStealFadeSeconds * rate), 0);
+        for (auto& fade : part.fades) fade.assign(fadeLength, 0);
         part.fadeCount = 0;
     }
 }

@@ -54,6 +54,12 @@ public:
             if (groups[group].ParamChanged(this->Values(), index)) Track(group);
     }
 
+    // The tune rows cannot name every cutoff.
+    void Unmodulate(int index, const FIG& resting) override {
+        const int group = GroupOfTuneRow(index);
+        FIG::Unmodulate(group < 0 ? index : groups[group].rows.hertz(), resting);
+    }
+
     float ParamValue(int index) const override {
         const int group = GroupOfTuneRow(index);
         if (group < 0) return this->param(index);

@@ -21,6 +21,8 @@ struct vornfgen_arp : VornGeneratorBlock<vornfgen_arp, kParamCount> {
     }));
     // clang-format on
 
+    vornfgen_arp() { endsWithKeyVelocity = true; }
+
 private:
     bool takesAnyValue(int index) const override { return index >= kRange && index <= kDuration; }
 

@@ -6,6 +6,15 @@ namespace {
 
 constexpr double kMaxRandomStart = 100000;  // samples
 
+kivMediaEvent generated(FourCC code, int channel, int note, float velocity) {
+    return {.code = code,
+            .sourceTag = kSource_Generator,
+            .channel = channel,
+            .dataA = std::clamp(note, 0, 127),
+            .dataB = toInt(velocity * 127),
+            .valueA = velocity};
+}
+
 }  // namespace
 
 void VornGenerator::Init() {
@@ -61,6 +70,15 @@ VornParmInfo VornGenerator::ParamInfo(int index) const {
     VornParmInfo info = FIG::ParamInfo(index);
     if (index == kClockSource) info.max = float(VornTransport_SlotCount(*this)) + 0.9f;
     return info;
+}
+
+int VornGenerator::pParamGet(VornPath path, int index, float& value, VornText* text) {
+    const int result = FIG::pParamGet(path, index, value, text);
+    if (result == KIV_ERR_NOT_FOUND) {
+        value = 0;
+        if (text) *text = "err-range";
+    }
+    return result;
 }
 
 int VornGenerator::PropSet(FourCC property, int32_t word, const void* data) {
@@ -145,8 +163,7 @@ void VornGenerator::Shred(const VornPass& pass) {
     for (SoundingNote& note : notes()) {
         if (!note.active || (note.offTime > now + pass.count && !releasesAll && isEnabled())) continue;
         note.active = false;
-        note.noteOn.code = kEvent_NoteOff;
-        post(note.noteOn);
+        post(note.noteOff);
     }
     if (isEnabled() && !std::ranges::all_of(notes(), &SoundingNote::active)) playTick();
 
@@ -155,19 +172,14 @@ void VornGenerator::Shred(const VornPass& pass) {
     if (queued > 0) engine->settings.deferTrakEvents ? engine->requestClockPing() : deliver();
 }
 
-void VornGenerator::play(Unit unit, int number, float velocity, float velocityFactor, float division) {
-    velocity *= std::clamp(velocityFactor, 0.0f, 2.0f);
+void VornGenerator::play(Unit unit, int number, float keyVelocity, float velocityFactor, float division) {
+    const int channel = engine->settings.kitMidiChannel;
+    const float velocity = keyVelocity * std::clamp(velocityFactor, 0.0f, kVornMaxAccent);
     const double length = clock.tick(lengthOf(unit)).value_or(0) + VornTransport_DivLength(toInt(division));
     SoundingNote& note = *std::ranges::find_if_not(notes(), &SoundingNote::active);
-    note = {true,
-            {.code = kEvent_NoteOn,
-             .sourceTag = kSource_Generator,
-             .channel = engine->settings.kitMidiChannel,
-             .dataA = std::clamp(number, 0, 127),
-             .dataB = toInt(velocity * 127),
-             .valueA = velocity},
+    note = {true, generated(kEvent_NoteOff, channel, number, endsWithKeyVelocity ? keyVelocity : velocity),
             now + length * meter().samplesPer64th(sampleRate)};
-    post(note.noteOn);
+    post(generated(kEvent_NoteOn, channel, number, velocity));
 }
 
 void VornGenerator::post(const kivMediaEvent& event) {

@@ -6,8 +6,11 @@
 #include "gen/beat_clock.h"
 #include "params/generators.h"
 
-constexpr VornBlockType generatorType(FourCC code, const char* name, uint32_t version = 0x7070) {
-    return {code, name, kMaskGenerator, kFigSource, version};
+inline constexpr uint32_t kGeneratorVersion = 0x7070;
+
+constexpr VornBlockType generatorType(FourCC code, const char* name, uint32_t version = kGeneratorVersion,
+                                      VornParamErrors errors = kModulatorErrors) {
+    return {code, name, kMaskGenerator, kFigSource, version, errors};
 }
 
 inline VornText showTrakId(float id) { return id >= 1 ? showInt<>(id) : "-"; }
@@ -56,6 +59,7 @@ public:
     int ParamSet(int index, float value) override;
     void ParamChanged(int index) override;
     VornParmInfo ParamInfo(int index) const override;
+    int pParamGet(VornPath path, int index, float& value, VornText* text) override;
 
     int PropSet(FourCC property, int32_t word, const void* data) override;
     int PropGet(FourCC property, int32_t& word, void* data) override;
@@ -87,18 +91,19 @@ protected:
     bool isFirstTick(Unit unit) const { return clock.count(lengthOf(kBar)) == 0 && counter(unit) == 0; }
 
     // Starts a note on the tick of `unit`. The factor is limited to 0..2, the division to its table.
-    void play(Unit unit, int note, float velocity, float velocityFactor, float division);
+    void play(Unit unit, int note, float keyVelocity, float velocityFactor, float division);
 
     VornBeatClock clock;
     VornXorShift random;
     int polyphony = 32;
+    bool endsWithKeyVelocity = false;  // a note-off has the velocity of the key, without the factor
 
 private:
     static constexpr uint32_t kMagic = 0x42E07C69;
 
     struct SoundingNote {
         bool active = false;
-        kivMediaEvent noteOn;
+        kivMediaEvent noteOff;
         double offTime = 0;
     };
 

@@ -86,7 +86,8 @@ struct vornfgen_stepseq : VornGeneratorBlock<vornfgen_stepseq, stepseq::kParamCo
     static constexpr VornParam kBlank = VornParam("", 0, 0, 0, 0, showPlain, 0).disabled();
     static constexpr VornParam kStepSpare{"spare", 0, 0, 0, 0, showInt<"%+d">, 0, kParmNoDest};
 
-    static constexpr VornBlockType kType = generatorType(kVornType_StepSeq, "step seq");
+    static constexpr VornBlockType kType =
+        generatorType(kVornType_StepSeq, "step seq", kGeneratorVersion, kMixerErrors);
     // clang-format off
     static constexpr auto kParams = join(drivenRows(1, showPlayLength<"%d steps">), rows({
         kSpare, kSpare,

@@ -2,6 +2,9 @@
 //
 // Every call may be made from any thread at any time, and answers a result code. Those marked "real-time" never
 // allocate, free or wait, and are the only ones for the audio thread.
+//
+// When memory runs out, the load of a kit, a patch or a trak changes nothing. Another edit may have been made although
+// it answers KIV_ERR_BUFFER_FAILALLOC; it is then heard after the next get or set that finds memory.
 #pragma once
 
 #include <cstddef>

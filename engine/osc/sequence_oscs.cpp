@@ -282,6 +282,13 @@ struct vornfosc_quorvelin_eu : VornBlock<vornfosc_quorvelin_eu, quorvelin_eu::kC
         VornSequenceOsc::ParamChanged(index);
     }
 
+    void Unmodulate(int index, const FIG& resting) override {
+        FIG::Unmodulate(index, resting);
+        if (index < kAllWaves) return;
+        for (int wave = 1; wave <= MaxWaves(); ++wave)
+            FIG::Unmodulate(quorvelin_eu::waveParam(wave, index - kAllWaves), resting);
+    }
+
     void Configure() override {
         VornSequenceOsc::Configure();
         sequence.settings.trigger = intParam(kTrigOutput);

@@ -139,5 +139,5 @@ void VornModDestCache::endPass() {
 
 void VornModDestCache::restore() {
     for (auto* chain = first; chain; chain = chain->next)
-        if (std::exchange(chain->modulated, false)) chain->write(chain->resting->ParamValue(chain->index));
+        if (std::exchange(chain->modulated, false)) chain->running->Unmodulate(chain->index, *chain->resting);
 }

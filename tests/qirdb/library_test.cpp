@@ -298,7 +298,9 @@ TEST_F(Library, TraksAreSortedAndLoadedByName) {
     EXPECT_EQ(library().getFactoryTrakName(1), "Broken");
     EXPECT_EQ(library().loadFactoryTrakByName("down", true), KIV_ERR_NOT_FOUND);
     EXPECT_LT(library().loadFactoryTrakByName("Broken", true), KIV_OK);
+    EXPECT_EQ(app->param(kVornSlot_Generator, kPrmID_trak_common_enabled), 1);
     EXPECT_EQ(library().loadFactoryTrakByName("Up", false), KIV_OK);
+    EXPECT_EQ(app->param(kVornSlot_Generator, kPrmID_trak_common_enabled), 0);
 }
 
 TEST_F(Library, AnnouncesWhatChanged) {

@@ -7,6 +7,7 @@
 #include "engine/support/engine_rig.h"
 #include "params/filters.h"
 #include "params/modulators.h"
+#include "params/system.h"
 
 namespace {
 
@@ -94,6 +95,29 @@ TEST_F(Buffers, ARefusedLoadGivesItsCodeAndChangesNothing) {
     EXPECT_EQ(engine.save(), kit);
     engine.render(256);
     EXPECT_EQ(engine.voices(), 1);
+}
+
+TEST_F(Buffers, ARefusedSystemBlockLeavesTheClockAlone) {
+    const Bytes whole = engine.save(kVornPropID_BlockBuffer);
+    Bytes empty(whole.begin(), whole.begin() + 24);
+    const uint32_t size = 16, dataSize = 0;
+    std::memcpy(&empty[4], &size, 4);
+    std::memcpy(&empty[20], &dataSize, 4);
+
+    const VornBlockAddress lfo{kVornSlot_VoiceMods, 1};
+    const std::function<int()> refused[]{
+        [&] { return engine.load(empty, kVornPropID_BlockBuffer); },
+        [&] { return engine.load(whole, kVornPropID_BlockBuffer, lfo); },
+        [&] { return engine.setProp(lfo, kVornPropID_ObjID, int32_t(kVornType_System)); },
+    };
+    double tempo = 90;
+    for (const auto& change : refused) {
+        engine.set(kSystem, sysblock::kTempo, ++tempo);
+        EXPECT_LT(change(), 0);
+        EXPECT_EQ(engine.get(kSystem, sysblock::kTempo), tempo);
+    }
+    EXPECT_EQ(engine.load(whole, kVornPropID_BlockBuffer), KIV_OK);
+    EXPECT_EQ(engine.get(kSystem, sysblock::kTempo), 120);
 }
 
 TEST_F(Buffers, RandomDamageIsRefusedOrPlayedSafely) {

@@ -157,11 +157,52 @@ TEST(Instance, TheRenderPublishesWhatOnlyItKnows) {
     engine.set(kSystem, sysblock::kClockSource, 1);
     engine.noteOn(60);
     engine.render(4800, {{.code = kEvent_Transport, .dataA = kivPackTimeSignature(7, 0), .valueA = 93}});
-    engine.render(1, {{.code = kEvent_Transport, .dataA = kivPackTimeSignature(7, 0), .valueA = NAN}});
     EXPECT_GT(engine.get(envelope, modcommon::kOutput), 0.1);
     EXPECT_EQ(engine.text(kSystem, sysblock::kTempo), "93.0");
     EXPECT_EQ(engine.get(kSystem, sysblock::kTimeSigNumerator), 7);
     EXPECT_EQ(engine.get(kSystem, sysblock::kTimeSigDenominator), 4);
+
+    for (const float nonsense : {NAN, INFINITY, 0.0f, -60.0f}) {
+        engine.render(1, {{.code = kEvent_Transport, .dataA = kivPackTimeSignature(0, 8), .valueA = nonsense}});
+        EXPECT_EQ(engine.get(kSystem, sysblock::kTempo), 93) << nonsense;
+        EXPECT_EQ(engine.get(kSystem, sysblock::kTimeSigNumerator), 4);
+    }
+}
+
+bool flushesSubnormals() {
+    const volatile float tiny = 1e-39f;
+    return tiny * 0.5f == 0;
+}
+
+// The request for a clock ping is the host's one look into a render.
+TEST(Instance, TheRenderFlushesSubnormalsAndGivesTheHostItsModeBack) {
+    bool flushedInside = false;
+    const auto onRequest = [](FourCC request, int, void* flushed) {
+        EXPECT_EQ(request, kVornRequest_ClockPing);
+        *static_cast<bool*>(flushed) = flushesSubnormals();
+    };
+    VornSyn_Destroy();
+    VornSyn_Init({.hostRequest = onRequest, .context = &flushedInside});
+    EngineRig engine;
+    engine.set(kSystem, sysblock::kTrakEvents, 1);
+    engine.setType(kVornSlot_Generator, kVornType_Arpeggiator);
+    engine.noteOn(60);
+    engine.render(256);
+    EXPECT_TRUE(flushedInside);
+    EXPECT_FALSE(flushesSubnormals());
+    VornSyn_Destroy();
+}
+
+TEST(Instance, EveryEngineTypePlaysEachOfItsParts) {
+    for (const FourCC type : {kVornEngine_Velto, kVornEngine_Cadrin, kVornEngine_Qu, kVornEngine_Sarel}) {
+        EngineRig engine(48000, {.engineType = type, .partCount = 2, .maxVoices = 2});
+        ASSERT_EQ(engine.setType(kVornSlot_Osc1, kVornType_Null), KIV_OK);  // of the first part
+        ASSERT_EQ(engine.load(engine.save()), KIV_OK);
+        kivMediaEvent note = kivMakeNoteEvent(kEvent_NoteOn, 69, 100);
+        EXPECT_LT(peak(engine.render(4800, {note}).left), 1e-6) << fourCCText(type);
+        note.channel = 1;
+        EXPECT_GT(amplitudeAt(engine.render(4800, {note}).left, 440, 48000), 0.01) << fourCCText(type);
+    }
 }
 
 // The thread sanitizer's build runs these.
@@ -225,8 +266,8 @@ TEST(Threads, OneRendersWhileOthersPlayEditAndLoad) {
     EXPECT_EQ(engine.voices(), 0);
 }
 
-TEST(Threads, AFloodOfSetsNeverSilencesARender) {
-    EngineRig engine(48000, {.maxVoices = 2});
+TEST(Threads, AFloodOfSetsNeverSilencesARenderNorLosesANote) {
+    EngineRig engine(48000, {.maxVoices = 16});
     engine.noteOn(84);
     engine.render(4800);
     std::atomic<bool> done = false;
@@ -235,7 +276,16 @@ TEST(Threads, AFloodOfSetsNeverSilencesARender) {
         for (int i = 0; i < 100; ++i) engine.setType(kVornSlot_Filter2, kVornType_Ladder);
         done = true;
     });
-    while (!done) EXPECT_GT(peak(engine.render(256).left), 0.01);
+    // One note for each render, at any moment of it.
+    std::atomic<int> renders = 0;
+    const std::jthread player([&] {
+        for (int played = 0; !done; std::this_thread::yield()) {
+            if (played == renders) continue;
+            played = renders;
+            EXPECT_EQ(engine.noteOff(60), KIV_OK);
+        }
+    });
+    for (; !done; ++renders) EXPECT_GT(peak(engine.render(256).left), 0.01);
 }
 
 TEST(Threads, AnInstanceCanBeFreedUnderItsCallers) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "core/registry.h"
 #include "engine/support/engine_rig.h"
 #include "params/generators.h"
+#include "params/modulators.h"
 
 using namespace gencommon;
 
@@ -19,14 +21,17 @@ struct Player : VornContext {
         int number;
         float velocity;
         double on, off = -1;
+        float offVelocity = 0;
     };
 
     explicit Player(FourCC type) : generator(FIG::Create(type, {.engine = this, .slotID = kVornSlot_Generator})) {}
 
     void playGenerated(const kivMediaEvent& event) override {
         if (event.code == kEvent_NoteOn) return notes.push_back({event.dataA, event.valueA, now});
-        std::ranges::find_if(notes, [&](const Note& note) { return note.number == event.dataA && note.off < 0; })->off =
-            now;
+        const auto ending =
+            std::ranges::find_if(notes, [&](const Note& note) { return note.number == event.dataA && note.off < 0; });
+        ending->off = now;
+        ending->offVelocity = event.valueA;
     }
 
     void set(int index, double value) { EXPECT_EQ(generator->ParamSet(index, float(value)), KIV_OK); }
@@ -77,6 +82,23 @@ TEST(Arpeggiator, PlaysEachOrder) {
         for (const int key : keys) EXPECT_EQ(arp.press(key), KIV_OK_IGNORE_EVENT);
         EXPECT_EQ(arp.next(notes.size()), notes) << pattern;
         EXPECT_FLOAT_EQ(arp.notes[0].velocity, 0.6f);
+        EXPECT_FLOAT_EQ(arp.notes[0].offVelocity, 0.5f);
+    }
+}
+
+TEST(Generators, RandomOrdersReachEveryNoteAndNoOther) {
+    Player arp(kVornType_Arpeggiator), sequencer(kVornType_StepSeq);
+    arp.set(arpeggiator::kPattern, double(arpeggiator::kRandom));
+    arp.set(arpeggiator::kRange, double(arpeggiator::kUp1));
+    arp.press(64);
+    sequencer.set(stepseq::kPattern, double(stepseq::kRandom));
+    for (int step = 0; step < 5; ++step)
+        sequencer.set(stepseq::stepParam(step, stepseq::kStepNote), std::array{0, 4, 12, 16, 1}[size_t(step)]);
+    for (Player* player : {&arp, &sequencer}) {
+        player->press(60);
+        const auto notes = player->next(60);
+        EXPECT_EQ(std::set(notes.begin(), notes.end()), std::set({60, 64, 72, 76}));
+        EXPECT_NE(std::ranges::adjacent_find(notes), notes.end());
     }
 }
 
@@ -133,6 +155,59 @@ TEST(Metronome, AccentsTheBar) {
     clicks.press(60);
     EXPECT_EQ(clicks.next(7), std::vector({63, 60, 60, 63, 60, 60, 63}));
     EXPECT_FLOAT_EQ(clicks.notes[1].velocity, 0.35f);
+}
+
+TEST(Generators, AnAccentReachesTheRoutesBeyondAFullKey) {
+    for (const auto& [factor, expected] : {std::pair{1.2, 1.2f}, {1e9, 2.0f}, {-1.0, 0.0f}}) {
+        EngineRig engine;
+        const auto state = engine.add({kVornSlot_VoiceMods}, kVornType_VoiceState);
+        engine.setType(kVornSlot_Generator, kVornType_Arpeggiator);
+        engine.set({kVornSlot_Generator}, arpeggiator::kVelocity, factor);
+        engine.noteOn(60, 127);
+        engine.render(256);
+        EXPECT_FLOAT_EQ(engine.get(state, vctlstate::kOnVelocity), expected);
+
+        VornNoteList held;
+        engine.getProp({kVornSlot_System}, kVornPropID_HeldNotes, 0, &held);
+        EXPECT_EQ(held.entries[0].value, expected > 0 ? 127 : 0);
+    }
+}
+
+TEST(Generators, AnswerAGetBeyondTheirParameters) {
+    float value = 1;
+    VornText text;
+    EXPECT_EQ(Player(kVornType_StepSeq).generator->pParamGet(0, 340, value, &text), KIV_ERR_INVALID_PARAM);
+    EXPECT_EQ(Player(kVornType_Arpeggiator).generator->pParamGet(1, 45, value, &text), KIV_ERR_NOT_FOUND);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(text.view(), "err-range");
+}
+
+TEST(Generators, ANoteKeepsItsLengthWhenTheClockRewindsOrStands) {
+    for (const int trigger : {kResetTrig, kFreezeGate}) {
+        Player arp(kVornType_Arpeggiator);
+        arp.press(60);
+        arp.next(9);
+        arp.set(trigger, 1);
+        while (arp.now < 5 * kRate) arp.step();
+        EXPECT_NEAR(arp.notes[8].off - arp.notes[8].on, kRate / 4, kSubBlock) << trigger;
+    }
+}
+
+TEST(Generators, DeferredNotesWaitForThePingAndNoneIsLost) {
+    Player direct(kVornType_Arpeggiator), deferred(kVornType_Arpeggiator);
+    deferred.settings.deferTrakEvents = true;
+    for (Player* arp : {&direct, &deferred}) {
+        arp->set(kBeatXDiv, 0);
+        arp->press(60);
+        arp->step();
+        EXPECT_EQ(arp->notes.size(), arp == &direct);
+        while (arp->now < 10 * kRate) arp->step();
+        arp->set(kEnabled, 0);
+        arp->step();
+        arp->generator->Event({.code = kEvent_ClockPing});
+    }
+    EXPECT_EQ(deferred.notes.size(), direct.notes.size());
+    EXPECT_EQ(std::ranges::count(deferred.notes, -1, &Player::Note::off), 0);
 }
 
 TEST(GeneratorClock, DoesNotDriftInTenMinutes) {

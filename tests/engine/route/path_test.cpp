@@ -3,6 +3,7 @@
 
 #include "engine/route/route_rig.h"
 #include "engine/support/allocation_guard.h"
+#include "params/filters.h"
 #include "params/modulators.h"
 #include "params/oscillators.h"
 #include "params/system.h"
@@ -136,6 +137,35 @@ TEST_F(Modulation, AMutedRouteKeepsItsValueAndOneThatGoesGivesItBack) {
     engine.add({kVornSlot_KitControls}, kVornType_Control);  // two edits between the same two passes
     engine.setType(kRoutes.slot, kVornType_Routes);
     EXPECT_NEAR(probed(), 2, kClose);
+}
+
+TEST(RouteRemoval, GivesBackTheRowsThatItsDestinationOverwrites) {
+    using namespace quorvelin_eu;
+    const struct {
+        FourCC slot, type;
+        int setRow;
+        double value;
+        int routedRow;
+    } cases[]{
+        {kVornSlot_Osc1, kVornType_OscQuorvelinEU, waveParam(1, kWaveLevel), 0.25, kAllWaves + int(kWaveLevel)},
+        {kVornSlot_Filter1, kVornType_Ladder, xladder::kCutoffF, 18000, xladder::kTuneNote},  // above the highest note
+    };
+    for (const auto& [slot, type, setRow, value, routedRow] : cases) {
+        EngineRig plain(48000, {.maxVoices = 1}), routed(48000, {.maxVoices = 1});
+        const auto control = addControl(routed, 1, 0.5);
+        for (EngineRig* rig : {&plain, &routed}) {
+            rig->setType(slot, type);
+            rig->set({slot}, setRow, value);
+            rig->noteOn(69);
+        }
+        const auto dest = route(routed, control, stdcontrol::kTarget, {slot}, routedRow, -1);
+        for (EngineRig* rig : {&plain, &routed}) rig->render(4800);
+        ASSERT_EQ(routed.remove(dest), KIV_OK);
+        for (EngineRig* rig : {&plain, &routed}) rig->render(4800);
+        const double expected = amplitudeAt(plain.render(4800).left, 11000, 48000);
+        EXPECT_GT(expected, 1e-5);
+        EXPECT_NEAR(amplitudeAt(routed.render(4800).left, 11000, 48000), expected, 0.02 * expected) << routedRow;
+    }
 }
 
 TEST_F(Modulation, WildValuesAreRefusedOrStayFinite) {

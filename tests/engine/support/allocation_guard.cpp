@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace {
 
-thread_local long calls = 0;
+thread_local long calls = 0, untilInterrupt = 0;
+thread_local const std::function<void()>* pendingInterrupt = nullptr;
 
 void* take(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) noexcept {
     ++calls;
@@ -18,7 +20,11 @@ void* take(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) 
 #endif
 }
 
-void* orThrow(void* memory) { return memory ? memory : throw std::bad_alloc(); }
+void* takeOrThrow(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
+    if (pendingInterrupt && untilInterrupt-- == 0) (*std::exchange(pendingInterrupt, nullptr))();
+    void* const memory = take(size, alignment);
+    return memory ? memory : throw std::bad_alloc();
+}
 
 void giveBack(void* memory) noexcept {
     calls += memory != nullptr;
@@ -33,10 +39,17 @@ void giveBack(void* memory) noexcept {
 
 long heapCalls() { return calls; }
 
+bool interruptAllocation(long n, const std::function<void()>& interrupt, const std::function<void()>& work) {
+    untilInterrupt = n;
+    pendingInterrupt = &interrupt;
+    work();
+    return !std::exchange(pendingInterrupt, nullptr);
+}
+
 // The array forms call these.
-void* operator new(std::size_t size) { return orThrow(take(size)); }
+void* operator new(std::size_t size) { return takeOrThrow(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return take(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return orThrow(take(size, std::size_t(alignment))); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return takeOrThrow(size, std::size_t(alignment)); }
 void operator delete(void* memory) noexcept { giveBack(memory); }
 void operator delete(void* memory, std::size_t) noexcept { giveBack(memory); }
 void operator delete(void* memory, std::align_val_t) noexcept { giveBack(memory); }

@@ -33,9 +33,8 @@ public:
 
     // NaN when the get fails.
     float get(VornBlockAddress block, int index) {
-        float value = NAN;
-        VornSyn_ParamGet(id, 0, block.slot, block.path, index, value);
-        return value;
+        float value;
+        return VornSyn_ParamGet(id, 0, block.slot, block.path, index, value) < 0 ? NAN : value;
     }
 
     std::string text(VornBlockAddress block, int index) {
