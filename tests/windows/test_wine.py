@@ -58,8 +58,9 @@ def strongest_note_name(signal):
         turn = -2j * cmath.pi * frequency / RATE
         return abs(sum(sample * cmath.exp(turn * i) for i, sample in enumerate(signal))) ** 2
 
+    # Below 880 Hz only: the third partial of an A is an E.
     names = "A A# B C C# D D# E F F# G G#".split()
-    return max(names, key=lambda name: sum(power(a * 2 ** (names.index(name) / 12)) for a in (110, 220, 440, 880)))
+    return max(names, key=lambda name: sum(power(a * 2 ** (names.index(name) / 12)) for a in (220, 440)))
 
 
 class Program(unittest.TestCase):
