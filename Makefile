@@ -2,6 +2,8 @@
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
+SOAK_SECONDS ?= 600
+SOAK_SEED ?= 1
 CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS) --test-dir
 
 # $(call build,FOLDER,CMAKE OPTIONS,TARGETS)
@@ -10,7 +12,7 @@ define build
 	cmake --build $(1) -j $(JOBS) $(if $(3),--target $(3))
 endef
 
-.PHONY: all run install test test-format test-native test-sanitizers bench fuzz format clean build-packages test-packages
+.PHONY: all run install test test-format test-native test-sanitizers bench fuzz soak format clean build-packages test-packages
 .PHONY: windows test-windows
 .NOTPARALLEL:
 
@@ -56,8 +58,9 @@ test-sanitizers: build-packages test-packages
 	$(call build,build/asan-app,-DQUORVELIN_SANITIZE=address$(comma)undefined -DQUORVELIN_DIAGNOSTICS=ON, \
 		test_ux test_plugin test_diagnostics)
 	$(CTEST) build/asan-app -R '^test_(ux|plugin|diagnostics)$$'
-	$(call build,build/tsan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=thread,test_engine_core)
-	build/tsan/bin/test_engine_core --gtest_filter='Threads.*'
+	$(call build,build/tsan-app,-DQUORVELIN_SANITIZE=thread,test_engine_core test_plugin)
+	build/tsan-app/bin/test_engine_core --gtest_filter='Threads.*'
+	GTEST_FILTER='Soak.*' $(CTEST) build/tsan-app -R '^test_plugin$$'
 
 test-windows: windows test-packages
 	@scripts/install-packages wine
@@ -72,6 +75,11 @@ fuzz: build-packages
 	$(call build,build/fuzz,-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
 		-DQUORVELIN_SANITIZE=address$(comma)undefined$(comma)fuzzer-no-link,fuzz_buffers fuzz_calls fuzz_kit_file fuzz_sound_file)
 	scripts/fuzz $(FUZZ_SECONDS)
+
+soak: build-packages test-packages
+	$(call build,build/asan-app,-DQUORVELIN_SANITIZE=address$(comma)undefined,test_plugin)
+	$(call build,build/tsan-app,-DQUORVELIN_SANITIZE=thread,test_plugin)
+	scripts/soak $(SOAK_SECONDS) $(SOAK_SEED) build/asan-app build/tsan-app
 
 format: test-packages
 	scripts/format

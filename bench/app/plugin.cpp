@@ -21,8 +21,11 @@ double residentMegabytes() {
 struct Instance {
     explicit Instance(PluginHost& host) : plugin(host.load()) {}
 
+    void select(const std::string& name) {
+        if (!player.selectProgram(name)) throw std::runtime_error("There is no program \"" + name + "\".");
+    }
+
     void holdChord() {
-        if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");
         for (int voice = 0; voice < kVoices; ++voice) player.noteOn(kLowestNote + voice);
         player.render(0.25);
     }
@@ -31,31 +34,30 @@ struct Instance {
     PluginPlayer player{*plugin, kRate, kFrames};
 };
 
-void measureFurtherInstances(PluginHost& host) {
+void measureFurtherInstances(PluginHost& host, const std::string& preset) {
     std::vector<std::unique_ptr<Instance>> further;
-    const auto addInstance = [&] { further.push_back(std::make_unique<Instance>(host)); };
-
     const double before = residentMegabytes();
-    for (int i = 0; i < kFurtherInstances; ++i) {
-        addInstance();
-        further.back()->holdChord();
-        stateOf(*further.back()->plugin);  // lets the engine free the kit that it has replaced, as the next tick would
-    }
-    const double withChord = residentMegabytes();
-    const double loading = bench::medianNanoseconds(addInstance, kFurtherInstances, CLOCK_MONOTONIC);
-    std::printf("a further instance     %8.1f ms\n", loading / 1e6);
-    std::printf("a further instance     %8.1f MB with those 32 voices, %.1f MB with the preset that it starts with\n",
-                (withChord - before) / kFurtherInstances, (residentMegabytes() - withChord) / kFurtherInstances);
+    const double loading = bench::medianNanoseconds([&] { further.push_back(std::make_unique<Instance>(host)); },
+                                                    kFurtherInstances, CLOCK_MONOTONIC);
+    for (const auto& instance : further) instance->holdChord();
+    std::printf("a further instance     %8.1f ms until it can play \"%s\"\n", loading / 1e6, preset.c_str());
+    std::printf("a further instance     %8.1f MB with 32 of its notes held\n",
+                (residentMegabytes() - before) / kFurtherInstances);
 }
 
 void measure() {
     PluginHost host(PluginFormat::vst3, "Quorvelin");
     Instance first(host);
+    const std::string startPreset = first.plugin->getProgramName(first.plugin->getCurrentProgram()).toStdString();
+    measureFurtherInstances(host, startPreset);
+
+    const double idleSecond = bench::medianNanoseconds([&] { first.player.render(1); });
+    std::printf("no note                %8.2f %% of a core with \"%s\"\n", idleSecond / 1e9 * 100, startPreset.c_str());
+
+    first.select("Three Saws");
     first.holdChord();
     const double second = bench::medianNanoseconds([&] { first.player.render(1); });
     std::printf("Three Saws, 32 voices  %8.1f ns per voice and sample\n", second / kRate / kVoices);
-
-    measureFurtherInstances(host);
 
     const int presets = first.plugin->getNumPrograms() - 1;
     int turn = 0;

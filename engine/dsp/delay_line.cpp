@@ -19,7 +19,7 @@ float glideCutoff(float amount, float centreHz, float fastestHz) {
 void VornDelayGlide::setCutoff(float hz, float rate) { coefficient_ = onePoleCoefficient(hz, rate); }
 
 void VornDelayLine::Restart() {
-    writePos_ = 0;
+    writePos_ = lapPos_ = 0;
     reverseCount_ = 0;
     fadeTarget_ = 1;
     fade_ = 0;
@@ -81,7 +81,8 @@ template <float (VornDelayLine::*kRead)(VornDelayLine::Samples), bool kRecord>
 void VornDelayLine::render(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix) {
     if (samples.empty()) return;
     arriveIfEmpty();
-    previousWritePos_ = writePos_;
+    previousLapPos_ = lapPos_;
+    if constexpr (kRecord) lapPos_ = (lapPos_ + int(in.size())) % kLapLength;
     VornDelayLine line = *this;  // a local stays in registers
     for (size_t i = 0; i < in.size(); ++i) {
         const float x = in[i] * mix.inGain;

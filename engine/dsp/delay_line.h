@@ -62,6 +62,8 @@ public:
     static constexpr float kDefaultGlideHz = 0.41869f;
     // The storage of a line that lives inside a block: 40.88 ms at 200 kHz.
     static constexpr int kInlineLength = 8184;
+    // Routes can follow a line's position, so that goes round in this many samples however long the storage is.
+    static constexpr int kLapLength = 600001;
 
     VornDelayGlide delay{kDefaultGlideHz};
 
@@ -81,10 +83,10 @@ public:
     void RestartReverse() { reverseCount_ = 0; }
     void SetFreeze(bool on);
 
-    // Whether the write position went back to the start during the last kernel call.
-    bool Wrapped() const { return writePos_ < previousWritePos_; }
-    // How many whole delays the write position is from the start.
-    float Position() const { return float(writePos_ / delay.target()); }
+    // Whether a new lap began during the last kernel call.
+    bool Wrapped() const { return lapPos_ < previousLapPos_; }
+    // How many whole delays the kernels have written in this lap.
+    float Position() const { return float(lapPos_ / delay.target()); }
 
     // A line that holds nothing has nothing to glide over. The kernels begin with this.
     void arriveIfEmpty() {
@@ -125,8 +127,9 @@ private:
     void setFadeCutoff(float hz);
 
     int writePos_ = 0;
-    int previousWritePos_ = 0;
     int written_ = 0;
+    int lapPos_ = 0;
+    int previousLapPos_ = 0;
 
     bool freeze_ = false;
     int holdCount_ = 0;  // samples left in this pass of the frozen loop

@@ -32,11 +32,15 @@ struct vornfefx_delay : VornTriggeredBlock<vornfefx_delay, kParamCount> {
     // clang-format on
 
     void Init() override {
-        for (VornPooledDelay& line : lines) line.allocate(kLongestDelayLine);
+        allocateLines();
         FIG::Init();
     }
 
-    void RateChanged() override { updateDelays(); }
+    void RateChanged() override {
+        allocateLines();
+        updateDelays();
+    }
+
     void LoadFinished() override { clear(); }
 
     int Event(const kivMediaEvent& event) override {
@@ -104,6 +108,10 @@ struct vornfefx_delay : VornTriggeredBlock<vornfefx_delay, kParamCount> {
     }
 
 private:
+    void allocateLines() {
+        for (VornPooledDelay& line : lines) line.allocateSeconds(kLongestDelaySeconds, sampleRate);
+    }
+
     void clear() { std::ranges::for_each(lines, &VornDelayLine::Reset); }
 
     void setTime(float seconds) {

@@ -90,11 +90,15 @@ struct vornfefx_delaydual
     // clang-format on
 
     void Init() override {
-        for (VornPooledDelay& line : lines) line.allocate(kLongestDelayLine);
+        allocateLines();
         FIG::Init();
     }
 
-    void RateChanged() override { updateDelays(); }
+    void RateChanged() override {
+        allocateLines();
+        updateDelays();
+    }
+
     void LoadFinished() override { Triggered(kResetClearTrig); }
 
     int Event(const kivMediaEvent& event) override {
@@ -158,6 +162,11 @@ struct vornfefx_delaydual
     }
 
 private:
+    // A reversed stage reads back as far as twice its delay.
+    void allocateLines() {
+        for (VornPooledDelay& line : lines) line.allocateSeconds(2 * kLongestDelaySeconds, sampleRate);
+    }
+
     void stageParamChanged(size_t stage, int index) {
         const StageRows& own = kStageRows[stage];
         VornDelayLine& line = lines[stage];

@@ -15,7 +15,7 @@ inline int wholeSamples(double seconds, float sampleRate) { return int(seconds *
 // Samples that the copies of a block share, and that go with the last of them. Only one running copy may use them.
 class VornPoolLine {
 public:
-    // In Init. Zeroing also maps the pages, which the render would otherwise have to wait for.
+    // In Init or RateChanged. Zeroing also maps the pages, which the render would otherwise have to wait for.
     void allocate(int length) { storage.make(size_t(length)); }
 
     std::span<float> samples(const FIGOBJ& block) const {
@@ -28,7 +28,13 @@ private:
 };
 
 // A delay line with its pool line.
-struct VornPooledDelay : VornDelayLine, VornPoolLine {};
+struct VornPooledDelay : VornDelayLine, VornPoolLine {
+    // Leaves it empty, and no longer than this rate needs: the lines are most of an instance's memory.
+    void allocateSeconds(double seconds, float sampleRate) {
+        allocate(std::min(wholeSamples(seconds, sampleRate) + 1, kLongestDelayLine));
+        Reset();
+    }
+};
 
 // A time in seconds, or a division of a clock. One knob position (0..1) sets both.
 struct VornSyncedTime {

@@ -160,6 +160,24 @@ TEST_F(Processor, ReleasesThatAFloodOrABypassSwallowsStillEndTheirNotes) {
     EXPECT_EQ(soundingVoices(), 0);
 }
 
+TEST_F(Processor, WithNoKeyDownAChangeOfPresetIsSilent) {
+    const auto levelAfterLoading = [this](int program) {
+        processor.setCurrentProgram(program);
+        const auto sound = player.render(0.25);
+        return std::max(peak(sound.left), peak(sound.right));
+    };
+    constexpr int kChord[] = {36, 55, 64};
+    ASSERT_GT(processor.getNumPrograms(), 100);
+    for (int program = 1; program < processor.getNumPrograms(); ++program) {
+        // The one before has just been played, and its voices and effects still ring.
+        EXPECT_LT(decibels(levelAfterLoading(program)), -140) << processor.getProgramName(program);
+        for (const int key : kChord) player.send(MidiMessage::noteOn(1, key, 1.f));
+        player.render(0.1);
+        for (const int key : kChord) player.noteOff(key);
+        player.render(0.001);
+    }
+}
+
 TEST_F(Processor, TheAudioThreadNeitherAllocatesNorLocksWhileOthersLoadSounds) {
     const auto bareSaw = stateOf(processor);
     const std::unique_ptr<juce::AudioProcessorEditor> window(processor.createEditorIfNeeded());

@@ -22,10 +22,17 @@ struct DelayLine : testing::Test {
 TEST_F(DelayLine, RepeatsAnImpulseAcrossTheEndOfItsStorage) {
     line.delay.jumpTo(3);
     EXPECT_EQ(run({1, 0, 0, 0, 0, 0, 0}, {.feedback = 0.5f}), (Signal{0, 0, 0, 1, 0, 0, 0.5f}));
-    EXPECT_FALSE(line.Wrapped());
-    EXPECT_EQ(line.Position(), 2);
     EXPECT_EQ(run({0, 0, 0}, {.feedback = 0.5f}), (Signal{0, 0, 0.25f}));
+}
+
+TEST_F(DelayLine, ItsPositionGoesRoundInALapThatTheStorageDoesNotShorten) {
+    line.delay.jumpTo(3);
+    run(Signal(10));
+    EXPECT_FALSE(line.Wrapped());
+    EXPECT_EQ(line.Position(), 3);
+    run(Signal(VornDelayLine::kLapLength - 7));
     EXPECT_TRUE(line.Wrapped());
+    EXPECT_EQ(line.Position(), 1);
 }
 
 TEST_F(DelayLine, ResetForgetsTheSamplesAndRestartKeepsThem) {

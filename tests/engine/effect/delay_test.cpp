@@ -123,6 +123,16 @@ TEST(DelayDual, OneInputInPlaceIsDryOnBothSidesAndTimesFollowTheRate) {
     EXPECT_EQ(echoesOf(out.right), (Echoes{{0, 0.5f}, {3840, 1}}));
 }
 
+TEST(Delays, TheirLinesGrowWithTheRate) {
+    FilterRig single(kVornType_Delay, {{fxdelay::kTime, 3}});
+    single->SetSampleRate(96000);
+    EXPECT_EQ(echoesOf(impulseResponse(single, 290000).left), (Echoes{{288000, 1}}));
+
+    FilterRig dual(kVornType_DelayDual, dualTimes({{fxdual::kATime, 1}}));
+    dual->SetSampleRate(96000);
+    EXPECT_EQ(echoesOf(impulseResponse(dual, 290000).left), (Echoes{{960 + 288000, 1}}));
+}
+
 TEST(DelayDual, AFrozenStageLoopsWhileTheOtherChainEnds) {
     FilterRig rig(kVornType_DelayDual, dualTimes(), 48000);
     impulseResponse(rig, 1000);
