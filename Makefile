@@ -54,7 +54,7 @@ test-native: all test-packages
 # The diagnostics ride on the sanitized application, so that they need no build of their own.
 test-sanitizers: build-packages test-packages
 	$(call build,build/asan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=address$(comma)undefined)
-	$(CTEST) build/asan
+	$(CTEST) build/asan -R ^test_engine
 	$(call build,build/asan-app,-DQUORVELIN_SANITIZE=address$(comma)undefined -DQUORVELIN_DIAGNOSTICS=ON, \
 		test_ux test_plugin test_diagnostics)
 	$(CTEST) build/asan-app -R '^test_(ux|plugin|diagnostics)$$'

@@ -19,7 +19,7 @@ PANIC = (1001, 52)
 PRESET_NAME, FACTORY_BANK, USER_BANK, FIRST_PRESET = (515, 50), (350, 83), (350, 134), (560, 86)
 PATTERN_NAME, SECOND_PATTERN, ARP_SWITCH = (858, 50), (850, 108), (842, 111)
 SAVE_MENU, SETTINGS = (662, 52), (738, 52)
-MACRO_A1, LEFT_PAD, RIGHT_PAD = (120, 170), (159, 482), (871, 482)
+MACRO_A1, MACRO_A4, LEFT_PAD, RIGHT_PAD = (120, 170), (220, 250), (159, 482), (871, 482)
 SHOW_OSC1, EDIT_WAVE, WAVE_VARIANT = (529, 94), (715, 502), (592, 498)
 NAME_OK, ALERT_OK, SETTINGS_DONE = (620, 470), (512, 430), (512, 584)
 LANGUAGE, THEME, AUDIO_INPUT, VOICES, BUFFER_SIZE = (580, 211), (580, 261), (580, 311), (390, 451), (770, 451)
@@ -67,8 +67,9 @@ def plays_and_shows_it(program, pictures):
 
 
 def macros_pads_and_ring_respond(program, pictures):
+    program.drag(MACRO_A4, 0, 300)  # the default preset's glitter, which passes by its filters
     program.drag(MACRO_A1, 0, 300)
-    dull = brightness(play(program))
+    dull = min(brightness(play(program)) for _ in range(2))  # the first holds the echoes of the note before
     program.drag(MACRO_A1, 0, -300)
     bright = brightness(play(program))
     assert bright > 1.5 * dull, f"the first macro takes the brightness from {dull} to {bright}"

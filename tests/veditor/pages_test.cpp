@@ -52,6 +52,7 @@ TEST_F(PagesTest, EveryTabOpensForEveryFactoryKit) {
         SCOPED_TRACE(preset.name);
         ASSERT_GE(app->patches().selectPresetByID(preset.presetID), 0);
         visitEveryPage([](auto&) {});
+        drainMessages();  // JUCE's queue takes quadratic time over a long backlog
         ASSERT_THAT(takeLog(), Not(HasSubstr("KIVERR")));
     }
 }

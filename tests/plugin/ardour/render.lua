@@ -20,4 +20,5 @@ export:set_folder(folder)
 export:set_range(0, 96000)
 assert(export:set_preset("75969a1c-3133-4694-864b-a1fa50e43348"), "no export preset")  -- WAV at the session's rate
 assert(export:check_outputs() and export:run_export(), "the export failed")
+io.open(folder .. "/exported", "w"):close()
 close_session()
