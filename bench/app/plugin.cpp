@@ -6,6 +6,7 @@
 #include "bench.h"
 #include "plugin/support/host.h"
 #include "plugin/support/player.h"
+#include "source/running_app.h"
 
 namespace {
 
@@ -45,6 +46,29 @@ void measureFurtherInstances(PluginHost& host, const std::string& preset) {
                 (residentMegabytes() - before) / kFurtherInstances);
 }
 
+// Some banks are not among a host's programs.
+std::vector<juce::MemoryBlock> statesOfAllPresets() {
+    RunningApp app;
+    app.patches().clearSearch();
+    std::vector<juce::MemoryBlock> states(size_t(app.patches().getNumPresets()));
+    for (int preset = 0; auto& state : states) {
+        app.patches().selectPresetAt(preset++);
+        app.zuxaGetStateData(state);
+    }
+    return states;
+}
+
+void measureChanges(Instance& instance, const char* kind, int count, auto load) {
+    int turn = 0;
+    const double change = bench::medianNanoseconds(
+        [&] {
+            load(turn++);
+            instance.player.render(kFrames / kRate);
+        },
+        count, CLOCK_MONOTONIC);
+    std::printf("a preset change        %8.1f ms, the median of %d %s\n", change / 1e6, count, kind);
+}
+
 void measure() {
     PluginHost host(PluginFormat::vst3, "Quorvelin");
     Instance first(host);
@@ -59,15 +83,11 @@ void measure() {
     const double second = bench::medianNanoseconds([&] { first.player.render(1); });
     std::printf("Three Saws, 32 voices  %8.1f ns per voice and sample\n", second / kRate / kVoices);
 
-    const int presets = first.plugin->getNumPrograms() - 1;
-    int turn = 0;
-    const double change = bench::medianNanoseconds(
-        [&] {
-            first.plugin->setCurrentProgram(1 + turn++ % presets);
-            first.player.render(kFrames / kRate);
-        },
-        std::max(presets, 21), CLOCK_MONOTONIC);
-    std::printf("a preset change        %8.1f ms, the median of %d presets\n", change / 1e6, presets);
+    measureChanges(first, "programs", first.plugin->getNumPrograms() - 1,
+                   [&](int turn) { first.plugin->setCurrentProgram(1 + turn); });
+    const auto states = statesOfAllPresets();
+    measureChanges(first, "presets, each loaded as a state", int(states.size()),
+                   [&](int turn) { host.setBareState(*first.plugin, states[size_t(turn)]); });
 }
 
 const bench::Command command("plugin", [] {

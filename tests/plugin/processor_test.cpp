@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "kivapp.h"
+#include "kivqir/kivqir_db.h"
 #include "params/system.h"
 #include "plug_layers.h"
 #include "plug_processor.h"
@@ -161,16 +162,18 @@ TEST_F(Processor, ReleasesThatAFloodOrABypassSwallowsStillEndTheirNotes) {
 }
 
 TEST_F(Processor, WithNoKeyDownAChangeOfPresetIsSilent) {
-    const auto levelAfterLoading = [this](int program) {
-        processor.setCurrentProgram(program);
+    kivqir_db& library = *processor.getApp().zuxaGetPatchDB();  // not every preset is a host's program
+    library.clearSearch();
+    const auto levelAfterLoading = [&](int preset) {
+        library.selectPresetAt(preset);
         const auto sound = player.render(0.25);
         return std::max(peak(sound.left), peak(sound.right));
     };
     constexpr int kChord[] = {36, 55, 64};
-    ASSERT_GT(processor.getNumPrograms(), 100);
-    for (int program = 1; program < processor.getNumPrograms(); ++program) {
+    ASSERT_GE(library.getNumPresets(), processor.getNumPrograms());
+    for (int preset = 0; preset < library.getNumPresets(); ++preset) {
         // The one before has just been played, and its voices and effects still ring.
-        EXPECT_LT(decibels(levelAfterLoading(program)), -140) << processor.getProgramName(program);
+        EXPECT_LT(decibels(levelAfterLoading(preset)), -140) << library.getPresetAt(preset).name;
         for (const int key : kChord) player.send(MidiMessage::noteOn(1, key, 1.f));
         player.render(0.1);
         for (const int key : kChord) player.noteOff(key);
