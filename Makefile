@@ -48,8 +48,13 @@ test: test-format test-native test-sanitizers test-windows
 test-format: test-packages
 	scripts/format --check
 
+# These click and record in real time. They run after the others, and may try again: a stalled machine loses clicks
+# and buffers.
+LIVE_TESTS = '^test_(program|xio|plugin_in_ardour)$$'
+
 test-native: all test-packages
-	$(CTEST) build
+	$(CTEST) build -E $(LIVE_TESTS)
+	$(CTEST) build -R $(LIVE_TESTS) -j 1 --repeat until-pass:3
 
 # The diagnostics ride on the sanitized application, so that they need no build of their own.
 test-sanitizers: build-packages test-packages

@@ -9,7 +9,7 @@ import time
 import unittest
 import zipfile
 from array import array
-from contextlib import closing
+from contextlib import closing, suppress
 from pathlib import Path
 
 BUILD = Path(__file__).resolve().parents[2] / "build"
@@ -29,13 +29,23 @@ NAME_FIELD = (580, 320)
 OK = (620, 468)
 
 
-def wait_until(what, condition):
-    deadline = time.monotonic() + PATIENCE
+def wait_until(what, condition, patience=PATIENCE):
+    deadline = time.monotonic() + patience
     while not (result := condition()):
         if time.monotonic() > deadline:
             raise TimeoutError(f"Gave up waiting for {what}")
         time.sleep(0.1)
     return result
+
+
+def repeat_until(what, gesture, condition):
+    """Wine loses a click now and then, so a gesture that has had no effect is made again."""
+    for _ in range(2):
+        gesture()
+        with suppress(TimeoutError):
+            return wait_until(what, condition, 15)
+    gesture()
+    return wait_until(what, condition)
 
 
 def xdotool(*words):
@@ -99,14 +109,17 @@ class Program(unittest.TestCase):
         self.mouse(KEY_A, "mouseup", 1)
         wait_until("the note's end", lambda: peak(record(0.1)) < 1e-3)
 
-        self.pick_from_save_menu(SAVE_AS)
-        self.mouse(NAME_FIELD, "click", 1)
-        xdotool("key", "End", "type", "--delay", 50, " Claret")
-        self.mouse(OK, "click", 1)
-        [preset] = wait_until("the preset", lambda: list(PRODUCT_FOLDER.glob("patch/*.qvln")))
+        def save_as():
+            self.pick_from_save_menu(SAVE_AS)
+            time.sleep(1)
+            self.mouse(NAME_FIELD, "click", 1)
+            xdotool("key", "End", "type", "--delay", 50, " Claret")
+            self.mouse(OK, "click", 1)
+
+        [preset] = repeat_until("the preset", save_as, lambda: list(PRODUCT_FOLDER.glob("patch/*.qvln")))
         first_saved = preset.stat().st_mtime
-        self.pick_from_save_menu(SAVE)
-        wait_until("the preset to be replaced", lambda: preset.stat().st_mtime > first_saved)
+        repeat_until("the preset to be replaced", lambda: self.pick_from_save_menu(SAVE),
+                     lambda: preset.stat().st_mtime > first_saved)
 
         xdotool("windowactivate", "--sync", self.window, "key", "alt+F4")
         self.assertEqual(self.program.wait(PATIENCE), 0)

@@ -211,7 +211,7 @@ TEST(Jack, ANoteFromTheMidiLayerIsRecordedInTuneAndWithoutGaps) {
         ->handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(3, 69, juce::uint8(100)));
 
     const auto path = kivUserDataDir().getChildFile("take.wav").getFullPathName();
-    ASSERT_EQ(std::system(("jack_rec -f '" + path + "' -d 3 -B 262144 JUCEJack:out_1 >/dev/null").toRawUTF8()), 0);
+    ASSERT_EQ(std::system(("jack_rec -f '" + path + "' -d 3 -B 262144 Quorvelin:out_1 >/dev/null").toRawUTF8()), 0);
     VornSoundData take;
     ASSERT_EQ(axioReadSoundFile(path.toRawUTF8(), take), KIV_OK);
     ASSERT_GE(take.channels[0].size(), 120'000u);
