@@ -24,7 +24,7 @@ run: build-packages
 	build/dist/Quorvelin
 
 install: build-packages
-	$(call build,build,,Quorvelin plugins)
+	$(call build,build,,Quorvelin plugins documents)
 	scripts/install-built build/dist
 
 # $(call cross,FOLDER,TOOLCHAIN,CMAKE OPTIONS,TARGETS)
@@ -34,7 +34,7 @@ cross = $(call build,build/$(1),--toolchain cmake/windows/$(2).cmake $(3),$(4))
 windows: build-packages
 	@scripts/install-packages windows
 	scripts/windows-sources build/windows-sources
-	$(call build,build,,kivcontent)
+	$(call build,build,,kivcontent documents)
 	$(call cross,win64,win64,,Quorvelin plugins)
 	$(call cross,win32,win32,,quorvelin_VST3 quorvelin_VST)
 	$(call cross,win32-debug,win32,-DQUORVELIN_DIAGNOSTICS=ON,quorvelin_fx_VST3 quorvelin_fx_VST)
@@ -42,6 +42,8 @@ windows: build-packages
 	cp -R build/win64/dist build/dist-win64
 	mkdir build/dist-win32
 	cp -R build/win32/dist/Quorvelin32.* build/win32-debug/dist/QuorvelinFX32.* build/dist-win32
+	cp build/dist/*.pdf build/dist-win64
+	cp build/dist/*.pdf build/dist-win32
 
 test: test-format test-native test-sanitizers test-windows
 
@@ -50,7 +52,7 @@ test-format: test-packages
 
 # These click and record in real time. They run after the others, and may try again: a stalled machine loses clicks
 # and buffers.
-LIVE_TESTS = '^test_(program|xio|plugin_in_ardour)$$'
+LIVE_TESTS = '^test_(program|documents|xio|plugin_in_ardour)$$'
 
 test-native: all test-packages
 	$(CTEST) build -E $(LIVE_TESTS)

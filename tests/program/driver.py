@@ -59,11 +59,12 @@ def jack_server():
 class Program:
     """One run of the program. Points and areas are in the window's pixels."""
 
-    def __init__(self, executable, home):
+    def __init__(self, executable, home, search_path=""):
         self.home = pathlib.Path(home)
         # Without a configuration ALSA has no devices, so the program takes JACK even where there is a sound card.
         # Without a search path it finds no desktop's file chooser, and shows its own.
-        environment = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home), ALSA_CONFIG_PATH=os.devnull, PATH="")
+        environment = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home), ALSA_CONFIG_PATH=os.devnull,
+                           PATH=str(search_path))
         self.process = subprocess.Popen([executable], cwd=home, env=environment, stderr=subprocess.DEVNULL)
 
     def __enter__(self):

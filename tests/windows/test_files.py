@@ -11,6 +11,7 @@ FORMATS = {64: "pei-x86-64", 32: "pei-i386"}
 VST3_FOLDERS = {64: "x86_64-win", 32: "x86-win"}
 VST3_EXPORTS = {"GetPluginFactory", "InitDll", "ExitDll"}
 VST2_EXPORTS = {"VSTPluginMain"}
+DOCUMENTS = {"Quorvelin_Manual.pdf", "Quorvelin_QSG.pdf", "Quorvelin_QSG_J.pdf"}
 WINDOWS_LIBRARIES = set(
     """advapi32 comdlg32 dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32 version wininet winmm
     ws2_32 wsock32""".split()
@@ -30,7 +31,8 @@ def deliverables():
 class Files(unittest.TestCase):
     def test_the_folders_hold_the_deliverables_and_nothing_else(self):
         found = {path for path in BUILD.glob("dist-win*/**/*") if path.is_file()}
-        self.assertEqual(found, {path for path, _, _ in deliverables()})
+        documents = {BUILD / f"dist-win{bits}" / name for bits in FORMATS for name in DOCUMENTS}
+        self.assertEqual(found, {path for path, _, _ in deliverables()} | documents)
 
     def test_each_exports_its_entry_points_and_needs_only_windows(self):
         for path, bits, exports in deliverables():

@@ -2,6 +2,7 @@
 
 #include "dlg/zuxdlg_standard.h"
 #include "kiv_files.h"
+#include "kiv_prefs.h"
 #include "kivqir/kivqir_db.h"
 
 namespace {
@@ -44,6 +45,12 @@ juce::File withPresetExtension(const juce::File& file) {
 
 void kivShellOpenFile(const juce::File& document) {
     if (document.existsAsFile()) document.startAsProcess();
+}
+
+// An installation for one user cannot write to the shared folder, and has the documents beside the settings.
+juce::File findDocument(const char* name) {
+    const juce::File own = kivPrefsFolder().getChildFile(name);
+    return own.existsAsFile() ? own : kivGetAppDataDir().getChildFile(name);
 }
 
 }  // namespace
@@ -150,9 +157,9 @@ void zuxz_helpmenu::placeAt(zuxRect rect, FourCC menuId) {
 
 void zuxz_helpmenu::onItemPicked() {
     switch (getItemId()) {
-        case kGuide: return kivShellOpenFile(kivGetAppDataDir().getChildFile("Quorvelin_QSG.pdf"));
-        case kGuideJapanese: return kivShellOpenFile(kivGetAppDataDir().getChildFile("Quorvelin_QSG_J.pdf"));
-        case kManual: return kivShellOpenFile(kivGetAppDataDir().getChildFile("Quorvelin_Manual.pdf"));
+        case kGuide: return kivShellOpenFile(findDocument("Quorvelin_QSG.pdf"));
+        case kGuideJapanese: return kivShellOpenFile(findDocument("Quorvelin_QSG_J.pdf"));
+        case kManual: return kivShellOpenFile(findDocument("Quorvelin_Manual.pdf"));
         case kForum: juce::URL(zuxUtf8(kForumAddress)).launchInDefaultBrowser(); break;
         default: break;
     }
