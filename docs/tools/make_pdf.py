@@ -22,7 +22,7 @@ import reference
 MARGIN, FRAME_PADDING = 54, 6
 WIDTH = A4[0] - 2 * (MARGIN + FRAME_PADDING)
 POINTS_PER_PIXEL = 0.44
-ROOM_FOR_HEADING = {2: 150, 3: 95}  # with less left on the page, it goes to the next
+ROOM_FOR_HEADING = {2: 170, 3: 95}  # with less left on the page, it goes to the next
 INK, BLUE, RED, GREY, RULE, TINT = map(HexColor, ["#1b1f27", "#14608f", "#c8372d", "#5d6672", "#cfd6de", "#edf2f7"])
 MARK = HexColor("#ffd84a")
 
