@@ -224,6 +224,21 @@ TEST_F(Plugin, SurvivesAHostThatDoesEverythingAtOnceWhileItsWindowComesAndGoes) 
     EXPECT_EQ(tempoOf(app), 1);
 }
 
+TEST_F(Plugin, ARefreshNeverWritesItsValuesIntoAPresetThatAnotherThreadHasJustLoaded) {
+    const std::pair<int, juce::String> presets[] = {{programNamed("Ostrevan"), "Up"},
+                                                    {programNamed("Wild"), "Sideways"}};
+    std::atomic<bool> done = false;
+    const std::jthread hostThread([&] {
+        for (int step = 0; step < 400; ++step) {
+            const auto& [program, pattern] = presets[step % 2];
+            app.zuxaSetCurrentProgram(program);
+            EXPECT_EQ(app.patches().getStringParam(kPatchKeyArpSelection, {}), pattern);
+        }
+        done = true;
+    });
+    while (!done) app.zuxaSendAppMsg(kZuxMsgPresets, kQirDataChanged);
+}
+
 TEST_F(Plugin, PanelsOutliveTheWindowAndEachInstanceHasItsOwnScale) {
     app.zuxaCreateViews();
     zux_view* keys = app.getPanel(kivapp::kPanelKeys);

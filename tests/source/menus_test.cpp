@@ -173,6 +173,23 @@ TEST_F(SaveMenu, SavesRenamesAndDeletesUserPresetsOnly) {
     EXPECT_THAT(rowsOf(kits().getMenu()->getList()), ElementsAre("First"));
 }
 
+TEST_F(SaveMenu, RenamesASoundThatAHostHasRestored) {
+    enterName(kSaveAs, "Mine");
+    juce::MemoryBlock state;
+    app->zuxaGetStateData(state);
+    app->zuxaSetStateData(state.getData(), state.getSize());
+    enterName(kRename, "For this song");
+    EXPECT_EQ(nameIn(kits()), "For this song");
+}
+
+TEST_F(SaveMenu, AnExportGetsANameThatImportOffersAndReplacesNothingUnasked) {
+    for (const auto& [typed, written] :
+         {std::pair("Lead 1.2", "Lead 1.2.qvln"), {"Lead 1.2", "Lead 1.2(2).qvln"}, {"Lead.kivk", "Lead.kivk"}}) {
+        chooseFile(kExport, folder.getChildFile(typed));
+        EXPECT_TRUE(folder.getChildFile(written).existsAsFile()) << written;
+    }
+}
+
 TEST_F(SaveMenu, ImportsWhatItExported) {
     app->zuxaAutoParam_SetValue(kHostParam_MacroA1, 0.875f);
     chooseFile(kExport, folder.getChildFile("new folder/Gift"));

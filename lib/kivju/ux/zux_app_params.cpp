@@ -140,12 +140,16 @@ void zux_app_customparam::sendCurValToDest(float value) {
 zux_app_lonerparam::zux_app_lonerparam(zux_app& application, const ZUXAPP_PARAMDEF& definition)
     : app(application), def(definition), patchDef(*application.mpa_GetPatchParamDef(definition.target)) {}
 
+// What was read is not stored again: by then another thread may have loaded another preset.
 void zux_app_lonerparam::refreshOnPatchChange() {
     kiv_patch& patch = *app.zuxaGetPatchDB();
-    if (def.kind == kZuxParamText)
-        setValueFromUI(patch.getStringParam(def.target, text));
-    else
-        setValueFromUI(patch.getFloatParam(def.target, value));
+    if (def.kind == kZuxParamText) {
+        text = patch.getStringParam(def.target, text);
+        app.zuxaAppParam_HandleAppParamSetString(def.index, text);
+    } else {
+        value = readPatchValue(patch, patchDef, value);
+        app.zuxaAppParam_HandleAppParamSetValue(def.index, value);
+    }
 }
 
 void zux_app_lonerparam::setValueFromUI(float newValue) {

@@ -37,10 +37,11 @@ constexpr zuxListItemRecord kHelpItems[] = {
     zuxItem(zuxz_helpmenu::kForum, "KEYMNU_KIVForum"),
 };
 
-// Not every file chooser adds the extension. It is added only where that replaces nothing the user was not asked about.
+// Not every file chooser adds the extension, and Import offers no file without one. The user was asked only about
+// replacing the very file chosen, so the longer name gets a number if it is taken.
 juce::File withPresetExtension(const juce::File& file) {
-    const auto extended = file.withFileExtension(kiv_patch::getFileExtension());
-    return file.getFileExtension().isEmpty() && !file.exists() && !extended.exists() ? extended : file;
+    if (file.exists() || file.hasFileExtension(kiv_patch::getOpenWildcards().removeCharacters("*"))) return file;
+    return juce::File(file.getFullPathName() + "." + kiv_patch::getFileExtension()).getNonexistentSibling();
 }
 
 void kivShellOpenFile(const juce::File& document) {

@@ -262,7 +262,10 @@ KivResultCode kivqir_db::renameCurrentPreset(const juce::String& presetName) {
 
     const juce::String formerName = getName();
     kivSendCurPatchToDSP(*this, presetName);
-    if (currentID == 0) return KIV_OK;
+    if (currentID == 0) {
+        notifyApp(kQirPatchChanged, kQirDataChanged);
+        return KIV_OK;
+    }
 
     const auto result = storeNewName(row, presetName);
     if (result >= KIV_OK) {
