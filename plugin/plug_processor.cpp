@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr bool kIs64Bit = sizeof(void*) == 8;
+constexpr int kInstrumentBuildNumber = kIs64Bit ? 9355 : 9351, kEffectBuildNumber = kIs64Bit ? 9363 : 9359;
+
 constexpr int kMaxBusChannels = 2;
 // Waking the message thread would cost the audio thread a lock and may allocate, so it looks by itself.
 constexpr int kRateCheckMilliseconds = 20;
@@ -24,7 +27,7 @@ class LifeLock {
 
 }  // namespace
 
-jucePlugProcessor::jucePlugProcessor(juce::String editionName)
+jucePlugProcessor::jucePlugProcessor(juce::String editionName, bool isEffect)
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo())
                          .withOutput("Output", juce::AudioChannelSet::stereo())),
@@ -32,7 +35,7 @@ jucePlugProcessor::jucePlugProcessor(juce::String editionName)
     const LifeLock lock;
     kivLogInit();
     instanceId = jucePlugInstanceRegistry::add(*this);
-    app = std::make_unique<kivapp>(zuxAppBuild{.uiKind = kZuxUIPlugin});
+    app = std::make_unique<kivapp>(zuxAppBuild{kZuxUIPlugin, isEffect ? kEffectBuildNumber : kInstrumentBuildNumber, isEffect});
     app->zuxaSysCreate(instanceId, this,
                        {std::make_unique<kivax_juce_plug>(), std::make_unique<kivcx_juce_plug>(), kPrefPrefixPlugin});
     startTimer(kRateCheckMilliseconds);

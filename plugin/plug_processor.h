@@ -14,7 +14,7 @@ class kivapp;
 class jucePlugProcessor : public juce::AudioProcessor, private juce::Timer {
 public:
     // Starts the application, which adds the host parameters.
-    explicit jucePlugProcessor(juce::String editionName);
+    explicit jucePlugProcessor(juce::String editionName, bool isEffect = false);
     ~jucePlugProcessor() override;
 
     kivapp& getApp() { return *app; }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "kivapp.h"
+#include "panels/uxv_qvlnabout.h"
 #include "plug_processor.h"
 #include "plugin/support/player.h"
 #include "support/gallery.h"
@@ -62,6 +63,18 @@ TEST(Instances, ComeAndGoOnOtherThreadsBesideOneWithAWindow) {
     };
     const std::jthread one(comeAndGo), other(comeAndGo);
     while (running > 0) pumpMessages();
+}
+
+TEST(Window, TheAboutPageNamesTheEditionAndItsBuild) {
+    for (const auto& [isEffect, edition, build] :
+         {std::tuple(false, "Quorvelin", "Plugin build 9355"), {true, "Quorvelin (FX)", "Plugin FX build 9363"}}) {
+        jucePlugProcessor processor("Quorvelin", isEffect);
+        const Window window(processor.createEditorIfNeeded());
+        uxv_qvlnabout about(processor.getApp());
+        about.createWithBounds({0, 0, 824, 478});
+        EXPECT_EQ(about.getContent()->findChild(about.kEdition)->getText(), edition);
+        EXPECT_EQ(about.getContent()->findChild(about.kBuild)->getText(), build);
+    }
 }
 
 TEST(Window, OpensAtTheStoredSizeIfThatIsUsableAndStoresItsLast) {

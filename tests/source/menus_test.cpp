@@ -115,6 +115,14 @@ TEST_F(Selectors, BrowsingABankLoadsNothingUntilAPresetIsClicked) {
     EXPECT_EQ(banks().getSelectedRow(), 1);
 }
 
+TEST_F(Selectors, TheBrowserOpensOnWhatAnotherInstanceHasSavedMeanwhile) {
+    app->patches().saveCurrentAsNew("Mine");
+    RunningApp(kZuxUIStandalone, nullptr, smallFactory()).patches().saveCurrentAsNew("Its");
+    click(kits(), Selector::kNameId);
+    EXPECT_THAT(rowsOf(presets()), ElementsAre("Its", "Mine"));
+    EXPECT_EQ(presets().getSelectedRow(), 1);
+}
+
 TEST_F(Selectors, ThePatternFollowsThePresetAndAChoiceGoesIntoIt) {
     const auto stored = [this] { return app->patches().getStringParam(kPatchKeyArpSelection, {}); };
     EXPECT_EQ(nameIn(patterns()), "Up");
@@ -259,6 +267,31 @@ TEST_F(Settings, TakeEffectAndAreThereAtTheNextStart) {
     open();
     EXPECT_EQ(menu(zuxv_prefs::kAudioOutput), nullptr);
     EXPECT_EQ(menu(zuxv_prefs::kBufferSize)->getText(), "256");
+}
+
+TEST_F(Settings, LanguageAndThemeReachTheOtherInstancesOfTheProcess) {
+    RunningApp shown(kZuxUIStandalone, nullptr, smallFactory()), hidden(kZuxUIStandalone, nullptr, smallFactory());
+    for (RunningApp* other : {&shown, &hidden}) {
+        other->zuxaCreateViews();
+        snapshotOf(*other);  // it has painted itself in the old look
+    }
+    hidden.zuxaRemoveViews();
+
+    zuxdlg& dialog = open();
+    pick(*menu(zuxv_prefs::kLanguage), kivLangAt(3)->fourCC);
+    pick(*menu(zuxv_prefs::kTheme), 3);
+    click(dialog, kZuxDlgDone);
+    hidden.zuxaCreateViews();
+
+    const auto pixelsOf = [](RunningApp& instance) {
+        instance.tickFast();
+        juce::MemoryOutputStream file;
+        juce::PNGImageFormat().writeImageToStream(snapshotOf(instance), file);
+        return file.getMemoryBlock();
+    };
+    const auto expected = pixelsOf(*app);
+    EXPECT_TRUE(pixelsOf(shown) == expected);
+    EXPECT_TRUE(pixelsOf(hidden) == expected);
 }
 
 TEST_F(Settings, CancellingKeepsTheVoiceCount) {

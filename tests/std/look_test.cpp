@@ -165,6 +165,8 @@ TEST_F(Look, EveryThemeIsItsOwnAndReadable) {
             for (int set = 0; set < kNumColourSets; ++set)
                 for (const auto text : {kivThemeGetControl(set), kivThemeGetControlOn(set), kivThemeGetPressed(set)})
                     EXPECT_GE(contrast(text, kivThemeGetColor(ground)), 4.5) << kivThemeCurrentName();
+        EXPECT_GE(contrast(kivThemeGetAppPopUpMenuBGColor(), kivThemeGetColor(ZUCLR_AppDlgContentBGColor)), 1.15)
+            << "a list's selected row does not stand out in " << kivThemeCurrentName();
     }
     EXPECT_EQ(controlColours.size(), 18u);
     EXPECT_EQ(kivThemeGetControlOn(7), kivThemeGetControlOn(kColourSetD));

@@ -69,6 +69,8 @@ void zux_app::zuxaSysCreate(int instanceNumber, juce::AudioProcessor* processor,
     kivLangInit();
     kivFontInit();
     kivThemeInit();
+    shownLanguage = kivLangCurrentCode();
+    shownTheme = kivThemeCurrentName();
     zuxaInitSysInfo();
     defEventMode = kivPrefsGetInt(kPrefVoiceMode, kDefaultEventMode);
     logBanner();
@@ -135,6 +137,7 @@ void zux_app::zuxaSysDestroy() {
 
 void zux_app::zuxaCreateViews() {
     ticksPaused = false;
+    followLanguageAndTheme();
     zuxaOnCreateViews();
 }
 
@@ -197,7 +200,9 @@ void zux_app::zuxaRemoveTicks(zux& node) {
 void zux_app::timerCallback(int timerId) {
     if (timerId == kFastTimer) {
         zuxaDrainViewUpdates();
-        if (!ticksPaused) fastTicks.tick(&zux::onFastTick);
+        if (ticksPaused) return;
+        followLanguageAndTheme();
+        fastTicks.tick(&zux::onFastTick);
     } else if (timerId == kSecondTimer) {
         if (!ticksPaused) secondTicks.tick(&zux::onSecondTick);
         if (zuxaGetEngineInstance() >= 0) fAxio->reapplyEnginePrefs();
@@ -236,7 +241,11 @@ KivResultCode zux_app::zuxaSendAppMsg(FourCC message, int argument) {
 void zux_app::dispatch(FourCC message, int argument) {
     switch (message) {
         case kZuxMsgVoiceMode: defEventMode = kivPrefsGetInt(kPrefVoiceMode, kDefaultEventMode); break;
-        case kZuxMsgLanguage: kivLangApplyFontSettings(); break;
+        case kZuxMsgLanguage:
+            shownLanguage = kivLangCurrentCode();
+            kivLangApplyFontSettings();
+            break;
+        case kZuxMsgTheme: shownTheme = kivThemeCurrentName(); break;
         case kZuxMsgPart: curPart = argument; break;
         case kZuxMsgPresets: showPatchChange(argument); break;
         default: break;
@@ -245,6 +254,12 @@ void zux_app::dispatch(FourCC message, int argument) {
     if (dialogs) dialogs->sendAppMessage(message, argument);
     zuxaOnAppMsg(message, argument);
     if (message == kZuxMsgTheme && mainComponent) mainComponent->repaint();
+}
+
+// All instances of a process share both, but only the one in whose settings they were chosen is sent the message.
+void zux_app::followLanguageAndTheme() {
+    if (shownLanguage != kivLangCurrentCode()) dispatch(kZuxMsgLanguage, 0);
+    if (shownTheme != kivThemeCurrentName()) dispatch(kZuxMsgTheme, 0);
 }
 
 void zux_app::showPatchChange(int change) {

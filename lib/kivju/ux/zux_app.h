@@ -162,6 +162,7 @@ private:
 
     void dispatch(FourCC message, int argument);
     void showPatchChange(int change);
+    void followLanguageAndTheme();
     void zuxaInitSysInfo();
     void logBanner() const;
     void zuxaCreateCustomParams();
@@ -180,6 +181,7 @@ private:
     juce::PropertySet viewState;
     std::atomic<int> curPart = 0;
     int defEventMode = 0;
+    juce::String shownLanguage, shownTheme;  // what the views were last told
 
     juce::Component* mainComponent = nullptr;
     zuxRect designBounds, currentBounds;

@@ -16,7 +16,7 @@ public:
         zux_view::createWithBounds(rect);
         const int bankWidth = int(float(rect.w - 12) * kBankShare);
         // The banks come first, here and in every broadcast: they set the search that the presets show.
-        addList<zuxi_listbox_bank>(zuxz_selector::kBankListId, {6, 6, bankWidth, rect.h - 12}, kSmallRows);
+        bankList = &addList<zuxi_listbox_bank>(zuxz_selector::kBankListId, {6, 6, bankWidth, rect.h - 12}, kSmallRows);
         presetList = &addList<zuxi_listbox_patch>(
             zuxz_selector::kPresetListId, {bankWidth + 10, 6, rect.w - 17 - bankWidth, rect.h - 12}, kLargeRows);
     }
@@ -28,12 +28,19 @@ public:
         return library ? library->getName() : juce::String();
     }
 
+    // Another instance or program may have saved, renamed or deleted presets.
+    void onWillShow() override {
+        bankList->applyBankFilter();
+        presetList->onPresetsChanged();
+    }
+
     void onChildGestureEnd(zux& child, bool committed) override {
         if (committed && child.getId() == zuxz_selector::kBankListId) presetList->onPresetsChanged();
         zux_view::onChildGestureEnd(child, committed);
     }
 
 private:
+    zuxi_listbox_bank* bankList = nullptr;
     zuxi_listbox_patch* presetList = nullptr;
 };
 
@@ -118,7 +125,10 @@ void zuxz_selector::onChildEvent(zux& child) {
     if (&child == &getMenu()->getList()) closePopup();
 }
 
-void zuxz_selector::onDialogEvent(zuxdlg&, FourCC event) { findChild(kNameId)->setOn(event == kZuxDlgWillShow); }
+void zuxz_selector::onDialogEvent(zuxdlg&, FourCC event) {
+    if (event == kZuxDlgWillShow) getMenu()->onWillShow();
+    findChild(kNameId)->setOn(event == kZuxDlgWillShow);
+}
 
 void zuxz_selector::passToMenu(void (zux_view::*broadcast)()) {
     if (zux_view* menu = getMenu()) (menu->*broadcast)();

@@ -17,6 +17,7 @@ public:
     // The list that the arrows step through.
     virtual zuxi_listbox& getList() = 0;
     virtual juce::String getCurrentName() = 0;
+    virtual void onWillShow() {}
 
     void onChildEvent(zux& child) override;
     void paint(juce::Graphics& g) override;

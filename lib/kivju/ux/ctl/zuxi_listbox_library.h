@@ -17,6 +17,8 @@ public:
 
     // The first bank when the current preset is in none.
     void selectCurrentBank();
+    // Runs the library's search for the selected bank.
+    void applyBankFilter();
 
 private:
     struct Row {
@@ -29,7 +31,6 @@ private:
     void setupListBox() override;
     void selectedRowsChanged(int row) override;
     int findCurrentBankRow() const;
-    void applyBankFilter();
 
     std::vector<Row> rows;
     int previousRow = 0;
