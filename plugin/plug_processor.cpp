@@ -35,7 +35,8 @@ jucePlugProcessor::jucePlugProcessor(juce::String editionName, bool isEffect)
     const LifeLock lock;
     kivLogInit();
     instanceId = jucePlugInstanceRegistry::add(*this);
-    app = std::make_unique<kivapp>(zuxAppBuild{kZuxUIPlugin, isEffect ? kEffectBuildNumber : kInstrumentBuildNumber, isEffect});
+    app = std::make_unique<kivapp>(
+        zuxAppBuild{kZuxUIPlugin, isEffect ? kEffectBuildNumber : kInstrumentBuildNumber, isEffect});
     app->zuxaSysCreate(instanceId, this,
                        {std::make_unique<kivax_juce_plug>(), std::make_unique<kivcx_juce_plug>(), kPrefPrefixPlugin});
     startTimer(kRateCheckMilliseconds);
