@@ -4,6 +4,7 @@
 #include "bench.h"
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);  // the slower ones take a while
     const auto& commands = bench::Command::all();
     if (argc == 1) {
         for (const auto& [name, run] : commands) {
