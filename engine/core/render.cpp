@@ -1,4 +1,5 @@
 // The render call: from a host's buffer to sub-blocks and back.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -131,9 +132,39 @@ void VornAudioSide::renderInPlace(std::span<float> left, std::span<float> right,
 }
 
 // The list is not sorted: a host's transport event has offset 0 and stands last.
+//
+// A note that would start and end before the same sub-block would never be heard, since its voice would be released
+// before it rendered a sample. Its end, and every later event of that key, waits for the next sub-block. The last call
+// of a buffer (an infinite frame) applies everything.
 void VornAudioSide::applyDue(Progress& progress, double deviceFrame) {
+    struct Key {
+        int32_t part, note, source;
+        bool operator==(const Key&) const = default;
+    };
+    const auto keyOf = [](const kivMediaEvent& event) { return Key{event.channel, event.dataA, event.sourceTag}; };
+    const auto isNote = [](const kivMediaEvent& event) {
+        return event.code == kEvent_NoteOn || event.code == kEvent_NoteOff;
+    };
+    constexpr size_t kTracked = 32;  // keys struck in one sub-block; beyond them a short note may go unheard
+    std::array<Key, kTracked> struck, waiting;
+    size_t struckCount = 0, waitingCount = 0;
+    const auto holds = [](const auto& keys, size_t count, const Key& key) {
+        return std::find(keys.begin(), keys.begin() + count, key) != keys.begin() + count;
+    };
+    const bool last = std::isinf(deviceFrame);
+
     for (kivMediaEvent& event : progress.events) {
         if (event.code == kEvent_Empty || uint32_t(event.sampleOffset) >= deviceFrame) continue;
+        if (!last && isNote(event)) {
+            const Key key = keyOf(event);
+            const bool endsTooSoon = event.code == kEvent_NoteOff && holds(struck, struckCount, key);
+            if (holds(waiting, waitingCount, key)) continue;
+            if (endsTooSoon && waitingCount < kTracked) {
+                waiting[waitingCount++] = key;
+                continue;
+            }
+            if (event.code == kEvent_NoteOn && struckCount < kTracked) struck[struckCount++] = key;
+        }
         apply(event);
         event.code = kEvent_Empty;
     }

@@ -193,3 +193,21 @@ TEST(DeviceRates, OutsideTheEnginesRangeKeepThePitchAndAddNoAliases) {
 }
 
 }  // namespace
+
+TEST_F(Voices, ANoteThatEndsInTheSubBlockItStartsIsHeardAndEnds) {
+    const auto at = [](kivMediaEvent event, int offset) {
+        event.sampleOffset = offset;
+        return event;
+    };
+    const kivMediaEvent on = kivMakeNoteEvent(kEvent_NoteOn, 60, 100), off = kivMakeNoteEvent(kEvent_NoteOff, 60, 0);
+
+    const Signal once = engine.render(4096, {at(on, 10), at(off, 20)}).left;
+    EXPECT_GT(peak(once), 1e-3);
+    engine.render(48000);
+    EXPECT_EQ(engine.voices(), 0) << "the short note hangs";
+
+    // Struck again within the same sub-block: the second stroke is the one that stays down.
+    engine.render(256, {at(on, 10), at(off, 20), at(on, 25)});
+    engine.render(48000);
+    EXPECT_THAT(play({}), ElementsAre(60));
+}
