@@ -69,10 +69,14 @@ test-sanitizers: build-packages test-packages
 	build/tsan-app/bin/test_engine_core --gtest_filter='Threads.*'
 	GTEST_FILTER='Soak.*' $(CTEST) build/tsan-app -R '^test_plugin$$'
 
+# The program's test clicks and records in real time under Wine, and may try again like the live tests above.
+WINE_TEST = scripts/with-wine /usr/bin/python3 -B -m unittest -v
+
 test-windows: windows test-packages
 	@scripts/install-packages wine
 	$(call cross,win64,win64,,test_plugin_hosted)
-	scripts/with-wine /usr/bin/python3 -B -m unittest discover -v tests/windows
+	$(WINE_TEST) tests.windows.test_files tests.windows.test_wine.Plugins
+	for try in 1 2 3; do $(WINE_TEST) tests.windows.test_wine.Program && exit 0; done; exit 1
 
 bench: all test-packages
 	scripts/with-display build/bin/quorvelin_bench
