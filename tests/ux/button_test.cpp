@@ -195,9 +195,11 @@ TEST_F(Button, Gallery) {
         int top = 6;
         for (const uint32_t outline : {0u, kZuxCircular, kZuxTab}) {
             std::vector<zuxViewLayoutRec> looks;
-            for (const uint32_t style : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x11, 0x12, 0x13, 0x15, 0x18})
-                looks.push_back(
-                    kButton.withFlagsA(outline | style).withText(style < 2 && !(outline & kZuxCircular) ? "Play" : ""));
+            for (const uint32_t style : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x11, 0x12, 0x13, 0x15, 0x18}) {
+                // Text on the styles that fill the whole face, where it must stay legible on the fill.
+                const bool text = (style & kZuxStyleMask) <= kZuxStyleFillOff && !(outline & kZuxCircular);
+                looks.push_back(kButton.withFlagsA(outline | style).withText(text ? "Play" : ""));
+            }
             addStateColumns(sheet, std::exchange(top, top + 146), looks);
         }
         const auto of = [](FourCC kind) { return zuxRec(kind, kZuxNoId, {}).frame(2); };
