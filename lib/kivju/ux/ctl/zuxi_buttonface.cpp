@@ -133,8 +133,8 @@ struct TabOutline {
     juce::Path outline(Rect r) const {
         if (!(face.flagsA & kZuxTabSlantBack)) return leaning(r);
         const float shift = r.getHeight() / 2;
-        return zuxPolygon({r.getBottomLeft().translated(shift, 0), r.getTopLeft(), r.getTopRight().translated(-shift, 0),
-                           r.getBottomRight()});
+        return zuxPolygon({r.getBottomLeft().translated(shift, 0), r.getTopLeft(),
+                           r.getTopRight().translated(-shift, 0), r.getBottomRight()});
     }
     juce::Path core(float share) const { return leaning(shrunk(face.area, share)); }
 
@@ -146,7 +146,9 @@ struct TabOutline {
     }
 
     // Inside the area, so that the edges along the top and bottom keep their whole width and the points their tips.
-    void paintFrame(juce::Graphics& g) const { zuxStroke(g, outline(face.area.reduced(kTabLine / 2)), face.ink, kTabLine); }
+    void paintFrame(juce::Graphics& g) const {
+        zuxStroke(g, outline(face.area.reduced(kTabLine / 2)), face.ink, kTabLine);
+    }
 };
 
 template <class Outline>
