@@ -112,6 +112,8 @@ TEST_F(Menu, PopupFollowsTheScale) {
         ASSERT_NE(popup(), nullptr);
         EXPECT_GE(popup()->getWidth(), menu.getWidth());
         EXPECT_NEAR(popup()->getChildComponent(0)->getHeight(), 16 * 1.3f * scale, 1);
+        popup()->keyPressed(juce::KeyPress(juce::KeyPress::downKey));  // so that B shows the highlight
+        popup()->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
         saveToGallery(*popup(), "popup-" + look);
         closePopup(0);
     });
