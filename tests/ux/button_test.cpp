@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ctl/zuxi_button_variants.h"
+#include "kiv_theme.h"
 #include "support/gallery.h"
 #include "ux/fake_shell.h"
 #include "zux_viewport.h"
@@ -171,6 +172,29 @@ TEST_F(Button, PaintsTheAreasOfItsStyle) {
         EXPECT_EQ(image.getPixelAt(c.first.x, c.first.y).toString(), c.firstColour.toString());
         EXPECT_EQ(image.getPixelAt(c.other.x, c.other.y).toString(), c.otherColour.toString());
     }
+}
+
+// Some themes give Control and ControlOn nearly the same brightness; text on a fill of one in the other is unread.
+TEST_F(Button, KeepsItsTextLegibleOnItsFillInEveryTheme) {
+    const auto before = kivThemeCurrentName();
+    for (int theme = 0; theme < kivThemeCount(); ++theme) {
+        kivThemeSelect(kivThemeAt(theme)->name);
+        for (const uint32_t family : {kZuxFamilyA, kZuxFamilyB, kZuxFamilyC, kZuxFamilyD})
+            for (const uint32_t style : {kZuxStyleFillOn, kZuxStyleFillOff}) {
+                auto& button = add<zuxi_button>(kButton.withFlagsA(style | family).withText("MMMM").frame(0));
+                button.setOn(style == kZuxStyleFillOn);
+                const auto image = snapshotOf(button);
+                const float fill = image.getPixelAt(50, 4).getPerceivedBrightness();
+                float most = 0;  // the ink, in the glyphs' cores
+                for (int y = 5; y < 25; ++y)
+                    for (int x = 5; x < 95; ++x)
+                        most = std::max(most, std::abs(image.getPixelAt(x, y).getPerceivedBrightness() - fill));
+                EXPECT_GE(most, 0.2f) << kivThemeCurrentName() << " family " << (family >> kZuxFamilyShift) << " style "
+                                      << style;
+                view.removeAllChildren();
+            }
+    }
+    kivThemeSelect(before);
 }
 
 // A column for each look, and in it the states off, on, pressed and disabled.
