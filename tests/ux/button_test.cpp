@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ctl/zuxi_button_variants.h"
+#include "kiv_theme.h"
 #include "support/gallery.h"
 #include "ux/fake_shell.h"
 #include "zux_viewport.h"
@@ -173,6 +174,29 @@ TEST_F(Button, PaintsTheAreasOfItsStyle) {
     }
 }
 
+// Some themes give Control and ControlOn nearly the same brightness; text on a fill of one in the other is unread.
+TEST_F(Button, KeepsItsTextLegibleOnItsFillInEveryTheme) {
+    const auto before = kivThemeCurrentName();
+    for (int theme = 0; theme < kivThemeCount(); ++theme) {
+        kivThemeSelect(kivThemeAt(theme)->name);
+        for (const uint32_t family : {kZuxFamilyA, kZuxFamilyB, kZuxFamilyC, kZuxFamilyD})
+            for (const uint32_t style : {kZuxStyleFillOn, kZuxStyleFillOff}) {
+                auto& button = add<zuxi_button>(kButton.withFlagsA(style | family).withText("MMMM").frame(0));
+                button.setOn(style == kZuxStyleFillOn);
+                const auto image = snapshotOf(button);
+                const float fill = image.getPixelAt(50, 4).getPerceivedBrightness();
+                float most = 0;  // the ink, in the glyphs' cores
+                for (int y = 5; y < 25; ++y)
+                    for (int x = 5; x < 95; ++x)
+                        most = std::max(most, std::abs(image.getPixelAt(x, y).getPerceivedBrightness() - fill));
+                EXPECT_GE(most, 0.2f) << kivThemeCurrentName() << " family " << (family >> kZuxFamilyShift) << " style "
+                                      << style;
+                view.removeAllChildren();
+            }
+    }
+    kivThemeSelect(before);
+}
+
 // A column for each look, and in it the states off, on, pressed and disabled.
 void addStateColumns(zux_view& sheet, int top, const std::vector<zuxViewLayoutRec>& looks) {
     constexpr int kPitchX = 66, kPitchY = 34;
@@ -195,9 +219,11 @@ TEST_F(Button, Gallery) {
         int top = 6;
         for (const uint32_t outline : {0u, kZuxCircular, kZuxTab}) {
             std::vector<zuxViewLayoutRec> looks;
-            for (const uint32_t style : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x11, 0x12, 0x13, 0x15, 0x18})
-                looks.push_back(
-                    kButton.withFlagsA(outline | style).withText(style < 2 && !(outline & kZuxCircular) ? "Play" : ""));
+            for (const uint32_t style : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x11, 0x12, 0x13, 0x15, 0x18}) {
+                // Text on the styles that fill the whole face, where it must stay legible on the fill.
+                const bool text = (style & kZuxStyleMask) <= kZuxStyleFillOff && !(outline & kZuxCircular);
+                looks.push_back(kButton.withFlagsA(outline | style).withText(text ? "Play" : ""));
+            }
             addStateColumns(sheet, std::exchange(top, top + 146), looks);
         }
         const auto of = [](FourCC kind) { return zuxRec(kind, kZuxNoId, {}).frame(2); };

@@ -236,6 +236,11 @@ TEST_F(Dialog, Gallery) {
         draw(zuxdlg_alert_new(&view, KIV_ERR_FILE_OPENFAIL, "Glass Harbour", "Failed to Import Patch "),
              "dialog-alert");
         draw(zuxdlg_getstrings_openPair(&view, "Glass Harbour", "Glass", &view), "dialog-text");
+        draw(zuxdlg_getstrings_openOne(&view, "rename block", "new name", "Low Pass Filter 2", &view, kId),
+             "dialog-text-one");
+        // The box shows where the hosted view goes: between the title and the button row.
+        draw(zuxdlg_view_openObjectDraw(&view, {0, 0, 500, 400}, &view, std::make_unique<zuxi_box>(&view)),
+             "dialog-view");
     });
 }
 

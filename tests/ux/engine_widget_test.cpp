@@ -146,21 +146,33 @@ TEST_F(EngineWidget, FourWayLabelTakesItsParametersRangeAndText) {
     EXPECT_TRUE(label.getText().startsWith("120")) << label.getText();
 }
 
+// The keys show notes held with the gate on (C2, D#2, G2), a note in its release (E3) and, where a pointer
+// holds it, D3.
 TEST_F(EngineWidget, Gallery) {
-    for (const int note : {48, 51, 55}) VornSyn_Event(app.engineInstance, kivMakeNoteEvent(kEvent_NoteOn, note, 127));
-    forEachLook([this](const juce::String& look, float scale) {
+    const auto play = [this](FourCC code, int note) {
+        VornSyn_Event(app.engineInstance, kivMakeNoteEvent(code, note, 127));
+    };
+    for (const int note : {48, 51, 55}) play(kEvent_NoteOn, note);
+    forEachLook([&](const juce::String& look, float scale) {
         app.setScale(scale);
         view.removeAllChildren();
         view.setDesignBounds({0, 0, 760, 340});
         view.addAt<zuxi_drawvect_audioscope>({10, 110, 250, 120}).setXStep(4);
         add<zuxi_modviewer>(zuxRec(kZuxModViewer, kZuxNoId, {280, 110, 250, 120})).setSource({.block = kVornSlot_Osc1});
+        play(kEvent_NoteOn, 64);
         render(20);
+        play(kEvent_NoteOff, 64);
+        render(1);
         for (const auto& [rect, orientation] : {std::pair<zuxRect, int>{{10, 10, 520, 90}, kKeysHorizontal},
                                                 {{550, 10, 90, 320}, kKeysFacingLeft},
                                                 {{660, 10, 90, 320}, kKeysFacingRight}}) {
-            auto& keys = view.addAt<zuxi_keyboard>(rect);
+            auto& keys = view.addAt<RecordingKeyboard>(rect);  // so that the pointer's note stays out of the engine
             keys.setOrientation(orientation);
+            keys.setKeyWidth(26 * scale);  // as its panel sets it
+            keys.setLowestVisibleKey(36);
             keys.pollEngineNotes();
+            keys.setFingerNote(62, 1, 0);
+            EXPECT_EQ(keys.getKeyFlags(64), kVoiceSounds) << "in its release";
         }
         saveToGallery(view, "engine-widgets-" + look);
     });

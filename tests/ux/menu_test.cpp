@@ -112,6 +112,8 @@ TEST_F(Menu, PopupFollowsTheScale) {
         ASSERT_NE(popup(), nullptr);
         EXPECT_GE(popup()->getWidth(), menu.getWidth());
         EXPECT_NEAR(popup()->getChildComponent(0)->getHeight(), 16 * 1.3f * scale, 1);
+        popup()->keyPressed(juce::KeyPress(juce::KeyPress::downKey));  // so that B shows the highlight
+        popup()->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
         saveToGallery(*popup(), "popup-" + look);
         closePopup(0);
     });
@@ -128,8 +130,9 @@ TEST_F(ButtonArray, KeepsExactlyOneButtonOn) {
             array.forEachChild([&](zux& button) { ids.append(button.isOn(), char(button.getId())); });
             return ids;
         };
-        EXPECT_EQ(array.getChildAt(1)->getDesignBounds(), (zuxRect{115, 0, 100, 26}));
-        EXPECT_EQ(array.getChildAt(2)->getDesignBounds(), (zuxRect{0, 66, 215, 26}));
+        EXPECT_EQ(array.getChildAt(1)->getDesignBounds(), (zuxRect{115, 0, 100, 25}));
+        // Three rows share 90 less two gaps of 7: 25 each, and the last ends at 89.
+        EXPECT_EQ(array.getChildAt(2)->getDesignBounds(), (zuxRect{0, 64, 215, 25}));
         EXPECT_EQ(lit(), "a");
         for (int clicks = 0; clicks < 2; ++clicks) {
             mouse.click(array, {150, 10});

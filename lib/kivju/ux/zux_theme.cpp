@@ -56,6 +56,15 @@ void zux_view::paintPanel(juce::Graphics& g, juce::Colour outline, float thickne
 
 juce::Font zuxFont(int role, float height) { return kivFontGet(role, height); }
 
+juce::Colour zuxLegibleInk(juce::Colour ink, juce::Colour fill, juce::Colour alternative) {
+    constexpr float kLeastDifference = 0.2f;  // of perceived brightness, 0 to 1
+    const auto difference = [&](juce::Colour c) {
+        return std::abs(c.getPerceivedBrightness() - fill.getPerceivedBrightness());
+    };
+    const float ofInk = difference(ink);
+    return ofInk >= kLeastDifference || ofInk >= difference(alternative) ? ink : alternative;
+}
+
 juce::Font zuxTextStyle::font(const zux& node) const { return zuxFont(role, (height + adjust) * node.getUIScale().y); }
 
 juce::Font zuxTextStyle::languageFont(const zux& node) const {

@@ -13,6 +13,10 @@ public:
 // The font of a role, `height` in screen pixels.
 juce::Font zuxFont(int role, float height);
 
+// The colour for text on `fill`: `ink`, unless it is too close to the fill in brightness to be read (a theme's
+// Control and ControlOn may be), then `alternative`, normally the background, which every theme sets apart.
+juce::Colour zuxLegibleInk(juce::Colour ink, juce::Colour fill, juce::Colour alternative);
+
 // Always centred vertically.
 juce::Justification zuxJustificationOfFlags(uint32_t flagsB);
 juce::Justification zuxJustificationOfAlignment(int alignment);

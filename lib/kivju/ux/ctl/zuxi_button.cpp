@@ -247,14 +247,18 @@ void zuxi_button::paintButton(juce::Graphics& g, bool highlighted, bool down) {
         const bool asUsual = getPaintStyle() == kZuxStyleFillOff && inverted;
         ink = isOn() == asUsual ? secondColour : frameColour;
     }
+    const auto fill = inks.pressed ? inks.pressFill : mainColour, background = getAppBackgroundColour();
     zuxPaintButtonFace(g, {.area = getLocalBounds().toFloat(),
                            .flagsA = getFlagsA(),
                            .on = isOn(),
                            .pressed = inks.pressed,
-                           .fill = inks.pressed ? inks.pressFill : mainColour,
+                           .fill = fill,
                            .ink = ink,
-                           .background = getAppBackgroundColour(),
+                           .background = background,
                            .frameWidth = isFrameVisible() ? int(frameWidth) : 0});
     const bool cutOut = hasFlagsB(kZuxCutOutText) && isOn() && !inks.pressed;
-    paintText(g, cutOut ? getAppBackgroundColour() : hasFlagsA(kZuxTab) ? ink : inks.textInk);
+    const auto textInk = cutOut ? background : hasFlagsA(kZuxTab) ? ink : inks.textInk;
+    const bool onFill = (getPaintStyle() == kZuxStyleFillOn && (isOn() || inks.pressed)) ||
+                        (getPaintStyle() == kZuxStyleFillOff && (inks.pressed || !isOn()));
+    paintText(g, onFill ? zuxLegibleInk(textInk, fill, background) : textInk);
 }

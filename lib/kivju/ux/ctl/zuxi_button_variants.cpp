@@ -66,7 +66,8 @@ void zuxi_button_shape::drawShape(juce::Graphics& g, juce::Rectangle<float> area
         case kZuxShapeRightTriangle:
         case kZuxShapeTriangle:
         case kZuxShapeSlanted: {
-            const auto polygon = polygonOf(shapeCode, area);
+            // Corners on the edge would lose half the line and their points.
+            const auto polygon = polygonOf(shapeCode, area.reduced(line / 2));
             g.setColour(fill);
             if (filled) g.fillPath(polygon);
             zuxStroke(g, polygon, outline, line);

@@ -40,13 +40,14 @@ zuxRect zuxi_buttonarray::placeButton(int row, int rowCount, int column, int col
     if (hasFlagsB(kZuxNoGapX)) gap.x = 0;
     if (hasFlagsB(kZuxNoGapY)) gap.y = 0;
 
+    // Rows and columns share what the gaps leave, so that the last one ends at the array's edge and not past it.
     const zuxRect area = getDesignBounds();
     if (area.w >= area.h) {
         const int width = (area.w - (columnCount - 1) * gap.x) / columnCount;
-        const int height = area.h / rowCount - (rowCount - 1) * gap.y / rowCount;
+        const int height = (area.h - (rowCount - 1) * gap.y) / rowCount;
         return {column * (width + gap.x), row * (height + gap.y), width, height};
     }
-    const int width = area.w / rowCount - (rowCount - 1) * gap.x;
+    const int width = (area.w - (rowCount - 1) * gap.x) / rowCount;
     const int height = (area.h - (columnCount - 1) * gap.y) / columnCount;
     return {row * (width + gap.x), column * (height + gap.y), width, height};
 }

@@ -129,9 +129,12 @@ struct TabOutline {
                            r.getBottomRight().translated(-shift, 0)});
     }
 
-    juce::Path whole() const {
-        if (!(face.flagsA & kZuxTabSlantBack)) return leaning(face.area);
-        return zuxPolygon({{slant, h}, {0, 0}, {w - slant, 0}, {w, h}});
+    juce::Path whole() const { return outline(face.area); }
+    juce::Path outline(Rect r) const {
+        if (!(face.flagsA & kZuxTabSlantBack)) return leaning(r);
+        const float shift = r.getHeight() / 2;
+        return zuxPolygon({r.getBottomLeft().translated(shift, 0), r.getTopLeft(),
+                           r.getTopRight().translated(-shift, 0), r.getBottomRight()});
     }
     juce::Path core(float share) const { return leaning(shrunk(face.area, share)); }
 
@@ -142,7 +145,10 @@ struct TabOutline {
         if (half.withMarker) paintCutMarker(g, face, core(0.5f));
     }
 
-    void paintFrame(juce::Graphics& g) const { zuxStroke(g, whole(), face.ink, kTabLine); }
+    // Inside the area, so that the edges along the top and bottom keep their whole width and the points their tips.
+    void paintFrame(juce::Graphics& g) const {
+        zuxStroke(g, outline(face.area.reduced(kTabLine / 2)), face.ink, kTabLine);
+    }
 };
 
 template <class Outline>

@@ -3,7 +3,7 @@
 namespace {
 
 constexpr float kLineWidth = 2;
-constexpr float kGridBrightness = 0.6f;
+constexpr float kGridBrightness = 0.6f;  // the share of the grid colour in the grid
 constexpr float kMostSamplesPerPixel = 1 << 20;
 
 void stroke(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
@@ -59,7 +59,9 @@ void zuxi_drawvect::drawGrid(juce::Graphics& g) const {
         if (mode == kDrawLineFull) g.fillRect(line);
         if (mode == kDrawLineWindow) g.fillRect(line.withX(float(drawing.window.x)).withWidth(float(drawing.window.w)));
     };
-    g.setColour(gridColour.withMultipliedBrightness(kGridBrightness));
+    // Dimmed toward what lies under it, not toward black, which on a light theme would draw it over the trace.
+    const auto under = getAppBackgroundColour().overlaidWith(backgroundColour);
+    g.setColour(gridColour.interpolatedWith(under, 1 - kGridBrightness).withAlpha(gridColour.getAlpha()));
     drawLevel(drawing.levelLineMode, 1);
     drawLevel(drawing.levelLineMode, -1);
     drawLevel(drawing.centreLineMode, 0);

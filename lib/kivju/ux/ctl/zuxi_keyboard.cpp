@@ -209,20 +209,23 @@ void zuxi_keyboard::drawKeys(juce::Graphics& g, bool black) const {
         g.fillRect(area);
         g.setColour(getColourControl());
         g.drawRect(area);
+        auto labelInk = getColourControl();
         if (const uint32_t lit = keyFlags[size_t(note)]) {
-            g.setColour(lit & kVoiceGated                     ? getColourControlOn()
-                        : lit & (kPointerDown | kEngineHolds) ? getColourControl()
-                                                              : getColourDisabled());
+            const auto fill = lit & kVoiceGated                     ? getColourControlOn()
+                              : lit & (kPointerDown | kEngineHolds) ? getColourControl()
+                                                                    : getColourDisabled();
+            g.setColour(fill);
             g.fillRect(area.reduced(2));
+            labelInk = zuxLegibleInk(labelInk, fill, getAppBackgroundColour());
         }
-        drawKeyLabel(g, note, area);
+        drawKeyLabel(g, note, area, labelInk);
     }
 }
 
-void zuxi_keyboard::drawKeyLabel(juce::Graphics& g, int note, juce::Rectangle<int> area) const {
+void zuxi_keyboard::drawKeyLabel(juce::Graphics& g, int note, juce::Rectangle<int> area, juce::Colour ink) const {
     const juce::String text = getWhiteKeyText(note);
     if (text.isEmpty()) return;
-    g.setColour(getColourControl());
+    g.setColour(ink);
     g.setFont(zuxFont(kZuxFontText, std::min(layout.keyWidth * 0.9f, 12 * getUIScale().y)).withHorizontalScale(0.8f));
     switch (layout.orientation) {
         case kKeysFacingLeft: return g.drawFittedText(text, area.reduced(2), juce::Justification::centredLeft, 1);

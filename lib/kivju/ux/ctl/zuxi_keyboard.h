@@ -114,7 +114,7 @@ private:
     void timerCallback() override;
     void repaintChangedKeys();
     void drawKeys(juce::Graphics& g, bool black) const;
-    void drawKeyLabel(juce::Graphics& g, int note, juce::Rectangle<int> area) const;
+    void drawKeyLabel(juce::Graphics& g, int note, juce::Rectangle<int> area, juce::Colour ink) const;
     void drawEdges(juce::Graphics& g) const;
 
     zuxKeyLayout layout;

@@ -2,6 +2,17 @@
 
 #include "kiv_language.h"
 
+namespace {
+
+// The frame's width, and on the sides two pixels more for text put against one, so that it keeps off the frame
+// as centred text does by itself.
+void applyBorder(juce::Label& label, int line, juce::Justification justification) {
+    const int side = line > 0 && !justification.testFlags(juce::Justification::horizontallyCentred) ? line + 2 : line;
+    label.setBorderSize({line, side, line, side});
+}
+
+}  // namespace
+
 zuxi_label::zuxi_label(zuxParent parent, FourCC labelKind) : zuxi_text(parent, labelKind) {
     setInterceptsMouseClicks(false, true);
 }
@@ -91,6 +102,7 @@ void zuxi_label::editorShown(juce::TextEditor* editor) {
 void zuxi_label::applyFont() {
     setFont(textStyle.languageFont(*this));
     setJustificationType(textStyle.justification);
+    applyBorder(*this, frame.getPixels(), textStyle.justification);
 }
 
 void zuxi_label::applyColours() {
@@ -98,7 +110,7 @@ void zuxi_label::applyColours() {
     setColour(backgroundColourId, backgroundColour);
     setColour(textColourId, isPressed() ? getColourPressed() : textColour);
     setColour(outlineColourId, frame.getPixels() > 0 ? outline : juce::Colours::transparentBlack);
-    setBorderSize(juce::BorderSize(frame.getPixels()));
+    applyBorder(*this, frame.getPixels(), textStyle.justification);
 
     // The editor copies these as it opens.
     setColour(backgroundWhenEditingColourId, getPopUpMenuBackgroundColour());

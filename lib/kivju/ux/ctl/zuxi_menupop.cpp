@@ -10,7 +10,8 @@ public:
         setColour(juce::PopupMenu::textColourId, menu.getColourControl());
         setColour(juce::PopupMenu::highlightedBackgroundColourId, menu.getColourDim());
         setColour(juce::PopupMenu::highlightedTextColourId, menu.getColourControlOn());
-        setColour(juce::PopupMenu::headerTextColourId, menu.getColourDisabled());
+        // Dim, not Disabled: a header is read, and it should not look like an entry that cannot be chosen.
+        setColour(juce::PopupMenu::headerTextColourId, menu.getColourDim());
         font = menuFont;
         minimumItemWidth = menu.hasSubItems() ? 0 : menu.getWidth();
     }
