@@ -13,6 +13,7 @@ using enum RowStyle::Order;
 using enum RowStyle::Shape;
 
 constexpr int kMargin = 9, kBottomMargin = 12, kInfoHeight = 26, kDividerHeight = 2;
+constexpr float kLeastInfoScale = 0.45f;
 constexpr uint32_t kMaxSliders = 0x20000;
 constexpr uint32_t kParmFollowsOthers = 4;  // in VornParmInfo::rt: any edit of the block may change it
 
@@ -167,9 +168,12 @@ void zuxv_vorneditorgrid::buildRow(PARAMIDXCTRLS& row, zuxRect cell) {
         const auto button = zuxButton(kind->button, {value.x + 8, value.y, value.w - 8, value.h - 4}, kind->caption);
         addFromLayout<zuxi_button>(button.font(kZuxFontText, -1).withFlagsB(kZuxTextCentred));
     }
-    if (infoShown)
+    if (infoShown) {
         row.infoLabel =
             &addLabel({cell.x, cell.bottom() - kInfoHeight, cell.w, kInfoHeight}, style.textAdjust - 2, true);
+        // The line is long: in narrow columns it is squeezed harder than other texts before it loses its end.
+        dynamic_cast<juce::Label&>(*row.infoLabel).setMinimumHorizontalScale(kLeastInfoScale);
+    }
     refreshRow(row, true, true);
 }
 
