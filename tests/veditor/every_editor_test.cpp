@@ -3,6 +3,7 @@
 // One type: --gtest_filter='*/FXRW'. The pictures are in gallery/editors, one for each arrangement.
 
 #include "block_editor_rig.h"
+#include "mult/zuxveditor_blk_mults.h"
 
 namespace {
 
@@ -52,14 +53,19 @@ protected:
     }
 
 private:
-    // Tells layouts apart: by what stands where, and on request by the parameters too.
+    // Tells layouts apart: by what stands where, whether it is enabled and how a container's boxes are wired, and on
+    // request by the parameters too.
     std::string signature(bool withParameters) {
         juce::String text;
         editor->forEachChild([&](zux& widget) {
             if (widget.getDesignBounds().y < zuxveditor_blk::kTitleHeight) return;
-            text << int(widget.getKind()) << widget.getDesignBounds().toJuce().toString();
+            text << int(widget.getKind()) << widget.getDesignBounds().toJuce().toString() << int(widget.isEnabled());
             if (withParameters) text << ':' << widget.getAssignIndex() << ':' << int(widget.getMaximum());
         });
+        // The same boxes may be wired for one channel or for two.
+        if (const auto* container = dynamic_cast<const zuxveditor_blk_mults*>(editor))
+            for (const auto& wire : container->ve_getWires())
+                for (const auto point : wire.points) text << '~' << point.toString();
         return text.toStdString();
     }
 
