@@ -2,6 +2,7 @@
 
 #include "kiv_files.h"
 #include "kiv_log.h"
+#include "mult/zuxveditor_blk_mults.h"
 #include "support/gallery.h"
 
 namespace {
@@ -192,6 +193,21 @@ void BlockEditorTest::expectTidy() {
         }
         inks.push_back(ink);
     });
+    // A container's wires run between its boxes, hidden by no widget.
+    if (const auto* container = dynamic_cast<const zuxveditor_blk_mults*>(editor)) {
+        const auto [scaleX, scaleY] = editor->getUIScale();
+        const auto scale = juce::AffineTransform::scale(scaleX, scaleY);
+        for (const auto& wire : container->ve_getWires())
+            for (size_t i = 1; i < wire.points.size(); ++i) {
+                const auto stretch = juce::Rectangle(wire.points[i - 1].toFloat(), wire.points[i].toFloat())
+                                         .transformedBy(scale)
+                                         .expanded(0.5f);
+                EXPECT_TRUE(editor->getLocalBounds().toFloat().contains(stretch)) << "a wire leaves the editor";
+                for (size_t j = 0; j < inks.size(); ++j)
+                    EXPECT_FALSE(inks[j].reduced(2).intersects(stretch))
+                        << "a wire runs under " << describe(*editor->getChildAt(int(j)));
+            }
+    }
     EXPECT_THAT(takeLog(), testing::Not(testing::HasSubstr("KIVERR")));
 }
 
