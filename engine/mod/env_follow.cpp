@@ -30,8 +30,9 @@ struct vornfflt_envfollow final : VornPortBlock<vornfflt_envfollow, kParamCount>
         {"link AB",  0,     1,  0,     0,    showOnOff, kParmReadWrite, kParmNoDest},
         {"attack",   0.001, 1,  0.05,  0.01, showTime},
         {"release",  0.001, 1,  0.1,   0.01, showTime},
-        {"atk trig", 0,     1,  0.685, 0.01, showThreshold},
-        {"rel trig", 0,     1,  0.605, 0.01, showThreshold},
+        // Each pushes the other.
+        VornParam("atk trig", 0, 1, 0.685, 0.01, showThreshold).refreshes(),
+        VornParam("rel trig", 0, 1, 0.605, 0.01, showThreshold).refreshes(),
         readingRow("env levelA"), readingRow("env levelB"), readingRow("trig out A"), readingRow("trig out B"),
     });
     // clang-format on

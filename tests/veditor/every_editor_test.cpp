@@ -139,12 +139,28 @@ private:
                   parameter);
         if (momentary) return;
         EXPECT_NE(app.lastSent->value, before);
+        expectShowsTheEngine(parameter);
 
         if (!isGeneric()) visit();
         app.history.undo(nullptr);
         // Menus and buttons hold one value for each stretch of the range.
         EXPECT_EQ(std::trunc(param({slot, path}, index)), std::trunc(before)) << "after the undo";
         reopen();
+    }
+
+    // An edit may move other parameters of the block too.
+    void expectShowsTheEngine(const Parameter& edited) {
+        for (const auto& row : editor->ve_getRows()) {
+            if (Parameter(row.block, row.sub, row.index) == edited) continue;  // it keeps the value that it sent
+            const auto reading = engine().readParam(row.block, row.sub, row.index);
+            SCOPED_TRACE(row.info.name);
+            if (row.valueLabel) {
+                EXPECT_EQ(row.valueLabel->getText(), reading.text);
+            }
+            if (row.control && !dynamic_cast<const zuxi_menupop*>(row.control)) {
+                EXPECT_NEAR(row.control->getParamValue(), std::clamp(reading.value, row.info.min, row.info.max), 1e-4);
+            }
+        }
     }
 
     std::set<std::string> visited, drawn;
