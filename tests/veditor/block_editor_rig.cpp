@@ -29,7 +29,16 @@ constexpr float kNarrowestText = 0.7f;
 
 bool isCutShort(const zux& widget) {
     const auto* label = dynamic_cast<const juce::Label*>(&widget);
-    return label && label->getFont().getStringWidthFloat(label->getText()) * kNarrowestText > float(label->getWidth());
+    if (label)
+        return label->getFont().getStringWidthFloat(label->getText()) * kNarrowestText > float(label->getWidth());
+    // A button's or a menu's words keep 2 pixels off each side of the frame.
+    const auto* menu = dynamic_cast<const zuxi_menupop*>(&widget);
+    const auto* button =
+        menu ? &const_cast<zuxi_menupop*>(menu)->getButton() : dynamic_cast<const zuxi_button*>(&widget);
+    if (!button || button->getText().length() < 2) return false;
+    const juce::Font font =
+        zuxTextStyle{button->getFontRole(), button->getFontHeight(), button->getFontAdjust()}.font(*button);
+    return font.getStringWidthFloat(button->getText()) * kNarrowestText > float(button->getWidth() - 4);
 }
 
 std::string describe(const zux& widget) {

@@ -85,7 +85,7 @@ protected:
 
     // The base editor, in which a long name does not fit its half of a cell.
     bool isGeneric() const { return typeid(*editor) == typeid(zuxveditor_blk); }
-    // No widget leaves the editor or hides another or a wire, no label is cut short, and the log has no error.
+    // No widget leaves the editor or hides another or a wire, no text is cut short, and the log has no error.
     void expectTidy();
     // Writes gallery/editors/NAME.png.
     void savePicture(const juce::String& name);
