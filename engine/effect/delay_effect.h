@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/audio_block.h"
+#include "core/common_rows.h"
 #include "dsp/delay_line.h"
 
 inline constexpr float kLongestDelaySeconds = 3;
@@ -79,9 +80,10 @@ template <class Block, size_t ParamCount_, class Base = VornAudioBlock<Block, Pa
 class VornTriggeredBlock : public Base {
 public:
     int ParamSet(int index, float value) override {
-        const bool wasOff = size_t(index) < ParamCount_ && !this->isOn(index);
+        const bool isRow = size_t(index) < ParamCount_;
+        const float before = isRow ? this->param(index) : 0;
         const int result = FIG::ParamSet(index, value);
-        if (wasOff && this->isOn(index)) static_cast<Block&>(*this).Triggered(index);
+        if (isRow && risingEdge(before, this->param(index))) static_cast<Block&>(*this).Triggered(index);
         return result;
     }
 

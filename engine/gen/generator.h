@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/block.h"
+#include "core/common_rows.h"
 #include "dsp/xorshift.h"
 #include "gen/beat_clock.h"
 #include "params/generators.h"
@@ -107,7 +108,7 @@ private:
         double offTime = 0;
     };
 
-    bool isEnabled() const { return stored(gencommon::kEnabled) >= 0.5f && !bypassed; }
+    bool isEnabled() const { return switchedOn(stored(gencommon::kEnabled)) && !bypassed; }
     VornPlaySlot playSlot() const;
     VornMeter meter() const { return engine->transport.meterOf(playSlot()); }
     double lengthOf(Unit unit) const;
