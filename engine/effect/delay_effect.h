@@ -94,3 +94,36 @@ protected:
                 vorn_TaperPow6(this->param(feedback))};
     }
 };
+
+// A delay effect whose lines each load and each note empty. The block has kLineSeconds, the longest time that a line
+// holds, and a public updateDelays(), which glides the lines to their times.
+template <class Block, size_t ParamCount_, size_t LineCount, class Base = VornAudioBlock<Block, ParamCount_>>
+class VornDelayBlock : public VornTriggeredBlock<Block, ParamCount_, Base> {
+public:
+    void Init() override {
+        allocateLines();
+        FIG::Init();
+    }
+
+    void RateChanged() override {
+        allocateLines();
+        static_cast<Block&>(*this).updateDelays();
+    }
+
+    void LoadFinished() override { clearLines(); }
+
+    int Event(const kivMediaEvent& event) override {
+        if (event.code == kEvent_NoteOn) clearLines();
+        return KIV_OK;
+    }
+
+protected:
+    void clearLines() { std::ranges::for_each(lines, &VornDelayLine::Reset); }
+
+    std::array<VornPooledDelay, LineCount> lines;
+
+private:
+    void allocateLines() {
+        for (VornPooledDelay& line : lines) line.allocateSeconds(Block::kLineSeconds, this->sampleRate);
+    }
+};
