@@ -60,10 +60,8 @@ struct vornfefx_efxbank : VornBankBlock<vornfefx_efxbank, efxbank::kParamCount> 
                                         .feedPorts = {kPortEffect1, kPortEffect2}};
 };
 
-struct vornfefx_efxsplit : VornSplitBlock<vornfefx_efxsplit> {
+struct vornfefx_efxsplit : VornSplitBlock<vornfefx_efxsplit, VornBuses::Effect, kSplitTypes> {
     static constexpr VornBlockType kType = containerType(kVornType_EffectSplit, "efx split");
-    static constexpr VornBuses kBuses = VornBuses::Effect;
-    static constexpr std::span<const VornFigTypeRule> kChildTypes = kSplitTypes;
 };
 
 template struct VornRegistered<vornfefx_efxbank>;

@@ -101,9 +101,9 @@ private:
     VornPortAssign portsOf(int child) const;
 };
 
-// A split type. The block has kBuses and kChildTypes.
-template <class Block>
+// A split type, on the buses of its family, whose children are of the given types.
+template <class Block, VornBuses Buses, const auto& ChildTypes>
 struct VornSplitBlock : VornBlock<Block, 1, VornSplit> {
-    VornFigGroupRule GroupRule() const override { return {VornSplit::kChildren, Block::kChildTypes}; }
-    VornBuses buses() const override { return Block::kBuses; }
+    VornFigGroupRule GroupRule() const override { return {VornSplit::kChildren, ChildTypes}; }
+    VornBuses buses() const override { return Buses; }
 };

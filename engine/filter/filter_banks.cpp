@@ -55,10 +55,8 @@ struct vornfflt_fltblock : VornBankBlock<vornfflt_fltblock, fltblock::kParamCoun
     static constexpr VornBankKind kKind = bankKind(fltblock::kPositions, kOrdersOfThree);
 };
 
-struct vornfflt_fltsplit : VornSplitBlock<vornfflt_fltsplit> {
+struct vornfflt_fltsplit : VornSplitBlock<vornfflt_fltsplit, VornBuses::Filter, kFilterTypes> {
     static constexpr VornBlockType kType = containerType(kVornType_FilterSplit, "filter split");
-    static constexpr VornBuses kBuses = VornBuses::Filter;
-    static constexpr std::span<const VornFigTypeRule> kChildTypes = kFilterTypes;
 };
 
 template struct VornRegistered<vornfflt_fltbank>;
