@@ -12,12 +12,6 @@
 inline constexpr int kUnplayedNote = 57;
 inline constexpr float kUnplayedVelocity = 0.707f;
 
-// Where a row that is a switch or a trigger goes on.
-constexpr bool switchedOn(float value) { return value >= 0.5f; }
-
-// Whether such a row goes on as it changes from `before` to `after`: the rising edge that fires a trigger.
-constexpr bool risingEdge(float before, float after) { return switchedOn(after) && !switchedOn(before); }
-
 // ---- Texts
 
 inline constexpr VornShow showFine = show<"%0.5f">;

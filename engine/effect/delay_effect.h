@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/audio_block.h"
-#include "core/common_rows.h"
 #include "dsp/delay_line.h"
 
 inline constexpr float kLongestDelaySeconds = 3;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/block.h"
-#include "core/common_rows.h"
 #include "dsp/xorshift.h"
 #include "gen/beat_clock.h"
 #include "params/generators.h"
