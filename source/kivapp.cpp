@@ -7,6 +7,7 @@
 #include "panels/ux_mainkeys.h"
 #include "panels/ux_mainpatch.h"
 #include "panels/ux_maintop.h"
+#include "params/controls.h"
 #include "params/system.h"
 
 namespace {
@@ -32,22 +33,22 @@ constexpr ZUXAPP_PARAMDEF patchValue(FourCC id, const char* name, zuxParamKind k
 
 // Hosts store automation by row, so the order must never change.
 constexpr ZUXAPP_PARAMDEF kHostParams[kHostParamCount] = {
-    control(   "yyA1"_cc, "Macro A1",     kZuxParamContinuous, 0,      201),
-    control(   "yyA2"_cc, "Macro A2",     kZuxParamContinuous, 0,      202),
-    control(   "yyA3"_cc, "Macro A3",     kZuxParamContinuous, 0,      203),
-    control(   "yyA4"_cc, "Macro A4",     kZuxParamContinuous, 0,      204),
-    control(   "yyA5"_cc, "Macro B1",     kZuxParamToggle,     0,      211),
-    control(   "yyA6"_cc, "Macro B2",     kZuxParamToggle,     0,      212),
-    control(   "yyB1"_cc, "Macro C1",     kZuxParamContinuous, 0,      301),
-    control(   "yyB2"_cc, "Macro C2",     kZuxParamContinuous, 0,      302),
-    control(   "yyB3"_cc, "Macro C3",     kZuxParamContinuous, 0,      303),
-    control(   "yyB4"_cc, "Macro C4",     kZuxParamContinuous, 0,      304),
-    control(   "yyFX"_cc, "FX Mix",       kZuxParamContinuous, 0,      401),
-    control(   "yyFB"_cc, "FX Bypass",    kZuxParamToggle,     0,      402),
-    control(   "yyV1"_cc, "Vector L X",   kZuxParamContinuous, 0.5f,   701),
-    control(   "yyV2"_cc, "Vector L Y",   kZuxParamContinuous, 0.5f,   702),
-    control(   "yyV3"_cc, "Vector R X",   kZuxParamContinuous, 0.5f,   801),
-    control(   "yyV4"_cc, "Vector R Y",   kZuxParamContinuous, 0.5f,   802),
+    control(   "yyA1"_cc, "Macro A1",     kZuxParamContinuous, 0,      panelcontrol::kMacroA1),
+    control(   "yyA2"_cc, "Macro A2",     kZuxParamContinuous, 0,      panelcontrol::kMacroA2),
+    control(   "yyA3"_cc, "Macro A3",     kZuxParamContinuous, 0,      panelcontrol::kMacroA3),
+    control(   "yyA4"_cc, "Macro A4",     kZuxParamContinuous, 0,      panelcontrol::kMacroA4),
+    control(   "yyA5"_cc, "Macro B1",     kZuxParamToggle,     0,      panelcontrol::kMacroB1),
+    control(   "yyA6"_cc, "Macro B2",     kZuxParamToggle,     0,      panelcontrol::kMacroB2),
+    control(   "yyB1"_cc, "Macro C1",     kZuxParamContinuous, 0,      panelcontrol::kMacroC1),
+    control(   "yyB2"_cc, "Macro C2",     kZuxParamContinuous, 0,      panelcontrol::kMacroC2),
+    control(   "yyB3"_cc, "Macro C3",     kZuxParamContinuous, 0,      panelcontrol::kMacroC3),
+    control(   "yyB4"_cc, "Macro C4",     kZuxParamContinuous, 0,      panelcontrol::kMacroC4),
+    control(   "yyFX"_cc, "FX Mix",       kZuxParamContinuous, 0,      panelcontrol::kEffectMix),
+    control(   "yyFB"_cc, "FX Bypass",    kZuxParamToggle,     0,      panelcontrol::kEffectBypass),
+    control(   "yyV1"_cc, "Vector L X",   kZuxParamContinuous, 0.5f,   panelcontrol::kVectorLeftX),
+    control(   "yyV2"_cc, "Vector L Y",   kZuxParamContinuous, 0.5f,   panelcontrol::kVectorLeftY),
+    control(   "yyV3"_cc, "Vector R X",   kZuxParamContinuous, 0.5f,   panelcontrol::kVectorRightX),
+    control(   "yyV4"_cc, "Vector R Y",   kZuxParamContinuous, 0.5f,   panelcontrol::kVectorRightY),
     patchValue("yyL1"_cc, "Input Level",  kZuxParamContinuous, 0,      kAppPatchParam_Idx_InputLevel),
     patchValue("yyL0"_cc, "Output Level", kZuxParamContinuous, 0.707f, kAppPatchParam_Idx_OutputLevel),
     patchValue("yyL2"_cc, "Arp Enable",   kZuxParamToggle,     0,      kAppPatchParam_Idx_ArpEnable),

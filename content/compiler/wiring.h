@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "params/controls.h"
 #include "rack.h"
 #include "source.h"
 
@@ -19,14 +20,22 @@ struct PanelControl {
 // In the order in which their routes run: the bypass has the last word.
 // clang-format off
 inline constexpr std::array<PanelControl, 16> kPanelControls{{
-    {"A1", 201, PanelControl::kKnob},    {"A2", 202, PanelControl::kKnob},
-    {"A3", 203, PanelControl::kKnob},    {"A4", 204, PanelControl::kKnob},
-    {"B1", 211, PanelControl::kButton},  {"B2", 212, PanelControl::kButton},
-    {"C1", 301, PanelControl::kKnob},    {"C2", 302, PanelControl::kKnob},
-    {"C3", 303, PanelControl::kKnob},    {"C4", 304, PanelControl::kKnob},
-    {"LX", 701, PanelControl::kPadAxis}, {"LY", 702, PanelControl::kPadAxis},
-    {"RX", 801, PanelControl::kPadAxis}, {"RY", 802, PanelControl::kPadAxis},
-    {"MIX", 401, PanelControl::kKnob},   {"BYPASS", 402, PanelControl::kButton},
+    {"A1",     panelcontrol::kMacroA1,      PanelControl::kKnob},
+    {"A2",     panelcontrol::kMacroA2,      PanelControl::kKnob},
+    {"A3",     panelcontrol::kMacroA3,      PanelControl::kKnob},
+    {"A4",     panelcontrol::kMacroA4,      PanelControl::kKnob},
+    {"B1",     panelcontrol::kMacroB1,      PanelControl::kButton},
+    {"B2",     panelcontrol::kMacroB2,      PanelControl::kButton},
+    {"C1",     panelcontrol::kMacroC1,      PanelControl::kKnob},
+    {"C2",     panelcontrol::kMacroC2,      PanelControl::kKnob},
+    {"C3",     panelcontrol::kMacroC3,      PanelControl::kKnob},
+    {"C4",     panelcontrol::kMacroC4,      PanelControl::kKnob},
+    {"LX",     panelcontrol::kVectorLeftX,  PanelControl::kPadAxis},
+    {"LY",     panelcontrol::kVectorLeftY,  PanelControl::kPadAxis},
+    {"RX",     panelcontrol::kVectorRightX, PanelControl::kPadAxis},
+    {"RY",     panelcontrol::kVectorRightY, PanelControl::kPadAxis},
+    {"MIX",    panelcontrol::kEffectMix,    PanelControl::kKnob},
+    {"BYPASS", panelcontrol::kEffectBypass, PanelControl::kButton},
 }};
 // clang-format on
 

@@ -25,7 +25,7 @@ public:
     float param(int index) const { return values[size_t(index)]; }
     float& param(int index) { return values[size_t(index)]; }
     int intParam(int index) const { return toInt(param(index)); }
-    bool isOn(int index) const { return param(index) >= 0.5f; }
+    bool isOn(int index) const { return switchedOn(param(index)); }
 
 private:
     std::array<float, ParamCount_> values;

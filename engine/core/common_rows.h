@@ -12,9 +12,6 @@
 inline constexpr int kUnplayedNote = 57;
 inline constexpr float kUnplayedVelocity = 0.707f;
 
-// Where a row that is a switch or a trigger goes on.
-constexpr bool switchedOn(float value) { return value >= 0.5f; }
-
 // ---- Texts
 
 inline constexpr VornShow showFine = show<"%0.5f">;

@@ -92,10 +92,15 @@ VornText showBy(float value) {
     return Name(toInt(value));
 }
 
-// On from 0.5.
+// Where a row that is a switch or a trigger goes on.
+constexpr bool switchedOn(float value) { return value >= 0.5f; }
+
+// Whether such a row goes on as it changes from `before` to `after`: the rising edge that fires a trigger.
+constexpr bool risingEdge(float before, float after) { return switchedOn(after) && !switchedOn(before); }
+
 template <VornLiteral Off = "OFF", VornLiteral On = "ON">
 VornText showSwitch(float value) {
-    return value >= 0.5f ? On.chars : Off.chars;
+    return switchedOn(value) ? On.chars : Off.chars;
 }
 
 inline constexpr VornShow showPlain = show<"%0.2f">;

@@ -87,8 +87,7 @@ void vorndsp_BufCopyScaled(const float* source, float* dest, float gain, size_t 
 
 void vorndsp_BufCopyScaledStereo(const float* sourceA, const float* sourceB, float* destA, float* destB, float gainA,
                                  float gainB, size_t n) {
-    vorndsp_BufCopyScaled(sourceA, destA, gainA, n);
-    vorndsp_BufCopyScaled(sourceB, destB, gainB, n);
+    vorndsp_BufMixStereo({{{sourceA, sourceB, gainA, gainB}}}, destA, destB, n);
 }
 
 void vorndsp_BufGain(float gain, float* a, float* b, size_t n) {
@@ -107,8 +106,7 @@ void vorndsp_BufAddScaled(const float* source, float* dest, float gain, size_t n
 
 void vorndsp_BufAddScaledStereo(const float* sourceA, const float* sourceB, float* destA, float* destB, float gainA,
                                 float gainB, size_t n) {
-    vorndsp_BufAddScaled(sourceA, destA, gainA, n);
-    vorndsp_BufAddScaled(sourceB, destB, gainB, n);
+    vorndsp_BufMixAddStereo({{{sourceA, sourceB, gainA, gainB}}}, destA, destB, n);
 }
 
 void vorndsp_BufSumScaled(const float* a, const float* b, float* out, float gain, size_t n) {

@@ -4,8 +4,9 @@
 
 using namespace fxdelay;
 
-struct vornfefx_delay : VornTriggeredBlock<vornfefx_delay, kParamCount> {
+struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
     static constexpr uint32_t kVersionWithClock = 0x01000201;
+    static constexpr double kLineSeconds = kLongestDelaySeconds;
     static constexpr VornBlockType kType{kVornType_Delay, "delay",           kMaskEffect,
                                          kFigSource,      kVersionWithClock, kFilterErrors};
     // clang-format off
@@ -31,23 +32,6 @@ struct vornfefx_delay : VornTriggeredBlock<vornfefx_delay, kParamCount> {
     });
     // clang-format on
 
-    void Init() override {
-        allocateLines();
-        FIG::Init();
-    }
-
-    void RateChanged() override {
-        allocateLines();
-        updateDelays();
-    }
-
-    void LoadFinished() override { clear(); }
-
-    int Event(const kivMediaEvent& event) override {
-        if (event.code == kEvent_NoteOn) clear();
-        return KIV_OK;
-    }
-
     int LoadChunk(VornChunkReader chunk) override {
         const int result = LoadParams(chunk);
         if (result >= 0 && chunk.peekWord() < kVersionWithClock) {
@@ -58,7 +42,7 @@ struct vornfefx_delay : VornTriggeredBlock<vornfefx_delay, kParamCount> {
     }
 
     void Triggered(int index) {
-        if (index == kResetClearTrig) clear();
+        if (index == kResetClearTrig) clearLines();
         if (index == kResetPosTrig) std::ranges::for_each(lines, &VornDelayLine::Restart);
     }
 
@@ -107,13 +91,14 @@ struct vornfefx_delay : VornTriggeredBlock<vornfefx_delay, kParamCount> {
         line.RenderInterp(line.samples(*this), in, out, mixOf(kDryLevel, kWetLevel, kFeedback));
     }
 
-private:
-    void allocateLines() {
-        for (VornPooledDelay& line : lines) line.allocateSeconds(kLongestDelaySeconds, sampleRate);
+    // The spread shortens the left time or lengthens the right one, by up to a quarter.
+    void updateDelays() {
+        const double seconds = time.seconds(*this) + param(kTimeAdjust), spread = param(kSpread) / 4;
+        glideToSeconds(lines[0], seconds * (1 + std::min(spread, 0.0)), sampleRate);
+        glideToSeconds(lines[1], seconds * (1 + std::max(spread, 0.0)), sampleRate);
     }
 
-    void clear() { std::ranges::for_each(lines, &VornDelayLine::Reset); }
-
+private:
     void setTime(float seconds) {
         // A share that already gives this time stays as it is, so that a load does not move it by a rounding.
         if (param(kTimePercent) * kLongestDelaySeconds != seconds) param(kTimePercent) = seconds / kLongestDelaySeconds;
@@ -122,15 +107,7 @@ private:
         updateDelays();
     }
 
-    // The spread shortens the left time or lengthens the right one, by up to a quarter.
-    void updateDelays() {
-        const double seconds = time.seconds(*this) + param(kTimeAdjust), spread = param(kSpread) / 4;
-        glideToSeconds(lines[0], seconds * (1 + std::min(spread, 0.0)), sampleRate);
-        glideToSeconds(lines[1], seconds * (1 + std::max(spread, 0.0)), sampleRate);
-    }
-
     VornSyncedTime time;
-    std::array<VornPooledDelay, 2> lines;
 };
 
 template struct VornRegistered<vornfefx_delay>;

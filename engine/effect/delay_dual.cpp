@@ -58,9 +58,10 @@ float scaledFeedback(float feedback, float scale) {
 }  // namespace
 
 struct vornfefx_delaydual
-    : VornTriggeredBlock<vornfefx_delaydual, kParamCount, VornPortBlock<vornfefx_delaydual, kParamCount>> {
+    : VornDelayBlock<vornfefx_delaydual, kParamCount, kStageCount, VornPortBlock<vornfefx_delaydual, kParamCount>> {
     static constexpr VornBlockType kType{kVornType_DelayDual, "delay dual", kMaskEffect,
                                          kFigSource,          0x01000001,   kFilterErrors};
+    static constexpr double kLineSeconds = 2 * kLongestDelaySeconds;  // a reversed stage reads back twice its delay
     // clang-format off
     static constexpr auto kParams = join(
         withLevelRows({
@@ -89,26 +90,9 @@ struct vornfefx_delaydual
         }));
     // clang-format on
 
-    void Init() override {
-        allocateLines();
-        FIG::Init();
-    }
-
-    void RateChanged() override {
-        allocateLines();
-        updateDelays();
-    }
-
-    void LoadFinished() override { Triggered(kResetClearTrig); }
-
-    int Event(const kivMediaEvent& event) override {
-        if (event.code == kEvent_NoteOn) Triggered(kResetClearTrig);
-        return KIV_OK;
-    }
-
     void Triggered(int index) {
         if (index == kResetPosTrig) std::ranges::for_each(lines, &VornDelayLine::Restart);
-        if (index == kResetClearTrig) std::ranges::for_each(lines, &VornDelayLine::Reset);
+        if (index == kResetClearTrig) clearLines();
         if (index == kResetReverseAll) std::ranges::for_each(lines, &VornDelayLine::RestartReverse);
         if (index >= kResetReversePreA) lines[size_t(index - kResetReversePreA)].RestartReverse();
     }
@@ -161,12 +145,11 @@ struct vornfefx_delaydual
                           outA.data(), outB.data(), outA.size());
     }
 
-private:
-    // A reversed stage reads back as far as twice its delay.
-    void allocateLines() {
-        for (VornPooledDelay& line : lines) line.allocateSeconds(2 * kLongestDelaySeconds, sampleRate);
+    void updateDelays() {
+        for (size_t stage = 0; stage < kStageCount; ++stage) updateDelay(stage);
     }
 
+private:
     void stageParamChanged(size_t stage, int index) {
         const StageRows& own = kStageRows[stage];
         VornDelayLine& line = lines[stage];
@@ -197,10 +180,6 @@ private:
         glideToSeconds(lines[stage], times[stage].seconds(*this) * (1 + spread) * param(kTimeScale), sampleRate);
     }
 
-    void updateDelays() {
-        for (size_t stage = 0; stage < kStageCount; ++stage) updateDelay(stage);
-    }
-
     void shredStage(size_t stage, std::span<const float> in, std::span<float> out, float gain) {
         if (times[stage].isSynced()) updateDelay(stage);
         const auto samples = lines[stage].samples(*this);
@@ -216,7 +195,6 @@ private:
     }
 
     std::array<VornSyncedTime, kStageCount> times;
-    std::array<VornPooledDelay, kStageCount> lines;
 };
 
 template struct VornRegistered<vornfefx_delaydual>;

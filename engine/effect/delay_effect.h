@@ -79,9 +79,10 @@ template <class Block, size_t ParamCount_, class Base = VornAudioBlock<Block, Pa
 class VornTriggeredBlock : public Base {
 public:
     int ParamSet(int index, float value) override {
-        const bool wasOff = size_t(index) < ParamCount_ && !this->isOn(index);
+        const bool isRow = size_t(index) < ParamCount_;
+        const float before = isRow ? this->param(index) : 0;
         const int result = FIG::ParamSet(index, value);
-        if (wasOff && this->isOn(index)) static_cast<Block&>(*this).Triggered(index);
+        if (isRow && risingEdge(before, this->param(index))) static_cast<Block&>(*this).Triggered(index);
         return result;
     }
 
@@ -90,5 +91,38 @@ protected:
     VornDelayMix mixOf(int dry, int wet, int feedback) const {
         return {this->inGain(), this->outGain(), vorn_TaperPow6(this->param(dry)), vorn_TaperPow6(this->param(wet)),
                 vorn_TaperPow6(this->param(feedback))};
+    }
+};
+
+// A delay effect whose lines each load and each note empty. The block has kLineSeconds, the longest time that a line
+// holds, and a public updateDelays(), which glides the lines to their times.
+template <class Block, size_t ParamCount_, size_t LineCount, class Base = VornAudioBlock<Block, ParamCount_>>
+class VornDelayBlock : public VornTriggeredBlock<Block, ParamCount_, Base> {
+public:
+    void Init() override {
+        allocateLines();
+        FIG::Init();
+    }
+
+    void RateChanged() override {
+        allocateLines();
+        static_cast<Block&>(*this).updateDelays();
+    }
+
+    void LoadFinished() override { clearLines(); }
+
+    int Event(const kivMediaEvent& event) override {
+        if (event.code == kEvent_NoteOn) clearLines();
+        return KIV_OK;
+    }
+
+protected:
+    void clearLines() { std::ranges::for_each(lines, &VornDelayLine::Reset); }
+
+    std::array<VornPooledDelay, LineCount> lines;
+
+private:
+    void allocateLines() {
+        for (VornPooledDelay& line : lines) line.allocateSeconds(Block::kLineSeconds, this->sampleRate);
     }
 };

@@ -45,19 +45,12 @@ constexpr VornBlockType containerType(FourCC code, const char* name) {
 
 }  // namespace
 
-struct vornfefx_efxbank : VornBlock<vornfefx_efxbank, efxbank::kParamCount, VornBank> {
+struct vornfefx_efxbank : VornBankBlock<vornfefx_efxbank, efxbank::kParamCount> {
     static constexpr VornBlockType kType = containerType(kVornType_EffectBank, "efx bank");
-    // clang-format off
-    static constexpr auto kParams = join(rows({
-        kIoModeRow,
-        {"out level", -1, 1, 1, 0.01, showTenthPercent},
-        feedRow("EFX1 in lev", showTenthPercent), feedRow("EFX2 in lev", showTenthPercent),
-        feedRow("EFX1 in bal", showBalance),         feedRow("EFX2 in bal", showBalance),
-        orderRow(std::size(kOrders)),
-        VornParam("num fx", 0, 3.9, 0, 0.01).readOnly(),
-        kIdleSpare, kIdleSpare, kIdleSpare,
-    }), kPositionRows<"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13", "14", "15", "16">);
-    // clang-format on
+    static constexpr auto kParams = join(
+        bankLeadingRows({"EFX1 in lev", "EFX2 in lev", "EFX1 in bal", "EFX2 in bal"}, std::size(kOrders), "num fx"),
+        rows({kIdleSpare, kIdleSpare, kIdleSpare}),
+        kPositionRows<"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13", "14", "15", "16">);
     static constexpr VornBankKind kKind{.buses = VornBuses::Effect,
                                         .rule = {efxbank::kPositions, kBankTypes},
                                         .orders = kOrders,
@@ -65,15 +58,10 @@ struct vornfefx_efxbank : VornBlock<vornfefx_efxbank, efxbank::kParamCount, Vorn
                                         .childCountRow = efxbank::kChildCount,
                                         .laterSlots = {kVornSlot_KitEffect2, kVornSlot_KitEffect3},
                                         .feedPorts = {kPortEffect1, kPortEffect2}};
-
-    const VornBankKind& kind() const override { return kKind; }
 };
 
-struct vornfefx_efxsplit : VornBlock<vornfefx_efxsplit, 1, VornSplit> {
+struct vornfefx_efxsplit : VornSplitBlock<vornfefx_efxsplit, VornBuses::Effect, kSplitTypes> {
     static constexpr VornBlockType kType = containerType(kVornType_EffectSplit, "efx split");
-
-    VornFigGroupRule GroupRule() const override { return {kChildren, kSplitTypes}; }
-    VornBuses buses() const override { return VornBuses::Effect; }
 };
 
 template struct VornRegistered<vornfefx_efxbank>;

@@ -20,6 +20,25 @@ constexpr VornParam feedRow(const char* name, VornShow show, uint32_t rt = kParm
 
 constexpr VornParam orderRow(int orders) { return VornParam("order", 0, orders - 0.1, 0, 0.01).noDest().refreshes(); }
 
+// The rows before the positions: ports, output level, the feeds of the earlier slots' outputs, order and child count.
+struct VornBankFeedNames {
+    const char *level1, *level2, *balance1, *balance2;
+};
+
+constexpr auto bankLeadingRows(VornBankFeedNames feeds, int orders, const char* childCount,
+                               uint32_t feedFlags = kParmNoDest) {
+    return rows({
+        kIoModeRow,
+        {"out level", -1, 1, 1, 0.01, showTenthPercent},
+        feedRow(feeds.level1, showTenthPercent, feedFlags),
+        feedRow(feeds.level2, showTenthPercent, feedFlags),
+        feedRow(feeds.balance1, showBalance, feedFlags),
+        feedRow(feeds.balance2, showBalance, feedFlags),
+        orderRow(orders),
+        VornParam(childCount, 0, 3.9, 0, 0.01).readOnly(),
+    });
+}
+
 template <VornLiteral... Child>
 inline constexpr auto kPositionRows =
     rows({VornParam(joinedName<"sub f", Child, " pos">, 0, sizeof...(Child) + 0.9, 0, 0.01).noDest().refreshes()...});
@@ -60,6 +79,12 @@ private:
     std::array<VornGainPair, 2> feeds{{{0, 0}, {0, 0}}};
 };
 
+// A bank type. The block has kKind.
+template <class Block, size_t ParamCount_>
+struct VornBankBlock : VornBlock<Block, ParamCount_, VornBank> {
+    const VornBankKind& kind() const override { return Block::kKind; }
+};
+
 // Two children side by side: one for each output channel, or summed 3 dB lower for a single output.
 class VornSplit : public VornContainer {
 public:
@@ -74,4 +99,11 @@ protected:
 private:
     void AssignChildPorts() override;
     VornPortAssign portsOf(int child) const;
+};
+
+// A split type, on the buses of its family, whose children are of the given types.
+template <class Block, VornBuses Buses, const auto& ChildTypes>
+struct VornSplitBlock : VornBlock<Block, 1, VornSplit> {
+    VornFigGroupRule GroupRule() const override { return {VornSplit::kChildren, ChildTypes}; }
+    VornBuses buses() const override { return Buses; }
 };

@@ -61,9 +61,10 @@ struct vornfflt_bitmask : VornAudioBlock<vornfflt_bitmask, bitmask::kParamCount>
     // A trigger throws all the switches as it rises.
     int ParamSet(int index, float value) override {
         constexpr float kPositions[]{1.5f, 0, 2.5f};
-        const bool wasLow = index >= kAllEnabledTrig && index <= kAllOnTrig && !isOn(index);
+        const bool isTrigger = index >= kAllEnabledTrig && index <= kAllOnTrig;
+        const float before = isTrigger ? param(index) : 0;
         const int result = Frame::ParamSet(index, value);
-        if (wasLow && isOn(index))
+        if (isTrigger && risingEdge(before, param(index)))
             std::ranges::fill(Values().subspan(kFirstBit, kMaskBits), kPositions[index - kAllEnabledTrig]);
         maskStale = true;
         return result;

@@ -21,18 +21,11 @@ constexpr VornRackOrder kOrdersOfEight[]{
     {"AB bus",      kAbPositions,        VornRackOrder::kMonoBranches, 0,     2,       4},
     {"pre AB post", kPreAbPostPositions, VornRackOrder::kMonoBranches, 2,     2,       2},
 };
+// clang-format on
 
 constexpr auto leadingRows(uint32_t feedFlags) {
-    return rows({
-        kIoModeRow,
-        {"out level", -1, 1, 1, 0.01, showTenthPercent},
-        feedRow("flt1 in lev", showTenthPercent, feedFlags), feedRow("flt2 in lev", showTenthPercent, feedFlags),
-        feedRow("flt1 in pan", showBalance, feedFlags),         feedRow("flt2 in pan", showBalance, feedFlags),
-        orderRow(4),
-        VornParam("num filters", 0, 3.9, 0, 0.01).readOnly(),
-    });
+    return bankLeadingRows({"flt1 in lev", "flt2 in lev", "flt1 in pan", "flt2 in pan"}, 4, "num filters", feedFlags);
 }
-// clang-format on
 
 constexpr VornBlockType containerType(FourCC code, const char* name) {
     return {code, name, kMaskVoiceFilter, kFigContainer, 0x01000000, kContainerErrors};
@@ -50,27 +43,20 @@ constexpr VornBankKind bankKind(int positions, std::span<const VornRackOrder> or
 
 }  // namespace
 
-struct vornfflt_fltbank : VornBlock<vornfflt_fltbank, fltbank::kParamCount, VornBank> {
+struct vornfflt_fltbank : VornBankBlock<vornfflt_fltbank, fltbank::kParamCount> {
     static constexpr VornBlockType kType = containerType(kVornType_FilterBank, "filter bank");
     static constexpr auto kParams = join(leadingRows(0), kPositionRows<"1", "2", "3", "4", "5", "6", "7", "8">);
     static constexpr VornBankKind kKind = bankKind(fltbank::kPositions, kOrdersOfEight);
-
-    const VornBankKind& kind() const override { return kKind; }
 };
 
-struct vornfflt_fltblock : VornBlock<vornfflt_fltblock, fltblock::kParamCount, VornBank> {
+struct vornfflt_fltblock : VornBankBlock<vornfflt_fltblock, fltblock::kParamCount> {
     static constexpr VornBlockType kType = containerType(kVornType_FilterBlock, "filter block");
     static constexpr auto kParams = join(leadingRows(kParmNoDest), kPositionRows<"1", "2", "3">);
     static constexpr VornBankKind kKind = bankKind(fltblock::kPositions, kOrdersOfThree);
-
-    const VornBankKind& kind() const override { return kKind; }
 };
 
-struct vornfflt_fltsplit : VornBlock<vornfflt_fltsplit, 1, VornSplit> {
+struct vornfflt_fltsplit : VornSplitBlock<vornfflt_fltsplit, VornBuses::Filter, kFilterTypes> {
     static constexpr VornBlockType kType = containerType(kVornType_FilterSplit, "filter split");
-
-    VornFigGroupRule GroupRule() const override { return {kChildren, kFilterTypes}; }
-    VornBuses buses() const override { return VornBuses::Filter; }
 };
 
 template struct VornRegistered<vornfflt_fltbank>;

@@ -29,7 +29,7 @@ int VornGenerator::ParamSet(int index, float value) {
         Values()[size_t(index)] = value;
         return KIV_OK;
     }
-    const bool rises = (index == kResetTrig || index == kClockState) && stored(index) < 0.5f && value >= 0.5f;
+    const bool rises = (index == kResetTrig || index == kClockState) && risingEdge(stored(index), value);
     const int result = FIG::ParamSet(index, value);
     if (result >= 0 && rises) clock.rewind();
     return result;
@@ -50,7 +50,7 @@ float VornGenerator::shown(int index) const {
     switch (index) {
         case kClockSource:
         case kClockSync: return std::floor(stored(index));
-        case kClockState: return stored(index) >= 0.5f;
+        case kClockState: return switchedOn(stored(index));
         case kTempo: return meter().tempo;
         case kTimeSigNum: return float(meter().numerator);
         case kTimeSigDen: return float(meter().denominator);
@@ -146,7 +146,7 @@ void VornGenerator::advanceClock(int samples) {
         if (!playSlot().followsBeat)
             clock.rewind(startsAtRandom ? random.next() * kMaxRandomStart / samplesPer64th : 0);
     }
-    if (stored(kClockState) < 0.5f || stored(kFreezeGate) >= 0.5f)
+    if (!switchedOn(stored(kClockState)) || switchedOn(stored(kFreezeGate)))
         clock.stand();
     else if (playSlot().followsBeat)
         clock.follow(engine->transport.position * 16, length);

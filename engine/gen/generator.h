@@ -107,7 +107,7 @@ private:
         double offTime = 0;
     };
 
-    bool isEnabled() const { return stored(gencommon::kEnabled) >= 0.5f && !bypassed; }
+    bool isEnabled() const { return switchedOn(stored(gencommon::kEnabled)) && !bypassed; }
     VornPlaySlot playSlot() const;
     VornMeter meter() const { return engine->transport.meterOf(playSlot()); }
     double lengthOf(Unit unit) const;

@@ -54,7 +54,7 @@ private:
         std::shift_right(keys.begin(), keys.begin() + long(keyCount), 1);
         keys.front() = {note, velocity};
 
-        const bool drives = !driver || stored(kPlayOrder) >= 0.5f;
+        const bool drives = !driver || switchedOn(stored(kPlayOrder));
         if (drives) {
             retrigger(!driver);
             driver = keys.front();

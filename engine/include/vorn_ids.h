@@ -91,6 +91,13 @@ inline constexpr FourCC
 
     kVornType_GenNone = "FGNO"_cc, kVornType_Arpeggiator = "FGAR"_cc, kVornType_StepSeq = "FGSS"_cc,
     kVornType_Metronome = "FGME"_cc;
+
+// Codes that no block has: the empty filter and effect, and types set aside, which the editors still name and sort.
+inline constexpr FourCC
+    kVornType_NoFilter = "FF__"_cc, kVornType_NoEffect = "FX__"_cc,
+    kVornType_SetAsideEq = "FFEQ"_cc, kVornType_SetAsideNoiseGate = "FFNG"_cc, kVornType_SetAsideBroken = "FFZ1"_cc,
+    kVornType_SetAsideBitMixer = "FXBM"_cc, kVornType_SetAsidePhaser = "FXPH"_cc,
+    kVornType_SetAsidePitchShift = "FXPS"_cc;
 // clang-format on
 
 // From the outermost to the innermost.

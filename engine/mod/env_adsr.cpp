@@ -18,11 +18,8 @@ struct vornfmod_envadsr final : VornBlock<vornfmod_envadsr, kParamCount, VornEnv
     static constexpr VornBlockType kType{kVornType_EnvAdsr, "env adsr", kMaskNone, kFigSource, 0x01050000};
     // clang-format off
     static constexpr auto kParams = join(
-        headerRows(), VornParams<3>{},
+        envelopeHeadRows(1),
         rows({
-            {"{#}", 0, 3.9, 0, 1,   showPlain, 0},
-            {"{#}", 0, 1,   1, 0.5, showPlain, 0},
-            scaleRow("time scale"), scaleRow("level scale"),
             timeRow("delay time", 0),                   fineRow("delay fine"),
             timeRow("attack time", 0.1),                fineRow("attack fine"),
             timeRow("atkhold time", 0),                 fineRow("atkhold fine"),

@@ -10,11 +10,8 @@ struct vornfmod_envasr final : VornBlock<vornfmod_envasr, kParamCount, VornEnvel
     static constexpr VornBlockType kType{kVornType_EnvAsr, "env asr", kMaskNone, kFigSource, 0x01050000};
     // clang-format off
     static constexpr auto kParams = join(
-        headerRows(), VornParams<3>{},
+        envelopeHeadRows(0, kParmSource),
         rows({
-            {"{#}", 0, 3.9, 0, 1,   showPlain, 0},
-            {"{#}", 0, 1,   0, 0.5, showPlain, 0, kParmSource},
-            scaleRow("time scale"), scaleRow("level scale"),
             timeRow("atk time", 0.1), fineRow("atk fine"),
             timeRow("rel time", 0.2), fineRow("rel fine"),
             levelRow("start level", 0), levelRow("atk level", 1), levelRow("rel level", 0),

@@ -4,6 +4,17 @@
 #include "mod/envelope_machine.h"
 #include "mod/modulator.h"
 
+// The rows up to "level scale". The start gate's default and flags are the type's own.
+constexpr auto envelopeHeadRows(double startGate, uint32_t startGateFlags = 0) {
+    return join(headerRows(), VornParams<3>{},
+                rows({
+                    {"{#}", 0, 3.9, 0, 1, showPlain, 0},
+                    {"{#}", 0, 1, startGate, 0.5, showPlain, 0, startGateFlags},
+                    scaleRow("time scale"),
+                    scaleRow("level scale"),
+                }));
+}
+
 // The rows from "sus pedal" to "vel curve".
 inline constexpr auto kEnvelopeResponseRows = rows({
     switchRow("sus pedal", 1, showOnOff),

@@ -21,7 +21,7 @@ int setBinding(VornOutputBinding& binding, FourCC property, const void* data) {
 }  // namespace
 
 int VornModulator::ParamSet(int index, float value) {
-    const bool rises = switchedOn(value) && size_t(index) < table.size() && !switchedOn(stored(index));
+    const bool rises = size_t(index) < table.size() && risingEdge(stored(index), value);
     const int result = FIG::ParamSet(index, value);
     if (result >= 0 && rises) Triggered(index);
     return result;

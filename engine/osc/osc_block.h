@@ -87,14 +87,15 @@ private:
 // A row that acts when it goes up.
 struct VornTrigger {
     void set(float value) {
-        fired |= switchedOn(value) && !high;
-        high = switchedOn(value);
+        fired |= risingEdge(last, value);
+        last = value;
     }
 
     // A note that sets the phase itself takes it too: it may have fired while the voice was idle.
     bool take() { return std::exchange(fired, false); }
 
-    bool high = false, fired = false;
+    float last = 0;
+    bool fired = false;
 };
 
 // clang-format off

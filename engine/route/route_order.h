@@ -79,7 +79,7 @@ public:
 
         float& stored = this->Values()[size_t(index)];
         const int child = index - kFirstRow, position = VornRouteOrder::positionIn(value);
-        if (index == ResetRow && switchedOn(value) && !switchedOn(stored)) this->order.reset(this->children.size());
+        if (index == ResetRow && risingEdge(stored, value)) this->order.reset(this->children.size());
         if (child >= 0 && child < this->children.size()) this->order.move(child, position);
         mirror();
         if (index == ResetRow || this->order.positionOf(child) == position) stored = value;

@@ -25,8 +25,6 @@ public:
 
     using zux_view::zux_view;
 
-    const ScopeMode& getScopeMode() const { return scopeMode; }
-
     void applyLayoutRects(const zuxRectTable& rects) override;
     void onChildGestureEnd(zux& child, bool committed) override;
     void onAppMessage(FourCC message, int argument) override;

@@ -55,7 +55,7 @@ protected:
         return 0;
     }
     void load(const juce::String& name) { app.zuxaSetCurrentProgram(programNamed(name)); }
-    float macro() { return app.engineParam(kVornSlot_Controls, kVornPath_ControlId, 201); }
+    float macro() { return app.engineParam(kVornSlot_Controls, kVornPath_ControlId, panelcontrol::kMacroA1); }
 
     std::unique_ptr<zux> boundTo(int hostParam) {
         auto node = std::make_unique<zux>(app);

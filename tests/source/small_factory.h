@@ -26,7 +26,7 @@ inline const kivqir_content& smallFactory() {
         // All the others have Macro A1, at a quarter.
         const FourCC type = kVornType_Control;
         maker.bridge.dspPropSet(0, kVornSlot_KitControls, 0, kVornPropID_GroupAdd, -1, &type);
-        maker.bridge.dspParamSet(0, kVornSlot_KitControls, 1, stdcontrol::kId, 201);
+        maker.bridge.dspParamSet(0, kVornSlot_KitControls, 1, stdcontrol::kId, panelcontrol::kMacroA1);
         maker.bridge.dspParamSet(0, kVornSlot_KitControls, 1, stdcontrol::kValue, 0.25f);
 
         TestContent made;

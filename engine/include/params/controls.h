@@ -41,6 +41,18 @@ enum Fill {
 };
 }  // namespace stdcontrol
 
+// The ids of the sixteen controls on the instrument's panel, by which kits, the panel and the editors find them.
+namespace panelcontrol {
+enum Id {
+    kMacroA1 = 201, kMacroA2, kMacroA3, kMacroA4,
+    kMacroB1 = 211, kMacroB2,
+    kMacroC1 = 301, kMacroC2, kMacroC3, kMacroC4,
+    kEffectMix = 401, kEffectBypass,
+    kVectorLeftX = 701, kVectorLeftY,
+    kVectorRightX = 801, kVectorRightY,
+};
+}  // namespace panelcontrol
+
 // 'FC00' and 'FC01'. Row kFirstMember + i is the value of member i.
 namespace controlset {
 enum Param { kNumControls, kFirstMember = 3 };

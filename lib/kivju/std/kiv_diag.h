@@ -8,7 +8,7 @@ struct KIVDIAG_PERFRING;
 
 struct KIVDIAGOBJ {
     static inline int users = 0;
-    static inline int engineIndex = -1;
+    static inline int engineIndex = -1;         // -1: none
     static inline void (*cleanUp)() = nullptr;  // called as the last user goes
 
     // Debug builds only: the performance document of diagnostics/kiv_diag_perf.h.
@@ -22,7 +22,6 @@ struct KIVDIAGOBJ {
 
 inline void kivDiagInit() { ++KIVDIAGOBJ::users; }
 inline void kivDiagSetEngine(int engineIndex) { KIVDIAGOBJ::engineIndex = engineIndex; }
-inline int kivDiagGetEngine() { return KIVDIAGOBJ::engineIndex; }  // -1: none
 
 inline void kivDiagExit() {
     if (KIVDIAGOBJ::users == 0 || --KIVDIAGOBJ::users > 0) return;

@@ -193,6 +193,32 @@ TEST(Generators, ANoteKeepsItsLengthWhenTheClockRewindsOrStands) {
     }
 }
 
+// An eighth at 120 bpm is 11025 samples. Setting the trigger half way through one starts the next at once, but only as
+// the trigger rises: setting it again while it is up leaves the clock alone.
+TEST(Generators, TheResetTriggerRewindsTheClockAsItRises) {
+    constexpr double kEighthNote = kRate / 4;
+    const struct {
+        double before;
+        std::vector<double> sets;
+        bool rewinds;
+    } cases[]{{0, {1}, true}, {1, {1}, false}, {1, {0, 1}, true}, {0, {0.4}, false}, {0, {0.5}, true}};
+    for (const auto& [before, sets, rewinds] : cases) {
+        Player arp(kVornType_Arpeggiator);
+        arp.set(kTempo, 120);
+        arp.set(kBeatXDiv, kEighth);
+        arp.set(kResetTrig, before);
+        arp.press(60);
+        arp.next(2);
+        const double due = arp.notes[1].on + kEighthNote;
+        while (arp.now < due - kEighthNote / 2) arp.step();
+        for (const double value : sets) arp.set(kResetTrig, value);
+        const double setAt = arp.now;
+        arp.next(1);
+        EXPECT_NEAR(arp.notes[2].on, rewinds ? setAt : due, kSubBlock)
+            << before << " then " << testing::PrintToString(sets);
+    }
+}
+
 TEST(Generators, DeferredNotesWaitForThePingAndNoneIsLost) {
     Player direct(kVornType_Arpeggiator), deferred(kVornType_Arpeggiator);
     deferred.settings.deferTrakEvents = true;

@@ -43,7 +43,6 @@ public:
 
     const juce::File& getStartingFile() const { return startingFile; }
     const juce::File& getFile() const { return chosenFile; }
-    juce::String getPath() const { return chosenFile.getFullPathName(); }
 
 private:
     void onClosing() override { chooser.reset(); }

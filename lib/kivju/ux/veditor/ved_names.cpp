@@ -55,12 +55,12 @@ constexpr ShortNames kShortNames[] = {
     {kVornType_ReverbB,       "reverb",  "revrb",  "revb"},
     {kVornType_Reverb,        "reverb",  "revrb",  "revb"},
     // Codes that are set aside; the engine has no such blocks.
-    {"FFEQ"_cc,               "eq para", "eq par", "eq p"},
-    {"FFNG"_cc,               "ns.gate", "ngate",  "ngat"},
-    {"FFZ1"_cc,               "broken",  "brokn",  "brkn"},
-    {"FXBM"_cc,               "bitmixr", "bitmx",  "btmx"},
-    {"FXPH"_cc,               "phaser",  "phasr",  "phsr"},
-    {"FXPS"_cc,               "ptcshft", "pshft",  "pshf"},
+    {kVornType_SetAsideEq,         "eq para", "eq par", "eq p"},
+    {kVornType_SetAsideNoiseGate,  "ns.gate", "ngate",  "ngat"},
+    {kVornType_SetAsideBroken,     "broken",  "brokn",  "brkn"},
+    {kVornType_SetAsideBitMixer,   "bitmixr", "bitmx",  "btmx"},
+    {kVornType_SetAsidePhaser,     "phaser",  "phasr",  "phsr"},
+    {kVornType_SetAsidePitchShift, "ptcshft", "pshft",  "pshf"},
 };
 
 constexpr SelectionKey kSelectionKeys[] = {
@@ -99,10 +99,11 @@ juce::String ved_BlockTypeName4(FourCC type, const juce::String& fallback) {
 int ved_TypeMenuRank(FourCC type) {
     // clang-format off
     switch (type) {
-        case kFourCCNone: case kVornType_Null: case "FF__"_cc: case "FX__"_cc:
+        case kFourCCNone: case kVornType_Null: case kVornType_NoFilter: case kVornType_NoEffect:
             return 1;
         case kVornType_Chorus: case kVornType_DelayDual: case kVornType_Delay: case kVornType_Flanger:
-        case kVornType_ReverbB: case kVornType_Reverb: case "FXBM"_cc: case "FXPH"_cc: case "FXPS"_cc:
+        case kVornType_ReverbB: case kVornType_Reverb: case kVornType_SetAsideBitMixer: case kVornType_SetAsidePhaser:
+        case kVornType_SetAsidePitchShift:
             return 100;
         case kVornType_EffectSplit: return 201;
         case kVornType_EffectBank:  return 202;

@@ -19,22 +19,22 @@ constexpr struct {
     Look look;
     Place centre, side;
 } kMembers[] = {
-    {201, Look::kKnob,      {0, 0}, {0, 0}},  // macros A
-    {202, Look::kKnob,      {0, 1}, {0, 1}},
-    {203, Look::kKnob,      {1, 0}, {1, 0}},
-    {204, Look::kKnob,      {1, 1}, {1, 1}},
-    {211, Look::kButton,    {2, 0}, {2, 0}},  // macros B
-    {212, Look::kButton,    {2, 1}, {2, 1}},
-    {301, Look::kKnob,      {0, 3}, {0, 2}},  // macros C
-    {302, Look::kKnob,      {0, 4}, {0, 3}},
-    {303, Look::kKnob,      {1, 3}, {1, 2}},
-    {304, Look::kKnob,      {1, 4}, {1, 3}},
-    {401, Look::kKnob,      {1, 2}, {2, 3}},  // effect mix
-    {402, Look::kButton,    {2, 2}, {2, 2}},  // effect bypass
-    {701, Look::kPlainKnob, {3, 0}, {3, 0}},  // left vector
-    {702, Look::kPlainKnob, {3, 1}, {3, 1}},
-    {801, Look::kPlainKnob, {3, 3}, {3, 2}},  // right vector
-    {802, Look::kPlainKnob, {3, 4}, {3, 3}},
+    {panelcontrol::kMacroA1,      Look::kKnob,      {0, 0}, {0, 0}},  // macros A
+    {panelcontrol::kMacroA2,      Look::kKnob,      {0, 1}, {0, 1}},
+    {panelcontrol::kMacroA3,      Look::kKnob,      {1, 0}, {1, 0}},
+    {panelcontrol::kMacroA4,      Look::kKnob,      {1, 1}, {1, 1}},
+    {panelcontrol::kMacroB1,      Look::kButton,    {2, 0}, {2, 0}},  // macros B
+    {panelcontrol::kMacroB2,      Look::kButton,    {2, 1}, {2, 1}},
+    {panelcontrol::kMacroC1,      Look::kKnob,      {0, 3}, {0, 2}},  // macros C
+    {panelcontrol::kMacroC2,      Look::kKnob,      {0, 4}, {0, 3}},
+    {panelcontrol::kMacroC3,      Look::kKnob,      {1, 3}, {1, 2}},
+    {panelcontrol::kMacroC4,      Look::kKnob,      {1, 4}, {1, 3}},
+    {panelcontrol::kEffectMix,    Look::kKnob,      {1, 2}, {2, 3}},  // effect mix
+    {panelcontrol::kEffectBypass, Look::kButton,    {2, 2}, {2, 2}},  // effect bypass
+    {panelcontrol::kVectorLeftX,  Look::kPlainKnob, {3, 0}, {3, 0}},  // left vector
+    {panelcontrol::kVectorLeftY,  Look::kPlainKnob, {3, 1}, {3, 1}},
+    {panelcontrol::kVectorRightX, Look::kPlainKnob, {3, 3}, {3, 2}},  // right vector
+    {panelcontrol::kVectorRightY, Look::kPlainKnob, {3, 4}, {3, 3}},
 };
 
 constexpr Cell kRanges[] = {
