@@ -11,6 +11,7 @@ namespace {
 
 constexpr float kSmallText = -3, kBoxText = -2;  // font adjustments
 constexpr int kLabel = zuxveditor_blk::kLabelHeight, kBox = zuxveditor_blk::kBoxHeight;
+constexpr int kNameValueGap = 6;  // between a slider's name and its value
 
 // Each sign stands for the polarities of the left and the right channel. Only the default font has them.
 constexpr zuxValueEntry sign(float value, float threshold, const char* glyph) {
@@ -103,7 +104,12 @@ zuxveditor_blk::ControlRects zuxveditor_blk::ve_SplitCell(zuxRect cell, const Co
             break;
         case Control::kSlider:
             rects = {topStrip(cell), bottomStrip(cell), topStrip(cell)};
-            if (control.showName && control.showValue) rects.value.x += rects.name.w = rects.value.w = cell.w / 2;
+            // Name and value share the strip, with a gap, so that two long texts do not run together.
+            if (control.showName && control.showValue) {
+                rects.name.w = cell.w / 2 - kNameValueGap / 2;
+                rects.value.x += cell.w / 2 + kNameValueGap / 2;
+                rects.value.w = cell.w - cell.w / 2 - kNameValueGap / 2;
+            }
             break;
         case Control::kWideButton: rects.control = wideButtonRect(cell, control); break;
         case Control::kMenu: rects = {topStrip(cell), middleStrip(cell), {}}; break;
