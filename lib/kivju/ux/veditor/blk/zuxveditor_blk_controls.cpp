@@ -11,7 +11,7 @@ namespace {
 
 constexpr float kSmallText = -3, kBoxText = -2;  // font adjustments
 constexpr int kLabel = zuxveditor_blk::kLabelHeight, kBox = zuxveditor_blk::kBoxHeight;
-constexpr int kNameValueGap = 6;  // between a slider's name and its value
+constexpr int kNameValueGap = 4;  // between a slider's name and its value
 
 // Each sign stands for the polarities of the left and the right channel. Only the default font has them.
 constexpr zuxValueEntry sign(float value, float threshold, const char* glyph) {
