@@ -139,7 +139,7 @@ private:
                   parameter);
         if (momentary) return;
         EXPECT_NE(app.lastSent->value, before);
-        expectShowsTheEngine(parameter);
+        expectShowsTheEngine();
 
         if (!isGeneric()) visit();
         app.history.undo(nullptr);
@@ -148,10 +148,9 @@ private:
         reopen();
     }
 
-    // An edit may move other parameters of the block too.
-    void expectShowsTheEngine(const Parameter& edited) {
+    // An edit may move other parameters of the block too, and the engine may keep another value than the one sent.
+    void expectShowsTheEngine() {
         for (const auto& row : editor->ve_getRows()) {
-            if (Parameter(row.block, row.sub, row.index) == edited) continue;  // it keeps the value that it sent
             const auto reading = engine().readParam(row.block, row.sub, row.index);
             SCOPED_TRACE(row.info.name);
             if (row.valueLabel) {

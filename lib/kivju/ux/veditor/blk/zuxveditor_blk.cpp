@@ -160,9 +160,10 @@ zuxveditor_blk::Refresh zuxveditor_blk::ve_RefreshParam(PARAMIDXCTRLS& row, bool
     return refresh;
 }
 
-// The control has set the parameter itself; this brings the rest of the editor up to date.
+// The control has set the parameter itself; this brings the rest of the editor up to date. Once the gesture ends, the
+// control too shows what the engine keeps, which for a stepped or limited parameter may differ from where it was left.
 void zuxveditor_blk::ve_SendParam(PARAMIDXCTRLS& row, bool committed) {
-    const Refresh refresh = ve_RefreshParam(row, false, committed);
+    const Refresh refresh = ve_RefreshParam(row, committed, committed);
     if (refresh == Refresh::kNothing) return;
     if (refresh == Refresh::kRebuild || ve_ParamCountChanged(row)) return ve_RequestRebuild();
     for (auto& other : rows)
