@@ -45,8 +45,10 @@ VornPen::VornPen(Memory& from, int sampleCount)
     std::ranges::copy(memory.tail, residuals + kLead);
 }
 
-void VornPen::finish(float* out) {
-    for (int i = 0; i < count; ++i) out[i] = samples[i] + residuals[kLead + i];
+void VornPen::finish(float* out, float gain, float* second, float secondGain) {
+    for (int i = 0; i < count; ++i) out[i] = (samples[i] + residuals[kLead + i]) * gain;
+    if (second)
+        for (int i = 0; i < count; ++i) second[i] = (samples[i] + residuals[kLead + i]) * secondGain;
     std::copy_n(residuals + kLead + count, kTaps, memory.tail.begin());
     for (int i = 0; i < kLead; ++i) memory.tail[i] += samples[count + i];
     memory.value = value;

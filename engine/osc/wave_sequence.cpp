@@ -109,7 +109,8 @@ void VornWaveSequence::settle() {
     for (int i = 0; i < settings.stepCount; ++i) waves[i] = settings.steps[i].wave;
 }
 
-void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count) {
+void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
+                              float* second, float secondGain) {
     if (pulses) {
         for (int i = 0; i < count; ++i, latePulses >>= 1) pulses[i] = float(latePulses & 1);
     }
@@ -124,7 +125,7 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
         advance(pen, buffers, time, until);
         time = until;
     });
-    pen.finish(out);
+    pen.finish(out, gain, second, secondGain);
     lastLeft = left[count - 1];
     lastRight = right[count - 1];
 }

@@ -107,13 +107,19 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
     const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
     const float factor = modifier.factor(route.part());
     chain->write(vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set));
-    chain->written = true;
+}
+
+void VornModDest::Chain::write(float result) {
+    value = result;
+    written = true;
+    pending = true;
+    if (++writes >= members) flush();
 }
 
 // Most modulations stand still most of the time, and a set may cost a filter its coefficients.
-void VornModDest::Chain::write(float result) {
-    value = result;
-    if (running->ParamValue(index) != result) running->ParamSet(index, result);
+void VornModDest::Chain::flush() {
+    pending = false;
+    if (running->ParamValue(index) != value) running->ParamSet(index, value);
 }
 
 void VornModDestCache::add(const FIG& route, VornModDest& dest) {
@@ -122,19 +128,39 @@ void VornModDestCache::add(const FIG& route, VornModDest& dest) {
     if (!running) return;
     for (auto* chain = first; chain && !dest.chain; chain = chain->next)
         if (chain->running == running && chain->index == dest.endpoint.index) dest.chain = chain;
-    if (dest.chain) return;
+    if (dest.chain) {
+        ++dest.chain->members;
+        return;
+    }
 
     // `modulated` stays as it is: the block may be the one that this chain has written before.
     auto& chain = dest.ownChain;
     chain.running = running;
     chain.resting = dest.endpoint.resting(route);
     chain.index = dest.endpoint.index;
+    chain.members = 1;
+    chain.writes = 0;
+    chain.written = chain.pending = false;
     chain.next = first;
     dest.chain = first = &chain;
 }
 
+bool VornModDestCache::writes(const FIG* block) const {
+    for (auto* chain = first; chain; chain = chain->next)
+        if (chain->running == block) return true;
+    return false;
+}
+
+void VornModDestCache::writeAtOnce() {
+    for (auto* chain = first; chain; chain = chain->next) chain->members = 1;
+}
+
 void VornModDestCache::endPass() {
-    for (auto* chain = first; chain; chain = chain->next) chain->modulated |= std::exchange(chain->written, false);
+    for (auto* chain = first; chain; chain = chain->next) {
+        if (chain->pending) chain->flush();
+        chain->writes = 0;
+        chain->modulated |= std::exchange(chain->written, false);
+    }
 }
 
 void VornModDestCache::restore() {

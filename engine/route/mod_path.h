@@ -47,6 +47,7 @@ class VornModSource {
 public:
     void resolve(const FIG& route);
     void read(const FIG& route);
+    const FIG* resolvedBlock() const { return block; }
 
     VornModEndpoint endpoint{VornEnd::Source};
     VornModModifier modifier;
@@ -74,13 +75,20 @@ private:
     friend class VornModDestCache;
 
     // What the routes onto one parameter share. It lives in the first of them.
+    //
+    // The parameter is set once a pass, by the last of its routes to run, or at the end of the pass where that one is
+    // muted: a set may cost a filter its coefficients, and the values between are never heard.
     struct Chain {
         void write(float result);
+        void flush();
 
         FIG *running = nullptr, *resting = nullptr;
         int index = 0;
         float value = 0;
+        int members = 1;         // the routes that write it, or 1 where each set must land at once
+        int writes = 0;          // in this pass
         bool written = false;    // in this pass, so the next route starts from `value`
+        bool pending = false;    // `value` is still to be set
         bool modulated = false;  // since it was last restored
         Chain* next = nullptr;
     };
@@ -96,6 +104,12 @@ public:
     void clear() { first = nullptr; }
     void add(const FIG& route, VornModDest& dest);
     bool empty() const { return !first; }
+
+    // Whether a route may read `block` between two writes to one of its parameters.
+    bool writes(const FIG* block) const;
+
+    // Each write sets its parameter at once, for a pass in which a route reads one of them.
+    void writeAtOnce();
 
     // A parameter keeps the value that it was last given, also when its routes are muted.
     void endPass();

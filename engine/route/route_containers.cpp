@@ -104,6 +104,9 @@ private:
             asRoute(*route).source.resolve(*route);
             route->ForEach([&](FIG& part) { modulated.add(part, asRoute(part).dest); });
         }
+        // A route that reads a block which others write must find each of their values in place.
+        for (const auto& route : children)
+            if (modulated.writes(asRoute(*route).source.resolvedBlock())) modulated.writeAtOnce();
         resolved = true;
     }
 
