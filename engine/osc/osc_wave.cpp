@@ -49,7 +49,9 @@ public:
         while (time < until) {
             const bool firstHalf = place.x < 0.5;
             stop = firstHalf && wave.duty != 0.5f ? 0.5 : 1;
-            speed = std::max(increment * 0.5 / (firstHalf ? wave.duty : 1.0 - wave.duty), 1e-30);
+            // Even shares are the usual case, and they give the increment itself without a division.
+            const double share = firstHalf ? wave.duty : 1.0 - wave.duty;
+            speed = std::max(share == 0.5 ? increment : increment * 0.5 / share, 1e-30);
             period = 1 / speed;
             drawStretch();
             if (place.x >= 1) place = {place.cycle + 1, 0};
@@ -106,7 +108,7 @@ private:
     // Calls draw(piece, where it ends, when it ends), then moves there.
     template <class Draw>
     void forPieces(int pieces, Draw&& draw) {
-        const double width = 1.0 / pieces;
+        const double width = pieces == 1 ? 1.0 : 1.0 / pieces;
         for (int k = std::min(int(place.x * pieces), pieces - 1); time < until && place.x < stop; ++k) {
             double x = k + 1 == pieces ? stop : std::clamp((k + 1) * width, place.x, stop);
             double end = time + (x - place.x) * period;

@@ -40,8 +40,9 @@ VornPen::VornPen(Memory& from, int sampleCount)
       time(from.start()),
       value(from.value),
       slope(from.slope) {
-    std::fill_n(samples, kLead, 0.f);
-    std::fill_n(residuals, kLead + count + kTaps + kLanes, 0.f);
+    // In whole vectors: a call of memset would cost more than the stores themselves.
+    lanesAt(samples) = lanesAt(samples + kLanes) = Lanes{};
+    for (int i = 0; i < kLead + count + kTaps + kLanes; i += kLanes) lanesAt(&residuals[i]) = Lanes{};
     std::ranges::copy(memory.tail, residuals + kLead);
 }
 

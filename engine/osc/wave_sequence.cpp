@@ -27,7 +27,9 @@ void VornWaveSequence::Motion::run(const Settings& settings, double from, double
         for (int i = 0; i < settings.stepCount; ++i)
             phases[i] = foldedPhase(phases[i] + elapsed * settings.steps[i].increment);
         main += elapsed * settings.increment;
-        if (!settings.clockDivider) pass += elapsed * settings.increment / settings.passLength;
+        if (!settings.clockDivider)
+            pass += settings.passLength == 1 ? elapsed * settings.increment
+                                             : elapsed * settings.increment / settings.passLength;
         if (main >= 1 - kTogether) beginCycle(settings);
         if (pass >= 1 - kTogether) beginPass(settings);
         from = to;
