@@ -83,6 +83,7 @@ void VornModSource::resolve(const FIG& route) {
 
 void VornModSource::read(const FIG& route) {
     if (!block) return;
+    if (pendingWrites) pendingWrites->flush(block);
     const float x = block->ReadSource(endpoint.index), min = endpoint.min, max = endpoint.max;
     const float raw = x > max ? max : x >= min ? x * level : min;
     const float scale = reading.range > 1e-15f ? 1 / reading.range : 0;
@@ -151,8 +152,9 @@ bool VornModDestCache::writes(const FIG* block) const {
     return false;
 }
 
-void VornModDestCache::writeAtOnce() {
-    for (auto* chain = first; chain; chain = chain->next) chain->members = 1;
+void VornModDestCache::flush(const FIG* block) {
+    for (auto* chain = first; chain; chain = chain->next)
+        if (chain->pending && chain->running == block) chain->flush();
 }
 
 void VornModDestCache::endPass() {

@@ -43,6 +43,8 @@ private:
     double rise = 1, fall = 1, state = 0;  // the slowest step is too small for a float
 };
 
+class VornModDestCache;
+
 class VornModSource {
 public:
     void resolve(const FIG& route);
@@ -53,6 +55,9 @@ public:
     VornModModifier modifier;
     float level = 1;
     VornModValue reading;
+
+    // Where routes that run before this one may have left a value for its block that is still to be set.
+    VornModDestCache* pendingWrites = nullptr;
 
 private:
     FIG* block = nullptr;
@@ -77,7 +82,8 @@ private:
     // What the routes onto one parameter share. It lives in the first of them.
     //
     // The parameter is set once a pass, by the last of its routes to run, or at the end of the pass where that one is
-    // muted: a set may cost a filter its coefficients, and the values between are never heard.
+    // muted, or before a route reads its block: a set may cost a filter its coefficients, and the values between are
+    // never heard.
     struct Chain {
         void write(float result);
         void flush();
@@ -85,7 +91,7 @@ private:
         FIG *running = nullptr, *resting = nullptr;
         int index = 0;
         float value = 0;
-        int members = 1;         // the routes that write it, or 1 where each set must land at once
+        int members = 1;         // the routes that write it
         int writes = 0;          // in this pass
         bool written = false;    // in this pass, so the next route starts from `value`
         bool pending = false;    // `value` is still to be set
@@ -105,11 +111,11 @@ public:
     void add(const FIG& route, VornModDest& dest);
     bool empty() const { return !first; }
 
-    // Whether a route may read `block` between two writes to one of its parameters.
+    // Whether `block` is among the modulated ones.
     bool writes(const FIG* block) const;
 
-    // Each write sets its parameter at once, for a pass in which a route reads one of them.
-    void writeAtOnce();
+    // Sets what is still to be set on `block`, so that a route may read it.
+    void flush(const FIG* block);
 
     // A parameter keeps the value that it was last given, also when its routes are muted.
     void endPass();
