@@ -43,6 +43,29 @@ TEST_F(Modulation, RoutesOntoOneParameterChainAndStartAnewInEachPass) {
     EXPECT_NEAR(probed(), (4 + 0.5) * 0.5, kClose);
 }
 
+// A chain sets its parameter once a pass, by its last route. A muted last route leaves it to the end of the pass.
+TEST_F(Modulation, AChainWhoseLastRouteIsMutedStillSetsItsValue) {
+    knobToProbe(kSumDirect);
+    const auto last = knobToProbe(kMulDirect);
+    EXPECT_NEAR(probed(), (2 + 0.5) * 0.5, kClose);
+    engine.set(last, moddest::kMute, 1);
+    for (int pass = 0; pass < 2; ++pass) EXPECT_NEAR(probed(), 2 + 0.5, kClose);
+}
+
+// A route that reads the block between two routes of a chain finds the value of the first.
+TEST_F(Modulation, ARouteReadsWhatTheRoutesBeforeItHaveWritten) {
+    knobToProbe(kSumDirect);
+    const auto reader = addControl(engine, 3, 0, true);
+    engine.set(reader, stdcontrol::kRange, 1);
+    route(engine, probe, stdcontrol::kControl, reader, stdcontrol::kValue, 1, kSetDirect);
+    knobToProbe(kMulDirect);
+
+    setRouteEnd(engine, meter, kVornPropID_RouteSource, reader, stdcontrol::kControl);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), 2 + 0.5, kClose);
+    setRouteEnd(engine, meter, kVornPropID_RouteSource, probe, stdcontrol::kControl);
+    EXPECT_NEAR(probed(), (2 + 0.5) * 0.5, kClose);
+}
+
 TEST_F(Modulation, PolarityCurveLevelAndOffsetShapeTheValue) {
     const auto dest = knobToProbe(kSumScaled);
     const auto output = [&] { return probed(), engine.get(dest, moddest::kOutput); };
