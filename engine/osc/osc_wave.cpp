@@ -51,8 +51,8 @@ public:
             stop = firstHalf && wave.duty != 0.5f ? 0.5 : 1;
             // Even shares are the usual case, and they give the increment itself without a division.
             const double share = firstHalf ? wave.duty : 1.0 - wave.duty;
-            speed = std::max(share == 0.5 ? increment : increment * 0.5 / share, 1e-30);
-            period = 1 / speed;
+            const double newSpeed = std::max(share == 0.5 ? increment : increment * 0.5 / share, 1e-30);
+            if (newSpeed != speed) speed = newSpeed, period = 1 / speed;
             drawStretch();
             if (place.x >= 1) place = {place.cycle + 1, 0};
         }
@@ -76,7 +76,7 @@ private:
             forPieces(table->pieces, [&](int, double x, double end) { drawCurved(x, end); });
         } else {
             const int pieces = table->gentleFrom ? chordCount() : table->pieces;
-            const int width = kCells / pieces;
+            const int width = pieces == 1 ? kCells : kCells / pieces;
             drawStraight(pieces, [&](int k) {
                 const auto& last = table->cells[(k + 1) * width - 1];
                 return Ends{table->cells[k * width].start, last.start + last.rise};
