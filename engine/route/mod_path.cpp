@@ -112,15 +112,24 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
 
 void VornModDest::Chain::write(float result) {
     value = result;
-    written = true;
-    pending = true;
-    if (++writes >= members) flush();
+    written = pending = true;
+    stamp = ++*clock;
+    if (++writes >= members) set();
 }
 
 // Most modulations stand still most of the time, and a set may cost a filter its coefficients.
-void VornModDest::Chain::flush() {
+void VornModDest::Chain::set() {
     pending = false;
-    if (running->ParamValue(index) != value) running->ParamSet(index, value);
+    if (running->ParamValue(index) == value) return;
+    // What waits on the block's other parameters was written first.
+    for (;;) {
+        Chain* earliest = nullptr;
+        for (Chain* other = sameBlock; other && other != this; other = other->sameBlock)
+            if (other->pending && (!earliest || other->stamp < earliest->stamp)) earliest = other;
+        if (!earliest) break;
+        earliest->set();
+    }
+    running->ParamSet(index, value);
 }
 
 void VornModDestCache::add(const FIG& route, VornModDest& dest) {
@@ -142,6 +151,13 @@ void VornModDestCache::add(const FIG& route, VornModDest& dest) {
     chain.members = 1;
     chain.writes = 0;
     chain.written = chain.pending = false;
+    chain.clock = &clock;
+    chain.sameBlock = nullptr;
+    for (auto* other = first; other && !chain.sameBlock; other = other->next) {
+        if (other->running != running) continue;
+        chain.sameBlock = other->sameBlock ? other->sameBlock : other;
+        other->sameBlock = &chain;
+    }
     chain.next = first;
     dest.chain = first = &chain;
 }
@@ -154,12 +170,12 @@ bool VornModDestCache::writes(const FIG* block) const {
 
 void VornModDestCache::flush(const FIG* block) {
     for (auto* chain = first; chain; chain = chain->next)
-        if (chain->pending && chain->running == block) chain->flush();
+        if (chain->pending && chain->running == block) chain->set();
 }
 
 void VornModDestCache::endPass() {
     for (auto* chain = first; chain; chain = chain->next) {
-        if (chain->pending) chain->flush();
+        if (chain->pending) chain->set();
         chain->writes = 0;
         chain->modulated |= std::exchange(chain->written, false);
     }

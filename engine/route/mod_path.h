@@ -82,11 +82,12 @@ private:
     // What the routes onto one parameter share. It lives in the first of them.
     //
     // The parameter is set once a pass, by the last of its routes to run, or at the end of the pass where that one is
-    // muted, or before a route reads its block: a set may cost a filter its coefficients, and the values between are
-    // never heard.
+    // muted: a set may cost a filter its coefficients, and the values between are never heard. A value that is still
+    // pending lands before a route reads its block, and before another parameter of the block is set, so the block
+    // sees its sets in the order of their last writes.
     struct Chain {
         void write(float result);
-        void flush();
+        void set();
 
         FIG *running = nullptr, *resting = nullptr;
         int index = 0;
@@ -97,6 +98,9 @@ private:
         bool pending = false;    // `value` is still to be set
         bool modulated = false;  // since it was last restored
         Chain* next = nullptr;
+        Chain* sameBlock = nullptr;  // a ring of the chains onto other parameters of `running`
+        uint32_t* clock = nullptr;   // the cache's count of writes
+        uint32_t stamp = 0;          // of the last write
     };
 
     Chain ownChain;
@@ -125,4 +129,5 @@ public:
 
 private:
     VornModDest::Chain* first = nullptr;
+    uint32_t clock = 0;
 };

@@ -52,6 +52,28 @@ TEST_F(Modulation, AChainWhoseLastRouteIsMutedStillSetsItsValue) {
     for (int pass = 0; pass < 2; ++pass) EXPECT_NEAR(probed(), 2 + 0.5, kClose);
 }
 
+// Two rows of a ladder set each other. Whatever waits to be set, the ladder sees the sets in the order of the routes.
+TEST_F(Modulation, TheSetsOntoOneBlockKeepTheOrderOfTheirRoutes) {
+    const VornBlockAddress ladder{kVornSlot_KitEffect1};
+    ASSERT_GE(engine.setType(ladder.slot, kVornType_Ladder), 0);
+    const auto first = route(engine, knob, stdcontrol::kTarget, ladder, xladder::kCutoffS, 1, kSetScaled);
+    route(engine, knob, stdcontrol::kTarget, ladder, xladder::kCutoffF, 1, kSetScaled);
+    const auto last = route(engine, knob, stdcontrol::kTarget, ladder, xladder::kCutoffS, 1, kSetScaled);
+    ASSERT_EQ(setRouteEnd(engine, meter, kVornPropID_RouteSource, ladder, xladder::kTuneNote), KIV_OK);
+    const auto note = [&] {
+        engine.render(256);
+        return engine.get(meter, modsource::kOutput);
+    };
+
+    const float bySlider = note();
+    engine.set(last, moddest::kMute, 1);
+    const float afterHertz = note();
+    engine.set(first, moddest::kMute, 1);
+    const float byHertz = note();
+    EXPECT_NE(bySlider, byHertz);
+    EXPECT_EQ(afterHertz, byHertz);
+}
+
 // A route that reads the block between two routes of a chain finds the value of the first.
 TEST_F(Modulation, ARouteReadsWhatTheRoutesBeforeItHaveWritten) {
     knobToProbe(kSumDirect);
