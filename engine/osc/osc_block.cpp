@@ -44,14 +44,25 @@ void VornOscBlock::Shred(const VornPass& pass) {
     }
     Prepare();
 
+    // Most of the time the gains stand still, and the ports can be written at once.
+    const auto portA = pass.port(portAssign.outA), portB = pass.port(portAssign.outB);
+    const bool steady = lastGains.left == gains.left && lastGains.right == gains.right;
+    if (steady && !portA.empty() && (!IsStereo() || !portB.empty()) &&
+        RenderScaled({pass.ports[kPortInput], pass.ports[kPortInput + 1], portA.data(),
+                      IsStereo() ? portB.data() : nullptr, pass.count},
+                     gains)) {
+        if (voice) voice->reportSource(runState);
+        return;
+    }
+
     float left[kVornMaxSubBlock], right[kVornMaxSubBlock];
     const Second second =
         Render({pass.ports[kPortInput], pass.ports[kPortInput + 1], left, IsStereo() ? right : nullptr, pass.count});
-    writePort(pass.port(portAssign.outA), left, lastGains.left, gains.left);
+    writePort(portA, left, lastGains.left, gains.left);
     if (second == Second::Pulses)
-        writePort(pass.port(portAssign.outB), right, 1, 1);
+        writePort(portB, right, 1, 1);
     else if (IsStereo())
-        writePort(pass.port(portAssign.outB), second == Second::Right ? right : left, lastGains.right, gains.right);
+        writePort(portB, second == Second::Right ? right : left, lastGains.right, gains.right);
     lastGains = gains;
     if (voice) voice->reportSource(runState);
 }

@@ -51,6 +51,10 @@ protected:
 
     virtual Second Render(const Buffers& buffers) = 0;
 
+    // The same, straight into the ports and under `steady` gains, where a type can do that in passing; false, with
+    // nothing done, where it cannot.
+    virtual bool RenderScaled(const Buffers& /*buffers*/, VornGainPair /*steady*/) { return false; }
+
     virtual int DrawingCount() const { return 1; }
     virtual VornText DrawingName(int) const { return "wave cycle"; }
     virtual void Draw(int drawing, VornDrawRequest& request);

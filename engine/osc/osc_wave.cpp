@@ -49,8 +49,10 @@ public:
         while (time < until) {
             const bool firstHalf = place.x < 0.5;
             stop = firstHalf && wave.duty != 0.5f ? 0.5 : 1;
-            speed = std::max(increment * 0.5 / (firstHalf ? wave.duty : 1.0 - wave.duty), 1e-30);
-            period = 1 / speed;
+            // Even shares are the usual case, and they give the increment itself without a division.
+            const double share = firstHalf ? wave.duty : 1.0 - wave.duty;
+            const double newSpeed = std::max(share == 0.5 ? increment : increment * 0.5 / share, 1e-30);
+            if (newSpeed != speed) speed = newSpeed, period = 1 / speed;
             drawStretch();
             if (place.x >= 1) place = {place.cycle + 1, 0};
         }
@@ -74,7 +76,7 @@ private:
             forPieces(table->pieces, [&](int, double x, double end) { drawCurved(x, end); });
         } else {
             const int pieces = table->gentleFrom ? chordCount() : table->pieces;
-            const int width = kCells / pieces;
+            const int width = pieces == 1 ? kCells : kCells / pieces;
             drawStraight(pieces, [&](int k) {
                 const auto& last = table->cells[(k + 1) * width - 1];
                 return Ends{table->cells[k * width].start, last.start + last.rise};
@@ -106,7 +108,7 @@ private:
     // Calls draw(piece, where it ends, when it ends), then moves there.
     template <class Draw>
     void forPieces(int pieces, Draw&& draw) {
-        const double width = 1.0 / pieces;
+        const double width = pieces == 1 ? 1.0 : 1.0 / pieces;
         for (int k = std::min(int(place.x * pieces), pieces - 1); time < until && place.x < stop; ++k) {
             double x = k + 1 == pieces ? stop : std::clamp((k + 1) * width, place.x, stop);
             double end = time + (x - place.x) * period;

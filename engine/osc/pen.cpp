@@ -40,13 +40,16 @@ VornPen::VornPen(Memory& from, int sampleCount)
       time(from.start()),
       value(from.value),
       slope(from.slope) {
-    std::fill_n(samples, kLead, 0.f);
-    std::fill_n(residuals, kLead + count + kTaps + kLanes, 0.f);
+    // In whole vectors: a call of memset would cost more than the stores themselves.
+    lanesAt(samples) = lanesAt(samples + kLanes) = Lanes{};
+    for (int i = 0; i < kLead + count + kTaps + kLanes; i += kLanes) lanesAt(&residuals[i]) = Lanes{};
     std::ranges::copy(memory.tail, residuals + kLead);
 }
 
-void VornPen::finish(float* out) {
-    for (int i = 0; i < count; ++i) out[i] = samples[i] + residuals[kLead + i];
+void VornPen::finish(float* out, float gain, float* second, float secondGain) {
+    for (int i = 0; i < count; ++i) out[i] = (samples[i] + residuals[kLead + i]) * gain;
+    if (second)
+        for (int i = 0; i < count; ++i) second[i] = (samples[i] + residuals[kLead + i]) * secondGain;
     std::copy_n(residuals + kLead + count, kTaps, memory.tail.begin());
     for (int i = 0; i < kLead; ++i) memory.tail[i] += samples[count + i];
     memory.value = value;

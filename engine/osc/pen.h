@@ -62,8 +62,8 @@ public:
         moveTo(until, to.value, to.slope);
     }
 
-    // Writes `count` samples and updates the memory.
-    void finish(float* out);
+    // Writes `count` samples under `gain`, and to `second`, unless null, under `secondGain`; updates the memory.
+    void finish(float* out, float gain = 1, float* second = nullptr, float secondGain = 1);
 
 private:
     static constexpr int kPhases = 128;

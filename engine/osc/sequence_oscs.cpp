@@ -152,10 +152,22 @@ protected:
         if (phase) sequence.silence();
     }
 
+    // Before each render, whichever way it goes.
+    virtual void BeforeRender() {}
+
     Second Render(const Buffers& buffers) override {
+        BeforeRender();
         float* pulses = sequence.settings.trigger != oscmodes::kTrigOff ? buffers.right : nullptr;
         sequence.render(buffers.inLeft, buffers.inRight, buffers.left, pulses, buffers.count);
         return pulses ? Second::Pulses : Second::Nothing;
+    }
+
+    bool RenderScaled(const Buffers& buffers, VornGainPair steady) override {
+        if (sequence.settings.trigger != oscmodes::kTrigOff) return false;
+        BeforeRender();
+        sequence.render(buffers.inLeft, buffers.inRight, buffers.left, nullptr, buffers.count, steady.left,
+                        buffers.right, steady.right);
+        return true;
     }
 
     double CycleIncrement() const override { return sequence.settings.increment; }
@@ -295,9 +307,8 @@ struct vornfosc_quorvelin_eu : VornBlock<vornfosc_quorvelin_eu, quorvelin_eu::kC
         sequence.settings.clockDivider = isOn(kStepClockExt) ? intParam(kExtClockDiv) : 0;
     }
 
-    Second Render(const Buffers& buffers) override {
+    void BeforeRender() override {
         if (reset.take()) sequence.restart(0);
-        return VornSequenceOsc::Render(buffers);
     }
 
     int MaxWaves() const override { return quorvelin_eu::kMaxWaves; }

@@ -27,7 +27,9 @@ void VornWaveSequence::Motion::run(const Settings& settings, double from, double
         for (int i = 0; i < settings.stepCount; ++i)
             phases[i] = foldedPhase(phases[i] + elapsed * settings.steps[i].increment);
         main += elapsed * settings.increment;
-        if (!settings.clockDivider) pass += elapsed * settings.increment / settings.passLength;
+        if (!settings.clockDivider)
+            pass += settings.passLength == 1 ? elapsed * settings.increment
+                                             : elapsed * settings.increment / settings.passLength;
         if (main >= 1 - kTogether) beginCycle(settings);
         if (pass >= 1 - kTogether) beginPass(settings);
         from = to;
@@ -109,7 +111,8 @@ void VornWaveSequence::settle() {
     for (int i = 0; i < settings.stepCount; ++i) waves[i] = settings.steps[i].wave;
 }
 
-void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count) {
+void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
+                              float* second, float secondGain) {
     if (pulses) {
         for (int i = 0; i < count; ++i, latePulses >>= 1) pulses[i] = float(latePulses & 1);
     }
@@ -124,7 +127,7 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
         advance(pen, buffers, time, until);
         time = until;
     });
-    pen.finish(out);
+    pen.finish(out, gain, second, secondGain);
     lastLeft = left[count - 1];
     lastRight = right[count - 1];
 }

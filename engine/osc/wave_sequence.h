@@ -39,8 +39,10 @@ public:
     // The waves take their settings at once, without gliding.
     void settle();
 
-    // `pulses` may be null. The audio input is heard VornPen::kLead samples late.
-    void render(const float* left, const float* right, float* out, float* pulses, int count);
+    // `pulses` may be null. The audio input is heard VornPen::kLead samples late. `out` gets the wave under `gain`, and
+    // `second`, unless null, gets it under `secondGain`.
+    void render(const float* left, const float* right, float* out, float* pulses, int count, float gain = 1,
+                float* second = nullptr, float secondGain = 1);
 
     // Draws the first `cycles` main cycles as they are. `masks`, unless null, gets the bit of each point's step.
     static void draw(Settings settings, double cycles, std::span<float> values, int* masks);

@@ -83,6 +83,7 @@ void VornModSource::resolve(const FIG& route) {
 
 void VornModSource::read(const FIG& route) {
     if (!block) return;
+    if (pendingWrites) pendingWrites->flush(block);
     const float x = block->ReadSource(endpoint.index), min = endpoint.min, max = endpoint.max;
     const float raw = x > max ? max : x >= min ? x * level : min;
     const float scale = reading.range > 1e-15f ? 1 / reading.range : 0;
@@ -107,13 +108,28 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
     const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
     const float factor = modifier.factor(route.part());
     chain->write(vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set));
-    chain->written = true;
+}
+
+void VornModDest::Chain::write(float result) {
+    value = result;
+    written = pending = true;
+    stamp = ++*clock;
+    if (++writes >= members) set();
 }
 
 // Most modulations stand still most of the time, and a set may cost a filter its coefficients.
-void VornModDest::Chain::write(float result) {
-    value = result;
-    if (running->ParamValue(index) != result) running->ParamSet(index, result);
+void VornModDest::Chain::set() {
+    pending = false;
+    if (running->ParamValue(index) == value) return;
+    // What waits on the block's other parameters was written first.
+    for (;;) {
+        Chain* earliest = nullptr;
+        for (Chain* other = sameBlock; other && other != this; other = other->sameBlock)
+            if (other->pending && (!earliest || other->stamp < earliest->stamp)) earliest = other;
+        if (!earliest) break;
+        earliest->set();
+    }
+    running->ParamSet(index, value);
 }
 
 void VornModDestCache::add(const FIG& route, VornModDest& dest) {
@@ -122,19 +138,47 @@ void VornModDestCache::add(const FIG& route, VornModDest& dest) {
     if (!running) return;
     for (auto* chain = first; chain && !dest.chain; chain = chain->next)
         if (chain->running == running && chain->index == dest.endpoint.index) dest.chain = chain;
-    if (dest.chain) return;
+    if (dest.chain) {
+        ++dest.chain->members;
+        return;
+    }
 
     // `modulated` stays as it is: the block may be the one that this chain has written before.
     auto& chain = dest.ownChain;
     chain.running = running;
     chain.resting = dest.endpoint.resting(route);
     chain.index = dest.endpoint.index;
+    chain.members = 1;
+    chain.writes = 0;
+    chain.written = chain.pending = false;
+    chain.clock = &clock;
+    chain.sameBlock = nullptr;
+    for (auto* other = first; other && !chain.sameBlock; other = other->next) {
+        if (other->running != running) continue;
+        chain.sameBlock = other->sameBlock ? other->sameBlock : other;
+        other->sameBlock = &chain;
+    }
     chain.next = first;
     dest.chain = first = &chain;
 }
 
+bool VornModDestCache::writes(const FIG* block) const {
+    for (auto* chain = first; chain; chain = chain->next)
+        if (chain->running == block) return true;
+    return false;
+}
+
+void VornModDestCache::flush(const FIG* block) {
+    for (auto* chain = first; chain; chain = chain->next)
+        if (chain->pending && chain->running == block) chain->set();
+}
+
 void VornModDestCache::endPass() {
-    for (auto* chain = first; chain; chain = chain->next) chain->modulated |= std::exchange(chain->written, false);
+    for (auto* chain = first; chain; chain = chain->next) {
+        if (chain->pending) chain->set();
+        chain->writes = 0;
+        chain->modulated |= std::exchange(chain->written, false);
+    }
 }
 
 void VornModDestCache::restore() {

@@ -43,15 +43,21 @@ private:
     double rise = 1, fall = 1, state = 0;  // the slowest step is too small for a float
 };
 
+class VornModDestCache;
+
 class VornModSource {
 public:
     void resolve(const FIG& route);
     void read(const FIG& route);
+    const FIG* resolvedBlock() const { return block; }
 
     VornModEndpoint endpoint{VornEnd::Source};
     VornModModifier modifier;
     float level = 1;
     VornModValue reading;
+
+    // Where routes that run before this one may have left a value for its block that is still to be set.
+    VornModDestCache* pendingWrites = nullptr;
 
 private:
     FIG* block = nullptr;
@@ -74,15 +80,27 @@ private:
     friend class VornModDestCache;
 
     // What the routes onto one parameter share. It lives in the first of them.
+    //
+    // The parameter is set once a pass, by the last of its routes to run, or at the end of the pass where that one is
+    // muted: a set may cost a filter its coefficients, and the values between are never heard. A value that is still
+    // pending lands before a route reads its block, and before another parameter of the block is set, so the block
+    // sees its sets in the order of their last writes.
     struct Chain {
         void write(float result);
+        void set();
 
         FIG *running = nullptr, *resting = nullptr;
         int index = 0;
         float value = 0;
+        int members = 1;         // the routes that write it
+        int writes = 0;          // in this pass
         bool written = false;    // in this pass, so the next route starts from `value`
+        bool pending = false;    // `value` is still to be set
         bool modulated = false;  // since it was last restored
         Chain* next = nullptr;
+        Chain* sameBlock = nullptr;  // a ring of the chains onto other parameters of `running`
+        uint32_t* clock = nullptr;   // the cache's count of writes
+        uint32_t stamp = 0;          // of the last write
     };
 
     Chain ownChain;
@@ -97,6 +115,12 @@ public:
     void add(const FIG& route, VornModDest& dest);
     bool empty() const { return !first; }
 
+    // Whether `block` is among the modulated ones.
+    bool writes(const FIG* block) const;
+
+    // Sets what is still to be set on `block`, so that a route may read it.
+    void flush(const FIG* block);
+
     // A parameter keeps the value that it was last given, also when its routes are muted.
     void endPass();
 
@@ -105,4 +129,5 @@ public:
 
 private:
     VornModDest::Chain* first = nullptr;
+    uint32_t clock = 0;
 };

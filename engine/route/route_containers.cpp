@@ -104,6 +104,11 @@ private:
             asRoute(*route).source.resolve(*route);
             route->ForEach([&](FIG& part) { modulated.add(part, asRoute(part).dest); });
         }
+        // A route that reads a block which others write finds their values in place.
+        for (const auto& route : children) {
+            VornModSource& source = asRoute(*route).source;
+            source.pendingWrites = modulated.writes(source.resolvedBlock()) ? &modulated : nullptr;
+        }
         resolved = true;
     }
 

@@ -1,7 +1,9 @@
 // What the parameters of the synthetic oscillators do.
 #include <set>
 
+#include "dsp/taper.h"
 #include "osc/math_ops.h"
+#include "osc/pen.h"
 #include "osc_rig.h"
 
 namespace {
@@ -146,6 +148,27 @@ TEST(OscBlocks, TriggerModesDecideWhereANoteStarts) {
         rig.send(kivMakeNoteEvent(kEvent_NoteUpdate, 60, 127));
         EXPECT_EQ(std::abs(rig.render(100).left[48] - first[40]) < 1e-4, c.restartsOnLegato) << c.mode;
     }
+}
+
+// While the gains stand still the wave goes straight into the ports; a restart must still reach it there.
+TEST(WaveSequence, AStereoSlotGetsThePannedWaveAndAResetRestartsIt) {
+    OscRig panned(
+        kVornType_OscQuorvelin,
+        {{waveParam(1, shapetresk::kWaveShape), -1}, {waveParam(1, shapetresk::kWaveDc), 1}, {shapetresk::kPan, 0.5}},
+        OscRig::kStereoOut);
+    panned.noteOn(60);
+    panned.render(64);
+    const StereoSignal steady = panned.render(64);
+    const VornGainPair gains = vorndsp_BalanceGains(1, 0.5);
+    EXPECT_FLOAT_EQ(steady.left[32], gains.left);
+    EXPECT_FLOAT_EQ(steady.right[32], gains.right);
+
+    OscRig rig(kVornType_OscQuorvelinEU);
+    const Signal first = rig.play(60, 100);
+    rig.render(100);
+    rig.set(quorvelin_eu::kResetPhases, 1);
+    // A running pen draws ahead of its output, so the restart is heard that much later than a note's.
+    EXPECT_NEAR(rig.render(100).left[40], first[40 - VornPen::kLead], 1e-4);
 }
 
 TEST(WaveSequence, StepsShareThePassByTheWindowDuty) {

@@ -43,6 +43,51 @@ TEST_F(Modulation, RoutesOntoOneParameterChainAndStartAnewInEachPass) {
     EXPECT_NEAR(probed(), (4 + 0.5) * 0.5, kClose);
 }
 
+// A chain sets its parameter once a pass, by its last route. A muted last route leaves it to the end of the pass.
+TEST_F(Modulation, AChainWhoseLastRouteIsMutedStillSetsItsValue) {
+    knobToProbe(kSumDirect);
+    const auto last = knobToProbe(kMulDirect);
+    EXPECT_NEAR(probed(), (2 + 0.5) * 0.5, kClose);
+    engine.set(last, moddest::kMute, 1);
+    for (int pass = 0; pass < 2; ++pass) EXPECT_NEAR(probed(), 2 + 0.5, kClose);
+}
+
+// Two rows of a ladder set each other. Whatever waits to be set, the ladder sees the sets in the order of the routes.
+TEST_F(Modulation, TheSetsOntoOneBlockKeepTheOrderOfTheirRoutes) {
+    const VornBlockAddress ladder{kVornSlot_KitEffect1};
+    ASSERT_GE(engine.setType(ladder.slot, kVornType_Ladder), 0);
+    const auto first = route(engine, knob, stdcontrol::kTarget, ladder, xladder::kCutoffS, 1, kSetScaled);
+    route(engine, knob, stdcontrol::kTarget, ladder, xladder::kCutoffF, 1, kSetScaled);
+    const auto last = route(engine, knob, stdcontrol::kTarget, ladder, xladder::kCutoffS, 1, kSetScaled);
+    ASSERT_EQ(setRouteEnd(engine, meter, kVornPropID_RouteSource, ladder, xladder::kTuneNote), KIV_OK);
+    const auto note = [&] {
+        engine.render(256);
+        return engine.get(meter, modsource::kOutput);
+    };
+
+    const float bySlider = note();
+    engine.set(last, moddest::kMute, 1);
+    const float afterHertz = note();
+    engine.set(first, moddest::kMute, 1);
+    const float byHertz = note();
+    EXPECT_NE(bySlider, byHertz);
+    EXPECT_EQ(afterHertz, byHertz);
+}
+
+// A route that reads the block between two routes of a chain finds the value of the first.
+TEST_F(Modulation, ARouteReadsWhatTheRoutesBeforeItHaveWritten) {
+    knobToProbe(kSumDirect);
+    const auto reader = addControl(engine, 3, 0, true);
+    engine.set(reader, stdcontrol::kRange, 1);
+    route(engine, probe, stdcontrol::kControl, reader, stdcontrol::kValue, 1, kSetDirect);
+    knobToProbe(kMulDirect);
+
+    setRouteEnd(engine, meter, kVornPropID_RouteSource, reader, stdcontrol::kControl);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), 2 + 0.5, kClose);
+    setRouteEnd(engine, meter, kVornPropID_RouteSource, probe, stdcontrol::kControl);
+    EXPECT_NEAR(probed(), (2 + 0.5) * 0.5, kClose);
+}
+
 TEST_F(Modulation, PolarityCurveLevelAndOffsetShapeTheValue) {
     const auto dest = knobToProbe(kSumScaled);
     const auto output = [&] { return probed(), engine.get(dest, moddest::kOutput); };
