@@ -63,8 +63,8 @@ test-sanitizers: build-packages test-packages
 	$(call build,build/asan,-DQUORVELIN_ENGINE_ONLY=ON -DQUORVELIN_SANITIZE=address$(comma)undefined)
 	$(CTEST) build/asan -R ^test_engine
 	$(call build,build/asan-app,-DQUORVELIN_SANITIZE=address$(comma)undefined -DQUORVELIN_DIAGNOSTICS=ON, \
-		test_ux test_plugin test_diagnostics)
-	$(CTEST) build/asan-app -R '^test_(ux|plugin|diagnostics)$$'
+		test_std test_ux test_plugin test_diagnostics)
+	$(CTEST) build/asan-app -R '^test_(std|ux|plugin|diagnostics)$$'
 	$(call build,build/tsan-app,-DQUORVELIN_SANITIZE=thread,test_engine_core test_plugin)
 	build/tsan-app/bin/test_engine_core --gtest_filter='Threads.*'
 	GTEST_FILTER='Soak.*' $(CTEST) build/tsan-app -R '^test_plugin$$'

@@ -74,6 +74,12 @@ TEST(Xml, RefusesMalformedAndHostileText) {
         EXPECT_FALSE(kivParseXml(text)) << std::string_view(text).substr(0, 50);
 }
 
+TEST(Xml, RefusesDataThatIsEmptyOnceItsByteOrderMarkIsTakenOff) {
+    const std::vector<char> mark{'\xEF', '\xBB', '\xBF'};
+    EXPECT_FALSE(kivParseXml(mark.data(), mark.size()));
+    EXPECT_FALSE(kivParseXml(mark.data(), 0));
+}
+
 TEST(Xml, ComesBackFromAnyDamage) {
     std::mt19937 random(1);
     for (int round = 0; round < 100'000; ++round) {

@@ -110,7 +110,9 @@ std::unique_ptr<juce::XmlElement> kivParseXml(const juce::String& text) {
 }
 
 std::unique_ptr<juce::XmlElement> kivParseXml(const void* data, size_t size) {
-    if (size > kMaxBytes) return nullptr;
+    // JUCE reads a byte past the data that a byte-order mark leaves empty. Empty data is no document either way.
+    const bool marked = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark(data);
+    if (size > kMaxBytes || size <= (marked ? 3u : 0u)) return nullptr;
     return kivParseXml(juce::String::createStringFromData(data, int(size)));
 }
 
