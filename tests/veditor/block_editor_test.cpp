@@ -1,7 +1,10 @@
 #include "block_editor_rig.h"
 #include "dlg/zuxdlg_standard.h"
 #include "params/audio_block.h"
+#include "params/containers.h"
 #include "params/effects.h"
+#include "params/modulators.h"
+#include "params/shapers.h"
 #include "ved_names.h"
 
 using testing::ElementsAre;
@@ -95,6 +98,93 @@ TEST_F(BlockEditor, AMenuUndoesToItsValueAndRefreshesWhatItChanges) {
     menu.onMenuResult(0);
     EXPECT_EQ(owner.labels.size(), 2u) << "a dismissed menu is no step";
 }
+
+// An edit that moves other parameters of its block, and what comes before it.
+class BlockEditorMovingEdit;
+struct MovingEdit {
+    const char* name;
+    FourCC type;
+    std::function<void(BlockEditorMovingEdit&)> prepare, edit;
+};
+
+class BlockEditorMovingEdit : public BlockEditorTest, public testing::WithParamInterface<MovingEdit> {
+public:
+    static std::vector<MovingEdit> cases();
+
+protected:
+    static constexpr FourCC kSlot = kVornSlot_Filter1;
+
+    void set(int index, float value) { engine().paramSet(kSlot, 0, index, value); }
+    // Every parameter that can be set, of the block and of its sub-blocks.
+    std::map<std::pair<VornPath, int>, float> snapshot(VornPath sub = 0) const {
+        std::map<std::pair<VornPath, int>, float> values;
+        const int count = engine().number(kSlot, sub, kVornPropID_ParmCount).value_or(0);
+        for (int index = 0; index < count; ++index)
+            if (const auto info = engine().paramInfo(kSlot, sub, index); info && (info->rw & kParmWrite))
+                values[{sub, index}] = param({kSlot, sub}, index);
+        for (const VornPath child : engine().childPaths(kSlot, sub)) values.merge(snapshot(child));
+        return values;
+    }
+};
+
+std::vector<MovingEdit> BlockEditorMovingEdit::cases() {
+    return {
+        // A configuration sets the children, their parameters and the knobs.
+        {"Config", kVornType_FilterLumo,
+         [](BlockEditorMovingEdit& test) {
+             test.set(filtconfig::kConfig, filtconfig::kDiode);
+             test.set(filtconfig::kFirstKnob, 0.9f);
+             test.set(filtconfig::kFirstKnob + 1, 0.3f);
+         },
+         [](BlockEditorMovingEdit& test) {
+             test.choose(*test.controlOf(filtconfig::kConfig),
+                         [](const zux_listitem& item) { return item.getText().startsWith("Bi-Quad"); });
+         }},
+        // It throws all the switches.
+        {"AllOn", kVornType_BitMask,
+         [](BlockEditorMovingEdit& test) {
+             for (int bit = bitmask::kFirstBit; bit <= bitmask::kLastBit; ++bit) test.set(bit, float(bit % 3));
+         },
+         [](BlockEditorMovingEdit& test) { test.click(*test.controlOf(bitmask::kAllOnTrig)); }},
+        // The threshold of the release stays below that of the attack.
+        {"AttackTrigger", kVornType_EnvFollow,
+         [](BlockEditorMovingEdit& test) {
+             test.set(envfollow::kAttackTrig, 0.8f);
+             test.set(envfollow::kReleaseTrig, 0.6f);
+         },
+         [](BlockEditorMovingEdit& test) {
+             test.mouse.press(*test.controlOf(envfollow::kAttackTrig)->getComponent()).dragBy(0, 200);
+             test.mouse.release();
+             test.settle();
+         }},
+    };
+}
+
+TEST_P(BlockEditorMovingEdit, IsUndoneAndRedoneWithAllItMoved) {
+    const MovingEdit& each = GetParam();
+    ASSERT_TRUE(install(kSlot, each.type));
+    each.prepare(*this);
+    open({kSlot});
+    const auto before = snapshot();
+    each.edit(*this);
+    const auto edited = snapshot();
+    ASSERT_EQ(owner.labels.size(), 1u);
+    EXPECT_GT(std::ranges::count_if(edited,
+                                    [&](const auto& value) {
+                                        return !before.contains(value.first) || before.at(value.first) != value.second;
+                                    }),
+              1)
+        << "the edit moved only its own parameter";
+
+    app.history.undo(nullptr);
+    EXPECT_EQ(snapshot(), before) << "after the undo";
+    EXPECT_FALSE(app.history.canUndo()) << "one step";
+    app.history.redo(nullptr);
+    EXPECT_EQ(snapshot(), edited) << "after the redo";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockEditorMovingEdit, testing::ValuesIn(BlockEditorMovingEdit::cases()),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(BlockEditor, TheTitleBarChangesTypeBypassesAndFocuses) {
     open(*install(kEffect.slot, kVornType_Reverb), kVedRight);

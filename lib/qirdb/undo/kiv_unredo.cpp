@@ -18,7 +18,10 @@ void kiv_unredo::begin(const kiv_unredo_address& address, FourCC nameProperty) {
 }
 
 void kiv_unredo::beginParamFromControl(const kiv_unredo_control& control) {
-    if (const auto& entry = open(addressOf(control))) entry->setValue(control.value);
+    if (const auto& entry = open(addressOf(control))) {
+        entry->setValue(control.value);
+        entry->setOthers(control.others);
+    }
 }
 
 void kiv_unredo::commit(const kiv_unredo_address& address, const HostInfo* info) {

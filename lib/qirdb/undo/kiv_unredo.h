@@ -12,6 +12,8 @@ struct kiv_unredo_control {
     uint32_t engineParamId;  // the sub index
     int assignIndex;         // the parameter index
     float value = 0;
+    // Of an edit that may move other parameters of the block: their values before it. The step puts them back too.
+    std::vector<kiv_unredo_param> others;
 };
 
 class kiv_unredo {

@@ -10,12 +10,23 @@ public:
     using kiv_unredo_entry::kiv_unredo_entry;
 
 private:
+    // A parameter that is not there now, as after a change of the children, is left out.
     KivResultCode read(axio& bridge, int part) override {
+        std::erase_if(state.others, [&](kiv_unredo_param& other) {
+            return bridge.dspParamGet(part, state.blockId, other.subIndex, other.paramIndex, other.value, nullptr) <
+                   KIV_OK;
+        });
         return bridge.dspParamGet(part, state.blockId, state.subIndex, state.paramIndex, state.value, nullptr);
     }
 
+    // The others after the parameter, which may set them anew, and only those that it does not set as they were.
     KivResultCode write(axio& bridge, int part) const override {
-        return bridge.dspParamSet(part, state.blockId, state.subIndex, state.paramIndex, state.value);
+        const auto result = bridge.dspParamSet(part, state.blockId, state.subIndex, state.paramIndex, state.value);
+        for (const auto& [sub, index, value] : state.others)
+            if (float now = 0;
+                bridge.dspParamGet(part, state.blockId, sub, index, now, nullptr) >= KIV_OK && now != value)
+                bridge.dspParamSet(part, state.blockId, sub, index, value);
+        return result;
     }
 };
 
@@ -116,5 +127,6 @@ KivResultCode kiv_unredo_entry::restore() const {
 std::unique_ptr<kiv_unredo_entry> kiv_unredo_entry::makeInverse() const {
     auto inverse = create(host, state, nameProperty);
     inverse->setHostInfo(state.hostInfo);
+    inverse->setOthers(state.others);
     return inverse->capture() >= KIV_OK ? std::move(inverse) : nullptr;
 }

@@ -41,9 +41,17 @@ struct kiv_unredo_address {
     bool operator==(const kiv_unredo_address&) const = default;
 };
 
+// Another parameter of the same block, or of one of its sub-blocks, and its value.
+struct kiv_unredo_param {
+    uint32_t subIndex = 0;
+    int paramIndex = 0;
+    float value = 0;
+};
+
 struct kiv_unredo_state : kiv_unredo_address {
-    float value = 0;              // of a parameter; 1 for a bypassed block
-    std::vector<std::byte> data;  // a block's or a kit's save buffer
+    float value = 0;                       // of a parameter; 1 for a bypassed block
+    std::vector<kiv_unredo_param> others;  // of a parameter: those that the engine moved with it
+    std::vector<std::byte> data;           // a block's or a kit's save buffer
     kiv_unredo_hostinf hostInfo;
 };
 
@@ -57,6 +65,7 @@ public:
     const kiv_unredo_state& getState() const { return state; }
     void setHostInfo(const kiv_unredo_hostinf& hostInfo) { state.hostInfo = hostInfo; }
     void setValue(float value) { state.value = value; }
+    void setOthers(const std::vector<kiv_unredo_param>& others) { state.others = others; }
 
     // Reads the engine's present state into the entry.
     KivResultCode capture();

@@ -177,16 +177,39 @@ bool zuxveditor_blk::ve_ParamCountChanged(const PARAMIDXCTRLS& row) {
 
 // --- Gestures.
 
-void zuxveditor_blk::ve_BeginControlEdit(const PARAMIDXCTRLS& row, float before) {
+// When the engine already has the edit, the value before it is the one that the editor shows.
+void zuxveditor_blk::ve_BeginControlEdit(const PARAMIDXCTRLS& row, float before, bool engineHasIt) {
     openEdit = {row.block, row.sub, row.index, before};
+    if (row.info.rt & kParmRefreshes) ve_AddOtherParams(*openEdit, ve_getSub(), engineHasIt);
     owner.mxveur_BeginUndoPoint(*openEdit);
+}
+
+// The edit of a row that refreshes the others may move any parameter of the block and its sub-blocks, so its step
+// holds them all; the commit keeps those that moved.
+void zuxveditor_blk::ve_AddOtherParams(kiv_unredo_control& edit, VornPath sub, bool engineHasIt) {
+    const vedEngine engine = ve_Engine();
+    const FourCC block = edit.engineBlockId;
+    const int count = engine.number(block, sub, kVornPropID_ParmCount).value_or(0);
+    for (int index = 0; index < count; ++index) {
+        if (sub == edit.engineParamId && index == edit.assignIndex) continue;
+        const auto info = engine.paramInfo(block, sub, index);
+        if (!info || !(info->rw & kParmWrite)) continue;
+        const auto* row = engineHasIt ? ve_FindRow(block, sub, index) : nullptr;
+        edit.others.push_back({sub, index, row && row->control ? row->value : ve_getParamValue(block, sub, index)});
+    }
+    for (const VornPath child : engine.childPaths(block, sub)) ve_AddOtherParams(edit, child, engineHasIt);
 }
 
 void zuxveditor_blk::ve_CommitControlEdit(PARAMIDXCTRLS& row) {
     ve_SendParam(row, true);
     const juce::String name = row.nameLabel ? row.nameLabel->getText() : juce::String();
-    if (const auto edit = std::exchange(openEdit, std::nullopt))
-        owner.mxveur_AddUndoPoint(*edit, name.isEmpty() ? "parameter change" : name);
+    auto edit = std::exchange(openEdit, std::nullopt);
+    if (!edit) return;
+    std::erase_if(edit->others, [&](const kiv_unredo_param& other) {
+        const auto now = ve_Engine().readParam(edit->engineBlockId, other.subIndex, other.paramIndex);
+        return now.result >= 0 && now.value == other.value;
+    });
+    owner.mxveur_AddUndoPoint(*edit, name.isEmpty() ? "parameter change" : name);
 }
 
 void zuxveditor_blk::onChildGestureBegin(zux& child) {
@@ -202,7 +225,7 @@ void zuxveditor_blk::onChildValueChanged(zux& child) {
     }
     // A knob or slider returns to its default without a gesture begin, and on a double click without an end either.
     const bool toDefault = !openEdit && dynamic_cast<zuxi_valuecontrol*>(&child);
-    if (toDefault) ve_BeginControlEdit(*row, row->valueInRange());
+    if (toDefault) ve_BeginControlEdit(*row, row->valueInRange(), true);
     if (toDefault && child.getInteractionState() == kZuxIdle)
         ve_CommitControlEdit(*row);
     else

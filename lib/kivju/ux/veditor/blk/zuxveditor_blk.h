@@ -239,7 +239,8 @@ private:
     Refresh ve_RefreshParam(PARAMIDXCTRLS& row, bool setValue, bool rereadInfo);
     void ve_SendParam(PARAMIDXCTRLS& row, bool committed);
     bool ve_ParamCountChanged(const PARAMIDXCTRLS& row);
-    void ve_BeginControlEdit(const PARAMIDXCTRLS& row, float before);
+    void ve_BeginControlEdit(const PARAMIDXCTRLS& row, float before, bool engineHasIt = false);
+    void ve_AddOtherParams(kiv_unredo_control& edit, VornPath sub, bool engineHasIt);
     void ve_CommitControlEdit(PARAMIDXCTRLS& row);
     bool ve_OnOwnChildCommitted(zux& child);
     void ve_SelectTab(int tab);
