@@ -105,6 +105,8 @@ struct MovingEdit {
     const char* name;
     FourCC type;
     std::function<void(BlockEditorMovingEdit&)> prepare, edit;
+
+    friend void PrintTo(const MovingEdit& each, std::ostream* out) { *out << each.name; }
 };
 
 class BlockEditorMovingEdit : public BlockEditorTest, public testing::WithParamInterface<MovingEdit> {
@@ -155,6 +157,17 @@ std::vector<MovingEdit> BlockEditorMovingEdit::cases() {
          [](BlockEditorMovingEdit& test) {
              test.mouse.press(*test.controlOf(envfollow::kAttackTrig)->getComponent()).dragBy(0, 200);
              test.mouse.release();
+             test.settle();
+         }},
+        // The default of the attack's threshold is below this release's, and the knob is there before the editor hears.
+        {"AttackTriggerToDefault", kVornType_EnvFollow,
+         [](BlockEditorMovingEdit& test) {
+             test.set(envfollow::kAttackTrig, 0.9f);
+             test.set(envfollow::kReleaseTrig, 0.8f);
+         },
+         [](BlockEditorMovingEdit& test) {
+             test.mouse.holding(juce::ModifierKeys::altModifier)
+                 .click(*test.controlOf(envfollow::kAttackTrig)->getComponent());
              test.settle();
          }},
     };
