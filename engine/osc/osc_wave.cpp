@@ -45,7 +45,8 @@ public:
           time(from),
           until(to) {}
 
-    void run(double increment) {
+    void run(double increment, double knownPeriod) {
+        if (knownPeriod != 0 && increment >= 1e-30) speed = increment, period = knownPeriod;
         while (time < until) {
             const bool firstHalf = place.x < 0.5;
             stop = firstHalf && wave.duty != 0.5f ? 0.5 : 1;
@@ -191,9 +192,10 @@ float VornOscWave::valueAt(double phase) const {
     return formValue(form, vornosc_CycleTable(form), place) * gain + dc;
 }
 
-void VornOscWave::trace(VornPen& pen, double phase, double increment, double from, double until, float sign) const {
+void VornOscWave::trace(VornPen& pen, double phase, double increment, double from, double until, float sign,
+                        double period) const {
     if (form == shapes::kSilence) return pen.line(until, sign == 0 ? dc : sign * std::abs(dc), 0);
-    Tracer(*this, pen, sign, placeOf(*this, phase), from, until).run(increment);
+    Tracer(*this, pen, sign, placeOf(*this, phase), from, until).run(increment, period);
 }
 
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {

@@ -21,8 +21,10 @@ struct VornOscWave {
     // As it is, for drawings.
     float valueAt(double phase) const;
 
-    // Draws it from time `from` to `until`. A `sign` of 1 or -1 forces that sign on it.
-    void trace(VornPen& pen, double phase, double increment, double from, double until, float sign = 0) const;
+    // Draws it from time `from` to `until`. A `sign` of 1 or -1 forces that sign on it. `period`, unless 0, is
+    // 1 / increment, which a caller that plays the same pitch again and again need not divide out each time.
+    void trace(VornPen& pen, double phase, double increment, double from, double until, float sign = 0,
+               double period = 0) const;
 
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;
@@ -46,6 +48,18 @@ void drawInSlices(double start, double end, bool moving, Draw&& draw) {
     for (int i = 1; i < slices; ++i) draw(start + i * kSliceLength, 1.f / float(slices - i + 1));
     draw(end, 1.f);
 }
+
+// 1 / x, divided out again only when x changes: a pitch mostly stays where it is from one sub-block to the next.
+class VornReciprocal {
+public:
+    double of(double x) {
+        if (x != last) last = x, value = 1 / x;
+        return value;
+    }
+
+private:
+    double last = 0, value = 1 / 0.0;
+};
 
 // Keeps a phase small enough to stay precise.
 inline double foldedPhase(double phase) {

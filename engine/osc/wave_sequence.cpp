@@ -11,7 +11,7 @@ using namespace oscmodes;
 
 template <class Visit>
 void VornWaveSequence::Motion::run(const Settings& settings, double from, double until, Visit&& visit) {
-    const double period = 1 / settings.increment;
+    const double period = mainPeriod.of(settings.increment);
     while (from < until) {
         const double stepEnd = findStep(settings);
         const Step& current = settings.steps[step];
@@ -51,7 +51,7 @@ double VornWaveSequence::Motion::findStep(const Settings& settings) {
     }
     stepBegins |= found != step;
     step = found;
-    return end / count;
+    return count == 1 ? end : end / count;  // one step is the usual case, and needs no division
 }
 
 void VornWaveSequence::Motion::beginCycle(const Settings& settings) {
@@ -161,7 +161,8 @@ void VornWaveSequence::play(VornPen& pen, const Buffers& buffers, double from, d
         pulseAt(buffers, from);
     const Step& step = settings.steps[motion.step];
     if (step.type != kShape) return playInput(pen, buffers, from, until);
-    waves[motion.step].trace(pen, motion.phases[motion.step], step.increment, from, until, motion.sign(step));
+    waves[motion.step].trace(pen, motion.phases[motion.step], step.increment, from, until, motion.sign(step),
+                             stepPeriods[motion.step].of(step.increment));
 }
 
 void VornWaveSequence::playInput(VornPen& pen, const Buffers& buffers, double from, double until) const {

@@ -66,6 +66,7 @@ private:
         int cycles = 0;             // since the last restart of the pass
         int step = 0;
         bool cycleBegins = true, stepBegins = true;  // for the coming stretch
+        VornReciprocal mainPeriod;
     };
 
     struct Buffers {
@@ -82,6 +83,7 @@ private:
 
     Motion motion;
     std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
+    std::array<VornReciprocal, kMaxSteps> stepPeriods;
     VornPen::Memory penMemory;
     float lastLeft = 0, lastRight = 0;  // the input before this buffer
     uint32_t latePulses = 0;            // a bit for each sample of the next buffer
