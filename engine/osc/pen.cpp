@@ -40,18 +40,33 @@ VornPen::VornPen(Memory& from, int sampleCount)
       time(from.start()),
       value(from.value),
       slope(from.slope) {
-    // In whole vectors: a call of memset would cost more than the stores themselves.
+    // In whole vectors: a call of memset or memmove would cost more than the stores themselves. The bounds are local,
+    // since a vector store might write anything as far as the compiler knows.
     lanesAt(samples) = lanesAt(samples + kLanes) = Lanes{};
-    for (int i = 0; i < kLead + count + kTaps + kLanes; i += kLanes) lanesAt(&residuals[i]) = Lanes{};
-    std::ranges::copy(memory.tail, residuals + kLead);
+    for (int i = 0, end = kLead + sampleCount + kTaps + kLanes; i < end; i += kLanes) lanesAt(&residuals[i]) = Lanes{};
+    copyTaps(from.tail.data(), residuals + kLead);
+}
+
+void VornPen::copyTaps(const float* source, float* target) {
+    for (int i = 0; i < kTaps; i += kLanes) lanesAt(target + i) = lanesAt(source + i);
 }
 
 void VornPen::finish(float* out, float gain, float* second, float secondGain) {
-    for (int i = 0; i < count; ++i) out[i] = (samples[i] + residuals[kLead + i]) * gain;
-    if (second)
-        for (int i = 0; i < count; ++i) second[i] = (samples[i] + residuals[kLead + i]) * secondGain;
-    std::copy_n(residuals + kLead + count, kTaps, memory.tail.begin());
-    for (int i = 0; i < kLead; ++i) memory.tail[i] += samples[count + i];
+    const int length = count, whole = length & ~(kLanes - 1);
+    const float* drawn = residuals + kLead;
+    if (second) {
+        for (int i = 0; i < whole; i += kLanes) {
+            const Lanes sum = lanesAt(samples + i) + lanesAt(drawn + i);
+            lanesAt(out + i) = sum * gain, lanesAt(second + i) = sum * secondGain;
+        }
+        for (int i = whole; i < length; ++i) second[i] = (samples[i] + drawn[i]) * secondGain;
+    } else {
+        for (int i = 0; i < whole; i += kLanes) lanesAt(out + i) = (lanesAt(samples + i) + lanesAt(drawn + i)) * gain;
+    }
+    for (int i = whole; i < length; ++i) out[i] = (samples[i] + drawn[i]) * gain;
+    float* tail = memory.tail.data();
+    copyTaps(drawn + length, tail);
+    for (int i = 0; i < kLead; i += kLanes) lanesAt(tail + i) += lanesAt(samples + length + i);
     memory.value = value;
     memory.slope = slope;
     memory.started = true;

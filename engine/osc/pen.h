@@ -93,6 +93,8 @@ private:
             lanesAt(&residuals[first - shift + i]) += early * lanesAt(a + i) + late * lanesAt(b + i);
     }
 
+    static void copyTaps(const float* source, float* target);
+
     void moveTo(double newTime, float newValue, float newSlope) { time = newTime, value = newValue, slope = newSlope; }
 
     Memory& memory;
