@@ -36,9 +36,10 @@ float formValue(int form, const VornCycleTable* table, Place place) {
 // Draws a wave piece by piece, over a stretch in which its speed does not change.
 class Tracer {
 public:
-    Tracer(const VornOscWave& traced, VornPen& with, float forcedSign, Place start, double from, double to)
+    Tracer(const VornOscWave& traced, const VornCycleTable* cycle, VornPen& with, float forcedSign, Place start,
+           double from, double to)
         : wave(traced),
-          table(vornosc_CycleTable(wave.form)),
+          table(cycle),
           pen(with),
           sign(forcedSign),
           place(start),
@@ -203,9 +204,11 @@ float VornOscWave::valueAt(double phase) const {
 }
 
 void VornOscWave::trace(VornPen& pen, double phase, double increment, double from, double until, float sign,
-                        double period) const {
+                        Memo* memo) const {
     if (form == shapes::kSilence) return pen.line(until, sign == 0 ? dc : sign * std::abs(dc), 0);
-    Tracer(*this, pen, sign, placeOf(*this, phase), from, until).run(increment, period);
+    const VornCycleTable* table = memo ? memo->tableOf(form) : vornosc_CycleTable(form);
+    const double period = memo ? memo->period.of(increment) : 0;
+    Tracer(*this, table, pen, sign, placeOf(*this, phase), from, until).run(increment, period);
 }
 
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {

@@ -11,6 +11,18 @@
 // Cycles a sample. Any faster and even the fundamental is filtered away, so the work stays bounded.
 inline constexpr double kMaxIncrement = 0.7;
 
+// 1 / x, divided out again only when x changes: a pitch mostly stays where it is from one sub-block to the next.
+class VornReciprocal {
+public:
+    double of(double x) {
+        if (x != last) last = x, value = 1 / x;
+        return value;
+    }
+
+private:
+    double last = 0, value = 1 / 0.0;
+};
+
 struct VornOscWave {
     // `degrees` is the place in the form at which the cycle starts.
     void setTiming(float newDuty, float degrees);
@@ -21,10 +33,11 @@ struct VornOscWave {
     // As it is, for drawings.
     float valueAt(double phase) const;
 
-    // Draws it from time `from` to `until`. A `sign` of 1 or -1 forces that sign on it. `period`, unless 0, is
-    // 1 / increment, which a caller that plays the same pitch again and again need not divide out each time.
+    // Draws it from time `from` to `until`. A `sign` of 1 or -1 forces that sign on it. A caller that draws the same
+    // wave again and again keeps a memo of it, which saves a division and a look-up each time.
+    struct Memo;
     void trace(VornPen& pen, double phase, double increment, double from, double until, float sign = 0,
-               double period = 0) const;
+               Memo* memo = nullptr) const;
 
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;
@@ -39,6 +52,19 @@ struct VornOscWave {
     float dc = 0;
 };
 
+struct VornOscWave::Memo {
+    const VornCycleTable* tableOf(int form) {
+        if (form != lastForm) lastForm = form, table = vornosc_CycleTable(form);
+        return table;
+    }
+
+    VornReciprocal period;
+
+private:
+    int lastForm = shapes::kSilence;
+    const VornCycleTable* table = nullptr;
+};
+
 // Calls draw(until, share) once for the whole time from `start` to `end` or, while settings move, for short slices of
 // it; `share` is the part of the remaining way that the settings have to go for that slice.
 template <class Draw>
@@ -48,18 +74,6 @@ void drawInSlices(double start, double end, bool moving, Draw&& draw) {
     for (int i = 1; i < slices; ++i) draw(start + i * kSliceLength, 1.f / float(slices - i + 1));
     draw(end, 1.f);
 }
-
-// 1 / x, divided out again only when x changes: a pitch mostly stays where it is from one sub-block to the next.
-class VornReciprocal {
-public:
-    double of(double x) {
-        if (x != last) last = x, value = 1 / x;
-        return value;
-    }
-
-private:
-    double last = 0, value = 1 / 0.0;
-};
 
 // Keeps a phase small enough to stay precise.
 inline double foldedPhase(double phase) {

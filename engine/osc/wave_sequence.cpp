@@ -162,7 +162,7 @@ void VornWaveSequence::play(VornPen& pen, const Buffers& buffers, double from, d
     const Step& step = settings.steps[motion.step];
     if (step.type != kShape) return playInput(pen, buffers, from, until);
     waves[motion.step].trace(pen, motion.phases[motion.step], step.increment, from, until, motion.sign(step),
-                             stepPeriods[motion.step].of(step.increment));
+                             &memos[motion.step]);
 }
 
 void VornWaveSequence::playInput(VornPen& pen, const Buffers& buffers, double from, double until) const {

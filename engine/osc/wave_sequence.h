@@ -83,7 +83,7 @@ private:
 
     Motion motion;
     std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
-    std::array<VornReciprocal, kMaxSteps> stepPeriods;
+    std::array<VornOscWave::Memo, kMaxSteps> memos;
     VornPen::Memory penMemory;
     float lastLeft = 0, lastRight = 0;  // the input before this buffer
     uint32_t latePulses = 0;            // a bit for each sample of the next buffer
