@@ -65,16 +65,17 @@ private:
         float start, end;
     };
 
-    // The straight pieces of a table are the usual case. The other ways stay out of line, so that this one keeps its
-    // values in registers.
     void drawStretch() {
         // Steps much shorter than a sample are beyond hearing.
         if (const int steps = wave.quantizeSteps; steps && steps <= 2 * period) {
-            drawQuantized(steps);
+            drawStraight(steps, [&](int k) {
+                const float held = formValue(wave.form, table, {place.cycle, double(k) / steps});
+                return Ends{held, held};
+            });
         } else if (!table) {
             drawRandom();
         } else if (table->gentleFrom && table->gentleFrom <= period && sign == 0) {
-            drawCurves();
+            forPieces(table->pieces, [&](int, double x, double end) { drawCurved(x, end); });
         } else {
             const int pieces = table->gentleFrom ? chordCount() : table->pieces;
             const int width = pieces == 1 ? kCells : kCells / pieces;
@@ -85,17 +86,6 @@ private:
         }
     }
 
-    [[gnu::noinline]] void drawQuantized(int steps) {
-        drawStraight(steps, [&](int k) {
-            const float held = formValue(wave.form, table, {place.cycle, double(k) / steps});
-            return Ends{held, held};
-        });
-    }
-
-    [[gnu::noinline]] void drawCurves() {
-        forPieces(table->pieces, [&](int, double x, double end) { drawCurved(x, end); });
-    }
-
     // Chords stand in for a steep curve. Shorter than a sample, they add nothing inside the pass band. Enough of them
     // to keep the curve's tone are used for as long as the work allows.
     int chordCount() const {
@@ -104,7 +94,7 @@ private:
     }
 
     // Where there are more levels than samples, only every second or fourth or so is played.
-    [[gnu::noinline]] void drawRandom() {
+    void drawRandom() {
         const VornRandomShape random(wave.form);
         const int pieces = powerOfTwo(period, 2, int(random.levels)), stride = int(random.levels) / pieces;
         drawStraight(pieces, [&](int k) {
