@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kCells = VornCycleTable::kCells;
 constexpr double kBelowOne = 1 - 1e-12;
+constexpr double kSlowest = 1e-30;  // forms a sample, so that a period stays finite
 
 struct Place {
     uint32_t cycle;
@@ -38,22 +39,16 @@ class Tracer {
 public:
     Tracer(const VornOscWave& traced, const VornCycleTable* cycle, VornPen& with, float forcedSign, Place start,
            double from, double to)
-        : wave(traced),
-          table(cycle),
-          pen(with),
-          sign(forcedSign),
-          place(start),
-          time(from),
-          until(to) {}
+        : wave(traced), table(cycle), pen(with), sign(forcedSign), place(start), time(from), until(to) {}
 
     void run(double increment, double knownPeriod) {
-        if (knownPeriod != 0 && increment >= 1e-30) speed = increment, period = knownPeriod;
+        if (knownPeriod != 0 && increment >= kSlowest) speed = increment, period = knownPeriod;
         while (time < until) {
             const bool firstHalf = place.x < 0.5;
             stop = firstHalf && wave.duty != 0.5f ? 0.5 : 1;
             // Even shares are the usual case, and they give the increment itself without a division.
             const double share = firstHalf ? wave.duty : 1.0 - wave.duty;
-            const double newSpeed = std::max(share == 0.5 ? increment : increment * 0.5 / share, 1e-30);
+            const double newSpeed = std::max(share == 0.5 ? increment : increment * 0.5 / share, kSlowest);
             if (newSpeed != speed) speed = newSpeed, period = 1 / speed;
             drawStretch();
             if (place.x >= 1) place = {place.cycle + 1, 0};
