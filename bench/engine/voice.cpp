@@ -85,8 +85,11 @@ double steadyTime(EngineRig& engine) {
     return bufferTime(engine, [] {});
 }
 
+// Spread over the same five octaves and more whatever their number, since a high note costs more than a low one.
 void pressKeys(EngineRig& engine, int count) {
-    for (int voice = 0; voice < count; ++voice) engine.noteOn(kFirstNote + voice);
+    constexpr int kSpan = 63;  // 64 keys, one for each voice at the most
+    for (int voice = 0; voice < count; ++voice)
+        engine.noteOn(kFirstNote + (count == 1 ? kSpan / 2 : voice * kSpan / (count - 1)));
 }
 
 // How the cost of the reference voice grows with the voices, at their start, and while they die away.
@@ -111,13 +114,18 @@ void measureScaling() {
     engine.setType(kVornSlot_KitEffect1, kVornType_Reverb);
     engine.sendVoicesToEffect1();
     engine.post(kivMakeNoteKillEvent());
+    // The worst second of a minute on both sides, so that a stall of the machine weighs alike on each.
+    const auto worstSecondOfAMinute = [&] {
+        double worst = 0;
+        for (int second = 0; second < 60; ++second) worst = std::max(worst, steadyTime(engine));
+        return worst;
+    };
     engine.noteOn(kFirstNote);
-    const double sounding = steadyTime(engine);
+    const double sounding = worstSecondOfAMinute();
     engine.noteOff(kFirstNote);
-    double worstTail = 0;
-    for (int second = 0; second < 60; ++second) worstTail = std::max(worstTail, steadyTime(engine));
-    std::printf("tail %.2f times one sounding voice, at worst in the minute after a note into the reverb\n",
-                worstTail / sounding);
+    const double tail = worstSecondOfAMinute();
+    std::printf("tail %.2f times one sounding voice into the reverb, the worst second of a minute of each\n",
+                tail / sounding);
 }
 
 const bench::Command voiceCommand("voice", measureVoice), scalingCommand("scaling", measureScaling);
