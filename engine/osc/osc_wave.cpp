@@ -27,6 +27,32 @@ Place placeOf(const VornOscWave& wave, double phase) {
 
 double quantized(double x, int steps) { return steps ? double(int(x * steps)) / steps : x; }
 
+struct Ends {
+    float start, end;
+};
+
+// Piece k of a table cut into `pieces`, a power of two, as a straight line from its start to its end.
+Ends chordOf(const VornCycleTable& table, int pieces, int k) {
+    const int width = kCells >> std::countr_zero(unsigned(pieces));  // a division would take longer than the rest
+    const auto& last = table.cells[(k + 1) * width - 1];
+    return {table.cells[k * width].start, last.start + last.rise};
+}
+
+// Piece k of `pieces` drawn straight between `ends`, from place x in the form at `speed` forms a sample.
+struct Line {
+    float value, slope;
+};
+Line lineOf(const VornOscWave& wave, Ends ends, int pieces, int k, double x, double speed) {
+    const float rise = (ends.end - ends.start) * wave.gain;
+    return {ends.start * wave.gain + wave.dc + rise * float(x * pieces - k), rise * float(pieces * speed)};
+}
+
+// Where piece k of `pieces` ends, in the form, for a place x in it or before it.
+double pieceEnd(int pieces, int k, double x, double stop) {
+    const double width = pieces == 1 ? 1.0 : 1.0 / pieces;
+    return k + 1 == pieces ? stop : std::clamp((k + 1) * width, x, stop);
+}
+
 float formValue(int form, const VornCycleTable* table, Place place) {
     if (!table) return form < 0 ? 0 : vornwav_WaveValue(form, place.x * kVornCycleSteps, 0, place.cycle);
     const double position = place.x * kCells;
@@ -56,10 +82,6 @@ public:
     }
 
 private:
-    struct Ends {
-        float start, end;
-    };
-
     void drawStretch() {
         // Steps much shorter than a sample are beyond hearing.
         if (const int steps = wave.quantizeSteps; steps && steps <= 2 * period) {
@@ -73,11 +95,7 @@ private:
             forPieces(table->pieces, [&](int, double x, double end) { drawCurved(x, end); });
         } else {
             const int pieces = table->gentleFrom ? chordCount() : table->pieces;
-            const int width = pieces == 1 ? kCells : kCells / pieces;
-            drawStraight(pieces, [&](int k) {
-                const auto& last = table->cells[(k + 1) * width - 1];
-                return Ends{table->cells[k * width].start, last.start + last.rise};
-            });
+            drawStraight(pieces, [&](int k) { return chordOf(*table, pieces, k); });
         }
     }
 
@@ -105,9 +123,8 @@ private:
     // Calls draw(piece, where it ends, when it ends), then moves there.
     template <class Draw>
     void forPieces(int pieces, Draw&& draw) {
-        const double width = pieces == 1 ? 1.0 : 1.0 / pieces;
         for (int k = std::min(int(place.x * pieces), pieces - 1); time < until && place.x < stop; ++k) {
-            double x = k + 1 == pieces ? stop : std::clamp((k + 1) * width, place.x, stop);
+            double x = pieceEnd(pieces, k, place.x, stop);
             double end = time + (x - place.x) * period;
             if (end > until) end = until, x = place.x + (until - time) * speed;
             draw(k, x, end);
@@ -118,10 +135,7 @@ private:
     template <class EndsOf>
     void drawStraight(int pieces, EndsOf&& endsOf) {
         forPieces(pieces, [&](int k, double, double end) {
-            const Ends ends = endsOf(k);
-            const float rise = (ends.end - ends.start) * wave.gain;
-            const float value = ends.start * wave.gain + wave.dc + rise * float(place.x * pieces - k);
-            const float slope = rise * float(pieces * speed);
+            const auto [value, slope] = lineOf(wave, endsOf(k), pieces, k, place.x, speed);
             sign == 0 ? pen.line(end, value, slope) : drawWithSign(end, value, slope);
         });
     }
@@ -194,6 +208,20 @@ void VornOscWave::trace(VornPen& pen, double phase, double increment, double fro
     const VornCycleTable* table = memo ? memo->tableOf(form) : vornosc_CycleTable(form);
     const double period = memo ? memo->period.of(increment) : 0;
     Tracer(*this, table, pen, sign, placeOf(*this, phase), from, until).run(increment, period);
+}
+
+bool VornOscWave::traceLine(VornPen& pen, double phase, double increment, double from, double until, Memo& memo) const {
+    // The conditions under which the tracer would draw one straight piece at one speed.
+    const VornCycleTable* table = memo.tableOf(form);
+    if (duty != 0.5f || !table || table->gentleFrom || increment < kSlowest || from >= until) return false;
+    const double period = memo.period.of(increment);
+    if (quantizeSteps && quantizeSteps <= 2 * period) return false;
+    const Place place = placeOf(*this, phase);
+    const int pieces = table->pieces, k = std::min(int(place.x * pieces), pieces - 1);
+    if (from + (pieceEnd(pieces, k, place.x, 1) - place.x) * period <= until) return false;
+    const auto [value, slope] = lineOf(*this, chordOf(*table, pieces, k), pieces, k, place.x, increment);
+    pen.line(until, value, slope);
+    return true;
 }
 
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {

@@ -39,6 +39,10 @@ struct VornOscWave {
     void trace(VornPen& pen, double phase, double increment, double from, double until, float sign = 0,
                Memo* memo = nullptr) const;
 
+    // Draws it as trace() does with no sign to force, if that is one straight line from `from` to `until`, and answers
+    // whether it was. This is the usual case, and it needs none of the tracer's search for the place and the piece.
+    bool traceLine(VornPen& pen, double phase, double increment, double from, double until, Memo& memo) const;
+
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;
 

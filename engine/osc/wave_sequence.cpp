@@ -23,17 +23,20 @@ void VornWaveSequence::Motion::run(const Settings& settings, double from, double
         visit(from, to);
         cycleBegins = stepBegins = false;
 
-        const double elapsed = to < until ? mainCycles * period : to - from;
-        for (int i = 0; i < settings.stepCount; ++i)
-            phases[i] = foldedPhase(phases[i] + elapsed * settings.steps[i].increment);
-        main += elapsed * settings.increment;
-        if (!settings.clockDivider)
-            pass += settings.passLength == 1 ? elapsed * settings.increment
-                                             : elapsed * settings.increment / settings.passLength;
-        if (main >= 1 - kTogether) beginCycle(settings);
-        if (pass >= 1 - kTogether) beginPass(settings);
+        move(settings, to < until ? mainCycles * period : to - from);
         from = to;
     }
+}
+
+void VornWaveSequence::Motion::move(const Settings& settings, double elapsed) {
+    for (int i = 0; i < settings.stepCount; ++i)
+        phases[i] = foldedPhase(phases[i] + elapsed * settings.steps[i].increment);
+    main += elapsed * settings.increment;
+    if (!settings.clockDivider)
+        pass += settings.passLength == 1 ? elapsed * settings.increment
+                                         : elapsed * settings.increment / settings.passLength;
+    if (main >= 1 - kTogether) beginCycle(settings);
+    if (pass >= 1 - kTogether) beginPass(settings);
 }
 
 // Sets the step, and answers where in the pass it ends.
@@ -122,14 +125,30 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     const Buffers buffers{left, right, pulses, count};
     VornPen pen(penMemory, count);
     double time = penMemory.start();
-    drawInSlices(time, pen.end(), moving, [&](double until, float share) {
-        for (int i = 0; moving && i < settings.stepCount; ++i) waves[i].approach(settings.steps[i].wave, share);
-        advance(pen, buffers, time, until);
-        time = until;
-    });
+    if (moving || !drawSteadily(pen, time, pen.end())) {
+        drawInSlices(time, pen.end(), moving, [&](double until, float share) {
+            for (int i = 0; moving && i < settings.stepCount; ++i) waves[i].approach(settings.steps[i].wave, share);
+            advance(pen, buffers, time, until);
+            time = until;
+        });
+    }
     pen.finish(out, gain, second, secondGain);
     lastLeft = left[count - 1];
     lastRight = right[count - 1];
+}
+
+// What advance() would do for a lone wave that goes on in a straight line past `until`, with nothing to mark.
+bool VornWaveSequence::drawSteadily(VornPen& pen, double from, double until) {
+    const Step& step = settings.steps[0];
+    if (settings.stepCount != 1 || settings.clockDivider || motion.step != 0 || motion.stepBegins ||
+        motion.cycleBegins || step.type != kShape || step.constantPolarity)
+        return false;
+    // Neither the main cycle nor the pass ends before `until`.
+    const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
+    if (from + mainCycles * motion.mainPeriod.of(settings.increment) < until) return false;
+    if (!waves[0].traceLine(pen, motion.phases[0], step.increment, from, until, memos[0])) return false;
+    motion.move(settings, until - from);
+    return true;
 }
 
 // `from` and `until` are whole samples.

@@ -55,6 +55,8 @@ private:
         void run(const Settings& settings, double from, double until, Visit&& visit);
 
         double findStep(const Settings& settings);
+        // Goes on by `elapsed` samples, up to an event at the most.
+        void move(const Settings& settings, double elapsed);
         void beginCycle(const Settings& settings);
         void beginPass(const Settings& settings);
         void clockStep(const Settings& settings);
@@ -75,6 +77,7 @@ private:
         int count;
     };
 
+    bool drawSteadily(VornPen& pen, double from, double until);
     void advance(VornPen& pen, const Buffers& buffers, double from, double until);
     void play(VornPen& pen, const Buffers& buffers, double from, double until);
     void playInput(VornPen& pen, const Buffers& buffers, double from, double until) const;

@@ -3,6 +3,7 @@
 
 #include "dsp/taper.h"
 #include "osc/math_ops.h"
+#include "osc/osc_wave.h"
 #include "osc/pen.h"
 #include "osc_rig.h"
 
@@ -169,6 +170,42 @@ TEST(WaveSequence, AStereoSlotGetsThePannedWaveAndAResetRestartsIt) {
     rig.set(quorvelin_eu::kResetPhases, 1);
     // A running pen draws ahead of its output, so the restart is heard that much later than a note's.
     EXPECT_NEAR(rig.render(100).left[40], first[40 - VornPen::kLead], 1e-4);
+}
+
+// A wave that goes on in one straight piece has a path of its own, which must draw what the tracer draws.
+TEST(WaveSequence, AStraightLineIsDrawnAsTheTracerDrawsIt) {
+    vornosc_InitTables();
+    const VornOscWave waves[] = {
+        {.form = shapes::kSawUp},
+        {.form = shapes::kSquare, .offset = 0.3f, .gain = -0.7f, .dc = 0.2f},
+        {.form = shapes::kTriangle, .quantizeSteps = 4},  // held steps, but not at the highest pitch
+        {.form = shapes::kPulse, .quantizeSteps = 100},   // steps too short to hear
+        {.form = shapes::kSawDown, .duty = 0.3f},         // two speeds: never a line of its own
+        {.form = shapes::kSine},                          // curved
+    };
+    int lines = 0, refused = 0;
+    for (const VornOscWave& wave : waves) {
+        for (const double phase : {0.0, 0.2, 0.49, 0.93, 4000.6}) {
+            for (const double increment : {3e-4, 0.005, 0.04}) {
+                VornPen::Memory lineMemory{.value = 0.3f, .started = true}, tracedMemory = lineMemory;
+                VornOscWave::Memo lineMemo, tracedMemo;
+                VornPen line(lineMemory, 48), traced(tracedMemory, 48);
+                if (!wave.traceLine(line, phase, increment, VornPen::kLead, line.end(), lineMemo)) {
+                    ++refused;
+                    continue;
+                }
+                wave.trace(traced, phase, increment, VornPen::kLead, traced.end(), 0, &tracedMemo);
+                std::array<float, 48> lineOut, tracedOut;
+                line.finish(lineOut.data());
+                traced.finish(tracedOut.data());
+                EXPECT_EQ(lineOut, tracedOut) << wave.form << " " << phase << " " << increment;
+                EXPECT_EQ(lineMemory.tail, tracedMemory.tail);
+                ++lines;
+            }
+        }
+    }
+    EXPECT_GT(lines, 10);
+    EXPECT_GT(refused, 30);
 }
 
 TEST(WaveSequence, StepsShareThePassByTheWindowDuty) {
