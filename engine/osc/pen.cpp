@@ -32,23 +32,31 @@ const VornPen::Kernels& VornPen::kernels() {
 
 void VornPen::initTables() { kernels(); }
 
-VornPen::VornPen(Memory& from, int sampleCount)
+VornPen::VornPen(Memory& from, int sampleCount) : VornPen(from, sampleCount, kernels()) {}
+
+VornPen::VornPen(Memory& from, int sampleCount, const Kernels& built)
     : memory(from),
-      step(kernels().step),
-      corner(kernels().corner),
+      step(built.step),
+      corner(built.corner),
       count(sampleCount),
       time(from.start()),
       value(from.value),
       slope(from.slope) {
-    // In whole vectors: a call of memset or memmove would cost more than the stores themselves. The bounds are local,
-    // since a vector store might write anything as far as the compiler knows.
+    // In whole vectors. The bounds are local, since a vector store might write anything as far as the compiler knows.
+    // The compiler makes the loop a call of memset, which leaves out the tail that is copied over anyway.
     lanesAt(samples) = lanesAt(samples + kLanes) = Lanes{};
-    for (int i = 0, end = kLead + sampleCount + kTaps + kLanes; i < end; i += kLanes) lanesAt(&residuals[i]) = Lanes{};
+    lanesAt(residuals) = lanesAt(residuals + kLanes) = Lanes{};
     copyTaps(from.tail.data(), residuals + kLead);
+    for (int i = kLead + kTaps, end = kLead + sampleCount + kTaps + kLanes; i < end; i += kLanes)
+        lanesAt(&residuals[i]) = Lanes{};
 }
 
+// Four loads and four stores, which a loop would have the compiler turn into a call of memmove.
 void VornPen::copyTaps(const float* source, float* target) {
-    for (int i = 0; i < kTaps; i += kLanes) lanesAt(target + i) = lanesAt(source + i);
+    static_assert(kTaps == 4 * kLanes);
+    const Lanes a = lanesAt(source), b = lanesAt(source + kLanes), c = lanesAt(source + 2 * kLanes),
+                d = lanesAt(source + 3 * kLanes);
+    lanesAt(target) = a, lanesAt(target + kLanes) = b, lanesAt(target + 2 * kLanes) = c, lanesAt(target + 3 * kLanes) = d;
 }
 
 void VornPen::finish(float* out, float gain, float* second, float secondGain) {

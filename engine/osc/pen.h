@@ -97,6 +97,8 @@ private:
 
     void moveTo(double newTime, float newValue, float newSlope) { time = newTime, value = newValue, slope = newSlope; }
 
+    VornPen(Memory& memory, int count, const Kernels& kernels);
+
     Memory& memory;
     const Kernel &step, &corner;
     int count;
