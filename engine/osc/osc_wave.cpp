@@ -205,6 +205,7 @@ float VornOscWave::valueAt(double phase) const {
 void VornOscWave::trace(VornPen& pen, double phase, double increment, double from, double until, float sign,
                         Memo* memo) const {
     if (form == shapes::kSilence) return pen.line(until, sign == 0 ? dc : sign * std::abs(dc), 0);
+    if (memo && sign == 0 && traceLine(pen, phase, increment, from, until, *memo)) return;
     const VornCycleTable* table = memo ? memo->tableOf(form) : vornosc_CycleTable(form);
     const double period = memo ? memo->period.of(increment) : 0;
     Tracer(*this, table, pen, sign, placeOf(*this, phase), from, until).run(increment, period);

@@ -34,7 +34,8 @@ struct VornOscWave {
     float valueAt(double phase) const;
 
     // Draws it from time `from` to `until`. A `sign` of 1 or -1 forces that sign on it. A caller that draws the same
-    // wave again and again keeps a memo of it, which saves a division and a look-up each time.
+    // wave again and again keeps a memo of it, which saves a division and a look-up each time, and lets a straight line
+    // be drawn without the tracer (see traceLine).
     struct Memo;
     void trace(VornPen& pen, double phase, double increment, double from, double until, float sign = 0,
                Memo* memo = nullptr) const;

@@ -56,7 +56,8 @@ void VornPen::copyTaps(const float* source, float* target) {
     static_assert(kTaps == 4 * kLanes);
     const Lanes a = lanesAt(source), b = lanesAt(source + kLanes), c = lanesAt(source + 2 * kLanes),
                 d = lanesAt(source + 3 * kLanes);
-    lanesAt(target) = a, lanesAt(target + kLanes) = b, lanesAt(target + 2 * kLanes) = c, lanesAt(target + 3 * kLanes) = d;
+    lanesAt(target) = a, lanesAt(target + kLanes) = b, lanesAt(target + 2 * kLanes) = c,
+    lanesAt(target + 3 * kLanes) = d;
 }
 
 void VornPen::finish(float* out, float gain, float* second, float secondGain) {

@@ -188,13 +188,13 @@ TEST(WaveSequence, AStraightLineIsDrawnAsTheTracerDrawsIt) {
         for (const double phase : {0.0, 0.2, 0.49, 0.93, 4000.6}) {
             for (const double increment : {3e-4, 0.005, 0.04}) {
                 VornPen::Memory lineMemory{.value = 0.3f, .started = true}, tracedMemory = lineMemory;
-                VornOscWave::Memo lineMemo, tracedMemo;
+                VornOscWave::Memo memo;
                 VornPen line(lineMemory, 48), traced(tracedMemory, 48);
-                if (!wave.traceLine(line, phase, increment, VornPen::kLead, line.end(), lineMemo)) {
+                if (!wave.traceLine(line, phase, increment, VornPen::kLead, line.end(), memo)) {
                     ++refused;
                     continue;
                 }
-                wave.trace(traced, phase, increment, VornPen::kLead, traced.end(), 0, &tracedMemo);
+                wave.trace(traced, phase, increment, VornPen::kLead, traced.end());  // without a memo, the tracer
                 std::array<float, 48> lineOut, tracedOut;
                 line.finish(lineOut.data());
                 traced.finish(tracedOut.data());
