@@ -125,30 +125,37 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     const Buffers buffers{left, right, pulses, count};
     VornPen pen(penMemory, count);
     double time = penMemory.start();
-    if (moving || !drawSteadily(pen, time, pen.end())) {
+    if (moving) {
         drawInSlices(time, pen.end(), moving, [&](double until, float share) {
-            for (int i = 0; moving && i < settings.stepCount; ++i) waves[i].approach(settings.steps[i].wave, share);
+            for (int i = 0; i < settings.stepCount; ++i) waves[i].approach(settings.steps[i].wave, share);
             advance(pen, buffers, time, until);
             time = until;
         });
+    } else {
+        drawSteadily(pen, buffers, time, pen.end());
     }
     pen.finish(out, gain, second, secondGain);
     lastLeft = left[count - 1];
     lastRight = right[count - 1];
 }
 
-// What advance() would do for a lone wave that goes on in a straight line past `until`, with nothing to mark.
-bool VornWaveSequence::drawSteadily(VornPen& pen, double from, double until) {
+// As advance() for a lone wave, for as long as it goes on in straight lines with nothing to mark: the usual case, which
+// needs none of the search for the step and the piece. advance() does the rest.
+void VornWaveSequence::drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until) {
     const Step& step = settings.steps[0];
-    if (settings.stepCount != 1 || settings.clockDivider || motion.step != 0 || motion.stepBegins ||
-        motion.cycleBegins || step.type != kShape || step.constantPolarity)
-        return false;
-    // Neither the main cycle nor the pass ends before `until`.
-    const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
-    if (from + mainCycles * motion.mainPeriod.of(settings.increment) < until) return false;
-    if (!waves[0].traceLine(pen, motion.phases[0], step.increment, from, until, memos[0])) return false;
-    motion.move(settings, until - from);
-    return true;
+    if (settings.stepCount == 1 && !settings.clockDivider && step.type == kShape && !step.constantPolarity) {
+        const double period = motion.mainPeriod.of(settings.increment);
+        while (from < until && motion.step == 0 && !marks(buffers) && !(motion.stepBegins && step.sync == kSyncStep)) {
+            // What Motion::run() finds for a step that fills the pass.
+            const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
+            const double to = std::min(from + mainCycles * period, until);
+            if (!waves[0].traceLine(pen, motion.phases[0], step.increment, from, to, memos[0])) break;
+            motion.cycleBegins = motion.stepBegins = false;
+            motion.move(settings, to < until ? mainCycles * period : to - from);
+            from = to;
+        }
+    }
+    if (from < until) advance(pen, buffers, from, until);
 }
 
 // `from` and `until` are whole samples.
@@ -176,8 +183,7 @@ bool VornWaveSequence::clockTicks(float sample) {
 }
 
 void VornWaveSequence::play(VornPen& pen, const Buffers& buffers, double from, double until) {
-    if (buffers.pulses && (settings.trigger == kTrigCycle ? motion.cycleBegins : motion.stepBegins))
-        pulseAt(buffers, from);
+    if (marks(buffers)) pulseAt(buffers, from);
     const Step& step = settings.steps[motion.step];
     if (step.type != kShape) return playInput(pen, buffers, from, until);
     waves[motion.step].trace(pen, motion.phases[motion.step], step.increment, from, until, motion.sign(step),
@@ -201,6 +207,10 @@ void VornWaveSequence::playInput(VornPen& pen, const Buffers& buffers, double fr
               [&](double, std::span<float> out) {
                   for (float& sample : out) sample = valueAt(time++);
               });
+}
+
+bool VornWaveSequence::marks(const Buffers& buffers) const {
+    return buffers.pulses && (settings.trigger == kTrigCycle ? motion.cycleBegins : motion.stepBegins);
 }
 
 void VornWaveSequence::pulseAt(const Buffers& buffers, double time) {

@@ -77,10 +77,11 @@ private:
         int count;
     };
 
-    bool drawSteadily(VornPen& pen, double from, double until);
+    void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
     void advance(VornPen& pen, const Buffers& buffers, double from, double until);
     void play(VornPen& pen, const Buffers& buffers, double from, double until);
     void playInput(VornPen& pen, const Buffers& buffers, double from, double until) const;
+    bool marks(const Buffers& buffers) const;  // whether a pulse begins the coming stretch
     void pulseAt(const Buffers& buffers, double time);
     bool clockTicks(float sample);
 
