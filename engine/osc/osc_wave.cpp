@@ -178,6 +178,19 @@ private:
     double stop = 1, speed = 1, period = 1;  // of the stretch: where it ends, forms a sample, samples a form
 };
 
+// Draws what the tracer would if that is one straight piece at one speed, from `from` to `until`, and answers whether
+// it was. `period` is 1 / `increment`.
+bool drawLine(const VornOscWave& wave, const VornCycleTable* table, VornPen& pen, Place place, double increment,
+              double period, double from, double until) {
+    if (wave.duty != 0.5f || !table || table->gentleFrom || increment < kSlowest || from >= until) return false;
+    if (wave.quantizeSteps && wave.quantizeSteps <= 2 * period) return false;
+    const int pieces = table->pieces, k = std::min(int(place.x * pieces), pieces - 1);
+    if (from + (pieceEnd(pieces, k, place.x, 1) - place.x) * period <= until) return false;
+    const auto [value, slope] = lineOf(wave, chordOf(*table, pieces, k), pieces, k, place.x, increment);
+    pen.line(until, value, slope);
+    return true;
+}
+
 }  // namespace
 
 void VornOscWave::setTiming(float newDuty, float degrees) {
@@ -205,24 +218,16 @@ float VornOscWave::valueAt(double phase) const {
 void VornOscWave::trace(VornPen& pen, double phase, double increment, double from, double until, float sign,
                         Memo* memo) const {
     if (form == shapes::kSilence) return pen.line(until, sign == 0 ? dc : sign * std::abs(dc), 0);
-    if (memo && sign == 0 && traceLine(pen, phase, increment, from, until, *memo)) return;
     const VornCycleTable* table = memo ? memo->tableOf(form) : vornosc_CycleTable(form);
     const double period = memo ? memo->period.of(increment) : 0;
-    Tracer(*this, table, pen, sign, placeOf(*this, phase), from, until).run(increment, period);
+    const Place place = placeOf(*this, phase);
+    if (period != 0 && sign == 0 && drawLine(*this, table, pen, place, increment, period, from, until)) return;
+    Tracer(*this, table, pen, sign, place, from, until).run(increment, period);
 }
 
 bool VornOscWave::traceLine(VornPen& pen, double phase, double increment, double from, double until, Memo& memo) const {
-    // The conditions under which the tracer would draw one straight piece at one speed.
-    const VornCycleTable* table = memo.tableOf(form);
-    if (duty != 0.5f || !table || table->gentleFrom || increment < kSlowest || from >= until) return false;
-    const double period = memo.period.of(increment);
-    if (quantizeSteps && quantizeSteps <= 2 * period) return false;
-    const Place place = placeOf(*this, phase);
-    const int pieces = table->pieces, k = std::min(int(place.x * pieces), pieces - 1);
-    if (from + (pieceEnd(pieces, k, place.x, 1) - place.x) * period <= until) return false;
-    const auto [value, slope] = lineOf(*this, chordOf(*table, pieces, k), pieces, k, place.x, increment);
-    pen.line(until, value, slope);
-    return true;
+    return drawLine(*this, memo.tableOf(form), pen, placeOf(*this, phase), increment, memo.period.of(increment), from,
+                    until);
 }
 
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {

@@ -28,7 +28,7 @@ void VornWaveSequence::Motion::run(const Settings& settings, double from, double
     }
 }
 
-void VornWaveSequence::Motion::move(const Settings& settings, double elapsed) {
+inline void VornWaveSequence::Motion::move(const Settings& settings, double elapsed) {
     for (int i = 0; i < settings.stepCount; ++i)
         phases[i] = foldedPhase(phases[i] + elapsed * settings.steps[i].increment);
     main += elapsed * settings.increment;
@@ -139,8 +139,8 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     lastRight = right[count - 1];
 }
 
-// As advance() for a lone wave, for as long as it goes on in straight lines with nothing to mark: the usual case, which
-// needs none of the search for the step and the piece. advance() does the rest.
+// As advance() for a lone wave of its own sign, for as long as there is nothing to mark: the usual case, which needs
+// none of the search for the step. advance() does the rest.
 void VornWaveSequence::drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until) {
     const Step& step = settings.steps[0];
     if (settings.stepCount == 1 && !settings.clockDivider && step.type == kShape && !step.constantPolarity) {
@@ -149,7 +149,7 @@ void VornWaveSequence::drawSteadily(VornPen& pen, const Buffers& buffers, double
             // What Motion::run() finds for a step that fills the pass.
             const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
             const double to = std::min(from + mainCycles * period, until);
-            if (!waves[0].traceLine(pen, motion.phases[0], step.increment, from, to, memos[0])) break;
+            waves[0].trace(pen, motion.phases[0], step.increment, from, to, 0, &memos[0]);
             motion.cycleBegins = motion.stepBegins = false;
             motion.move(settings, to < until ? mainCycles * period : to - from);
             from = to;
