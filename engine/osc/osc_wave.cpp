@@ -225,11 +225,6 @@ void VornOscWave::trace(VornPen& pen, double phase, double increment, double fro
     Tracer(*this, table, pen, sign, place, from, until).run(increment, period);
 }
 
-bool VornOscWave::traceLine(VornPen& pen, double phase, double increment, double from, double until, Memo& memo) const {
-    return drawLine(*this, memo.tableOf(form), pen, placeOf(*this, phase), increment, memo.period.of(increment), from,
-                    until);
-}
-
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {
     const VornCycleTable* table = vornosc_CycleTable(form);
     if (!table) {

@@ -34,15 +34,12 @@ struct VornOscWave {
     float valueAt(double phase) const;
 
     // Draws it from time `from` to `until`. A `sign` of 1 or -1 forces that sign on it. A caller that draws the same
-    // wave again and again keeps a memo of it, which saves a division and a look-up each time, and lets a straight line
-    // be drawn without the tracer (see traceLine).
+    // wave again and again keeps a memo of it, which saves a division and a look-up each time. With a memo and no sign
+    // to force, a stretch that is one straight piece at one speed, the usual case, is drawn as the tracer would draw it
+    // but without its choices.
     struct Memo;
     void trace(VornPen& pen, double phase, double increment, double from, double until, float sign = 0,
                Memo* memo = nullptr) const;
-
-    // Draws it as trace() does with no sign to force, if that is one straight line from `from` to `until`, and answers
-    // whether it was. This is the usual case, and it needs none of the tracer's search for the place and the piece.
-    bool traceLine(VornPen& pen, double phase, double increment, double from, double until, Memo& memo) const;
 
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;

@@ -139,8 +139,8 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     lastRight = right[count - 1];
 }
 
-// As advance() for a lone wave of its own sign, for as long as there is nothing to mark: the usual case, which needs
-// none of the search for the step. advance() does the rest.
+// As advance() for a lone wave whose sign is free, for as long as there is no pulse to mark and no step to restart: the
+// usual case, which needs no search for the step. advance() does the rest.
 void VornWaveSequence::drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until) {
     const Step& step = settings.steps[0];
     if (settings.stepCount == 1 && !settings.clockDivider && step.type == kShape && !step.constantPolarity) {

@@ -172,7 +172,8 @@ TEST(WaveSequence, AStereoSlotGetsThePannedWaveAndAResetRestartsIt) {
     EXPECT_NEAR(rig.render(100).left[40], first[40 - VornPen::kLead], 1e-4);
 }
 
-// A wave that goes on in one straight piece has a path of its own, which must draw what the tracer draws.
+// With a memo, a stretch that is one straight piece is drawn without the tracer; without one, always with it. Either
+// way the samples must be the same.
 TEST(WaveSequence, AStraightLineIsDrawnAsTheTracerDrawsIt) {
     vornosc_InitTables();
     const VornOscWave waves[] = {
@@ -180,32 +181,26 @@ TEST(WaveSequence, AStraightLineIsDrawnAsTheTracerDrawsIt) {
         {.form = shapes::kSquare, .offset = 0.3f, .gain = -0.7f, .dc = 0.2f},
         {.form = shapes::kTriangle, .quantizeSteps = 4},  // held steps, but not at the highest pitch
         {.form = shapes::kPulse, .quantizeSteps = 100},   // steps too short to hear
-        {.form = shapes::kSawDown, .duty = 0.3f},         // two speeds: never a line of its own
+        {.form = shapes::kSawDown, .duty = 0.3f},         // two speeds
         {.form = shapes::kSine},                          // curved
     };
-    int lines = 0, refused = 0;
     for (const VornOscWave& wave : waves) {
+        // Most of these lie inside one piece; the others end it, once or many times.
         for (const double phase : {0.0, 0.2, 0.49, 0.93, 4000.6}) {
             for (const double increment : {3e-4, 0.005, 0.04}) {
                 VornPen::Memory lineMemory{.value = 0.3f, .started = true}, tracedMemory = lineMemory;
                 VornOscWave::Memo memo;
                 VornPen line(lineMemory, 48), traced(tracedMemory, 48);
-                if (!wave.traceLine(line, phase, increment, VornPen::kLead, line.end(), memo)) {
-                    ++refused;
-                    continue;
-                }
-                wave.trace(traced, phase, increment, VornPen::kLead, traced.end());  // without a memo, the tracer
+                wave.trace(line, phase, increment, VornPen::kLead, line.end(), 0, &memo);
+                wave.trace(traced, phase, increment, VornPen::kLead, traced.end());
                 std::array<float, 48> lineOut, tracedOut;
                 line.finish(lineOut.data());
                 traced.finish(tracedOut.data());
                 EXPECT_EQ(lineOut, tracedOut) << wave.form << " " << phase << " " << increment;
                 EXPECT_EQ(lineMemory.tail, tracedMemory.tail);
-                ++lines;
             }
         }
     }
-    EXPECT_GT(lines, 10);
-    EXPECT_GT(refused, 30);
 }
 
 TEST(WaveSequence, StepsShareThePassByTheWindowDuty) {
@@ -235,6 +230,15 @@ TEST(WaveSequence, SyncPinsAWaveToTheMainPitch) {
     const Signal synced = OscRig(kVornType_OscQuorvelin, fifth).play(60, 8192);
     EXPECT_LT(levelAt(synced, frequencyOf(67)), 1e-3);
     EXPECT_GT(levelAt(synced, kMiddle), 0.5);
+}
+
+// Events inside a sub-block keep their own times, here the restart of a lone wave by a pass longer than the cycle.
+TEST(WaveSequence, ALoneWaveRestartsWithItsPassWhateverTheSubBlock) {
+    using namespace shapetresk;
+    const Settings synced{{kNumSteps, 0}, {kStepFrac, 0.5}, {waveParam(1, kWaveSync), oscmodes::kSyncWave}};
+    OscRig whole(kVornType_OscQuorvelin, synced), split(kVornType_OscQuorvelin, synced);
+    split.subBlock = 24;
+    EXPECT_LT(peak(difference(whole.play(57, 3000), split.play(57, 3000))), 1e-4);
 }
 
 TEST(WaveSequence, APassFallsBackIntoStepAfterItsLengthHasMoved) {
