@@ -47,7 +47,8 @@ double curveFormula(int curve, double x) {
 }
 
 struct CurveTables {
-    CurveTables() {
+    // Out of line, so that each read of a table costs only the check that it has been built.
+    [[gnu::noinline]] CurveTables() {
         for (int curve = 0; curve < curves::kRandS0; ++curve)
             for (int i = 0; i <= kVornCurveSteps; ++i)
                 rows[curve][i] = float(curveFormula(curve, std::min(i / double(kCurveEnd), 1.0)));

@@ -19,7 +19,14 @@ float EnvelopeMachine::crossfaded() {
 
 template <class Machine>
 float EnvelopeMachine::run(Machine& machine, float* out, int count) {
-    float highest = -10;
+    constexpr float kLowest = -10;
+    if (const Course course = machine.course(); course.steady && !machine.fading()) {
+        if (!course.along) return std::max(kLowest, machine.hold(out, count));
+        if (machine.position + double(count) * course.along->increment < kSegmentLength)
+            return std::max(kLowest, machine.glide(*course.along, out, count));
+    }
+
+    float highest = kLowest;
     for (int done = 0; done < count;) {
         const Stretch stretch = machine.next(machine.fading() ? 1 : count - done);
         if (machine.fading()) {
@@ -35,6 +42,25 @@ float EnvelopeMachine::run(Machine& machine, float* out, int count) {
     return highest;
 }
 
+float EnvelopeMachine::hold(float* out, int count) const {
+    if (out) std::fill_n(out, count, value);
+    return value;
+}
+
+// What travel(), write() and peak() make of the same stretch; the written samples give the value and the peak.
+float EnvelopeMachine::glide(const Segment& along, float* out, int count) {
+    const Stretch stretch{count, &along, float(position)};
+    position += double(count) * along.increment;
+    if (!out) {
+        value = vornwav_CurveSegment(along.curve, stretch.position + float(count - 1) * along.increment, along.from,
+                                     along.to, draw);
+        return peak(stretch);
+    }
+    write(stretch, out);
+    value = out[count - 1];
+    return vornwav_CurveRises(along.curve) ? std::max(value, out[0]) : *std::max_element(out, out + count);
+}
+
 StageMachine::Stretch EnvelopeMachine::begin(int first) {
     if (stage == kStageStarted) fade = 1;
     if (stage == kStageRestart) fadeFrom(value);
@@ -45,6 +71,22 @@ StageMachine::Stretch EnvelopeMachine::begin(int first) {
 }
 
 float AsrMachine::render(float* out, int count) { return run(*this, out, count); }
+
+EnvelopeMachine::Course AsrMachine::course() const {
+    switch (stage) {
+        case kStageStarted:
+        case kStageRestart:
+        case kStageLoop:
+        case kStageTakeOver: return {};
+    }
+    if (frozen) return {true};
+    switch (stage) {
+        case kStageAttack: return {true, &attack};
+        case kStageSustain: return {held()};
+        case kStageReleased: return {true, &release};
+    }
+    return {true};
+}
 
 StageMachine::Stretch AsrMachine::next(int limit) {
     switch (stage) {
@@ -75,6 +117,26 @@ StageMachine::Stretch AsrMachine::next(int limit) {
 }
 
 float AdsrMachine::render(float* out, int count) { return run(*this, out, count); }
+
+EnvelopeMachine::Course AdsrMachine::course() const {
+    switch (stage) {
+        case kStageStarted:
+        case kStageRestart:
+        case kStageLoop:
+        case kStageTakeOver:
+        case kStageEnterSustain: return {};
+    }
+    if (frozen) return {true};
+    switch (stage) {
+        case kStageDelay:
+        case kStageHold: return {};
+        case kStageAttack: return {true, &attack};
+        case kStageDecay: return {true, &decay};
+        case kStageSustain: return {held(), sustainDecays ? &sustainDecay : nullptr};
+        case kStageReleased: return {true, &release};
+    }
+    return {true};
+}
 
 void AdsrMachine::enterSustain() {
     sustainDecay.from = value;
