@@ -285,11 +285,18 @@ void vornwav_RenderCycle(VornWaveOsc& osc, std::span<float> out) {
     });
 }
 
-void vornwav_SkipCycle(VornWaveOsc& osc, int count) {
-    while (count-- > 0) {
+namespace {
+
+// Calls visitFirst(position, draw) at the first step.
+template <class Visit>
+void skipCycle(VornWaveOsc& osc, int count, Visit&& visitFirst) {
+    for (bool first = true; count-- > 0; first = false) {
         // One true step, then all further ones that stay in this half of the shape and in this cycle.
         double position = 0;
-        walk(osc, 1, osc.inc2, !osc.freeRun, [&](size_t, double at, uint32_t) { position = at; });
+        walk(osc, 1, osc.inc2, !osc.freeRun, [&](size_t, double at, uint32_t draw) {
+            position = at;
+            if (first) visitFirst(at, draw);
+        });
         if (osc.hold || (!osc.freeRun && osc.cycles > 0)) return;
         const bool firstHalf = position < kVornHalfCycleSteps;
         const double increment = firstHalf ? osc.inc1 : osc.inc2;
@@ -299,6 +306,21 @@ void vornwav_SkipCycle(VornWaveOsc& osc, int count) {
         osc.phase += skipped * increment;
         count -= skipped;
     }
+}
+
+}  // namespace
+
+void vornwav_SkipCycle(VornWaveOsc& osc, int count) {
+    skipCycle(osc, count, [](double, uint32_t) {});
+}
+
+float vornwav_ReadAndSkipCycle(VornWaveOsc& osc, int count) {
+    const ShapeReader read(osc.shape, osc.morph);
+    float first = 0;
+    skipCycle(osc, count, [&](double position, uint32_t draw) {
+        first = vornwav_ApplyPolarity(read(position, draw), osc.polarity) * osc.amplitude;
+    });
+    return first;
 }
 
 void vornwav_RenderWave(VornWaveOsc& osc, std::span<float> out) {
