@@ -17,15 +17,24 @@ float EnvelopeMachine::crossfaded() {
     return output;
 }
 
+namespace {
+
+constexpr float kLowest = -10;
+
+}  // namespace
+
 template <class Machine>
 float EnvelopeMachine::run(Machine& machine, float* out, int count) {
-    constexpr float kLowest = -10;
     if (const Course course = machine.course(); course.steady && !machine.fading()) {
         if (!course.along) return std::max(kLowest, machine.hold(out, count));
         if (machine.position + double(count) * course.along->increment < kSegmentLength)
             return std::max(kLowest, machine.glide(*course.along, out, count));
     }
+    return inStretches(machine, out, count);
+}
 
+template <class Machine>
+float EnvelopeMachine::inStretches(Machine& machine, float* out, int count) {
     float highest = kLowest;
     for (int done = 0; done < count;) {
         const Stretch stretch = machine.next(machine.fading() ? 1 : count - done);
@@ -52,9 +61,11 @@ float EnvelopeMachine::glide(const Segment& along, float* out, int count) {
     const Stretch stretch{count, &along, float(position)};
     position += double(count) * along.increment;
     if (!out) {
-        value = vornwav_CurveSegment(along.curve, stretch.position + float(count - 1) * along.increment, along.from,
-                                     along.to, draw);
-        return peak(stretch);
+        const auto at = [&](float where) {
+            return vornwav_CurveSegment(along.curve, where, along.from, along.to, draw);
+        };
+        value = at(stretch.position + float(count - 1) * along.increment);
+        return vornwav_CurveRises(along.curve) ? std::max(value, at(stretch.position)) : peak(stretch);
     }
     write(stretch, out);
     value = out[count - 1];
@@ -73,19 +84,19 @@ StageMachine::Stretch EnvelopeMachine::begin(int first) {
 float AsrMachine::render(float* out, int count) { return run(*this, out, count); }
 
 EnvelopeMachine::Course AsrMachine::course() const {
+    const Segment* along = nullptr;
     switch (stage) {
         case kStageStarted:
         case kStageRestart:
         case kStageLoop:
         case kStageTakeOver: return {};
+        case kStageAttack: along = &attack; break;
+        case kStageSustain:
+            if (!frozen && !held()) return {};
+            break;
+        case kStageReleased: along = &release; break;
     }
-    if (frozen) return {true};
-    switch (stage) {
-        case kStageAttack: return {true, &attack};
-        case kStageSustain: return {held()};
-        case kStageReleased: return {true, &release};
-    }
-    return {true};
+    return {true, frozen ? nullptr : along};
 }
 
 StageMachine::Stretch AsrMachine::next(int limit) {
@@ -119,23 +130,26 @@ StageMachine::Stretch AsrMachine::next(int limit) {
 float AdsrMachine::render(float* out, int count) { return run(*this, out, count); }
 
 EnvelopeMachine::Course AdsrMachine::course() const {
+    const Segment* along = nullptr;
     switch (stage) {
         case kStageStarted:
         case kStageRestart:
         case kStageLoop:
         case kStageTakeOver:
         case kStageEnterSustain: return {};
-    }
-    if (frozen) return {true};
-    switch (stage) {
         case kStageDelay:
-        case kStageHold: return {};
-        case kStageAttack: return {true, &attack};
-        case kStageDecay: return {true, &decay};
-        case kStageSustain: return {held(), sustainDecays ? &sustainDecay : nullptr};
-        case kStageReleased: return {true, &release};
+        case kStageHold:
+            if (!frozen) return {};
+            break;
+        case kStageAttack: along = &attack; break;
+        case kStageDecay: along = &decay; break;
+        case kStageSustain:
+            if (!frozen && !held()) return {};
+            if (sustainDecays) along = &sustainDecay;
+            break;
+        case kStageReleased: along = &release; break;
     }
-    return {true};
+    return {true, frozen ? nullptr : along};
 }
 
 void AdsrMachine::enterSustain() {

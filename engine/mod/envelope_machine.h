@@ -36,6 +36,8 @@ protected:
     // Runs `machine`, which is this one, for `count` samples and answers the largest.
     template <class Machine>
     static float run(Machine& machine, float* out, int count);
+    template <class Machine>
+    [[gnu::noinline]] static float inStretches(Machine& machine, float* out, int count);
 
     // A whole buffer of a steady course, in one stretch. Along a segment, it must not reach the segment's end.
     float hold(float* out, int count) const;
