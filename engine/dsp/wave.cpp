@@ -2,6 +2,7 @@
 #include "dsp/taper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -213,16 +214,39 @@ float vornwav_CurveSegment(int curve, float position, float a, float b, uint32_t
 void vornwav_RenderSegment(int curve, float position, float increment, float a, float b, std::span<float> out,
                            uint32_t draw) {
     const int count = int(out.size());
-    for (int i = 0; i < count; ++i) out[i] = limited(position + float(i) * increment, kCurveEnd);
     if (!isInterpolated(curve)) {
-        for (float& x : out) x = curveAt(curve, x, draw) * (b - a) + a;
+        for (int i = 0; i < count; ++i)
+            out[i] = curveAt(curve, limited(position + float(i) * increment, kCurveEnd), draw) * (b - a) + a;
         return;
     }
-    const float* __restrict row = curveTables().rows[curve];
-#pragma GCC ivdep
-    for (int i = 0; i < count; ++i) {
-        const int step = int(out[i]);
-        out[i] = (row[step] + (out[i] - float(step)) * (row[step + 1] - row[step])) * (b - a) + a;
+    // Four samples at a time, each by the steps of limited() and curveAt(), so that every sample is what
+    // vornwav_CurveSegment() gives at its position. One load brings both table entries of a step.
+    using Floats [[gnu::vector_size(4 * sizeof(float))]] = float;
+    using Pair [[gnu::vector_size(2 * sizeof(float))]] = float;
+    using Steps [[gnu::vector_size(4 * sizeof(int))]] = int;
+    const float* row = curveTables().rows[curve];
+    const auto pair = [row](int step) {
+        Pair both;
+        std::memcpy(&both, row + step, sizeof(both));
+        return both;
+    };
+    int i = 0;
+    for (const Floats lanes{0, 1, 2, 3}; i + 4 <= count; i += 4) {
+        Floats x = position + (float(i) + lanes) * increment;
+        x = x > 0 ? x : 0;
+        x = x < kCurveEnd ? x : kCurveEnd;
+        const Steps step = __builtin_convertvector(x, Steps);
+        const Floats first = __builtin_shufflevector(pair(step[0]), pair(step[1]), 0, 1, 2, 3);
+        const Floats last = __builtin_shufflevector(pair(step[2]), pair(step[3]), 0, 1, 2, 3);
+        const Floats low = __builtin_shufflevector(first, last, 0, 2, 4, 6);
+        const Floats high = __builtin_shufflevector(first, last, 1, 3, 5, 7);
+        const Floats y = (low + (x - __builtin_convertvector(step, Floats)) * (high - low)) * (b - a) + a;
+        std::memcpy(&out[size_t(i)], &y, sizeof(y));
+    }
+    for (; i < count; ++i) {
+        const float x = limited(position + float(i) * increment, kCurveEnd);
+        const int step = int(x);
+        out[i] = (row[step] + (x - float(step)) * (row[step + 1] - row[step])) * (b - a) + a;
     }
 }
 
