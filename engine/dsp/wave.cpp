@@ -325,7 +325,8 @@ void skipCycle(VornWaveOsc& osc, int count, Visit&& visitFirst) {
         const bool firstHalf = position < kVornHalfCycleSteps;
         const double increment = firstHalf ? osc.inc1 : osc.inc2;
         const double halfLeft = (firstHalf ? kVornHalfCycleSteps : kVornCycleSteps) - position - increment;
-        const double steps = std::ceil(std::min(halfLeft, kVornCycleSteps - osc.phase) / increment);
+        const double room = std::min(halfLeft, kVornCycleSteps - osc.phase) / increment;
+        const double steps = room >= count ? count : std::ceil(room);  // the usual case needs no rounding
         const int skipped = steps > 0 ? int(std::min(steps, double(count))) : 0;
         osc.phase += skipped * increment;
         count -= skipped;
