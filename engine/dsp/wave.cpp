@@ -220,7 +220,9 @@ void vornwav_RenderSegment(int curve, float position, float increment, float a, 
         return;
     }
     // Four samples at a time, each by the steps of limited() and curveAt(), so that every sample is what
-    // vornwav_CurveSegment() gives at its position. One load brings both table entries of a step.
+    // vornwav_CurveSegment() gives at its position. One load brings both table entries of a step. The positions are
+    // in order, so where the first and the last of the four are on the same step all are; on a slow segment that is
+    // most of them, and they share one load.
     using Floats [[gnu::vector_size(4 * sizeof(float))]] = float;
     using Pair [[gnu::vector_size(2 * sizeof(float))]] = float;
     using Steps [[gnu::vector_size(4 * sizeof(int))]] = int;
@@ -230,16 +232,24 @@ void vornwav_RenderSegment(int curve, float position, float increment, float a, 
         std::memcpy(&both, row + step, sizeof(both));
         return both;
     };
+    const bool slow = std::abs(increment) < 1 / 3.f;
     int i = 0;
     for (const Floats lanes{0, 1, 2, 3}; i + 4 <= count; i += 4) {
         Floats x = position + (float(i) + lanes) * increment;
         x = x > 0 ? x : 0;
         x = x < kCurveEnd ? x : kCurveEnd;
         const Steps step = __builtin_convertvector(x, Steps);
-        const Floats first = __builtin_shufflevector(pair(step[0]), pair(step[1]), 0, 1, 2, 3);
-        const Floats last = __builtin_shufflevector(pair(step[2]), pair(step[3]), 0, 1, 2, 3);
-        const Floats low = __builtin_shufflevector(first, last, 0, 2, 4, 6);
-        const Floats high = __builtin_shufflevector(first, last, 1, 3, 5, 7);
+        Floats low, high;
+        if (slow && step[0] == step[3]) {
+            const Pair both = pair(step[0]);
+            low = __builtin_shufflevector(both, both, 0, 0, 0, 0);
+            high = __builtin_shufflevector(both, both, 1, 1, 1, 1);
+        } else {
+            const Floats first = __builtin_shufflevector(pair(step[0]), pair(step[1]), 0, 1, 2, 3);
+            const Floats last = __builtin_shufflevector(pair(step[2]), pair(step[3]), 0, 1, 2, 3);
+            low = __builtin_shufflevector(first, last, 0, 2, 4, 6);
+            high = __builtin_shufflevector(first, last, 1, 3, 5, 7);
+        }
         const Floats y = (low + (x - __builtin_convertvector(step, Floats)) * (high - low)) * (b - a) + a;
         std::memcpy(&out[size_t(i)], &y, sizeof(y));
     }

@@ -42,8 +42,11 @@ TEST(Curves, FollowTheirFormulas) {
 
 // Segments are written four samples at a time; an envelope takes its value and peak from the samples written.
 TEST(Curves, ASegmentWritesExactlyWhatItsPointsRead) {
-    const struct { float position, increment; } cases[] = {{-2.5f, 0.75f}, {100.3f, 0.37f}, {4089.2f, 0.9f}, {kNaN, 1}};
-    std::vector<float> out(11);
+    const struct {
+        float position, increment;
+    } cases[] = {{-2.5f, 0.75f}, {100.3f, 0.37f}, {4089.2f, 0.9f}, {kNaN, 1},
+                 {-0.3f, 0.1f},  {17.05f, 0.09f}, {4093.9f, 0.07f}};
+    std::vector<float> out(23);
     for (int curve = 0; curve < curves::kCount; ++curve)
         for (const auto [position, increment] : cases) {
             vornwav_RenderSegment(curve, position, increment, 0.25f, -2, out, 77);
