@@ -211,33 +211,32 @@ float vornwav_CurveSegment(int curve, float position, float a, float b, uint32_t
     return curveAt(curve, limited(position, kCurveEnd), draw) * (b - a) + a;
 }
 
-void vornwav_RenderSegment(int curve, float position, float increment, float a, float b, std::span<float> out,
-                           uint32_t draw) {
-    const int count = int(out.size());
-    if (!isInterpolated(curve)) {
-        for (int i = 0; i < count; ++i)
-            out[i] = curveAt(curve, limited(position + float(i) * increment, kCurveEnd), draw) * (b - a) + a;
-        return;
-    }
-    // Four samples at a time, each by the steps of limited() and curveAt(), so that every sample is what
-    // vornwav_CurveSegment() gives at its position. One load brings both table entries of a step. The positions are
-    // in order, so where the first and the last of the four are on the same step all are; on a slow segment that is
-    // most of them, and they share one load.
+namespace {
+
+// The smooth curves' part of vornwav_RenderSegment. Four samples at a time, each by the steps of limited() and
+// curveAt(), so that every sample is what vornwav_CurveSegment() gives at its position. One load brings both table
+// entries of a step. The positions are in order, so where the first and the last of the four are on the same step all
+// are; on a slow segment that is most of them, and they share one load. `Held`: some positions need holding to
+// 0..kCurveEnd.
+template <bool Held>
+void renderSteps(const float* row, float position, float increment, float a, float b, std::span<float> out) {
     using Floats [[gnu::vector_size(4 * sizeof(float))]] = float;
     using Pair [[gnu::vector_size(2 * sizeof(float))]] = float;
     using Steps [[gnu::vector_size(4 * sizeof(int))]] = int;
-    const float* row = curveTables().rows[curve];
     const auto pair = [row](int step) {
         Pair both;
         std::memcpy(&both, row + step, sizeof(both));
         return both;
     };
+    const int count = int(out.size());
     const bool slow = std::abs(increment) < 1 / 3.f;
     int i = 0;
     for (const Floats lanes{0, 1, 2, 3}; i + 4 <= count; i += 4) {
         Floats x = position + (float(i) + lanes) * increment;
-        x = x > 0 ? x : 0;
-        x = x < kCurveEnd ? x : kCurveEnd;
+        if (Held) {
+            x = x > 0 ? x : 0;
+            x = x < kCurveEnd ? x : kCurveEnd;
+        }
         const Steps step = __builtin_convertvector(x, Steps);
         Floats low, high;
         if (slow && step[0] == step[3]) {
@@ -258,6 +257,25 @@ void vornwav_RenderSegment(int curve, float position, float increment, float a, 
         const int step = int(x);
         out[i] = (row[step] + (x - float(step)) * (row[step + 1] - row[step])) * (b - a) + a;
     }
+}
+
+}  // namespace
+
+void vornwav_RenderSegment(int curve, float position, float increment, float a, float b, std::span<float> out,
+                           uint32_t draw) {
+    const int count = int(out.size());
+    if (!isInterpolated(curve)) {
+        for (int i = 0; i < count; ++i)
+            out[i] = curveAt(curve, limited(position + float(i) * increment, kCurveEnd), draw) * (b - a) + a;
+        return;
+    }
+    // The positions run from one end to the other, so when both ends are in range, all are.
+    const auto inRange = [](float x) { return x >= 0 && x <= kCurveEnd; };
+    const float* row = curveTables().rows[curve];
+    if (inRange(position) && inRange(position + float(count - 1) * increment))
+        renderSteps<false>(row, position, increment, a, b, out);
+    else
+        renderSteps<true>(row, position, increment, a, b, out);
 }
 
 float vornwav_ShapeMorph(int curve, float scale, float x, float level, uint32_t draw) {
