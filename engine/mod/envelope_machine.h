@@ -33,7 +33,8 @@ protected:
         const Segment* along = nullptr;
     };
 
-    // Runs `machine`, which is this one, for `count` samples and answers the largest.
+    // Runs `machine`, which is this one, for `count` samples and answers the largest. A steady course takes them in one
+    // step; anything else goes stretch by stretch, apart, so that the steady case pays nothing to set that up.
     template <class Machine>
     static float run(Machine& machine, float* out, int count);
     template <class Machine>
