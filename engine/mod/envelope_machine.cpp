@@ -84,18 +84,8 @@ StageMachine::Stretch EnvelopeMachine::begin(int first) {
 float AsrMachine::render(float* out, int count) { return run(*this, out, count); }
 
 EnvelopeMachine::Course AsrMachine::course() const {
-    const Segment* along = nullptr;
-    switch (stage) {
-        case kStageStarted:
-        case kStageRestart:
-        case kStageLoop:
-        case kStageTakeOver: return {};
-        case kStageAttack: along = &attack; break;
-        case kStageSustain:
-            if (!frozen && !held()) return {};
-            break;
-        case kStageReleased: along = &release; break;
-    }
+    if (beginning() || (stage == kStageSustain && !frozen && !held())) return {};
+    const Segment* along = stage == kStageAttack ? &attack : stage == kStageReleased ? &release : nullptr;
     return {true, frozen ? nullptr : along};
 }
 
@@ -130,12 +120,9 @@ StageMachine::Stretch AsrMachine::next(int limit) {
 float AdsrMachine::render(float* out, int count) { return run(*this, out, count); }
 
 EnvelopeMachine::Course AdsrMachine::course() const {
+    if (beginning()) return {};
     const Segment* along = nullptr;
     switch (stage) {
-        case kStageStarted:
-        case kStageRestart:
-        case kStageLoop:
-        case kStageTakeOver:
         case kStageEnterSustain: return {};
         case kStageDelay:
         case kStageHold:

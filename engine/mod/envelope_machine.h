@@ -46,6 +46,7 @@ protected:
 
     // The stages that only set another one up; `first` follows a start and a loop.
     Stretch begin(int first);
+    bool beginning() const { return stage >= kStageStarted && stage <= kStageLoop; }  // or taking over
 
     void releaseNow() {
         release.from = value;
