@@ -2,6 +2,7 @@
 #include "dsp/taper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -47,7 +48,8 @@ double curveFormula(int curve, double x) {
 }
 
 struct CurveTables {
-    CurveTables() {
+    // Out of line, so that each read of a table costs only the check that it has been built.
+    [[gnu::noinline]] CurveTables() {
         for (int curve = 0; curve < curves::kRandS0; ++curve)
             for (int i = 0; i <= kVornCurveSteps; ++i)
                 rows[curve][i] = float(curveFormula(curve, std::min(i / double(kCurveEnd), 1.0)));
@@ -209,20 +211,71 @@ float vornwav_CurveSegment(int curve, float position, float a, float b, uint32_t
     return curveAt(curve, limited(position, kCurveEnd), draw) * (b - a) + a;
 }
 
+namespace {
+
+// The smooth curves' part of vornwav_RenderSegment. Four samples at a time, each by the steps of limited() and
+// curveAt(), so that every sample is what vornwav_CurveSegment() gives at its position. One load brings both table
+// entries of a step. The positions are in order, so where the first and the last of the four are on the same step all
+// are; on a slow segment that is most of them, and they share one load. `Held`: some positions need holding to
+// 0..kCurveEnd.
+template <bool Held>
+void renderSteps(const float* row, float position, float increment, float a, float b, std::span<float> out) {
+    using Floats [[gnu::vector_size(4 * sizeof(float))]] = float;
+    using Pair [[gnu::vector_size(2 * sizeof(float))]] = float;
+    using Steps [[gnu::vector_size(4 * sizeof(int))]] = int;
+    const auto pair = [row](int step) {
+        Pair both;
+        std::memcpy(&both, row + step, sizeof(both));
+        return both;
+    };
+    const int count = int(out.size());
+    const bool slow = std::abs(increment) < 1 / 3.f;
+    int i = 0;
+    for (const Floats lanes{0, 1, 2, 3}; i + 4 <= count; i += 4) {
+        Floats x = position + (float(i) + lanes) * increment;
+        if (Held) {
+            x = x > 0 ? x : 0;
+            x = x < kCurveEnd ? x : kCurveEnd;
+        }
+        const Steps step = __builtin_convertvector(x, Steps);
+        Floats low, high;
+        if (slow && step[0] == step[3]) {
+            const Pair both = pair(step[0]);
+            low = __builtin_shufflevector(both, both, 0, 0, 0, 0);
+            high = __builtin_shufflevector(both, both, 1, 1, 1, 1);
+        } else {
+            const Floats first = __builtin_shufflevector(pair(step[0]), pair(step[1]), 0, 1, 2, 3);
+            const Floats last = __builtin_shufflevector(pair(step[2]), pair(step[3]), 0, 1, 2, 3);
+            low = __builtin_shufflevector(first, last, 0, 2, 4, 6);
+            high = __builtin_shufflevector(first, last, 1, 3, 5, 7);
+        }
+        const Floats y = (low + (x - __builtin_convertvector(step, Floats)) * (high - low)) * (b - a) + a;
+        std::memcpy(&out[size_t(i)], &y, sizeof(y));
+    }
+    for (; i < count; ++i) {
+        const float x = limited(position + float(i) * increment, kCurveEnd);
+        const int step = int(x);
+        out[i] = (row[step] + (x - float(step)) * (row[step + 1] - row[step])) * (b - a) + a;
+    }
+}
+
+}  // namespace
+
 void vornwav_RenderSegment(int curve, float position, float increment, float a, float b, std::span<float> out,
                            uint32_t draw) {
     const int count = int(out.size());
-    for (int i = 0; i < count; ++i) out[i] = limited(position + float(i) * increment, kCurveEnd);
     if (!isInterpolated(curve)) {
-        for (float& x : out) x = curveAt(curve, x, draw) * (b - a) + a;
+        for (int i = 0; i < count; ++i)
+            out[i] = curveAt(curve, limited(position + float(i) * increment, kCurveEnd), draw) * (b - a) + a;
         return;
     }
-    const float* __restrict row = curveTables().rows[curve];
-#pragma GCC ivdep
-    for (int i = 0; i < count; ++i) {
-        const int step = int(out[i]);
-        out[i] = (row[step] + (out[i] - float(step)) * (row[step + 1] - row[step])) * (b - a) + a;
-    }
+    // The positions run from one end to the other, so when both ends are in range, all are.
+    const auto inRange = [](float x) { return x >= 0 && x <= kCurveEnd; };
+    const float* row = curveTables().rows[curve];
+    if (inRange(position) && inRange(position + float(count - 1) * increment))
+        renderSteps<false>(row, position, increment, a, b, out);
+    else
+        renderSteps<true>(row, position, increment, a, b, out);
 }
 
 float vornwav_ShapeMorph(int curve, float scale, float x, float level, uint32_t draw) {
@@ -284,20 +337,43 @@ void vornwav_RenderCycle(VornWaveOsc& osc, std::span<float> out) {
     });
 }
 
-void vornwav_SkipCycle(VornWaveOsc& osc, int count) {
-    while (count-- > 0) {
+namespace {
+
+// Calls visitFirst(position, draw) at the first step.
+template <class Visit>
+void skipCycle(VornWaveOsc& osc, int count, Visit&& visitFirst) {
+    for (bool first = true; count-- > 0; first = false) {
         // One true step, then all further ones that stay in this half of the shape and in this cycle.
         double position = 0;
-        walk(osc, 1, osc.inc2, !osc.freeRun, [&](size_t, double at, uint32_t) { position = at; });
+        walk(osc, 1, osc.inc2, !osc.freeRun, [&](size_t, double at, uint32_t draw) {
+            position = at;
+            if (first) visitFirst(at, draw);
+        });
         if (osc.hold || (!osc.freeRun && osc.cycles > 0)) return;
         const bool firstHalf = position < kVornHalfCycleSteps;
         const double increment = firstHalf ? osc.inc1 : osc.inc2;
         const double halfLeft = (firstHalf ? kVornHalfCycleSteps : kVornCycleSteps) - position - increment;
-        const double steps = std::ceil(std::min(halfLeft, kVornCycleSteps - osc.phase) / increment);
+        const double room = std::min(halfLeft, kVornCycleSteps - osc.phase) / increment;
+        const double steps = room >= count ? count : std::ceil(room);  // the usual case needs no rounding
         const int skipped = steps > 0 ? int(std::min(steps, double(count))) : 0;
         osc.phase += skipped * increment;
         count -= skipped;
     }
+}
+
+}  // namespace
+
+void vornwav_SkipCycle(VornWaveOsc& osc, int count) {
+    skipCycle(osc, count, [](double, uint32_t) {});
+}
+
+float vornwav_ReadAndSkipCycle(VornWaveOsc& osc, int count) {
+    const ShapeReader read(osc.shape, osc.morph);
+    float first = 0;
+    skipCycle(osc, count, [&](double position, uint32_t draw) {
+        first = vornwav_ApplyPolarity(read(position, draw), osc.polarity) * osc.amplitude;
+    });
+    return first;
 }
 
 void vornwav_RenderWave(VornWaveOsc& osc, std::span<float> out) {

@@ -146,6 +146,10 @@ void vornwav_RenderCycle(VornWaveOsc& osc, std::span<float> out);
 // Takes the steps of vornwav_RenderCycle, half a cycle at a time, and writes nothing.
 void vornwav_SkipCycle(VornWaveOsc& osc, int count);
 
+// The first of `count` samples of vornwav_RenderCycle, with the steps of all of them taken as vornwav_SkipCycle takes
+// them: what an unbound modulator reads. `count` is at least 1.
+float vornwav_ReadAndSkipCycle(VornWaveOsc& osc, int count);
+
 // Always bipolar and running on.
 void vornwav_RenderWave(VornWaveOsc& osc, std::span<float> out);
 

@@ -131,10 +131,7 @@ private:
     float stepLfo(int channel, int samples) {
         VornModOsc& lfo = lfos[size_t(channel)];
         lfo.hold = isOn(kFreezeGate) || isOn(kFreezeGateA + channel);
-        float value;
-        vornwav_RenderCycle(lfo, {&value, 1});
-        vornwav_SkipCycle(lfo, samples - 1);
-        return value;
+        return vornwav_ReadAndSkipCycle(lfo, samples);
     }
 
     void updateRanges() {

@@ -73,7 +73,7 @@ public:
     }
 
     void Shred(const VornPass& pass) override {
-        if (on(Row::kSustainPedal)) machine.pedalHold = part().sustain;
+        if (switchedOn(stored(Row::kSustainPedal))) machine.pedalHold = part().sustain;  // ParamValue() is the row
         binding.render(pass, [&](float* out) { stored(modcommon::kOutput) = machine.render(out, pass.count); });
         runState = machine.stage;
         publish();

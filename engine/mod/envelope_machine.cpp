@@ -17,9 +17,25 @@ float EnvelopeMachine::crossfaded() {
     return output;
 }
 
+namespace {
+
+constexpr float kLowest = -10;
+
+}  // namespace
+
 template <class Machine>
 float EnvelopeMachine::run(Machine& machine, float* out, int count) {
-    float highest = -10;
+    if (const Course course = machine.course(); course.steady && !machine.fading()) {
+        if (!course.along) return std::max(kLowest, machine.hold(out, count));
+        if (machine.position + double(count) * course.along->increment < kSegmentLength)
+            return std::max(kLowest, machine.glide(*course.along, out, count));
+    }
+    return inStretches(machine, out, count);
+}
+
+template <class Machine>
+float EnvelopeMachine::inStretches(Machine& machine, float* out, int count) {
+    float highest = kLowest;
     for (int done = 0; done < count;) {
         const Stretch stretch = machine.next(machine.fading() ? 1 : count - done);
         if (machine.fading()) {
@@ -35,6 +51,27 @@ float EnvelopeMachine::run(Machine& machine, float* out, int count) {
     return highest;
 }
 
+float EnvelopeMachine::hold(float* out, int count) const {
+    if (out) std::fill_n(out, count, value);
+    return value;
+}
+
+// What travel(), write() and peak() make of the same stretch; the written samples give the value and the peak.
+float EnvelopeMachine::glide(const Segment& along, float* out, int count) {
+    const Stretch stretch{count, &along, float(position)};
+    position += double(count) * along.increment;
+    if (!out) {
+        const auto at = [&](float where) {
+            return vornwav_CurveSegment(along.curve, where, along.from, along.to, draw);
+        };
+        value = at(stretch.position + float(count - 1) * along.increment);
+        return vornwav_CurveRises(along.curve) ? std::max(value, at(stretch.position)) : peak(stretch);
+    }
+    write(stretch, out);
+    value = out[count - 1];
+    return vornwav_CurveRises(along.curve) ? std::max(value, out[0]) : *std::max_element(out, out + count);
+}
+
 StageMachine::Stretch EnvelopeMachine::begin(int first) {
     if (stage == kStageStarted) fade = 1;
     if (stage == kStageRestart) fadeFrom(value);
@@ -45,6 +82,12 @@ StageMachine::Stretch EnvelopeMachine::begin(int first) {
 }
 
 float AsrMachine::render(float* out, int count) { return run(*this, out, count); }
+
+EnvelopeMachine::Course AsrMachine::course() const {
+    if (beginning() || (stage == kStageSustain && !frozen && !held())) return {};
+    const Segment* along = stage == kStageAttack ? &attack : stage == kStageReleased ? &release : nullptr;
+    return {true, frozen ? nullptr : along};
+}
 
 StageMachine::Stretch AsrMachine::next(int limit) {
     switch (stage) {
@@ -75,6 +118,26 @@ StageMachine::Stretch AsrMachine::next(int limit) {
 }
 
 float AdsrMachine::render(float* out, int count) { return run(*this, out, count); }
+
+EnvelopeMachine::Course AdsrMachine::course() const {
+    if (beginning()) return {};
+    const Segment* along = nullptr;
+    switch (stage) {
+        case kStageEnterSustain: return {};
+        case kStageDelay:
+        case kStageHold:
+            if (!frozen) return {};
+            break;
+        case kStageAttack: along = &attack; break;
+        case kStageDecay: along = &decay; break;
+        case kStageSustain:
+            if (!frozen && !held()) return {};
+            if (sustainDecays) along = &sustainDecay;
+            break;
+        case kStageReleased: along = &release; break;
+    }
+    return {true, frozen ? nullptr : along};
+}
 
 void AdsrMachine::enterSustain() {
     sustainDecay.from = value;

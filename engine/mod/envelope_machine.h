@@ -26,12 +26,27 @@ struct EnvelopeMachine : StageMachine {
     bool keyHold = false, pedalHold = false;
 
 protected:
-    // Runs `machine`, which is this one, for `count` samples and answers the largest.
+    // What a stage does while nothing but its position changes: travels along a segment, or holds the value (null).
+    // Not steady: it sets another stage up, waits, or is about to end.
+    struct Course {
+        bool steady = false;
+        const Segment* along = nullptr;
+    };
+
+    // Runs `machine`, which is this one, for `count` samples and answers the largest. A steady course takes them in one
+    // step; anything else goes stretch by stretch, apart, so that the steady case pays nothing to set that up.
     template <class Machine>
     static float run(Machine& machine, float* out, int count);
+    template <class Machine>
+    [[gnu::noinline]] static float inStretches(Machine& machine, float* out, int count);
+
+    // A whole buffer of a steady course, in one stretch. Along a segment, it must not reach the segment's end.
+    float hold(float* out, int count) const;
+    float glide(const Segment& along, float* out, int count);
 
     // The stages that only set another one up; `first` follows a start and a loop.
     Stretch begin(int first);
+    bool beginning() const { return stage >= kStageStarted && stage <= kStageLoop; }  // or taking over
 
     void releaseNow() {
         release.from = value;
@@ -62,6 +77,7 @@ struct AsrMachine : EnvelopeMachine {
     void skipToSustain() { stage = kStageSustain; }
 
     Stretch next(int limit);
+    Course course() const;
 };
 
 // Delay, attack, hold, decay, a sustain that may sink to the release level, and release.
@@ -70,6 +86,7 @@ struct AdsrMachine : EnvelopeMachine {
     void skipToSustain() { stage = kStageEnterSustain; }
 
     Stretch next(int limit);
+    Course course() const;
 
     float delayIncrement = 0, holdIncrement = 0;
     Segment decay, sustainDecay;

@@ -109,8 +109,7 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
                 vornwav_RenderCycle(osc, {out, size_t(pass.count)});
                 first = out[0];
             } else {
-                vornwav_RenderCycle(osc, {&first, 1});
-                vornwav_SkipCycle(osc, pass.count - 1);
+                first = vornwav_ReadAndSkipCycle(osc, pass.count);
             }
         });
         publish(pass, osc.phase);

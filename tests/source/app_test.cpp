@@ -155,6 +155,22 @@ TEST_F(Plugin, AWidgetsEditIsOneGestureAndMovesTheOtherWidgetsOfItsParameter) {
     EXPECT_EQ(knob->getValue(), 0.5f);
 }
 
+// The patch editor's level fader is bound to the patch value that the host's "Output Level" leads to.
+TEST_F(Plugin, AnEditOfAHostParametersPatchValueReachesTheHostAndItsWidgets) {
+    const auto slider = boundTo(kHostParam_OutputLevel);
+    zux fader(app);
+    fader.createFromLayout(zuxRec(kZuxNode, kZuxNoId, {}).range(-100, 24, 0).patchParam(kPatchKeyOutputLevel));
+    host.takeNotes();
+    fader.setValue(-38);
+    fader.notifyGestureBegin();
+    EXPECT_THAT(host.takeNotes(), ElementsAre("set 17"));
+    EXPECT_FLOAT_EQ(host.param(kHostParam_OutputLevel).getValue(), 0.5f);
+    EXPECT_EQ(slider->getValue(), -38);
+
+    fader.notifyGestureBegin();
+    EXPECT_THAT(host.takeNotes(), IsEmpty()) << "the host hears only a change";
+}
+
 TEST_F(Plugin, AProgramChangeOnAHostThreadIsHeardBeforeItReturnsAndShownLater) {
     Listener listener(app);
     auto& history = *app.zuxaGetUnRedo();

@@ -57,6 +57,13 @@ void zux_app_customparam::reportPatchChange() {
     if (hostIsStale.exchange(false)) sendValueChangedMessageToListeners(normalised);
 }
 
+void zux_app_customparam::followPatchValue(FourCC key) {
+    if (def.dest != kZuxDestPatch || def.target != key) return;
+    update();
+    updateControls();
+    reportPatchChange();
+}
+
 void zux_app_customparam::attachControl(zux& control) {
     detachControl(control);
     controls.emplace_back(&control);
@@ -301,9 +308,11 @@ KivResultCode zux_app::zuxaAssignedParamSetup(zux& node, bool notify) {
 void zux_app::storeInPatch(const zux& node) {
     const uint32_t type = node.getAssignFlags() & kZuxAssignPatchMask;
     if (type == 0 || !library) return;
-    if (type == kZuxAssignPatchNumber)
+    if (type == kZuxAssignPatchNumber) {
+        const std::scoped_lock lock(patchParamLock);
         library->setFloatParam(node.getPatchParamId(), node.getParamValue());
-    else if (type == kZuxAssignPatchText)
+        for (const HostParam& param : hostParams) param.adapter->followPatchValue(node.getPatchParamId());
+    } else if (type == kZuxAssignPatchText)
         library->setStringParam(node.getPatchParamId(), node.getParamText());
     else
         kivLogPrint4CC("zux_app - zuxaAssignedParamChanged - Unknown Patch Set Type - CTL:", node.getId());

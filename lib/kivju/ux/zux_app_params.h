@@ -73,6 +73,9 @@ public:
     void setRealValueNotifyingHost(float value);
     // Tells the host the value if a change of patch has moved it.
     void reportPatchChange();
+    // A widget bound to the patch value `key` has changed it: if that is this parameter's destination, the host and
+    // the other widgets follow.
+    void followPatchValue(FourCC key);
 
     // Every attached widget follows the value, so the main window's goes on doing so after an editor's has gone.
     void attachControl(zux& control);

@@ -40,6 +40,22 @@ TEST(Curves, FollowTheirFormulas) {
     EXPECT_NEAR(vornwav_CurveValue(curves::kLinear, 8192 + 6144), -0.5f, 1e-3);
 }
 
+// Segments are written four samples at a time; an envelope takes its value and peak from the samples written.
+TEST(Curves, ASegmentWritesExactlyWhatItsPointsRead) {
+    const struct {
+        float position, increment;
+    } cases[] = {{-2.5f, 0.75f}, {100.3f, 0.37f}, {4089.2f, 0.9f}, {kNaN, 1},
+                 {-0.3f, 0.1f},  {17.05f, 0.09f}, {4093.9f, 0.07f}};
+    std::vector<float> out(23);
+    for (int curve = 0; curve < curves::kCount; ++curve)
+        for (const auto [position, increment] : cases) {
+            vornwav_RenderSegment(curve, position, increment, 0.25f, -2, out, 77);
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(out[i], vornwav_CurveSegment(curve, position + float(i) * increment, 0.25f, -2, 77))
+                    << vornwav_CurveName(curve) << " from " << position << ", sample " << i;
+        }
+}
+
 TEST(Curves, VelocityResponseFollowsItsScale) {
     const float cases[][3] = {{0, 0.1f, 1}, {1, 0.25f, 0.25f}, {1, 1, 1}, {0.5f, 0, 0.5f}, {-1, 0.25f, 0.75f}};
     for (const auto& [scale, velocity, gain] : cases)

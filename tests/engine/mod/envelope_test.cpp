@@ -87,6 +87,24 @@ TEST(Envelope, ThePedalHoldsTheSustain) {
     EXPECT_EQ(rig.render(9000).back(), 0);
 }
 
+TEST(Envelope, AFreezeHoldsTheLevelAndTheStageGoesOnAfterIt) {
+    for (const int subBlock : {16, 256}) {
+        LinearAdsr rig;
+        rig.subBlock = subBlock;
+        rig.noteOn(60);
+        const float reached = rig.render(2048).back();
+        rig.set(modcommon::kFreezeGate, 1);
+        const Signal frozen = rig.render(10000);
+        EXPECT_EQ(std::ranges::min(frozen), reached) << subBlock;
+        EXPECT_EQ(std::ranges::max(frozen), reached) << subBlock;
+        EXPECT_EQ(rig->runState, kStageAttack);
+        rig.set(modcommon::kFreezeGate, 0);
+        const Signal after = rig.render(7000);
+        EXPECT_NEAR(after[4409 - 2048], 1, 1e-3) << subBlock;  // the attack's 0.1 s end where they would have
+        EXPECT_NEAR(after.back(), 0.9, 1e-6) << subBlock;
+    }
+}
+
 TEST(Envelope, ANoteUpdateSkipsTheDelayAndCrossfades) {
     LinearAdsr rig({{kDelayTime, 0.2}});
     rig.noteOn(60);

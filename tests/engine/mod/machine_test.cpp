@@ -66,12 +66,14 @@ TEST(SkipCycle, LandsWhereRenderingDoes) {
                 for (const bool looping : {true, false}) {
                     VornWaveOsc rendered{.freeRun = looping, .phaseOffset = offset};
                     vornwav_FreqToIncrementPW(hertz, duty, 44100, rendered.inc1, rendered.inc2);
-                    VornWaveOsc skipped = rendered;
+                    VornWaveOsc skipped = rendered, read = rendered;
                     for (int block = 0; block < 700; ++block) {
                         vornwav_RenderCycle(rendered, out);
                         vornwav_SkipCycle(skipped, int(out.size()));
+                        ASSERT_NEAR(vornwav_ReadAndSkipCycle(read, int(out.size())), out[0], 1e-5) << hertz << " Hz";
                         ASSERT_NEAR(skipped.phase, rendered.phase, 1e-6) << hertz << " Hz, duty " << duty;
                         ASSERT_EQ(skipped.cycles, rendered.cycles);
+                        ASSERT_EQ(read.phase, skipped.phase);
                     }
                 }
 }
