@@ -239,6 +239,30 @@ TEST_F(Database, SearchFiltersOrdersAndCounts) {
     EXPECT_EQ(find().front(), "zither-Strum");
 }
 
+// The orders by name are sorted outside SQL; they must be the orders that SQL gives.
+TEST_F(Database, TheOrdersByNameAreThoseOfSql) {
+    for (const char* name :
+         {"10 Step", "2 Step", "2 step",       " 3 lead", "-1 minus", "1.5 half", "1e2 hundred", "0x10 hex",
+          "Zebra",   "zebra",  "\xc3\x84rger", "",        "a",        "A",        "Same",        "Same",
+          "_under",  "9",      "9.0",          "1e999"})
+        addPreset(name);
+    Statement unnamed(db, "INSERT INTO ITEMS(ITEM_NAME) VALUES(NULL)");
+    ASSERT_TRUE(unnamed.step() || unnamed.finish());
+
+    for (const auto& [order, sql] :
+         {std::pair(Search::ResultOrder::Name, "ITEM_NAME * 1, lower(ITEM_NAME), ITEM_ID"),
+          {Search::ResultOrder::NameDescending, "lower(ITEM_NAME) DESC, ITEM_NAME * 1 DESC, ITEM_ID DESC"}}) {
+        std::vector<uint32_t> expected;
+        for (Statement rows(db, std::string("SELECT ITEM_ID FROM ITEMS ORDER BY ") + sql); rows.step();)
+            expected.push_back(rows.id(0));
+        query->resultOrder = order;
+        ASSERT_TRUE(db.search(*query, found));
+        std::vector<uint32_t> sorted;
+        for (const PresetData& preset : found.results) sorted.push_back(preset.presetID);
+        EXPECT_EQ(sorted, expected) << sql;
+    }
+}
+
 TEST_F(Database, AnyNameIsStoredAndFound) {
     const juce::String names[] = {"O'Neil",
                                   "a/b\\c",

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <numeric>
+#include <tuple>
 
 #include "qirdb/qirdb.h"
 
@@ -7,14 +9,46 @@ namespace {
 
 const char* orderClause(SearchQuery::ResultOrder order) {
     using enum SearchQuery::ResultOrder;
-    // A name times 1 is its leading number, or 0: "2 Step" comes before "10 Step". The id settles ties.
     switch (order) {
-        case Name: return " ORDER BY I.ITEM_NAME * 1, I.ITEM_NAME COLLATE NOCASE, I.ITEM_ID";
-        case NameDescending: return " ORDER BY I.ITEM_NAME COLLATE NOCASE DESC, I.ITEM_NAME * 1 DESC, I.ITEM_ID DESC";
         case OldestFirst: return " ORDER BY I.TIMESTAMP_DATA, I.ITEM_ID";
         case NewestFirst: return " ORDER BY I.TIMESTAMP_DATA DESC, I.ITEM_ID DESC";
-        default: return "";
+        default: return "";  // the orders by name are sorted by sortByName
     }
+}
+
+// What the orders by name compare, as SQL would: a null name comes first; a name times 1 is its leading number, or 0,
+// so that "2 Step" comes before "10 Step"; names compare byte by byte with A to Z lowered; the id settles ties.
+// SQLite's sorter would call the collation for every comparison, which for ten thousand presets took most of a search.
+struct NameKey {
+    bool named;
+    double number;
+    std::string folded;
+    uint32_t id;
+};
+
+NameKey nameKeyOf(const Statement& row, const juce::String& name) {
+    NameKey key{.named = row.integer(4) == 0, .number = row.real(3), .folded = name.toStdString(), .id = row.id(0)};
+    for (char& c : key.folded)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return key;
+}
+
+void sortByName(std::vector<PresetData>& presets, std::vector<NameKey>& keys, bool descending) {
+    std::vector<size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const auto ascending = [&](size_t a, size_t b) {
+        const NameKey &x = keys[a], &y = keys[b];
+        return std::tie(x.named, x.number, x.folded, x.id) < std::tie(y.named, y.number, y.folded, y.id);
+    };
+    const auto downwards = [&](size_t a, size_t b) {
+        const NameKey &x = keys[a], &y = keys[b];
+        return std::tie(y.named, y.folded, y.number, y.id) < std::tie(x.named, x.folded, x.number, x.id);
+    };
+    descending ? std::ranges::sort(order, downwards) : std::ranges::sort(order, ascending);
+    std::vector<PresetData> sorted;
+    sorted.reserve(presets.size());
+    for (const size_t i : order) sorted.push_back(std::move(presets[i]));
+    presets = std::move(sorted);
 }
 
 const char* orderClause(SearchQuery::ContextOrder order) {
@@ -40,10 +74,18 @@ bool readContext(DB& db, const Search& search, SearchResult& result) {
 }
 
 bool readResults(DB& db, const Search& search, SearchResult& result) {
-    Statement rows(db, "SELECT I.ITEM_ID, I.ITEM_NAME, I.FLAGS FROM " + search.tableName() +
-                           " TMP CROSS JOIN ITEMS I ON I.ITEM_ID = TMP.ITEM_ID" + orderClause(search.resultOrder));
+    using enum SearchQuery::ResultOrder;
+    const bool byName = search.resultOrder == Name || search.resultOrder == NameDescending;
+    Statement rows(db, "SELECT I.ITEM_ID, I.ITEM_NAME, I.FLAGS, I.ITEM_NAME * 1, I.ITEM_NAME IS NULL FROM " +
+                           search.tableName() + " TMP CROSS JOIN ITEMS I ON I.ITEM_ID = TMP.ITEM_ID" +
+                           orderClause(search.resultOrder));
+    std::vector<NameKey> keys;
     result.results.clear();
-    while (rows.step()) result.results.push_back({.flags = rows.id(2), .presetID = rows.id(0), .name = rows.text(1)});
+    while (rows.step()) {
+        result.results.push_back({.flags = rows.id(2), .presetID = rows.id(0), .name = rows.text(1)});
+        if (byName) keys.push_back(nameKeyOf(rows, result.results.back().name));
+    }
+    if (byName) sortByName(result.results, keys, search.resultOrder == NameDescending);
     return rows.finish();
 }
 
