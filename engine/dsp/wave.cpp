@@ -229,7 +229,8 @@ void renderSteps(const float* row, float position, float increment, float a, flo
         return both;
     };
     const int count = int(out.size());
-    const bool slow = std::abs(increment) < 1 / 3.f;
+    constexpr float kSlowIncrement = 1 / 3.f;  // four positions in a row then span less than one step
+    const bool slow = std::abs(increment) < kSlowIncrement;
     int i = 0;
     for (const Floats lanes{0, 1, 2, 3}; i + 4 <= count; i += 4) {
         Floats x = position + (float(i) + lanes) * increment;

@@ -27,6 +27,11 @@ Place placeOf(const VornOscWave& wave, double phase) {
 
 double quantized(double x, int steps) { return steps ? double(int(x * steps)) / steps : x; }
 
+// Whether the wave's held steps are heard at `period` samples a form: steps much shorter than a sample are not.
+bool stepsHeard(const VornOscWave& wave, double period) {
+    return wave.quantizeSteps && wave.quantizeSteps <= 2 * period;
+}
+
 struct Ends {
     float start, end;
 };
@@ -83,8 +88,7 @@ public:
 
 private:
     void drawStretch() {
-        // Steps much shorter than a sample are beyond hearing.
-        if (const int steps = wave.quantizeSteps; steps && steps <= 2 * period) {
+        if (const int steps = wave.quantizeSteps; stepsHeard(wave, period)) {
             drawStraight(steps, [&](int k) {
                 const float held = formValue(wave.form, table, {place.cycle, double(k) / steps});
                 return Ends{held, held};
@@ -183,7 +187,7 @@ private:
 bool drawLine(const VornOscWave& wave, const VornCycleTable* table, VornPen& pen, Place place, double increment,
               double period, double from, double until) {
     if (wave.duty != 0.5f || !table || table->gentleFrom || increment < kSlowest || from >= until) return false;
-    if (wave.quantizeSteps && wave.quantizeSteps <= 2 * period) return false;
+    if (stepsHeard(wave, period)) return false;
     const int pieces = table->pieces, k = std::min(int(place.x * pieces), pieces - 1);
     if (from + (pieceEnd(pieces, k, place.x, 1) - place.x) * period <= until) return false;
     const auto [value, slope] = lineOf(wave, chordOf(*table, pieces, k), pieces, k, place.x, increment);
