@@ -82,6 +82,7 @@ struct VornVoice {
     float pitchBend = 0;             // -1..1
     int32_t stage = kStageFinished;  // the amp writes it
     int delay = 0;                   // the samples of the present sub-block that pass before a new voice begins
+    bool isNew = false;              // until the first render of its note
     int32_t highestSourceStage = kStageStarted;
     int activeSources = 0;
 };

@@ -287,6 +287,7 @@ void VornNoteRouter::startVoice(const VornKeyList::Key& key) {
     }
     voice.stage = kStageStarted;
     voice.delay = startDelay;
+    voice.isNew = true;
     assign(voice, key, event);
 }
 

@@ -134,16 +134,19 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
         }
     }
     const std::array<VornBufTable, kLanes>& tables = delay > 0 ? lateTables : lanePorts;
-    for (VornVoice* voice : group) {
+    std::array<uint32_t, kLanes> flags{};
+    for (size_t lane = 0; lane < group.size(); ++lane) {
+        VornVoice* const voice = group[lane];
         voice->pitchBend = context.parts[size_t(part)].pitchBend;
         voice->highestSourceStage = kStageStarted;
         voice->activeSources = 0;
+        flags[lane] = kRunVoice | (std::exchange(voice->isNew, false) ? uint32_t(kRunNewVoice) : 0u);
     }
 
-    const std::array<VornPass, kLanes> passes{{{tables[0], count, kRunVoice},
-                                               {tables[1], count, kRunVoice},
-                                               {tables[2], count, kRunVoice},
-                                               {tables[3], count, kRunVoice}}};
+    const std::array<VornPass, kLanes> passes{{{tables[0], count, flags[0]},
+                                               {tables[1], count, flags[1]},
+                                               {tables[2], count, flags[2]},
+                                               {tables[3], count, flags[3]}}};
     std::array<VornVoicePass, kLanes> blocks{}, mixers{};
     const auto [first, end] = layout.range(VornScope::Voice, part);
     for (int slot = first; slot < end; ++slot) {
@@ -154,7 +157,7 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
         if (leader.slotID == kVornSlot_OscMixer) mixers = blocks;
         if (const uint32_t extra = mixerPassBefore(leader.slotID)) {
             for (size_t lane = 0; lane < group.size(); ++lane)
-                mixers[lane].block->Shred({tables[lane], count, kRunVoice | extra});
+                mixers[lane].block->Shred({tables[lane], count, flags[lane] | extra});
         }
         if (!isSkipped(leader)) leader.ShredTogether({blocks.data(), group.size()});
     }
