@@ -1,8 +1,9 @@
-// Bounds on levels: the rails of a filter's loop. Any thread may call these.
+// Bounds on levels: the rails of a filter's loop, and the ceiling of the engine's output. Any thread may call these.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 // A circuit cannot swing past its supply. A filter whose loop can run away (a resonance at or past oscillation, a
 // fast sweep, many resonant sections in a row) passes its memories through vorndsp_Rail: up to the knee they are
@@ -23,4 +24,13 @@ T vorndsp_Rail(T x, T scale = 1) {
     if (!(std::abs(x) > scale * T(kVornRailKnee))) [[likely]]
         return x;
     return vorndsp_Bend(x, scale);
+}
+
+// Whatever the kit does, the host never gets more than +18 dBFS.
+inline constexpr float kVornOutputCeiling = 8;
+
+// Copies the engine's output into a host's buffer, clipped at the ceiling.
+inline void vorndsp_CopyToHost(std::span<const float> samples, float* out) {
+    std::ranges::transform(samples, out,
+                           [](float x) { return std::clamp(x, -kVornOutputCeiling, kVornOutputCeiling); });
 }

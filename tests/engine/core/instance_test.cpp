@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/run_tree.h"
+#include "dsp/rails.h"
 #include "engine/support/allocation_guard.h"
 #include "engine/support/engine_rig.h"
 #include "params/filters.h"
@@ -140,6 +141,17 @@ TEST(Instance, AfterABlowUpTheNextNoteSounds) {
     EXPECT_LT(peak(engine.render(4800).left), 1e-6);
     engine.noteOn(69);
     EXPECT_GT(amplitudeAt(engine.render(4800).left, 440, 48000), 0.01);
+}
+
+TEST(Instance, NeverHandsTheHostMoreThanEighteenDecibels) {
+    EngineRig engine;
+    engine.setType(kVornSlot_Osc1, kVornType_Null);
+    listenToTheInput(engine);
+    engine.render(48000);
+    EXPECT_NEAR(peak(engine.render(4800, {}, sine(4800, 100, 48000, 0.5f)).left), 0.5, 1e-3);
+    const StereoSignal out = engine.render(4800, {}, sine(4800, 100, 48000, 20));
+    EXPECT_EQ(peak(out.left), kVornOutputCeiling);
+    EXPECT_EQ(peak(out.right), kVornOutputCeiling);
 }
 
 TEST(Instance, TheSameCallsGiveTheSameSamplesWhateverOthersDo) {

@@ -149,4 +149,11 @@ TEST(Rails, LeaveEveryLevelUpToTheKneeAsItWasAndBendSmoothlyTowardsTheCeiling) {
     EXPECT_NEAR(vorndsp_Rail(1e30, 16.0), 16 * kVornRailCeiling, 1e-9);
 }
 
+TEST(Rails, TheHostGetsNothingPastEighteenDecibels) {
+    const Buffer samples{0.5f, -7.99f, 8.01f, -1e9f, 1e30f, 0};
+    Buffer out(samples.size());
+    vorndsp_CopyToHost(samples, out.data());
+    EXPECT_THAT(out, ElementsAre(0.5f, -7.99f, 8, -8, 8, 0));
+}
+
 }  // namespace
