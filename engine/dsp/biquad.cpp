@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "dsp/denormal.h"
+#include "dsp/rails.h"
 
 namespace {
 
@@ -66,10 +67,13 @@ void vorndsp_BiquadSetSampleRate(VornBiquad& biquad, float sampleRate) {
 void vorndsp_BiquadRender(VornBiquad& biquad, int channel, const float* in, float* out, float inGain, float outGain,
                           size_t n) {
     const auto [b0, b1, b2, a1, a2] = biquad.coefs;
+    // A steady response peaks near the larger of q and the gain, and the rails lie four times further out: only a loop
+    // that a jump has set running away reaches them.
+    const float railScale = std::max({1.0f, biquad.q, biquad.gain});
     float z1 = biquad.z1[channel], z2 = biquad.z2[channel];
     for (size_t i = 0; i < n; ++i) {
         const float x = (in[i] + kDenormalGuard) * inGain;
-        const float y = x * b0 + z1;
+        const float y = vorndsp_Rail(x * b0 + z1, railScale);
         z1 = x * b1 + z2 - y * a1;
         z2 = x * b2 - y * a2;
         out[i] = y * outGain;

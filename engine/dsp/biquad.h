@@ -1,5 +1,6 @@
 // A second-order section in transposed direct form II, with bilinear-transform responses. Stable for any cutoff
-// below half the rate, though not under violent jumps of it. A record belongs to one thread at a time.
+// below half the rate; under violent jumps of it, the rails (dsp/rails.h) hold its level. A record belongs to one
+// thread at a time.
 #pragma once
 
 #include <array>

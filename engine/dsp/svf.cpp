@@ -54,10 +54,15 @@ void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* i
 
 void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSvfMix mix, const float* in, float* out,
                       float inGain, float outGain, size_t n) {
+    // What a section hands on stays within the rails too, or a high pass would add the rails of every section before.
     const auto run = [=, f = svf.frequency, q = svf.damping, extraSteps = svf.oversampling](auto& sections) {
+        const bool chained = std::size(sections) > 1;
         for (size_t i = 0; i < n; ++i) {
             float x = (in[i] + kDenormalGuard) * inGain;
-            for (VornSvfStage& section : sections) x = section.Process(x, f, q, extraSteps, mix);
+            for (VornSvfStage& section : sections) {
+                x = section.Process(x, f, q, extraSteps, mix);
+                if (chained) x = vorndsp_Rail(x);
+            }
             out[i] = x * outGain;
         }
     };

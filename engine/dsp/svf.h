@@ -2,9 +2,13 @@
 // steps, so it can take up to four steps for each sample. A record belongs to one thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
+
+#include "dsp/rails.h"
 
 // Every output mode is a weighted sum of the three taps.
 struct VornSvfMix {
@@ -29,7 +33,8 @@ constexpr VornSvfMix vorndsp_SvfMorph(float morph, VornSvfMix middle) {
 constexpr VornSvfMix vorndsp_SvfMorphLBH(float morph) { return vorndsp_SvfMorph(morph, kSvfBand); }
 constexpr VornSvfMix vorndsp_SvfMorphLNH(float morph) { return vorndsp_SvfMorph(morph, kSvfNotch); }
 
-// The memories of one section on one channel.
+// The memories of one section on one channel. The integrators stay within the rails: at full resonance a section
+// gains 60 dB at its cutoff, and sixteen in a row would otherwise run far past any float.
 struct VornSvfStage {
     float band = 0, low = 0;
 
@@ -41,6 +46,10 @@ struct VornSvfStage {
             high = (x - q * band) - low;
             band += f * high;
         } while (extraSteps-- > 0);
+        if (std::max(std::abs(low), std::abs(band)) > kVornRailKnee) [[unlikely]] {
+            low = vorndsp_Rail(low);
+            band = vorndsp_Rail(band);
+        }
         return mix.low * low + mix.high * high + mix.band * band;
     }
 };

@@ -1,8 +1,11 @@
-// "resonator": a pair of poles and no zeros, so its gain grows steeply towards low frequencies and full damping.
+// "resonator": a pair of poles and no zeros, so its gain grows steeply towards low frequencies and full damping. At
+// full damping the poles lie on the unit circle, where only the rails hold the level. They lie far out: the "Resonator"
+// configuration drives this block to +30 dBFS into its saturator.
 #include <numbers>
 #include <utility>
 
 #include "dsp/denormal.h"
+#include "dsp/rails.h"
 #include "filter/tuned_filter.h"
 
 using namespace resonator;
@@ -34,10 +37,11 @@ struct vornfflt_resonator : VornTunedFilter<vornfflt_resonator, kParamCount> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
+        constexpr float kRailScale = 16;  // +36 dBFS
         const float a1 = float(twiceCosine * radius), a2 = -radius * radius, drive = inGain(), level = outGain();
         float last = y1[channel], beforeLast = y2[channel];
         for (size_t i = 0; i < in.size(); ++i) {
-            const float y = last * a1 + ((in[i] + kDenormalGuard) * drive + beforeLast * a2);
+            const float y = vorndsp_Rail(last * a1 + ((in[i] + kDenormalGuard) * drive + beforeLast * a2), kRailScale);
             beforeLast = std::exchange(last, y);
             out[i] = y * level;
         }
