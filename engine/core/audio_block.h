@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/block.h"
+#include "core/ramp.h"
 #include "dsp/taper.h"
 #include "params/audio_block.h"
 
@@ -45,14 +46,35 @@ public:
 
 // A processor. The block has
 //     void ShredChannel(int channel, std::span<const float> in, std::span<float> out);
-// where `in` and `out` may be the same memory. It may also hide BeginPass and ShredStereo with its own.
+// where `in` and `out` may be the same memory. It may also hide BeginPass, ShredStereo and InputGain with its own.
+//
+// The level rows glide: each render, InLevel() and OutLevel() give walks from where the last render left the gains to
+// those now set. A channel takes a copy of each and steps it once a sample.
 template <class Block, size_t ParamCount_, class Family = FIG>
 class VornAudioBlock : public VornPortBlock<Block, ParamCount_, Family> {
 public:
     using Frame = VornAudioBlock;
+    using Walk = VornRamp<>::Walk;
 
-    // Once for each sub-block that is not bypassed.
+    // Once for each sub-block that is not bypassed, after the level walks are taken.
     void BeginPass(const VornPass&) {}
+
+    // The gain that InLevel() glides to; a filter that makes room for its resonance hides it.
+    float InputGain() const { return this->inGain(); }
+
+    Walk InLevel() const { return levelWalks[0]; }
+    Walk OutLevel() const { return levelWalks[1]; }
+
+    // Takes this render's level walks, for a block that renders without Shred.
+    void BeginLevels(const VornPass& pass) {
+        levels[0].set(block().InputGain(), *this);
+        levels[1].set(this->outGain(), *this);
+        if (!levelsPlaced) {  // a copy that has not rendered yet starts where it stands
+            for (VornRamp<>& level : levels) level.jump();
+            levelsPlaced = true;
+        }
+        for (size_t i = 0; i < levels.size(); ++i) levelWalks[i] = levels[i].walk(pass);
+    }
 
     void ShredStereo(std::span<const float> inA, std::span<const float> inB, std::span<float> outA,
                      std::span<float> outB) {
@@ -62,6 +84,7 @@ public:
 
     void Shred(const VornPass& pass) override {
         if (this->bypassed) return;
+        BeginLevels(pass);
         block().BeginPass(pass);
         const VornPortAssign& ports = this->portAssign;
         const auto inA = pass.port(ports.inA), inB = pass.port(ports.inB);
@@ -75,4 +98,8 @@ public:
 
 private:
     Block& block() { return static_cast<Block&>(*this); }
+
+    std::array<VornRamp<>, 2> levels;
+    std::array<Walk, 2> levelWalks{};
+    bool levelsPlaced = false;
 };

@@ -47,23 +47,25 @@ void vorndsp_SvfSetResonance(VornSvf& svf, float resonance) {
     svf.damping = std::min(kMaxDamping, 1 / (1000 * vorn_TaperPow<12>(std::clamp(resonance, 0.0f, 1.0f)) + 0.5f));
 }
 
-void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out, float inGain,
-                       float outGain, size_t n) {
-    vorndsp_SvfChain(svf, {&svf.channels[channel], 1}, mix, in, out, inGain, outGain, n);
+void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out,
+                       const VornSvfGlide& glide, size_t n) {
+    vorndsp_SvfChain(svf, {&svf.channels[channel], 1}, mix, in, out, glide, n);
 }
 
 void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSvfMix mix, const float* in, float* out,
-                      float inGain, float outGain, size_t n) {
+                      const VornSvfGlide& glide, size_t n) {
     // What a section hands on stays within the rails too, or a high pass would add the rails of every section before.
-    const auto run = [=, f = svf.frequency, q = svf.damping, extraSteps = svf.oversampling](auto& sections) {
+    const auto run = [=, extraSteps = svf.oversampling](auto& sections) {
         const bool chained = std::size(sections) > 1;
+        auto [f, q, inGain, outGain] = glide;
         for (size_t i = 0; i < n; ++i) {
-            float x = (in[i] + kDenormalGuard) * inGain;
+            float x = (in[i] + kDenormalGuard) * inGain.next();
+            const float fNow = f.next(), qNow = q.next();
             for (VornSvfStage& section : sections) {
-                x = section.Process(x, f, q, extraSteps, mix);
+                x = section.Process(x, fNow, qNow, extraSteps, mix);
                 if (chained) x = vorndsp_Rail(x);
             }
-            out[i] = x * outGain;
+            out[i] = x * outGain.next();
         }
     };
     if (stages.size() != 1) return run(stages);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <span>
 
+#include "dsp/glide.h"
 #include "dsp/rails.h"
 
 // Every output mode is a weighted sum of the three taps.
@@ -78,9 +79,20 @@ void vorndsp_SvfSetOversampling(VornSvf& svf, int extraSteps);
 void vorndsp_SvfSetCutoff(VornSvf& svf, float cutoff);
 void vorndsp_SvfSetResonance(VornSvf& svf, float resonance);  // 0..1
 
+// What one render glides: f and q, and the gains. Each point on a straight line between two settings is stable too,
+// since neither coefficient passes the larger of its ends, and the bound on f^2 + 2 f q holds at the largest of both.
+struct VornSvfGlide {
+    VornGlide<> frequency, damping, inGain = 1, outGain = 1;
+};
+
+// The record's coefficients, standing still.
+inline VornSvfGlide vorndsp_SvfSteady(const VornSvf& svf, float inGain, float outGain) {
+    return {svf.frequency, svf.damping, inGain, outGain};
+}
+
 // One section, on the record's own memories. May work in place.
-void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out, float inGain,
-                       float outGain, size_t n);
-// Sections in series, all with the coefficients of `svf`.
+void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out,
+                       const VornSvfGlide& glide, size_t n);
+// Sections in series, all with the same coefficients, as `glide` moves them.
 void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSvfMix mix, const float* in, float* out,
-                      float inGain, float outGain, size_t n);
+                      const VornSvfGlide& glide, size_t n);

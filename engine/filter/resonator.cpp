@@ -4,7 +4,9 @@
 #include <numbers>
 #include <utility>
 
+#include "core/ramp.h"
 #include "dsp/denormal.h"
+#include "dsp/glide.h"
 #include "dsp/rails.h"
 #include "filter/tuned_filter.h"
 
@@ -29,28 +31,49 @@ struct vornfflt_resonator : VornTunedFilter<vornfflt_resonator, kParamCount> {
     void Reset() override { y1 = y2 = {}; }
 
     // The angle is a quarter of the usual one: the peak lies two octaves below the cutoff that is shown.
-    void SetCutoff(int, float hertz) { twiceCosine = 2 * std::cos(std::numbers::pi / 2 * (hertz / sampleRate)); }
+    void SetCutoff(int, float hertz) {
+        twiceCosine = 2 * std::cos(std::numbers::pi / 2 * (hertz / sampleRate));
+        UpdatePoles();
+    }
 
     void ParamChanged(int index) override {
         if (index != kDamping && index != kDampFine) return Tuned::ParamChanged(index);
         radius = std::clamp(vorn_TaperPow6Inverse(param(kDamping) + param(kDampFine)), -1.0f, 1.0f);
+        UpdatePoles();
+    }
+
+    void Arrive() { poles[0].jump(); }
+
+    void BeginPass(const VornPass& pass) {
+        glides = {VornGlide<>::of(poles[0].walk(pass)), VornGlide<>::of(poles[1].walk(pass))};
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         constexpr float kRailScale = 16;  // +36 dBFS
-        const float a1 = float(twiceCosine * radius), a2 = -radius * radius, drive = inGain(), level = outGain();
+        auto [a1, a2] = glides;
+        VornGlide<> drive = VornGlide<>::of(InLevel()), level = VornGlide<>::of(OutLevel());
         float last = y1[channel], beforeLast = y2[channel];
         for (size_t i = 0; i < in.size(); ++i) {
-            const float y = vorndsp_Rail(last * a1 + ((in[i] + kDenormalGuard) * drive + beforeLast * a2), kRailScale);
+            const float x = (in[i] + kDenormalGuard) * drive.next();
+            const float y = vorndsp_Rail(last * a1.next() + (x + beforeLast * a2.next()), kRailScale);
             beforeLast = std::exchange(last, y);
-            out[i] = y * level;
+            out[i] = y * level.next();
         }
         y1[channel] = last;
         y2[channel] = beforeLast;
     }
 
+private:
+    // The feedback coefficients glide in a straight line, within the triangle of stable pairs that holds both ends.
+    void UpdatePoles() {
+        poles[0].set(float(twiceCosine * radius), *this);
+        poles[1].set(-radius * radius, *this);
+    }
+
     double twiceCosine = 0;
     float radius = 0;
+    std::array<VornRamp<>, 2> poles;  // a1 and a2
+    std::array<VornGlide<>, 2> glides;
     std::array<float, 2> y1{}, y2{};
 };
 

@@ -7,6 +7,7 @@
 #include "engine/support/engine_rig.h"
 #include "engine/support/routing.h"
 #include "params/audio_block.h"
+#include "params/filters.h"
 #include "params/modulators.h"
 #include "params/system.h"
 #include "params/waves.h"
@@ -44,8 +45,38 @@ struct Case {
     int note = 84;
 };
 
+// A filter in the first slot, with `settings` and the LFO on `row`.
+Case filterCase(const char* name, FourCC type, std::vector<std::pair<int, double>> settings, int row, double depth) {
+    return {name, [=](EngineRig& engine) {
+                ASSERT_GE(engine.setType(kVornSlot_Filter1, type), 0);
+                for (const auto& [index, value] : settings) ASSERT_GE(engine.set({kVornSlot_Filter1}, index, value), 0);
+                ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, row, depth).slot);
+            }};
+}
+
+const std::vector<std::pair<int, double>> kLadder{{xladder::kCutoffS, 0.5}, {xladder::kResonance, 0.5}};
+// A level set so that the tremolo never meets an end of the row.
+const std::vector<std::pair<int, double>> kLadderLevel{
+    {xladder::kCutoffS, 0.5}, {xladder::kResonance, 0.5}, {audioblock::kOutLevel, 0.8}};
+const std::vector<std::pair<int, double>> kSvf{{svf2pole::kCutoffS, 0.5}, {svf2pole::kResonance, 0.5}};
+const std::vector<std::pair<int, double>> kBiquad{{biquadblock::kCutoffS, 0.5}, {biquadblock::kQ, 0.3}};
+const std::vector<std::pair<int, double>> kBiquadLevel{
+    {biquadblock::kCutoffS, 0.5}, {biquadblock::kQ, 0.3}, {audioblock::kInLevel, 0.8}};
+
 // One row for each kind of target. The sound is the default voice's, with the block and its modulation added.
 const Case kCases[] = {
+    filterCase("LFO on a ladder's cutoff", kVornType_Ladder, kLadder, xladder::kCutoffS, 0.05),
+    filterCase("LFO on a ladder's resonance", kVornType_Ladder, kLadder, xladder::kResonance, 0.4),
+    filterCase("tremolo on a ladder's out level", kVornType_Ladder, kLadderLevel, audioblock::kOutLevel, 0.15),
+    filterCase("LFO on a state-variable filter's cutoff", kVornType_Svf, kSvf, svf2pole::kCutoffS, 0.05),
+    filterCase("LFO on a state-variable filter's resonance", kVornType_Svf, kSvf, svf2pole::kResonance, 0.4),
+    filterCase("LFO on a bi-quad's cutoff", kVornType_Biquad, kBiquad, biquadblock::kCutoffS, 0.05),
+    filterCase("LFO on a bi-quad's q", kVornType_Biquad, kBiquad, biquadblock::kQ, 0.15),
+    filterCase("tremolo on a bi-quad's in level", kVornType_Biquad, kBiquadLevel, audioblock::kInLevel, 0.15),
+    filterCase("LFO on a one-pole's cutoff", kVornType_OnePole, {{onepole::kCutoffS, 0.5}}, onepole::kCutoffS, 0.05),
+    filterCase("LFO on a resonator's cutoff", kVornType_Resonator, {{resonator::kCutoffS, 0.6}}, resonator::kCutoffS,
+               0.1),
+    filterCase("LFO on a comb's feedback", kVornType_Comb, {}, combblock::kFeedback, 0.4),
     {"tremolo on a gain's level",
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);

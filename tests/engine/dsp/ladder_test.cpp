@@ -22,8 +22,8 @@ VornLadder makeLadder(int poles, int warp, float cutoff) {
 double plainStep(const VornLadder& ladder, VornLadder::Memory& s, double u) {
     const int n = ladder.poles;
     if (n == 3 || n == 4) u = std::clamp(u, -1.0, 1.0);
-    VornLadder::Memory y{u - ladder.k * s[n]};
-    for (int i = 1; i <= n; ++i) y[i] = ladder.g * (s[i - 1] + y[i - 1]) - ladder.c * s[i];
+    VornLadder::Memory y{u - ladder.coefs.k * s[n]};
+    for (int i = 1; i <= n; ++i) y[i] = ladder.coefs.g * (s[i - 1] + y[i - 1]) - ladder.coefs.c * s[i];
     y[n] = std::clamp(y[n] - std::pow(y[n], 3) / 6, -1.0, 1.0);
     s = y;
     return ladder.highPass ? y[0] - y[n] : y[n];
@@ -59,10 +59,10 @@ TEST(Ladder, WarpsItsCutoffAndStopsAtHalfTheRate) {
         double c;
     } cases[] = {{0, 4, -0.840026}, {1, 4, -0.857645}, {2, 1, -0.963213}, {2, 8, -0.723968}, {3, 9, sinePower}};
     for (const auto& c : cases) {
-        EXPECT_NEAR(makeLadder(c.poles, c.warp, 1000).c, c.c, 2e-6);
-        EXPECT_NEAR(makeLadder(c.poles, c.warp, 30000).c, 1, 1e-6);
+        EXPECT_NEAR(makeLadder(c.poles, c.warp, 1000).coefs.c, c.c, 2e-6);
+        EXPECT_NEAR(makeLadder(c.poles, c.warp, 30000).coefs.c, 1, 1e-6);
     }
-    EXPECT_NEAR(makeLadder(4, 0, 1000).k, 0.3441616, 1e-6);
+    EXPECT_NEAR(makeLadder(4, 0, 1000).coefs.k, 0.3441616, 1e-6);
 }
 
 }  // namespace

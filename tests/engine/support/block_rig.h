@@ -42,12 +42,16 @@ public:
     }
 
     int send(const kivMediaEvent& event) { return running().Event(event); }
-    int noteOn(int note, int velocity = 127) { return send(kivMakeNoteEvent(kEvent_NoteOn, note, velocity)); }
+    // In a voice, as in the engine, the render after it is the first of the voice's note.
+    int noteOn(int note, int velocity = 127) {
+        if (place.scope() == VornScope::Voice) newVoice = kRunNewVoice;
+        return send(kivMakeNoteEvent(kEvent_NoteOn, note, velocity));
+    }
     int noteOff(int note) { return send(kivMakeNoteEvent(kEvent_NoteOff, note, 0)); }
 
     // One sub-block.
     void shred(int count = kVornMaxSubBlock, uint32_t flags = kRunVoice) {
-        running().Shred({ports, count, flags});
+        running().Shred({ports, count, flags | std::exchange(newVoice, 0)});
         engine.transport.advance(count);
     }
 
@@ -100,5 +104,6 @@ private:
     }
 
     FIGOBJ place;
+    uint32_t newVoice = 0;
     std::vector<float> memory = std::vector<float>(kPortCount * kVornMaxSubBlock);
 };
