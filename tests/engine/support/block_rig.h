@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/registry.h"
 #include "engine/support/signal.h"
