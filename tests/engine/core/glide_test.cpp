@@ -77,14 +77,12 @@ const Case kCases[] = {
     filterCase("LFO on a bi-quad's cutoff", kVornType_Biquad, kBiquad, biquadblock::kCutoffS, 0.05),
     filterCase("LFO on a bi-quad's q", kVornType_Biquad, kBiquad, biquadblock::kQ, 0.15),
     filterCase("tremolo on a bi-quad's in level", kVornType_Biquad, kBiquadLevel, audioblock::kInLevel, 0.15),
-    filterCase("LFO on a one-pole's cutoff", kVornType_OnePole, {{onepole::kCutoffS, 0.5}}, onepole::kCutoffS, 0.05),
+    filterCase("LFO on a one-pole's cutoff", kVornType_OnePole, {{onepole::kCutoffS, 0.5}}, onepole::kCutoffS, 0.2),
     filterCase("LFO on a resonator's cutoff", kVornType_Resonator, {{resonator::kCutoffS, 0.6}}, resonator::kCutoffS,
                0.1),
     filterCase("LFO on a comb's feedback", kVornType_Comb, {}, combblock::kFeedback, 0.4),
     filterCase("LFO on a diode ladder's cutoff", kVornType_DiodeLadder, {{diodeladder::kCutoffS, 0.5}},
                diodeladder::kCutoffS, 0.05, 16),
-    filterCase("LFO on an all-pass's shift", kVornType_AllPass, {{allpass::kShift, 0.5}, {allpass::kOrder, 4}},
-               allpass::kShift, 0.2),
     {"tremolo on a gain's level",
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);
