@@ -96,15 +96,19 @@ void render(const VornLadderJob* jobs, size_t n) {
     T c = cTo, g = gTo;
     auto feedback = feedbackTo;
     // Where the glide starts, and how far it goes.
-    T cFrom{}, gFrom{}, cDelta{}, gDelta{};
-    std::array<T, kSlots> feedbackFrom{}, feedbackDelta{};
+    T cDelta{}, gDelta{};
+    std::array<T, kSlots> feedbackDelta{};
     if constexpr (Glides) {
         const auto start = [](const VornLadderJob& job) { return job.from ? *job.from : job.ladder->coefs; };
-        cFrom = coefs([&](const VornLadderJob& job) { return start(job).c; });
-        gFrom = coefs([&](const VornLadderJob& job) { return start(job).g; });
-        feedbackFrom = feedbackOf(cFrom, gFrom, coefs([&](const VornLadderJob& job) { return start(job).k; }));
-        cDelta = cTo - cFrom, gDelta = gTo - gFrom;
-        for (int p = 0; p <= poles; ++p) feedbackDelta[p] = feedbackTo[p] - feedbackFrom[p];
+        const T cFrom = coefs([&](const VornLadderJob& job) { return start(job).c; });
+        const T gFrom = coefs([&](const VornLadderJob& job) { return start(job).g; });
+        const auto feedbackFrom =
+            feedbackOf(cFrom, gFrom, coefs([&](const VornLadderJob& job) { return start(job).k; }));
+        // What a full step adds; each step takes the values of its last sample, so the first is a full one too.
+        const double share = double(kGlideStep) / double(n);
+        cDelta = (cTo - cFrom) * share, gDelta = (gTo - gFrom) * share;
+        for (int p = 0; p <= poles; ++p) feedbackDelta[p] = (feedbackTo[p] - feedbackFrom[p]) * share;
+        c = cFrom, g = gFrom, feedback = feedbackFrom;
     }
 
     std::array<T, kSlots> s{};
@@ -124,10 +128,13 @@ void render(const VornLadderJob* jobs, size_t n) {
     }
     for (size_t start = 0; start < n; start += Glides ? kGlideStep : n) {
         const size_t end = Glides ? std::min(n, start + kGlideStep) : n;
-        if constexpr (Glides) {  // each step takes the values of its last sample
-            const double share = double(end) / double(n);
-            c = cFrom + cDelta * share, g = gFrom + gDelta * share;
-            for (int p = 0; p <= poles; ++p) feedback[p] = feedbackFrom[p] + feedbackDelta[p] * share;
+        if constexpr (Glides) {
+            if (end < n) {
+                c = c + cDelta, g = g + gDelta;
+                for (int p = 0; p <= poles; ++p) feedback[p] = feedback[p] + feedbackDelta[p];
+            } else {  // the last, which may be short, ends exactly where the render is going
+                c = cTo, g = gTo, feedback = feedbackTo;
+            }
         }
         for (size_t i = start; i < end; ++i) {
             T open = gather<T>([&](size_t j) { return double(out[j][i]); }), before = s[0];
