@@ -39,7 +39,10 @@ struct VornSvfStage {
 
     // One sample: `extraSteps` + 1 steps with the input held, frequency coefficient `f` and damping `q`. At full
     // resonance a section gains 60 dB at its cutoff, so its integrators stay within the rails; sections in a row rail
-    // what each hands on instead, which bounds them as well and costs less.
+    // what each hands on instead, which bounds them as well and costs less. A lone section's rails lie further out:
+    // kits drive one to +22 dBFS inside, with noise through a narrow band.
+    static constexpr float kRailScale = 3;
+
     template <bool RailsMemories = true>
     float Process(float x, float f, float q, int extraSteps, VornSvfMix mix) {
         float high;
@@ -48,9 +51,9 @@ struct VornSvfStage {
             high = (x - q * band) - low;
             band += f * high;
         } while (extraSteps-- > 0);
-        if (RailsMemories && std::max(std::abs(low), std::abs(band)) > kVornRailKnee) [[unlikely]] {
-            low = vorndsp_Rail(low);
-            band = vorndsp_Rail(band);
+        if (RailsMemories && std::max(std::abs(low), std::abs(band)) > kRailScale * kVornRailKnee) [[unlikely]] {
+            low = vorndsp_Rail(low, kRailScale);
+            band = vorndsp_Rail(band, kRailScale);
         }
         return mix.low * low + mix.high * high + mix.band * band;
     }

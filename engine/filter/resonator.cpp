@@ -37,7 +37,7 @@ struct vornfflt_resonator : VornTunedFilter<vornfflt_resonator, kParamCount> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        constexpr float kRailScale = 16;  // +36 dBFS
+        constexpr float kRailScale = 12;  // +36 dBFS
         const float a1 = float(twiceCosine * radius), a2 = -radius * radius, drive = inGain(), level = outGain();
         float last = y1[channel], beforeLast = y2[channel];
         for (size_t i = 0; i < in.size(); ++i) {
