@@ -7,10 +7,11 @@
 
 // A circuit cannot swing past its supply. A filter whose loop can run away (a resonance at or past oscillation, a
 // fast sweep, many resonant sections in a row) passes its memories through vorndsp_Rail: up to the knee they are
-// untouched, so that every normal level stays as it was to the bit; past it they bend towards the ceiling along a
-// hyperbolic tangent, with no kink at the knee. A memory that holds its signal times a gain has rails as much wider.
-inline constexpr float kVornRailKnee = 4;     // +12 dBFS
-inline constexpr float kVornRailCeiling = 6;  // +15.6 dBFS
+// untouched, so that every normal level stays as it was to the bit (no factory kit reaches them as it is played); past
+// it they bend towards the ceiling along a hyperbolic tangent, with no kink at the knee. A memory that holds its signal
+// times a gain has rails as much wider.
+inline constexpr float kVornRailKnee = 5.5;   // +14.8 dBFS
+inline constexpr float kVornRailCeiling = 7;  // +16.9 dBFS
 
 // Out of line: a loop that never reaches its rails keeps its registers for itself.
 template <class T>

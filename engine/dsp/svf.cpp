@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "dsp/denormal.h"
 #include "dsp/taper.h"
@@ -54,16 +55,15 @@ void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* i
 
 void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSvfMix mix, const float* in, float* out,
                       const VornSvfGlide& glide, size_t n) {
-    // What a section hands on stays within the rails too, or a high pass would add the rails of every section before.
     const auto run = [=, extraSteps = svf.oversampling](auto& sections) {
-        const bool chained = std::size(sections) > 1;
+        constexpr bool kChained = std::is_same_v<decltype(sections), std::span<VornSvfStage>&>;
         auto [f, q, inGain, outGain] = glide;
         for (size_t i = 0; i < n; ++i) {
             float x = (in[i] + kDenormalGuard) * inGain.next();
             const float fNow = f.next(), qNow = q.next();
             for (VornSvfStage& section : sections) {
-                x = section.Process(x, fNow, qNow, extraSteps, mix);
-                if (chained) x = vorndsp_Rail(x);
+                x = section.Process<!kChained>(x, fNow, qNow, extraSteps, mix);
+                if (kChained) x = vorndsp_Rail(x);
             }
             out[i] = x * outGain.next();
         }

@@ -34,12 +34,17 @@ constexpr VornSvfMix vorndsp_SvfMorph(float morph, VornSvfMix middle) {
 constexpr VornSvfMix vorndsp_SvfMorphLBH(float morph) { return vorndsp_SvfMorph(morph, kSvfBand); }
 constexpr VornSvfMix vorndsp_SvfMorphLNH(float morph) { return vorndsp_SvfMorph(morph, kSvfNotch); }
 
-// The memories of one section on one channel. The integrators stay within the rails: at full resonance a section
-// gains 60 dB at its cutoff, and sixteen in a row would otherwise run far past any float.
+// The memories of one section on one channel.
 struct VornSvfStage {
     float band = 0, low = 0;
 
-    // One sample: `extraSteps` + 1 steps with the input held, frequency coefficient `f` and damping `q`.
+    // One sample: `extraSteps` + 1 steps with the input held, frequency coefficient `f` and damping `q`. At full
+    // resonance a section gains 60 dB at its cutoff, so its integrators stay within the rails; sections in a row rail
+    // what each hands on instead, which bounds them as well and costs less. A lone section's rails lie further out:
+    // kits drive one to +22 dBFS inside, with noise through a narrow band.
+    static constexpr float kRailScale = 3;
+
+    template <bool RailsMemories = true>
     float Process(float x, float f, float q, int extraSteps, VornSvfMix mix) {
         float high;
         do {
@@ -47,9 +52,9 @@ struct VornSvfStage {
             high = (x - q * band) - low;
             band += f * high;
         } while (extraSteps-- > 0);
-        if (std::max(std::abs(low), std::abs(band)) > kVornRailKnee) [[unlikely]] {
-            low = vorndsp_Rail(low);
-            band = vorndsp_Rail(band);
+        if (RailsMemories && std::max(std::abs(low), std::abs(band)) > kRailScale * kVornRailKnee) [[unlikely]] {
+            low = vorndsp_Rail(low, kRailScale);
+            band = vorndsp_Rail(band, kRailScale);
         }
         return mix.low * low + mix.high * high + mix.band * band;
     }

@@ -49,7 +49,7 @@ struct vornfflt_resonator : VornTunedFilter<vornfflt_resonator, kParamCount> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        constexpr float kRailScale = 16;  // +36 dBFS
+        constexpr float kRailScale = 12;  // +36 dBFS
         auto [a1, a2] = glides;
         VornGlide<> drive = VornGlide<>::of(InLevel()), level = VornGlide<>::of(OutLevel());
         float last = y1[channel], beforeLast = y2[channel];

@@ -129,6 +129,16 @@ TEST(Factory, KitsAnswerToTheWheelsVelocityAndInTheShowcaseToEveryControl) {
     });
 }
 
+// Those that were heard past full scale, at the notes where they were loudest.
+TEST(Factory, TheLoudestKeysStayUnderFullScale) {
+    const std::pair<const char*, std::vector<int>> loudest[] = {
+        {"Steam Engine", {108}}, {"Steam Engine", {120}}, {"Steam Engine", {127}}, {"FX Twinsweep", {72, 79, 88}}};
+    for (const auto& [name, notes] : loudest) {
+        const Measures is = measure(record(factory(), kitNamed(name), {.notes = notes, .velocity = 127}));
+        EXPECT_LT(is.peakDb, -1) << name << " at " << notes.front();
+    }
+}
+
 TEST(Factory, BareSawIsAPlainSawAtConcertPitch) {
     const auto samples = record(factory(), kitNamed("Bare Saw"), {.notes = {69}, .hold = 1.5, .tail = 0}).channels[0];
     const auto levelAt = [&](double hertz) {

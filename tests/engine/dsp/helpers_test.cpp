@@ -130,19 +130,20 @@ TEST(CompGain, RisesAtTheAttackRateAndFallsAtTheReleaseRate) {
 }
 
 TEST(Rails, LeaveEveryLevelUpToTheKneeAsItWasAndBendSmoothlyTowardsTheCeiling) {
-    for (const float x : {0.0f, 1e-30f, -0.5f, 3.999f, -4.0f}) EXPECT_EQ(vorndsp_Rail(x), x);
-    EXPECT_EQ(vorndsp_Rail(30.0, 8.0), 30.0);
+    const float knee = kVornRailKnee;
+    for (const float x : {0.0f, 1e-30f, -0.5f, std::nextafter(knee, 0.0f), -knee}) EXPECT_EQ(vorndsp_Rail(x), x);
+    EXPECT_EQ(vorndsp_Rail(7.9 * knee, 8.0), 7.9 * knee);
     EXPECT_TRUE(std::isnan(vorndsp_Rail(NAN)));
 
-    // Past the knee the slope starts at 1 and falls; the ceiling is approached and never reached.
-    const double knee = kVornRailKnee, step = 1e-4;
+    // Past the knee the slope starts at 1 and falls; the ceiling is approached and never passed.
+    const double step = 1e-4;
     EXPECT_NEAR((vorndsp_Rail(knee + step) - knee) / step, 1, 1e-3);
     double last = knee;
-    for (const double x : {4.5, 6.0, 10.0, 20.0}) {
-        const double railed = vorndsp_Rail(x);
+    for (const double excess : {0.5, 1.0, 2.0, 4.0}) {
+        const double railed = vorndsp_Rail(knee + excess);
         EXPECT_GT(railed, last);
-        EXPECT_LE(railed, kVornRailCeiling);
-        EXPECT_EQ(vorndsp_Rail(-x), -railed);
+        EXPECT_LT(railed, kVornRailCeiling);
+        EXPECT_EQ(vorndsp_Rail(-knee - excess), -railed);
         last = railed;
     }
     EXPECT_NEAR(vorndsp_Rail(1e30), kVornRailCeiling, 1e-9);

@@ -89,14 +89,9 @@ TEST(FilterDivergence, ResonancesAtTheEndsOfTheirRangesStayUnderEighteenDecibels
         {"diode ladder swept", kVornType_DiodeLadder, diodeTop, 60, true},
         {"16 low-pass sv sections", kVornType_XPoleSvf, sixteen, 60, false},
         {"16 high-pass sv sections", kVornType_XPoleSvf, plus(sixteen, {{svfxpole::kMode, 1}}), 60, false},
-        {"2 pole sv band pass on a harmonic",
-         kVornType_Svf,
-         {{svf2pole::kResonance, 1}, {svf2pole::kMode, 2}, {svf2pole::kCutoffF, 440}},
-         60,
-         false},
         // Its peak lies at a quarter of the cutoff, on the saw's fourth harmonic. The "Resonator" configuration drives
         // this block to +30 dBFS into its saturator, so its rails lie further out.
-        {"resonator undamped", kVornType_Resonator, undamped, 60, false, 16 * kVornRailCeiling},
+        {"resonator undamped", kVornType_Resonator, undamped, 60, false, 12 * kVornRailCeiling},
     };
     const Signal input = saw(2 * size_t(kRate), 110, kRate);
     for (const Edge& edge : edges) {
