@@ -77,7 +77,11 @@ public:
             for (VornRamp<>& level : levels) level.jump();
             levelsPlaced = true;
         }
-        for (size_t i = 0; i < levels.size(); ++i) levelWalks[i] = levels[i].walk(pass);
+        for (size_t i = 0; i < levels.size(); ++i) {  // most renders' levels stand still, and need no division
+            const bool moves = levels[i].moves() && !(pass.flags & kRunNewVoice);
+            levelWalks[i] = moves ? levels[i].walk(pass) : Walk{levels[i].goal(), 0};
+            if (!moves) levels[i].jump();
+        }
     }
 
 private:

@@ -68,9 +68,10 @@ constexpr int kAnyPoles = 0;
 // for the clipper and then for all the stages in turn. The stages are linear, though: they run here on the input
 // alone (`open`), and the feedback reaches each of them in a single step, scaled by k g^i.
 //
-// A gliding render moves c, g and each k g^i in a straight line, in steps of kGlideStep samples: the reference voice
-// has some 8 ns a sample for everything, and a step a sample would add seven adds to each. Steps of 8 leave their
-// lines far beyond -110 dB, at 1/8 of the rate and further; the products meet their exact values at the ends.
+// A gliding render moves c, g and k in straight lines, in steps of kGlideStep samples, and works out the feedback of
+// each step from them: the reference voice has some 8 ns a sample for everything, and doing so for every sample would
+// add a tenth to the ladder. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, and as low as
+// those of a glide in every sample beside a sub-block's rate (tests/engine/core/glide_test.cpp).
 //
 // T is double for one job or Lanes for four. A ladder gives the same samples either way.
 template <class T, int FixedPoles, bool Glides>
@@ -92,23 +93,17 @@ void render(const VornLadderJob* jobs, size_t n) {
 
     const T cTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.c; });
     const T gTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.g; });
-    const auto feedbackTo = feedbackOf(cTo, gTo, coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; }));
-    T c = cTo, g = gTo;
-    auto feedback = feedbackTo;
-    // Where the glide starts, and how far it goes.
-    T cDelta{}, gDelta{};
-    std::array<T, kSlots> feedbackDelta{};
+    const T kTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; });
+    T c = cTo, g = gTo, k = kTo;
+    auto feedback = feedbackOf(c, g, k);
+    T cStep{}, gStep{}, kStep{};  // what a full step adds
     if constexpr (Glides) {
         const auto start = [](const VornLadderJob& job) { return job.from ? *job.from : job.ladder->coefs; };
-        const T cFrom = coefs([&](const VornLadderJob& job) { return start(job).c; });
-        const T gFrom = coefs([&](const VornLadderJob& job) { return start(job).g; });
-        const auto feedbackFrom =
-            feedbackOf(cFrom, gFrom, coefs([&](const VornLadderJob& job) { return start(job).k; }));
-        // What a full step adds; each step takes the values of its last sample, so the first is a full one too.
+        c = coefs([&](const VornLadderJob& job) { return start(job).c; });
+        g = coefs([&](const VornLadderJob& job) { return start(job).g; });
+        k = coefs([&](const VornLadderJob& job) { return start(job).k; });
         const double share = double(kGlideStep) / double(n);
-        cDelta = (cTo - cFrom) * share, gDelta = (gTo - gFrom) * share;
-        for (int p = 0; p <= poles; ++p) feedbackDelta[p] = (feedbackTo[p] - feedbackFrom[p]) * share;
-        c = cFrom, g = gFrom, feedback = feedbackFrom;
+        cStep = (cTo - c) * share, gStep = (gTo - g) * share, kStep = (kTo - k) * share;
     }
 
     std::array<T, kSlots> s{};
@@ -129,12 +124,13 @@ void render(const VornLadderJob* jobs, size_t n) {
     for (size_t start = 0; start < n; start += Glides ? kGlideStep : n) {
         const size_t end = Glides ? std::min(n, start + kGlideStep) : n;
         if constexpr (Glides) {
-            if (end < n) {
-                c = c + cDelta, g = g + gDelta;
-                for (int p = 0; p <= poles; ++p) feedback[p] = feedback[p] + feedbackDelta[p];
-            } else {  // the last, which may be short, ends exactly where the render is going
-                c = cTo, g = gTo, feedback = feedbackTo;
-            }
+            // Each step takes the values of its last sample; the last step, which may be short, ends exactly where
+            // the render is going.
+            if (end < n)
+                c = c + cStep, g = g + gStep, k = k + kStep;
+            else
+                c = cTo, g = gTo, k = kTo;
+            feedback = feedbackOf(c, g, k);
         }
         for (size_t i = start; i < end; ++i) {
             T open = gather<T>([&](size_t j) { return double(out[j][i]); }), before = s[0];

@@ -49,7 +49,12 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     }
 
     void Arrive() { glide.jump(); }
-    void BeginPass(const VornPass& pass) { from = glide.walk(pass).value; }
+    // As glide.walk(pass).value, without the steps that the kernel works out for itself.
+    void BeginPass(const VornPass& pass) {
+        if (pass.flags & kRunNewVoice) glide.jump();
+        from = glide.now();
+        glide.jump();
+    }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         vorndsp_LadderRender(Job(in.data(), out.data(), channel), in.size());

@@ -52,6 +52,50 @@ TEST(Ladder, AgreesWithThePlainRecursionWhileTheCutoffMoves) {
     }
 }
 
+// Four voices render side by side; a voice whose note has just begun stands at its coefficients while the others glide.
+TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
+    constexpr int kLength = 203;  // a render that does not end on a step
+    const float cutoffs[] = {300, 2000, 5000, 800};
+    std::array<VornLadder, kVornLadderLanes> together, alone, steady;
+    std::array<VornLadderCoefs, kVornLadderLanes> from;
+    std::array<std::vector<float>, kVornLadderLanes> inputs, outputs;
+    std::array<VornLadderJob, kVornLadderLanes> jobs;
+    for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
+        together[lane] = makeLadder(4, kLadderWarpPower, cutoffs[lane]);
+        vorndsp_LadderSetResonance(together[lane], 0.8f);
+        from[lane] = together[lane].coefs;
+        vorndsp_LadderSetCutoff(together[lane], 3 * cutoffs[lane]);
+        alone[lane] = steady[lane] = together[lane];
+        inputs[lane].resize(kLength);
+        for (int i = 0; i < kLength; ++i) inputs[lane][i] = float(std::sin(0.05 * (i + 1) * double(lane + 1)));
+        outputs[lane].resize(kLength);
+        const bool newVoice = lane % 2 == 1;
+        jobs[lane] = {&together[lane],
+                      inputs[lane].data(),
+                      outputs[lane].data(),
+                      {0.5f},
+                      {1},
+                      0,
+                      newVoice ? nullptr : &from[lane]};
+    }
+    vorndsp_LadderRenderTogether(jobs, kLength);
+
+    for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
+        const bool newVoice = lane % 2 == 1;
+        std::vector<float> single(kLength), plain(kLength);
+        vorndsp_LadderRender(
+            {&alone[lane], inputs[lane].data(), single.data(), {0.5f}, {1}, 0, newVoice ? nullptr : &from[lane]},
+            kLength);
+        vorndsp_LadderRender(steady[lane], inputs[lane].data(), plain.data(), 0.5f, 1, kLength);
+        EXPECT_EQ(outputs[lane], single) << "lane " << lane;
+        if (newVoice)
+            EXPECT_EQ(outputs[lane], plain) << "lane " << lane;
+        else
+            EXPECT_NE(outputs[lane], plain) << "lane " << lane;  // it starts from the lower cutoff
+        EXPECT_EQ(together[lane].state, alone[lane].state);
+    }
+}
+
 TEST(Ladder, WarpsItsCutoffAndStopsAtHalfTheRate) {
     const double sinePower = 2 * std::sin(std::pow(2000 / 44100.0, 2 / 3.0) * std::numbers::pi / 2) - 1;
     const struct {
