@@ -30,7 +30,7 @@ zux_app_customparam::zux_app_customparam(zux_app& application, const ZUXAPP_PARA
 
 float zux_app_customparam::normalise(float value) const {
     const float low = minimum, high = maximum;
-    return std::clamp(high > low ? (value - low) / (high - low) : low, 0.0f, 1.0f);
+    return high > low ? std::clamp((value - low) / (high - low), 0.0f, 1.0f) : 0;
 }
 
 void zux_app_customparam::setValue(float value) {
@@ -196,10 +196,15 @@ void zux_app::zuxaRefreshLonerParams() {
     for (zux_app_lonerparam& param : lonerParams) param.refreshOnPatchChange();
 }
 
+// A host may read its parameters as soon as its program or state call returns, and some read the values that they
+// have heard of rather than ask; so it hears of them here, on its own thread, and not after the message loop turns.
 void zux_app::zuxaApplyPatchParams() {
-    const std::scoped_lock lock(patchParamLock);
-    zuxaRefreshCustomParams();
-    zuxaRefreshLonerParams();
+    {
+        const std::scoped_lock lock(patchParamLock);
+        zuxaRefreshCustomParams();
+        zuxaRefreshLonerParams();
+    }
+    for (const HostParam& param : hostParams) param.adapter->reportPatchChange();
 }
 
 const ZUXAPP_PATCHPARAMDEF* zux_app::mpa_GetPatchParamDef(FourCC key) const {
