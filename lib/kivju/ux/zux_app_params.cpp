@@ -53,8 +53,11 @@ void zux_app_customparam::setRealValueNotifyingHost(float value) {
     sendValueChangedMessageToListeners(normalised);
 }
 
+// Off the message thread the host hears of the value at once, and again from the message thread: a wrapper may pass
+// on there what it cannot pass on from another thread.
 void zux_app_customparam::reportPatchChange() {
-    if (hostIsStale.exchange(false)) sendValueChangedMessageToListeners(normalised);
+    const bool settles = juce::MessageManager::existsAndIsCurrentThread();
+    if (settles ? hostIsStale.exchange(false) : hostIsStale.load()) sendValueChangedMessageToListeners(normalised);
 }
 
 void zux_app_customparam::followPatchValue(FourCC key) {

@@ -171,6 +171,60 @@ TEST_P(Hosted, ProgramsAndAutomationArrive) {
     EXPECT_TRUE(soundsAt(plain.player.render(0.5).left, 65.41, kRate));
 }
 
+// The values of the host parameters that a host has heard of, kept as a host that draws or saves them keeps them.
+class HeardValues : private juce::AudioProcessorListener {
+public:
+    explicit HeardValues(juce::AudioProcessor& processor) : plugin(processor), values(readValues(processor)) {
+        plugin.addListener(this);
+    }
+    ~HeardValues() override { plugin.removeListener(this); }
+
+    static std::vector<float> readValues(juce::AudioProcessor& processor) {
+        std::vector<float> read;
+        for (int row = 0; row < kHostParamCount; ++row) read.push_back(processor.getParameters()[row]->getValue());
+        return read;
+    }
+
+    juce::AudioProcessor& plugin;
+    std::vector<float> values;
+
+private:
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override {
+        if (index < kHostParamCount) values[size_t(index)] = value;
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+// After a restore and after a change of program, a host reads the new values at once: those that it asks for and,
+// where the format tells it of them, those that it has heard of.
+TEST_P(Hosted, ANewPatchsValuesAreThereWhenTheHostsCallReturns) {
+    const auto edited = bareSawAfter([](kivapp& app) {
+        app.zuxaAutoParam_SetValue(kHostParam_VectorLX, 0.25f);
+        app.zuxaAutoParam_SetValue(kHostParam_VectorRY, 0.875f);
+        app.zuxaAutoParam_SetValue(kHostParam_OutputLevel, -30);
+    });
+    Loaded settled(instrument), synth(instrument);
+    instrument.setBareState(*settled.plugin, edited);
+    pumpMessages(100);
+    const auto restored = HeardValues::readValues(*settled.plugin);
+    ASSERT_TRUE(synth.player.selectProgram("Three Saws"));
+    pumpMessages(100);
+    const auto threeSaws = HeardValues::readValues(*synth.plugin);
+    ASSERT_NE(restored, threeSaws);
+
+    const HeardValues heard(*synth.plugin);
+    instrument.setBareState(*synth.plugin, edited);
+    EXPECT_EQ(HeardValues::readValues(*synth.plugin), restored);
+    // JUCE's VST3 host asks the plug-in for each value after a restore, and changes a program later on its message
+    // thread; a VST2 host is told of each value, and its program change is answered at once.
+    if (isVst3()) return;
+    EXPECT_EQ(heard.values, restored);
+
+    ASSERT_TRUE(synth.player.selectProgram("Three Saws"));
+    EXPECT_EQ(HeardValues::readValues(*synth.plugin), threeSaws);
+    EXPECT_EQ(heard.values, threeSaws);
+}
+
 TEST_P(Hosted, TheArpeggiatorFollowsTheHostsTempo) {
     const auto state = bareSawAfter([](kivapp& app) {
         app.zuxaLonerParam_SetValue(kLonerParam_SyncMode, kSyncExternal);
