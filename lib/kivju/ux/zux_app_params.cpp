@@ -199,8 +199,8 @@ void zux_app::zuxaRefreshLonerParams() {
     for (zux_app_lonerparam& param : lonerParams) param.refreshOnPatchChange();
 }
 
-// A host may read its parameters as soon as its program or state call returns, and some read the values that they
-// have heard of rather than ask; so it hears of them here, on its own thread, and not after the message loop turns.
+// A host may read its parameters as soon as its program or state call returns, and some keep the values that they
+// have heard of rather than ask; so it hears of them here, on its own thread, before the call returns.
 void zux_app::zuxaApplyPatchParams() {
     {
         const std::scoped_lock lock(patchParamLock);
