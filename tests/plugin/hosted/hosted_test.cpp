@@ -78,7 +78,7 @@ Signal noiseOfEveryScale(size_t length) {
     return noise;
 }
 
-long subnormalsIn(const StereoSignal& sound) {
+std::ptrdiff_t subnormalsIn(const StereoSignal& sound) {
     const auto count = [](const Signal& signal) {
         return std::ranges::count_if(signal, [](float x) { return std::fpclassify(x) == FP_SUBNORMAL; });
     };
