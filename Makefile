@@ -52,7 +52,7 @@ test-format: test-packages
 
 # These click and record in real time. They run after the others, and may try again: a stalled machine loses clicks
 # and buffers.
-LIVE_TESTS = '^test_(program|documents|xio|plugin_in_ardour)$$'
+LIVE_TESTS = '^test_(program|program_starts|documents|xio|plugin_in_ardour)$$'
 
 test-native: all test-packages
 	$(CTEST) build -E $(LIVE_TESTS)

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "kivqir/process_lock.h"
-#include "support/mouse.h"
 #include "library_fixture.h"
+#include "support/mouse.h"
 
 using testing::AnyOf;
 using testing::Eq;
@@ -207,9 +207,9 @@ TEST_F(Recovery, AHeldDatabaseIsFollowedOnceItIsFree) {
         EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 2000) << "the start waited for the database";
         EXPECT_TRUE(waiting.library.isWaitingForDatabase());
         EXPECT_THAT(waiting.names(), IsEmpty());
-        if (playedMeanwhile) waiting.setSound(9);
         pumpMessages(1500);
         EXPECT_TRUE(waiting.library.isWaitingForDatabase());
+        if (playedMeanwhile) waiting.setSound(9);
         outsider.exec("COMMIT");
 
         for (int round = 0; round < 100 && waiting.library.isWaitingForDatabase(); ++round) pumpMessages(50);

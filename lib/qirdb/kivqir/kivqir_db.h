@@ -153,7 +153,7 @@ private:
     bool loadFailed = false;  // the engine plays something other than the current preset
     bool startingUp = false;
     bool busyAtStart = false;        // a statement of the start found the database held by another connection
-    juce::MemoryBlock soundAtStart;  // the engine's kit when the database was found held
+    juce::MemoryBlock soundAtStart;  // the engine's kit at the first round of waiting for the database
     std::vector<PresetData> programs;
     std::unique_ptr<Brellix::Qir::Search> fSearchClient;  // null without a database
     Brellix::Qir::SearchResult searchResult;

@@ -44,7 +44,7 @@ KivResultCode kivqir_db::kivqir_init(kivqir_host& host) {
     noticesEnabled = false;
     if (!kivInitDBConnection(true)) {
         kivLogWriteLine("kivqir - the database is held by another program; the library follows when it lets go");
-        soundAtStart = engineKit();
+        soundAtStart.reset();
         startTimer(kRetryIntervalMilliseconds);
     }
     noticesEnabled = true;
@@ -53,6 +53,8 @@ KivResultCode kivqir_db::kivqir_init(kivqir_host& host) {
 
 void kivqir_db::timerCallback() {
     const Operation operation(*this);
+    // Taken at the first round, once the application has given the engine the parameters of its start.
+    if (soundAtStart.isEmpty()) soundAtStart = engineKit();
     if (!kivInitDBConnection(engineKit() == soundAtStart)) return;
     stopTimer();
     soundAtStart.reset();
