@@ -25,7 +25,7 @@ public:
     // Message thread. Opens the database, sets it up or updates it, and loads the preset that was current last time.
     // It succeeds also without a database: the library then lists nothing. Where another program holds the database,
     // it lists nothing until that lets go, then follows on the message thread as if it had just started; but a sound
-    // that was changed meanwhile stays, in place of the stored preset.
+    // changed after its first second of waiting stays, in place of the stored preset.
     KivResultCode kivqir_init(kivqir_host& host) override;
     // True while the library waits for another program to let go of the database.
     bool isWaitingForDatabase() const { return isTimerRunning(); }
