@@ -69,9 +69,9 @@ constexpr int kAnyPoles = 0;
 // alone (`open`), and the feedback reaches each of them in a single step, scaled by k g^i.
 //
 // A gliding render moves c, g and k in straight lines, in steps of kGlideStep samples, and works out the feedback of
-// each step from them: the reference voice has some 8 ns a sample for everything, and doing so for every sample would
-// add a tenth to the ladder. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, and as low as
-// those of a glide in every sample beside a sub-block's rate (tests/engine/core/glide_test.cpp).
+// each step from them: the reference voice has some 8 ns a sample for everything, and a glide of every sample made it
+// some 5 % dearer. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, more than 90 dB
+// below the fundamental under an LFO (tests/engine/core/glide_test.cpp).
 //
 // T is double for one job or Lanes for four. A ladder gives the same samples either way.
 template <class T, int FixedPoles, bool Glides>
@@ -95,10 +95,12 @@ void render(const VornLadderJob* jobs, size_t n) {
     const T gTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.g; });
     const T kTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; });
     T c = cTo, g = gTo, k = kTo;
-    auto feedback = feedbackOf(c, g, k);
+    std::array<T, kSlots> feedback;
     T cStep{}, gStep{}, kStep{};  // what a full step adds
-    if constexpr (Glides) {
-        const auto start = [](const VornLadderJob& job) { return job.from ? *job.from : job.ladder->coefs; };
+    if constexpr (!Glides) {
+        feedback = feedbackOf(c, g, k);
+    } else {
+        const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
         c = coefs([&](const VornLadderJob& job) { return start(job).c; });
         g = coefs([&](const VornLadderJob& job) { return start(job).g; });
         k = coefs([&](const VornLadderJob& job) { return start(job).k; });

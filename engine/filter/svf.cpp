@@ -59,7 +59,10 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
             case Param::kResonance:
                 vorndsp_SvfSetResonance(svf, this->param(index));
                 return damping.set(svf.damping, *this);
-            case Param::kFreqCalc: svf.ideal = this->intParam(index) > 0; return SetCutoff(0, svf.cutoff);
+            case Param::kFreqCalc:  // a choice, which jumps
+                svf.ideal = this->intParam(index) > 0;
+                SetCutoff(0, svf.cutoff);
+                return frequency.jump();
             case Param::kOversampling: return SetOversampling(this->intParam(index));
             default: VornSvfFilter::Tuned::ParamChanged(index);
         }

@@ -46,6 +46,7 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
             default: Tuned::ParamChanged(index);
         }
         glide.set(ladder.coefs, *this);
+        if (index == kPoles || index == kFreqCalc) glide.jump();  // choices jump
     }
 
     void Arrive() { glide.jump(); }
