@@ -153,7 +153,7 @@ void render(const VornLadderJob* jobs, size_t n) {
     for (size_t j = 0; j < kJobs; ++j) {
         if (const VornGlide<> gain = jobs[j].outGain; gain.moves())
             for (int i = 0; i < int(n); ++i) out[j][i] *= gain.at(i);
-        else
+        else if (gain.value != 1)  // the usual output level is unity, and costs nothing
             for (size_t i = 0; i < n; ++i) out[j][i] *= gain.value;
         for (int p = 0; p <= poles; ++p) memory(j)[p] = laneOf(s[p], j);
     }
