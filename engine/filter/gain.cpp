@@ -58,10 +58,6 @@ struct vornfflt_gain : VornAudioBlock<vornfflt_gain, kParamCount> {
         updateGains();
     }
 
-    void Reset() override {
-        for (VornSmoother& gain : gains) gain.filter.y = {};
-    }
-
     void PortsChanged() override {
         Frame::PortsChanged();
         updateGains();
