@@ -27,6 +27,7 @@ VornAudioSide::VornAudioSide(const VornLayout& layout, const VornHost& hostCallb
       published(size_t(layout.partCount)) {
     host = hostCallbacks;
     partCount = layout.partCount;
+    seedRandom(instanceIndex);
 }
 
 FIG* VornAudioSide::findBlock(FourCC id, int part, const VornVoice* voice) {

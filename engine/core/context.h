@@ -130,6 +130,16 @@ public:
     // Audio side: asks the host for a kEvent_ClockPing.
     virtual void requestClockPing() {}
 
+    // For the instance with that index. The first draws what a fresh process always has, and each further one
+    // sequences of its own, so that two instances of one kit do not move in lockstep.
+    void seedRandom(int instance) {
+        constexpr uint32_t kNoiseStride = 5003;  // odd, so that every instance starts at its own place in the table
+        const auto n = uint32_t(instance);
+        noise.index = kVornNoiseSize - 1 + n * kNoiseStride;
+        randomLevels = VornXorShift{}.branch(n);
+        randomSteps = VornXorShift{}.branch(n);
+    }
+
     VornHost host;
     VornSettings settings;
     VornTransport transport;

@@ -38,7 +38,7 @@ std::vector<FourCC> choicesOf(const VornSlot& slot) {
 
 }  // namespace
 
-VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio)
+VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio, int instanceIndex)
     : layout(layout),
       audio(audio),
       blocks(size_t(layout.size())),
@@ -47,6 +47,7 @@ VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio)
       patchNames(size_t(layout.partCount), {"patch", "patch"}) {
     host = audio.host;
     partCount = layout.partCount;
+    seedRandom(instanceIndex);
 
     Blocks built;
     for (int slot = 0; slot < layout.size(); ++slot) built[slot] = createDefault(slot);

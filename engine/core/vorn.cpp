@@ -14,7 +14,7 @@ constexpr FourCC kLogTag = "VORN"_cc;
 
 struct VornEngInst {
     VornEngInst(VornLayout slots, const VornHost& host, int index)
-        : layout(std::move(slots)), audio(layout, host, index), edit(layout, audio) {}
+        : layout(std::move(slots)), audio(layout, host, index), edit(layout, audio, index) {}
 
     const VornLayout layout;
     VornAudioSide audio;
