@@ -97,7 +97,7 @@ struct VornPartState {
     std::array<float, 128> polyPressure{};
     float volume = 1, modWheel = 0, pitchBend = 0, pan = 0, pressure = 0;
     bool sustain = false;
-    int rememberedNote = 60;  // while a note-on is delivered, still the note before it
+    int rememberedNote = 60;  // the newest voice's; while a note-on is delivered, still the one before it
     VornNoteStats notes;
 };
 
