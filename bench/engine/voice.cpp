@@ -67,29 +67,35 @@ void measureVoice() {
     }
 }
 
-// The median time of one buffer, after `prepare` has run.
+// The median time of one buffer, after `prepare` has run. It may fill `events`, which go with the buffer.
 template <class Prepare>
 double bufferTime(EngineRig& engine, Prepare prepare) {
     std::array<float, 256> left, right;
     const KIVAX_AUDIO_BLOCK block{.frames = 256, .numOutputs = 2, .outputs = {left.data(), right.data()}};
+    std::vector<kivMediaEvent> events;
     std::vector<double> times;
     for (int run = 0; run < 201; ++run) {
-        prepare();
-        times.push_back(bench::medianNanoseconds([&] { VornSyn_Shred(engine.id, block, nullptr); }, 1));
+        events.clear();
+        prepare(events);
+        kivMediaEventList list{int(events.size()), events.data()};
+        times.push_back(bench::medianNanoseconds([&] { VornSyn_Shred(engine.id, block, &list); }, 1));
     }
     std::ranges::sort(times);
     return times[times.size() / 2];
 }
 
 double steadyTime(EngineRig& engine) {
-    return bufferTime(engine, [] {});
+    return bufferTime(engine, [](auto&) {});
 }
 
 // Spread over the same five octaves and more whatever their number, since a high note costs more than a low one.
-void pressKeys(EngineRig& engine, int count) {
+int keyOf(int voice, int count) {
     constexpr int kSpan = 63;  // 64 keys, one for each voice at the most
-    for (int voice = 0; voice < count; ++voice)
-        engine.noteOn(kFirstNote + (count == 1 ? kSpan / 2 : voice * kSpan / (count - 1)));
+    return kFirstNote + (count == 1 ? kSpan / 2 : voice * kSpan / (count - 1));
+}
+
+void pressKeys(EngineRig& engine, int count) {
+    for (int voice = 0; voice < count; ++voice) engine.noteOn(keyOf(voice, count));
 }
 
 // How the cost of the reference voice grows with the voices, at their start, and while they die away.
@@ -104,12 +110,24 @@ void measureScaling() {
                     (steadyTime(engine) - idle) / (256 * voices));
     }
 
-    const double chord = bufferTime(engine, [&] {
+    const double chord = bufferTime(engine, [&](auto&) {
         engine.post(kivMakeNoteKillEvent());
         engine.render(1);
         pressKeys(engine, kVoices);
     });
     std::printf("chord %.2f times a steady buffer\n", chord / steadyTime(engine));
+
+    // The same keys struck one after another across the buffer, each at its own sample.
+    const double scattered = bufferTime(engine, [&](std::vector<kivMediaEvent>& events) {
+        engine.post(kivMakeNoteKillEvent());
+        engine.render(1);
+        for (int voice = 0; voice < kVoices; ++voice) {
+            kivMediaEvent note = kivMakeNoteEvent(kEvent_NoteOn, keyOf(voice, kVoices), 100);
+            note.sampleOffset = voice * 256 / kVoices;
+            events.push_back(note);
+        }
+    });
+    std::printf("scattered %.2f times a steady buffer\n", scattered / steadyTime(engine));
 
     engine.setType(kVornSlot_KitEffect1, kVornType_Reverb);
     engine.sendVoicesToEffect1();

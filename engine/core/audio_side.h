@@ -112,7 +112,7 @@ private:
     // The part of a render call that has been done, and the events that are still to come.
     struct Progress {
         std::span<kivMediaEvent> events;
-        int engineFrames = 0;
+        int64_t engineFrames = 0;
     };
 
     bool tryClaim() { return !claimed.exchange(true, std::memory_order_acquire); }
@@ -134,7 +134,8 @@ private:
 
     void render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEvent> events);
     void renderInPlace(std::span<float> left, std::span<float> right, Progress& progress);
-    void applyDue(Progress& progress, double deviceFrame);
+    int beginSubBlock(Progress& progress, int most);
+    void applyRest(Progress& progress);
     void publish();
 
     const VornLayout& layout;

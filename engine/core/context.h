@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <span>
 
 #include "core/transport.h"
@@ -80,6 +81,8 @@ struct VornVoice {
     int index = 0;
     float pitchBend = 0;             // -1..1
     int32_t stage = kStageFinished;  // the amp writes it
+    int delay = 0;                   // the samples of the present sub-block that pass before a new voice begins
+    bool isNew = false;              // until the first render of its note
     int32_t highestSourceStage = kStageStarted;
     int activeSources = 0;
 };
@@ -149,6 +152,9 @@ public:
     int partCount = 1;
     VornNoteStats notes;  // over all parts
     int soundingVoices = 0;
+    // Audio side: the samples after the present sub-block in which the generator will start or end no note. The
+    // next sub-block ends there, so that it does so at its sample.
+    int trakQuietFor = std::numeric_limits<int>::max();
     VornCvTable cvTable;
     VornFeedbackLine* feedback = nullptr;  // audio side
 

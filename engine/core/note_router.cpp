@@ -46,7 +46,8 @@ VornNoteRouter::VornNoteRouter(const VornLayout& layout, VornContext& context, V
     for (Part& part : parts) part.notes.resize(size_t(layout.maxVoices));
 }
 
-void VornNoteRouter::handle(const kivMediaEvent& event) {
+void VornNoteRouter::handle(const kivMediaEvent& event, int delay) {
+    startDelay = delay;
     if (event.code == kEvent_NoteOffAll || event.code == kEvent_NoteKill) return allOff(event.code);
     if (event.channel < 0 || event.channel >= layout.partCount) return;
     if (event.code == kEvent_Midi) return midi(event);
@@ -58,6 +59,32 @@ void VornNoteRouter::handle(const kivMediaEvent& event) {
     checked.valueA = event.valueA > 0 ? std::min(event.valueA, fullest) : 0;
     if (event.code == kEvent_NoteOn) noteOn(checked);
     if (event.code == kEvent_NoteOff) noteOff(checked);
+    startDelay = 0;
+}
+
+// Follows noteOn, pressKey and startVoice, and says no wherever they would touch more than a free voice.
+bool VornNoteRouter::takesFreeVoice(const kivMediaEvent& event) const {
+    if (event.code != kEvent_NoteOn || event.channel < 0 || event.channel >= layout.partCount || event.dataA < 0 ||
+        event.dataA > kMidiMax || event.valueA <= 0)
+        return false;
+    const int part = event.channel;
+    if (event.sourceTag != kSource_Generator) {
+        if (offered.find(event) || offered.full()) return false;
+        const FIG& generator = tree.running(kVornSlot_Generator, 0);
+        const bool mayKeep = generator.figID() != kVornType_GenNone && !generator.bypassed &&
+                             switchedOn(generator.ParamValue(gencommon::kEnabled)) &&
+                             part == context.settings.kitMidiChannel;
+        if (mayKeep) return false;
+    }
+    if (parts[size_t(part)].keys.full() || isMono(part)) return false;
+
+    int sounding = 0;
+    for (const VornVoice& voice : tree.voices(part)) {
+        if (!voice.isActive()) continue;
+        ++sounding;
+        if (voice.stage <= kStageReleased && note(part, voice).noteOn.dataA == event.dataA) return false;
+    }
+    return sounding < voiceLimit(part);
 }
 
 void VornNoteRouter::midi(const kivMediaEvent& event) {
@@ -216,11 +243,15 @@ VornVoice* VornNoteRouter::monoVoice(int part) {
     return isMono(part) && voice.isActive() && note(part, voice).keyIsDown() ? &voice : nullptr;
 }
 
+int VornNoteRouter::voiceLimit(int part) const {
+    using namespace patchblock;
+    return isMono(part) ? 1 : std::min({patchParam(part, kVoices), context.settings.voiceLimit, layout.maxVoices});
+}
+
 VornVoice& VornNoteRouter::takeVoice(int part) {
     using namespace patchblock;
     const auto voices = tree.voices(part);
-    const int limit =
-        isMono(part) ? 1 : std::min({patchParam(part, kVoices), context.settings.voiceLimit, layout.maxVoices});
+    const int limit = voiceLimit(part);
     const int order = patchParam(part, kStealOrder);
 
     // Lowest first: a voice that sounds, then one that is released, then by age.
@@ -256,6 +287,8 @@ void VornNoteRouter::startVoice(const VornKeyList::Key& key) {
             tree.running(kVornSlot_Amp, part, &other).Event(as(kEvent_NoteOverlap, event));
     }
     voice.stage = kStageStarted;
+    voice.delay = startDelay;
+    voice.isNew = true;
     tree.clearFilters(part, voice);
     assign(voice, key, event);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/run_tree.h"
+#include "params/generators.h"
 
 // The keys that are down, oldest first.
 class VornKeyList {
@@ -33,8 +34,13 @@ class VornNoteRouter {
 public:
     VornNoteRouter(const VornLayout& layout, VornContext& context, VornRunTree& tree);
 
-    // Notes, raw MIDI, "all notes off" and the note kill. What is out of range is dropped.
-    void handle(const kivMediaEvent& event);
+    // Notes, raw MIDI, "all notes off" and the note kill. What is out of range is dropped. A voice that the event
+    // starts begins `delay` samples into the coming sub-block.
+    void handle(const kivMediaEvent& event, int delay = 0);
+
+    // Whether the note-on would only start a free voice, and so touch nothing that sounds: no other voice, no key
+    // that is down, no generator.
+    bool takesFreeVoice(const kivMediaEvent& event) const;
 
     // Around the exchange of the generator: the old one's notes end, and the new one learns the keys that are down.
     void releaseGenerated();
@@ -82,6 +88,7 @@ private:
     void notifyKeyOff(kivMediaEvent event);
     void updateStats();
 
+    int voiceLimit(int part) const;
     int patchParam(int part, int index) const { return toInt(tree.running(kVornSlot_Patch, part).ParamValue(index)); }
     bool isMono(int part) const { return patchParam(part, patchblock::kVoiceMode) == patchblock::kMono; }
     VornVoice* monoVoice(int part);
@@ -90,6 +97,9 @@ private:
     void startVoice(const VornKeyList::Key& key);
     void assign(VornVoice& voice, const VornKeyList::Key& key, const kivMediaEvent& event);
     VoiceNote& note(int part, const VornVoice& voice) { return parts[size_t(part)].notes[size_t(voice.index)]; }
+    const VoiceNote& note(int part, const VornVoice& voice) const {
+        return parts[size_t(part)].notes[size_t(voice.index)];
+    }
 
     const VornLayout& layout;
     VornContext& context;
@@ -98,4 +108,5 @@ private:
     VornKeyList offered;  // the player's keys, whether or not the generator kept them
     uint32_t lastKeyId = 0;
     uint64_t lastAge = 0;
+    int startDelay = 0;  // of the event at hand
 };

@@ -43,6 +43,47 @@ Sample* mapped(Sample* const* buffers, int bufferCount, const int32_t* map, uint
     return exists ? buffers[map[channel]] : nullptr;
 }
 
+bool isNote(const kivMediaEvent& event) { return event.code == kEvent_NoteOn || event.code == kEvent_NoteOff; }
+
+struct NoteKey {
+    static NoteKey of(const kivMediaEvent& event) { return {event.channel, event.dataA, event.sourceTag}; }
+    bool operator==(const NoteKey&) const = default;
+
+    int32_t part, note, source;
+};
+
+// The keys struck in one sub-block, and where; beyond them a note that ends where it starts may go unheard.
+class StruckKeys {
+public:
+    bool holds(const NoteKey& key, int64_t frame) const {
+        return std::find(keys.begin(), keys.begin() + count, std::pair(key, frame)) != keys.begin() + count;
+    }
+    void add(const NoteKey& key, int64_t frame) {
+        if (count < keys.size()) keys[count++] = {key, frame};
+    }
+
+private:
+    std::array<std::pair<NoteKey, int64_t>, 32> keys;
+    size_t count = 0;
+};
+
+// Keys whose events wait for the next sub-block.
+class WaitingKeys {
+public:
+    bool holds(const NoteKey& key) const {
+        return std::find(keys.begin(), keys.begin() + count, key) != keys.begin() + count;
+    }
+    bool add(const NoteKey& key) {
+        if (count == keys.size()) return false;
+        keys[count++] = key;
+        return true;
+    }
+
+private:
+    std::array<NoteKey, 32> keys;
+    size_t count = 0;
+};
+
 void silence(const KIVAX_AUDIO_BLOCK& block) {
     for (int channel = 0; channel < std::min(block.numOutputs, 2); ++channel)
         if (block.outputs[channel]) std::fill_n(block.outputs[channel], block.frames, 0.0f);
@@ -107,18 +148,18 @@ void VornAudioSide::render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEve
                 std::ranges::copy(samples, out + done);
         }
     }
-    applyDue(progress, std::numeric_limits<double>::infinity());
+    applyRest(progress);
 }
 
 void VornAudioSide::renderInPlace(std::span<float> left, std::span<float> right, Progress& progress) {
     for (size_t done = 0; done < left.size();) {
-        const size_t count = std::min(size_t(settings.subBlockSize), left.size() - done);
-        progress.engineFrames += int(count);
-        applyDue(progress, progress.engineFrames / converter.ratio());
+        const int most = std::min({settings.subBlockSize, int(left.size() - done), std::max(trakQuietFor, 1)});
+        const int count = beginSubBlock(progress, most);
 
         std::copy_n(&left[done], count, tree.port(kPortInput));
         std::copy_n(&right[done], count, tree.port(kPortInput + 1));
-        if (!tree.render(int(count))) {
+        trakQuietFor = std::numeric_limits<int>::max();
+        if (!tree.render(count)) {
             recover();
             for (const int port : {kPortOutput + 0, kPortOutput + 1}) std::fill_n(tree.port(port), count, 0.0f);
         }
@@ -126,50 +167,77 @@ void VornAudioSide::renderInPlace(std::span<float> left, std::span<float> right,
         std::copy_n(tree.port(kPortOutput + 1), count, &right[done]);
 
         router.settleFinishedVoices();
-        transport.advance(int(count));
-        done += count;
+        transport.advance(count);
+        progress.engineFrames += count;
+        done += size_t(count);
     }
 }
 
-// The list is not sorted: a host's transport event has offset 0 and stands last.
+// Time is exact to the sample, in two ways. An event that acts on what already sounds ends the sub-block before it,
+// so that the next one begins with it. A note that takes a free voice lets the sub-block run on: its voice begins
+// part-way into it. A run of notes struck across a buffer therefore costs no more sub-blocks than a chord.
 //
-// A note that would start and end before the same sub-block would never be heard, since its voice would be released
-// before it rendered a sample. Its end, and every later event of that key, waits for the next sub-block. The last call
-// of a buffer (an infinite frame) applies everything.
-void VornAudioSide::applyDue(Progress& progress, double deviceFrame) {
-    struct Key {
-        int32_t part, note, source;
-        bool operator==(const Key&) const = default;
+// The list is not sorted: a host's transport event has offset 0 and stands last. Events due at the same sample act
+// in list order.
+//
+// A note that starts and ends at the same sample would never be heard. Its end, and every later event of that key,
+// waits for the next sub-block.
+int VornAudioSide::beginSubBlock(Progress& progress, int most) {
+    const double ratio = converter.ratio();
+    const auto frameOf = [ratio](const kivMediaEvent& event) {
+        return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * ratio));
     };
-    const auto keyOf = [](const kivMediaEvent& event) { return Key{event.channel, event.dataA, event.sourceTag}; };
-    const auto isNote = [](const kivMediaEvent& event) {
-        return event.code == kEvent_NoteOn || event.code == kEvent_NoteOff;
-    };
-    constexpr size_t kTracked = 32;  // keys struck in one sub-block; beyond them a short note may go unheard
-    std::array<Key, kTracked> struck, waiting;
-    size_t struckCount = 0, waitingCount = 0;
-    const auto holds = [](const auto& keys, size_t count, const Key& key) {
-        return std::find(keys.begin(), keys.begin() + count, key) != keys.begin() + count;
-    };
-    const bool last = std::isinf(deviceFrame);
+    const int64_t start = progress.engineFrames;
+    StruckKeys struck;
+    WaitingKeys waiting;
 
+    // What is due now, in list order.
     for (kivMediaEvent& event : progress.events) {
-        if (event.code == kEvent_Empty || uint32_t(event.sampleOffset) >= deviceFrame) continue;
-        if (!last && isNote(event)) {
-            const Key key = keyOf(event);
-            const bool endsTooSoon = event.code == kEvent_NoteOff && holds(struck, struckCount, key);
-            if (holds(waiting, waitingCount, key)) continue;
-            if (endsTooSoon && waitingCount < kTracked) {
-                waiting[waitingCount++] = key;
-                continue;
-            }
-            if (event.code == kEvent_NoteOn && struckCount < kTracked) struck[struckCount++] = key;
+        if (event.code == kEvent_Empty || frameOf(event) > start) continue;
+        if (isNote(event)) {
+            const NoteKey key = NoteKey::of(event);
+            if (waiting.holds(key)) continue;
+            if (event.code == kEvent_NoteOff && struck.holds(key, start) && waiting.add(key)) continue;
+            if (event.code == kEvent_NoteOn) struck.add(key, start);
         }
         apply(event);
         event.code = kEvent_Empty;
     }
+
+    // What falls inside the sub-block, in the order of time.
+    int64_t end = start + most;
+    for (;;) {
+        kivMediaEvent* next = nullptr;
+        for (kivMediaEvent& event : progress.events) {
+            if (event.code == kEvent_Empty || (isNote(event) && waiting.holds(NoteKey::of(event)))) continue;
+            if (const int64_t frame = frameOf(event); frame < end && (!next || frame < frameOf(*next))) next = &event;
+        }
+        if (!next) break;
+        const NoteKey key = NoteKey::of(*next);
+        const int64_t frame = frameOf(*next);
+        if (next->code == kEvent_NoteOff && struck.holds(key, frame) && waiting.add(key)) continue;
+        if (next->code != kEvent_NoteOn || !router.takesFreeVoice(*next)) {
+            end = frame;
+            break;
+        }
+        struck.add(key, frame);
+        router.handle(*next, int(frame - start));
+        next->code = kEvent_Empty;
+    }
+
     while (!progress.events.empty() && progress.events.front().code == kEvent_Empty)
         progress.events = progress.events.subspan(1);
+    return int(end - start);
+}
+
+// After the last sub-block of a call: events beyond its end act at once.
+void VornAudioSide::applyRest(Progress& progress) {
+    for (kivMediaEvent& event : progress.events) {
+        if (event.code == kEvent_Empty) continue;
+        apply(event);
+        event.code = kEvent_Empty;
+    }
+    progress.events = {};
 }
 
 // ---- What the render tells the other threads

@@ -103,11 +103,22 @@ void VornRunTree::renderPatch(int part, int count) {
     renderScope(VornScope::Patch, part, count, [&] {
         std::array<VornVoice*, kLanes> group;
         size_t size = 0;
+        bool someBeginLate = false;
         for (VornVoice& voice : voices(part)) {
-            if (voice.isActive()) group[size++] = &voice;
+            if (!voice.isActive()) continue;
+            someBeginLate |= voice.delay > 0;
+            if (voice.delay == 0) group[size++] = &voice;
             if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
+        // One that begins where the sub-block ends waits for the next.
+        if (someBeginLate) {
+            for (VornVoice& voice : voices(part)) {
+                if (!voice.isActive() || voice.delay == 0) continue;
+                if (voice.delay < count) renderVoices(part, std::array{&voice}, count, voice.delay);
+                voice.delay = std::max(0, voice.delay - count);
+            }
+        }
         mixFades(parts[size_t(part)], count);
     });
 }
@@ -121,18 +132,31 @@ void VornRunTree::prepareLanes(size_t lanes, int count) {
     std::fill(laneSamples.data(), next, 0.0f);
 }
 
-void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int count) {
+// A voice that begins late renders the rest of the sub-block, into the shared ports from its first sample on.
+void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int count, int delay) {
+    count -= delay;
     prepareLanes(group.size(), count);
-    for (VornVoice* voice : group) {
+    if (delay > 0) {
+        for (size_t lane = 0; lane < group.size(); ++lane) {
+            lateTables[lane] = lanePorts[lane];
+            for (size_t port = 0; port < kPortCount; ++port)
+                if (port < kPortOsc1 || port >= kPortOsc1 + kLanePorts) lateTables[lane][port] += delay;
+        }
+    }
+    const std::array<VornBufTable, kLanes>& tables = delay > 0 ? lateTables : lanePorts;
+    std::array<uint32_t, kLanes> flags{};
+    for (size_t lane = 0; lane < group.size(); ++lane) {
+        VornVoice* const voice = group[lane];
         voice->pitchBend = context.parts[size_t(part)].pitchBend;
         voice->highestSourceStage = kStageStarted;
         voice->activeSources = 0;
+        flags[lane] = kRunVoice | (std::exchange(voice->isNew, false) ? uint32_t(kRunNewVoice) : 0u);
     }
 
-    const std::array<VornPass, kLanes> passes{{{lanePorts[0], count, kRunVoice},
-                                               {lanePorts[1], count, kRunVoice},
-                                               {lanePorts[2], count, kRunVoice},
-                                               {lanePorts[3], count, kRunVoice}}};
+    const std::array<VornPass, kLanes> passes{{{tables[0], count, flags[0]},
+                                               {tables[1], count, flags[1]},
+                                               {tables[2], count, flags[2]},
+                                               {tables[3], count, flags[3]}}};
     std::array<VornVoicePass, kLanes> blocks{}, mixers{};
     const auto [first, end] = layout.range(VornScope::Voice, part);
     for (int slot = first; slot < end; ++slot) {
@@ -143,13 +167,13 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
         if (leader.slotID == kVornSlot_OscMixer) mixers = blocks;
         if (const uint32_t extra = mixerPassBefore(leader.slotID)) {
             for (size_t lane = 0; lane < group.size(); ++lane)
-                mixers[lane].block->Shred({lanePorts[lane], count, kRunVoice | extra});
+                mixers[lane].block->Shred({tables[lane], count, flags[lane] | extra});
         }
         if (!isSkipped(leader)) leader.ShredTogether({blocks.data(), group.size()});
     }
 
     if (layout.engineType != kVornEngine_Sarel) return;
-    for (const VornBufTable& table : std::span(lanePorts).first(group.size()))
+    for (const VornBufTable& table : std::span(tables).first(group.size()))
         for (size_t osc = 0; osc < 3; ++osc)
             vorndsp_BufAdd(table[kPortOsc1 + osc], table[kPortSarelOsc + osc], size_t(count));
 }

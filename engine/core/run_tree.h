@@ -80,7 +80,7 @@ private:
     template <class RenderInner>
     void renderScope(VornScope scope, int part, int count, RenderInner&& renderInner);
     void renderPatch(int part, int count);
-    void renderVoices(int part, std::span<VornVoice* const> group, int count);
+    void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void prepareLanes(size_t lanes, int count);
     void mixFades(Part& part, int count);
     bool areFinite(int firstPort, int portCount, int count) const;
@@ -100,4 +100,5 @@ private:
     alignas(64) std::array<float, kLanes * kLanePorts * sizeof(Buffer) / sizeof(float)> laneSamples{};
     VornBufTable ports;
     std::array<VornBufTable, kLanes> lanePorts;
+    std::array<VornBufTable, kLanes> lateTables;  // for voices that begin part-way into a sub-block
 };

@@ -1,6 +1,7 @@
-// Gain: input gain, a clip stage and output gain with pan. The gains glide, one step for each sub-block.
+// Gain: input gain, a clip stage and output gain with pan. The gains glide across each render.
 #include "params/gain.h"
 
+#include "core/ramp.h"
 #include "dsp/one_pole.h"
 #include "filter/processor.h"
 
@@ -48,16 +49,6 @@ struct vornfflt_gain : VornAudioBlock<vornfflt_gain, kParamCount> {
     }, kHighestBoost);
     // clang-format on
 
-    void Init() override {
-        RateChanged();
-        FIG::Init();
-    }
-
-    void RateChanged() override {
-        for (VornSmoother& gain : gains) vorndsp_SmootherInit(gain, sampleRate);
-        updateGains();
-    }
-
     void PortsChanged() override {
         Frame::PortsChanged();
         updateGains();
@@ -84,8 +75,8 @@ struct vornfflt_gain : VornAudioBlock<vornfflt_gain, kParamCount> {
         return result;
     }
 
-    void BeginPass(const VornPass&) {
-        for (VornSmoother& gain : gains) gain.Step();
+    void BeginPass(const VornPass& pass) {
+        for (size_t i = 0; i < gains.size(); ++i) walks[i] = gains[i].walk(pass);
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) const {
@@ -103,24 +94,21 @@ private:
 
     template <auto Clip>
     void shred(int channel, std::span<const float> in, std::span<float> out) const {
-        const float before = gains[kIn].Current(), after = gains[size_t(kLeft + channel)].Current(), level = clipLevel;
-        for (size_t i = 0; i < in.size(); ++i) out[i] = Clip((in[i] + kDenormalGuard) * before, level) * after;
+        auto before = walks[kIn], after = walks[size_t(kLeft + channel)];
+        const float level = clipLevel;
+        for (size_t i = 0; i < in.size(); ++i) out[i] = Clip(in[i] * before.next(), level) * after.next();
     }
 
-    // Only a running copy glides, so new copies start at their targets.
     void updateGains() {
         const float pan = portAssign.outputCount > 1 ? param(kOutPan) : 0;
         const auto [left, right] = vorndsp_BalanceGains(param(kOutLevel) * param(kOutBoost), pan);
-        gains[kIn].value = inGain();
-        gains[kLeft].value = left;
-        gains[kRight].value = right;
-        for (VornSmoother& gain : gains) {
-            if (!isRunning()) gain.Jump();
-            gain.Step();
-        }
+        gains[kIn].set(inGain(), *this);
+        gains[kLeft].set(left, *this);
+        gains[kRight].set(right, *this);
     }
 
-    std::array<VornSmoother, 3> gains;
+    std::array<VornRamp<>, 3> gains;
+    std::array<VornRamp<>::Walk, 3> walks{};
     float clipLevel = 1;
 };
 

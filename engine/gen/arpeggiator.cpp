@@ -50,6 +50,8 @@ private:
         octave = backwards ? highOctave() : lowOctave();
     }
 
+    bool mayPlay() const override { return count > 0; }
+
     void playTick() override {
         if (count == 0 || !ticks(kBeatX)) return;
         const int note = nextNote();

@@ -16,15 +16,20 @@ public:
         from = until = to - kOwnLag;
     }
 
-    void stand() { from = until; }
+    void stand() {
+        from = until;
+        runs = false;
+    }
 
     void runFree(double length) {
+        runs = true;
         position += length;
         from = std::exchange(until, position - kOwnLag);
         start = position - length;
     }
 
     void follow(double master, double length) {
+        runs = true;
         const bool jumped = std::abs(master - position) > kJump;
         from = jumped ? master - kHostLag : until;
         start = master;
@@ -38,6 +43,11 @@ public:
         return next < until ? std::optional(next - start) : std::nullopt;
     }
 
+    // The first multiple of `period` that the next sub-block may hold, and where that sub-block begins.
+    double nextTick(double period) const { return std::ceil(until / period) * period; }
+    double now() const { return position; }
+    bool isRunning() const { return runs; }
+
     // The number of the period in which the sub-block ends.
     double count(double period) const { return std::max(0.0, std::floor(until / period)); }
 
@@ -49,4 +59,5 @@ private:
 
     double start = 0, position = 0;
     double from = -kOwnLag, until = -kOwnLag;
+    bool runs = false;
 };

@@ -156,12 +156,13 @@ void VornGenerator::advanceClock(int samples) {
 
 // ---- Notes
 
+// The render ends each sub-block where this one says that a note starts or ends, so that both fall on the first
+// sample of the next. A note's end is due once it lies within that sample.
 void VornGenerator::Shred(const VornPass& pass) {
     advanceClock(pass.count);
 
-    // A note ends in the sub-block that holds its end, so one that lasts until the next tick never overlaps that.
     for (SoundingNote& note : notes()) {
-        if (!note.active || (note.offTime > now + pass.count && !releasesAll && isEnabled())) continue;
+        if (!note.active || (note.offTime - now >= 1 && !releasesAll && isEnabled())) continue;
         note.active = false;
         post(note.noteOff);
     }
@@ -170,6 +171,27 @@ void VornGenerator::Shred(const VornPass& pass) {
     restarts = startsAtRandom = releasesAll = false;
     now += pass.count;
     if (queued > 0) engine->settings.deferTrakEvents ? engine->requestClockPing() : deliver();
+    engine->trakQuietFor = std::min(engine->trakQuietFor, quietFor());
+}
+
+// In samples from the end of this sub-block. What falls within the first sample of the next is played there anyway.
+int VornGenerator::quietFor() const {
+    double quiet = std::numeric_limits<int>::max();
+    const auto await = [&](double samples) {
+        if (samples >= 1) quiet = std::min(quiet, std::floor(samples));
+    };
+    for (const SoundingNote& note : sounding)
+        if (note.active) await(note.offTime - now);
+
+    if (isEnabled() && mayPlay() && clock.isRunning()) {
+        const double samplesPer64th = meter().samplesPer64th(sampleRate);
+        for (const Unit unit : {kBeatX, kBeat, kBar}) {
+            const double period = lengthOf(unit), next = clock.nextTick(period);
+            await((next - clock.now()) * samplesPer64th);
+            await((next + period - clock.now()) * samplesPer64th);
+        }
+    }
+    return int(quiet);
 }
 
 void VornGenerator::play(Unit unit, int number, float keyVelocity, float velocityFactor, float division) {

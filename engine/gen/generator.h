@@ -77,6 +77,7 @@ protected:
     virtual void keyUp(int /*note*/) {}
     virtual void restartPattern() {}
     virtual void playTick() {}                                         // in each sub-block in which a note may start
+    virtual bool mayPlay() const { return false; }                     // whether playTick may start a note
     virtual bool takesAnyValue(int /*index*/) const { return false; }  // a row that is limited where it is used
     virtual float stored(int index) const = 0;
 
@@ -114,6 +115,7 @@ private:
     double counter(Unit unit) const;
     std::span<SoundingNote> notes() { return std::span(sounding).first(size_t(polyphony)); }
     void advanceClock(int samples);
+    int quietFor() const;
     void post(const kivMediaEvent& event);
     void deliver();
 

@@ -33,6 +33,7 @@ protected:
     using VornGenerator::VornGenerator;
 
     bool isDriven() const { return driver.has_value(); }
+    bool mayPlay() const final { return isDriven(); }
 
     // Plays the driving note, moved and scaled by the three parameters from `first` on: note, velocity and duration.
     void playDriven(Unit unit, int first) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <set>
 
@@ -38,10 +39,12 @@ struct Player : VornContext {
     int press(int note) { return generator->Event({.code = kEvent_OfferNoteOn, .dataA = note, .valueA = 0.5f}); }
     void lift(int note) { generator->Event({.code = kEvent_OfferNoteOff, .dataA = note}); }
 
+    // As the render steps: a sub-block ends where the generator says that its next note starts or ends.
     void step() {
-        generator->Shred({{}, kSubBlock, kRunShared});
-        transport.advance(kSubBlock);
-        now += kSubBlock;
+        const int count = std::min(kSubBlock, std::max(std::exchange(trakQuietFor, INT_MAX), 1));
+        generator->Shred({{}, count, kRunShared});
+        transport.advance(count);
+        now += count;
     }
 
     std::vector<int> next(size_t count) {
@@ -257,8 +260,8 @@ TEST(GeneratorClock, DoesNotDriftInTenMinutes) {
         }
         ASSERT_NEAR(double(arp.notes.size()), 600 * kBpm / 60 * 2, 1) << source;
         for (size_t i = 0; i + 1 < arp.notes.size(); ++i) {
-            ASSERT_NEAR(arp.notes[i].on, double(i) * kSamplesPerQuarter / 2, kSubBlock) << source << " " << i;
-            ASSERT_NEAR(arp.notes[i].off - arp.notes[i].on, kSamplesPerQuarter / 4, kSubBlock + 20);
+            ASSERT_NEAR(arp.notes[i].on, double(i) * kSamplesPerQuarter / 2, 1) << source << " " << i;
+            ASSERT_NEAR(arp.notes[i].off - arp.notes[i].on, kSamplesPerQuarter / 4, 2);
         }
     }
 }
@@ -277,7 +280,7 @@ TEST(GeneratorClock, FollowsAHostsLoopWithOneNoteForEachBeat) {
     }
     ASSERT_EQ(arp.notes.size(), 120);
     for (size_t i = 1; i < arp.notes.size(); ++i) {
-        ASSERT_NEAR(arp.notes[i].on, double(i) * kRate / 2, kSubBlock);
+        ASSERT_NEAR(arp.notes[i].on, double(i) * kRate / 2, 1);
         ASSERT_LE(arp.notes[i - 1].off, arp.notes[i].on) << i;
     }
 }

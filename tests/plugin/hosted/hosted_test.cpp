@@ -98,6 +98,37 @@ TEST_P(Hosted, PlaysNotesInTuneFromTheFirstBuffer) {
     }
 }
 
+// As a host plays it, at the default settings: each event of a buffer acts at its own frame.
+TEST_P(Hosted, NotesStartAndEndAtTheirFrame) {
+    constexpr int kFrames = 1024, kTolerance = 4;
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    synth.player.prepare(kRate, kFrames);
+    const auto firstOf = [](const Signal& a, const Signal& b) {
+        size_t i = 0;
+        while (i < a.size() && std::abs(a[i] - b[i]) <= 1e-6f) ++i;
+        return int(i);
+    };
+    // Each take begins from silence, so that all begin alike.
+    const auto take = [&](int on, int off) {
+        synth.player.send(juce::MidiMessage::allNotesOff(1));
+        for (int wait = 0; wait < 40 && peak(synth.player.render(0.1).left) > 0; ++wait) {
+        }
+        synth.player.send(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), on);
+        if (off >= 0) synth.player.send(juce::MidiMessage::noteOff(1, 60), off);
+        return synth.player.render(2.0 * kFrames / kRate).left;
+    };
+    const Signal held = take(0, -1);
+    for (const int offset : {0, 5, 77, 130, 255, 256, 300, 511, 700, 1000}) {
+        const int start = firstOf(take(offset, -1), Signal(2 * kFrames));
+        EXPECT_GE(start, offset) << "note-on at " << offset;
+        EXPECT_LE(start, offset + kTolerance) << "note-on at " << offset;
+        const int release = firstOf(held, take(0, offset + 1));
+        EXPECT_GE(release, offset + 1) << "note-off at " << offset + 1;
+        EXPECT_LE(release, offset + 1 + kTolerance) << "note-off at " << offset + 1;
+    }
+}
+
 TEST_P(Hosted, ProgramsAndAutomationArrive) {
     Loaded plain(instrument), quieter(instrument), other(instrument);
     ASSERT_TRUE(plain.player.selectProgram("Bare Saw"));

@@ -1,0 +1,48 @@
+// What the ear follows glides: a pitch's increment, a level, a gain, a pan or a mix, a filter's cutoff and resonance,
+// a delay's time. Routes set a parameter once a sub-block; a `VornRamp` then carries what the block derives from it
+// (the increment, the gain, the coefficient) from where the last render left it to the new value, in a straight line
+// across the render, so that a modulation climbs a slope and never a staircase. Choices, switches and triggers jump.
+//
+// A block gets its glide by keeping a ramp for each of its continuous rows: it sets the ramp where it derives the
+// value, and steps it in its render. The derivation still runs once a sub-block; the glide costs an add a sample.
+// A new voice starts at its values, and so does every copy that does not render.
+#pragma once
+
+#include <utility>
+
+#include "core/fig.h"
+
+template <class T = float>
+class VornRamp {
+public:
+    // One render's walk: `next()` gives the value of each sample in turn, and the last is the target.
+    struct Walk {
+        T next() { return value += step; }
+        T value, step;
+    };
+
+    VornRamp() = default;
+    explicit VornRamp(T start) : value(start), target(start) {}
+
+    // Where the next render goes. A copy that never renders stands there at once.
+    void set(T to, const FIGOBJ& block) {
+        target = to;
+        if (!block.isRunning()) value = to;
+    }
+    void jump() { value = target; }
+
+    // Begins a render of `pass.count` samples, and ends it at the target.
+    Walk walk(const VornPass& pass) {
+        if (pass.flags & kRunNewVoice) value = target;
+        const T from = std::exchange(value, target);
+        return {from, (target - from) / T(float(pass.count))};
+    }
+
+    // Whether the coming render moves it.
+    bool moves() const { return value != target; }
+    T goal() const { return target; }
+    T now() const { return value; }
+
+private:
+    T value{}, target{};
+};

@@ -1,0 +1,148 @@
+// Every event acts at its own sample, wherever it falls in a sub-block.
+#include <gtest/gtest.h>
+
+#include "engine/support/engine_rig.h"
+#include "params/generators.h"
+#include "params/modulators.h"
+#include "params/system.h"
+
+namespace {
+
+constexpr VornBlockAddress kSystem{kVornSlot_System}, kAmpEnvelope{kVornSlot_Amp, 1};
+constexpr int kBuffer = 1024;
+constexpr int kOffsets[]{0, 5, 77, 130, 255, 256, 300, 511, 700, 1000};
+constexpr size_t kTolerance = 4;
+
+kivMediaEvent at(kivMediaEvent event, int offset) {
+    event.sampleOffset = offset;
+    return event;
+}
+
+const kivMediaEvent kOn = kivMakeNoteEvent(kEvent_NoteOn, 60, 100), kOff = kivMakeNoteEvent(kEvent_NoteOff, 60, 0);
+
+// The first sample at which the two differ, or the length.
+size_t firstDifference(const Signal& a, const Signal& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (std::abs(a[i] - b[i]) > 1e-7f) return i;
+    return std::min(a.size(), b.size());
+}
+
+size_t onset(const Signal& signal) { return firstDifference(signal, Signal(signal.size())); }
+
+struct Timing : testing::Test {
+    explicit Timing(float rate = 48000) : engine(rate) {
+        engine.bufferSize = kBuffer;
+        engine.set(kAmpEnvelope, envadsr::kAttackTime, 0);
+        engine.set(kAmpEnvelope, envadsr::kReleaseTime, 0.01);
+    }
+
+    // A fresh start for each take, so that each begins alike.
+    Signal take(std::vector<kivMediaEvent> events, size_t frames = 2 * kBuffer) {
+        engine.midi(kMidi_PitchBend, 0, 64);
+        engine.post(kivMakeNoteKillEvent());
+        engine.render(48000);
+        return engine.render(frames, std::move(events)).left;
+    }
+
+    EngineRig engine;
+};
+
+TEST_F(Timing, ANoteStartsAndEndsAtItsSampleInEverySubBlockSize) {
+    for (int sizeCode = 0; sizeCode <= 5; ++sizeCode) {
+        engine.set(kSystem, sysblock::kProcBufSet, sizeCode);
+        for (const int offset : kOffsets) {
+            const size_t start = onset(take({at(kOn, offset)}));
+            EXPECT_GE(start, size_t(offset)) << "sub-blocks of " << (8 << sizeCode) << ", note-on at " << offset;
+            EXPECT_LE(start, offset + kTolerance) << "sub-blocks of " << (8 << sizeCode) << ", note-on at " << offset;
+
+            const Signal held = take({at(kOn, 0)});
+            const size_t release = firstDifference(held, take({at(kOn, 0), at(kOff, offset + 1)}));
+            EXPECT_GE(release, size_t(offset + 1)) << "sub-blocks of " << (8 << sizeCode) << ", note-off at " << offset;
+            EXPECT_LE(release, offset + 1 + kTolerance)
+                << "sub-blocks of " << (8 << sizeCode) << ", note-off at " << offset + 1;
+        }
+    }
+}
+
+TEST_F(Timing, NotesStruckAcrossABufferEachSoundFromTheirSample) {
+    std::vector<kivMediaEvent> chord;
+    for (int i = 0; i < 8; ++i) chord.push_back(at(kivMakeNoteEvent(kEvent_NoteOn, 48 + 5 * i, 100), 37 * i + 3));
+    const Signal together = take(chord);
+    for (size_t i = 0; i < chord.size(); ++i) {
+        const auto alone = take({chord[i]});
+        // Until the next note begins, the buffer is the sum of those struck so far.
+        Signal sum(together.size());
+        for (size_t j = 0; j <= i; ++j) {
+            const Signal one = take({chord[j]});
+            std::ranges::transform(sum, one, sum.begin(), std::plus());
+        }
+        const size_t until = i + 1 < chord.size() ? size_t(chord[i + 1].sampleOffset) : together.size();
+        for (size_t n = 0; n < until; ++n) ASSERT_NEAR(together[n], sum[n], 1e-4) << "note " << i << ", sample " << n;
+        EXPECT_GE(onset(alone), size_t(chord[i].sampleOffset));
+        EXPECT_LE(onset(alone), chord[i].sampleOffset + kTolerance);
+    }
+}
+
+TEST_F(Timing, ANoteStartsOnTimeWhereAnotherEventEndsTheSubBlock) {
+    const kivMediaEvent other = kivMakeNoteEvent(kEvent_NoteOn, 72, 100);
+    const kivMediaEvent otherOff = kivMakeNoteEvent(kEvent_NoteOff, 72, 0);
+    const Signal alone = take({at(other, 0), at(otherOff, 100)});
+    const Signal both = take({at(other, 0), at(kOn, 100), at(otherOff, 100)});
+    const size_t start = firstDifference(alone, both);
+    EXPECT_GE(start, 100u);
+    EXPECT_LE(start, 100 + kTolerance);
+}
+
+// Every controller, the pedal among them, takes the road of the bend: it ends the sub-block before it.
+TEST_F(Timing, PitchBendActsAtItsSample) {
+    const auto bend = [](int offset) {
+        kivMediaEvent event = kivMakeMidiEvent(kMidi_PitchBend, 0, 127);
+        kivMediaEventConvert(event);
+        return at(event, offset);
+    };
+    const Signal plain = take({at(kOn, 0)});
+    for (const int offset : {77, 300, 700}) {
+        const size_t bent = firstDifference(plain, take({at(kOn, 0), bend(offset)}));
+        EXPECT_GE(bent, size_t(offset));
+        EXPECT_LE(bent, offset + kTolerance);
+    }
+}
+
+struct OtherDevice : Timing, testing::WithParamInterface<float> {
+    OtherDevice() : Timing(GetParam()) {}
+};
+
+// A faster device hears the oscillators' own lead-in in more of its samples.
+TEST_P(OtherDevice, ConvertsTheRateAndKeepsTheTime) {
+    const double deviceSamplesPerEngineSample = GetParam() / engine.get(kSystem, sysblock::kSampleRate);
+    const auto tolerance = size_t(kTolerance * std::max(1.0, deviceSamplesPerEngineSample)) + 2;
+    for (const int offset : kOffsets) {
+        const size_t start = onset(take({at(kOn, offset)}));
+        EXPECT_GE(start, size_t(offset)) << GetParam() << " Hz, note-on at " << offset;
+        EXPECT_LE(start, offset + tolerance) << GetParam() << " Hz, note-on at " << offset;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, OtherDevice, testing::Values(8000.0f, 22050.0f, 384000.0f));
+
+TEST_F(Timing, AGeneratorsNotesStartOnTheirBeat) {
+    using namespace gencommon;
+    constexpr VornBlockAddress kGenerator{kVornSlot_Generator};
+    constexpr size_t kSixteenth = 5760;  // samples at 125 beats a minute
+    ASSERT_GE(engine.setType(kGenerator.slot, kVornType_Arpeggiator), 0);
+    engine.set(kGenerator, kTempo, 125);
+    engine.set(kGenerator, kBeatXDiv, 4);
+    engine.set(kGenerator, arpeggiator::kDuration, 2);  // short enough to leave a gap
+    engine.set(kGenerator, kEnabled, 1);
+    engine.set(kAmpEnvelope, envadsr::kReleaseTime, 0.002);
+
+    // The key starts the pattern at its own sample.
+    const Signal out = take({at(kOn, 100)}, 5 * kSixteenth);
+    for (size_t note = 0; note < 5; ++note) {
+        const size_t beat = 100 + kSixteenth * note;
+        EXPECT_LT(peak(std::span(out).subspan(beat - 40, 40)), 1e-6) << note;
+        EXPECT_GT(peak(std::span(out).subspan(beat, kTolerance + 1)), 1e-6) << note;
+    }
+}
+
+}  // namespace
