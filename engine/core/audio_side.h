@@ -41,7 +41,7 @@ using VornMessage = std::variant<kivMediaEvent, VornParamMessage, VornPropMessag
 
 class VornAudioSide final : public VornContext {
 public:
-    VornAudioSide(const VornLayout& layout, const VornHost& host, int instanceIndex);
+    VornAudioSide(const VornLayout& layout, const VornHost& host, int instanceIndex, int randomSeries);
 
     // ---- Any thread, real-time
 

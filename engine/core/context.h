@@ -133,11 +133,11 @@ public:
     // Audio side: asks the host for a kEvent_ClockPing.
     virtual void requestClockPing() {}
 
-    // For the instance with that index. The first draws what a fresh process always has, and each further one
-    // sequences of its own, so that two instances of one kit do not move in lockstep.
-    void seedRandom(int instance) {
-        constexpr uint32_t kNoiseStride = 5003;  // odd, so that every instance starts at its own place in the table
-        const auto n = uint32_t(instance);
+    // For series n of the random draws (VornInstConfig::randomSeries). Series 0 is what a fresh process always drew
+    // first, and each further one draws sequences of its own.
+    void seedRandom(int series) {
+        constexpr uint32_t kNoiseStride = 5003;  // odd, so that every series starts at its own place in the table
+        const auto n = uint32_t(series);
         noise.index = kVornNoiseSize - 1 + n * kNoiseStride;
         randomLevels = VornXorShift{}.branch(n);
         randomSteps = VornXorShift{}.branch(n);

@@ -38,7 +38,7 @@ std::vector<FourCC> choicesOf(const VornSlot& slot) {
 
 }  // namespace
 
-VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio, int instanceIndex)
+VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio, int randomSeries)
     : layout(layout),
       audio(audio),
       blocks(size_t(layout.size())),
@@ -47,7 +47,7 @@ VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio, int i
       patchNames(size_t(layout.partCount), {"patch", "patch"}) {
     host = audio.host;
     partCount = layout.partCount;
-    seedRandom(instanceIndex);
+    seedRandom(randomSeries);
 
     Blocks built;
     for (int slot = 0; slot < layout.size(); ++slot) built[slot] = createDefault(slot);

@@ -152,7 +152,8 @@ TEST(Instance, TheSameCallsGiveTheSameSamplesWhateverOthersDo) {
     EXPECT_EQ(play(second), alone);
 }
 
-// The first instance draws what it would in a fresh process, and the next one draws apart from it.
+// The first instance draws what it would in a fresh process, and the next one draws apart from it, unless it asks for
+// the first one's series.
 TEST(Instance, EachInstanceDrawsRandomLevelsOfItsOwn) {
     const auto firstLevel = [](EngineRig& engine) {
         const VornBlockAddress random = engine.add({kVornSlot_KitMods}, kVornType_Random);
@@ -165,6 +166,8 @@ TEST(Instance, EachInstanceDrawsRandomLevelsOfItsOwn) {
     const float level = firstLevel(first);
     EXPECT_FLOAT_EQ(level, -1 + 2 * VornXorShift{}.next()) << "between the default levels -1 and 1";
     EXPECT_NE(firstLevel(second), level);
+    EngineRig alike(48000, {.randomSeries = 0});
+    EXPECT_EQ(firstLevel(alike), level);
 }
 
 TEST(Instance, TheRenderPublishesWhatOnlyItKnows) {
