@@ -36,7 +36,7 @@ public:
     // Drops what is left of the last note.
     void silence();
 
-    // The waves take their settings at once, without gliding.
+    // The waves and the pitches take their settings at once, without gliding.
     void settle();
 
     // `pulses` may be null. The audio input is heard VornPen::kLead samples late. `out` gets the wave under `gain`, and
@@ -77,6 +77,17 @@ private:
         int count;
     };
 
+    // The increments of the main phase and of each step.
+    struct Pitches {
+        void approach(const Pitches& target, int count, float share);
+        bool operator==(const Pitches&) const = default;
+
+        double main = 0;
+        std::array<double, kMaxSteps> steps{};
+    };
+    Pitches pitches() const;
+    void playAt(const Pitches& pitch);
+
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
     void advance(VornPen& pen, const Buffers& buffers, double from, double until);
     void play(VornPen& pen, const Buffers& buffers, double from, double until);
@@ -87,6 +98,7 @@ private:
 
     Motion motion;
     std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
+    Pitches heard;                             // where the last render left them, on their way to the settings
     std::array<VornOscWave::Memo, kMaxSteps> memos;
     VornPen::Memory penMemory;
     float lastLeft = 0, lastRight = 0;  // the input before this buffer
