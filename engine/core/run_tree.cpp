@@ -103,10 +103,12 @@ void VornRunTree::renderPatch(int part, int count) {
             if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
+        // One that begins where the sub-block ends waits for the next.
         if (someBeginLate) {
             for (VornVoice& voice : voices(part)) {
-                if (voice.isActive() && voice.delay > 0) renderVoices(part, std::array{&voice}, count, voice.delay);
-                voice.delay = 0;
+                if (!voice.isActive() || voice.delay == 0) continue;
+                if (voice.delay < count) renderVoices(part, std::array{&voice}, count, voice.delay);
+                voice.delay = std::max(0, voice.delay - count);
             }
         }
         mixFades(parts[size_t(part)], count);
