@@ -1,5 +1,7 @@
 #include "osc/wave_sequence.h"
 
+#include <utility>
+
 namespace {
 
 // Events this close, in cycles or passes, happen together.
@@ -113,12 +115,19 @@ void VornWaveSequence::silence() {
 void VornWaveSequence::settle() {
     for (int i = 0; i < settings.stepCount; ++i) waves[i] = settings.steps[i].wave;
     heard = pitches();
+    retuned = false;
 }
 
 VornWaveSequence::Pitches VornWaveSequence::pitches() const {
     Pitches pitch{settings.increment};
     for (int i = 0; i < settings.stepCount; ++i) pitch.steps[i] = settings.steps[i].increment;
     return pitch;
+}
+
+bool VornWaveSequence::glides() const {
+    bool moves = heard.main != settings.increment;
+    for (int i = 0; i < settings.stepCount; ++i) moves |= heard.steps[i] != settings.steps[i].increment;
+    return moves;
 }
 
 void VornWaveSequence::playAt(const Pitches& pitch) {
@@ -145,13 +154,13 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     // A pitch that moves glides across the render in slices, each at one speed, since the motion finds every event
     // from a steady speed. Slices of 16 samples leave their steps' lines some 100 dB down, under those of a route that
     // reckons once a sub-block; the slices' increments stand in the settings while they are drawn.
-    const Pitches target = pitches();
-    const bool gliding = heard != target;
+    const bool gliding = std::exchange(retuned, false) && glides();
 
     const Buffers buffers{left, right, pulses, count};
     VornPen pen(penMemory, count);
     double time = penMemory.start();
     if (moving || gliding) {
+        const Pitches target = pitches();
         drawInSlices(time, pen.end(), true, [&](double until, float share) {
             for (int i = 0; i < settings.stepCount && moving; ++i) waves[i].approach(settings.steps[i].wave, share);
             if (gliding) heard.approach(target, settings.stepCount, share), playAt(heard);

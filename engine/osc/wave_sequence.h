@@ -39,6 +39,9 @@ public:
     // The waves and the pitches take their settings at once, without gliding.
     void settle();
 
+    // Says that the settings' increments may have changed: they glide there across the next render.
+    void retune() { retuned = true; }
+
     // `pulses` may be null. The audio input is heard VornPen::kLead samples late. `out` gets the wave under `gain`, and
     // `second`, unless null, gets it under `secondGain`.
     void render(const float* left, const float* right, float* out, float* pulses, int count, float gain = 1,
@@ -80,12 +83,12 @@ private:
     // The increments of the main phase and of each step.
     struct Pitches {
         void approach(const Pitches& target, int count, float share);
-        bool operator==(const Pitches&) const = default;
 
         double main = 0;
         std::array<double, kMaxSteps> steps{};
     };
     Pitches pitches() const;
+    bool glides() const;  // whether the settings' increments differ from those heard
     void playAt(const Pitches& pitch);
 
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
@@ -105,4 +108,5 @@ private:
     uint32_t latePulses = 0;            // a bit for each sample of the next buffer
     int crossings = 0;
     bool clockHigh = false;
+    bool retuned = false;  // since the last render
 };
