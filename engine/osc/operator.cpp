@@ -1,5 +1,6 @@
 #include "osc/operator.h"
 
+#include <optional>
 #include <utility>
 
 #include "dsp/wave.h"
@@ -89,15 +90,19 @@ void VornOperator::mixLayers(const VornChunkOfTime& chunk, float* out, Play&& pl
 void VornOperator::render(const VornChunkOfTime& chunk, float* out) {
     if (!ahead) pens = {};
     const Glide glide = glideOf(chunk);
-    // Should no layer be traced, the phases still move on.
-    Phases next = phases;
-    forSlices(chunk, glide, ahead ? VornPen::kLead : 0, chunk.count + VornPen::kLead, false,
-              [&, time = ahead ? double(VornPen::kLead) : 0.0](double until, float, double step, double) mutable {
-                  next.own += (until - time) * step;
-                  time = until;
-              });
+    std::optional<Phases> next;
     mixLayers(chunk, out, [&](int layer, float* samples) { next = trace(layer, chunk, glide, samples); });
-    phases = {foldedPhase(next.own), next.master};
+    if (!next) {
+        // No layer was traced, but the phases still move on.
+        next = phases;
+        double time = ahead ? VornPen::kLead : 0;
+        forSlices(chunk, glide, time, chunk.count + VornPen::kLead, false,
+                  [&](double until, float, double step, double) {
+                      next->own += (until - time) * step;
+                      time = until;
+                  });
+    }
+    phases = {foldedPhase(next->own), next->master};
     heard = glide.to;
     ahead = true;
 }
@@ -140,13 +145,17 @@ void VornOperator::renderModulated(const VornChunkOfTime& chunk, Target target, 
 
     double path[VornPen::kMaxCount];
     Phases at = phases;
-    for (int i = 0; i < chunk.count; ++i) {
-        step += stepRise, masterStep += masterRise;
-        path[i] = target == Target::Phase ? at.own + modulation[i] : at.own;
-        at.own += target == Target::Speed ? step + step * modulation[i] : step;
-        at.master += masterStep;
-        if (at.master >= 1) at = {restartedPhase(at.own) + (at.master - 1) / masterStep * step, at.master - 1};
-    }
+    // A steady pitch keeps its loop free of the glide's two adds.
+    const auto walk = [&](auto glides) {
+        for (int i = 0; i < chunk.count; ++i) {
+            if constexpr (glides) step += stepRise, masterStep += masterRise;
+            path[i] = target == Target::Phase ? at.own + modulation[i] : at.own;
+            at.own += target == Target::Speed ? step + step * modulation[i] : step;
+            at.master += masterStep;
+            if (at.master >= 1) at = {restartedPhase(at.own) + (at.master - 1) / masterStep * step, at.master - 1};
+        }
+    };
+    glide.moves() ? walk(std::true_type{}) : walk(std::false_type{});
     phases = {foldedPhase(at.own), at.master};
     heard = glide.to;
 
