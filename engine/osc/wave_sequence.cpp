@@ -115,6 +115,7 @@ void VornWaveSequence::silence() {
 void VornWaveSequence::settle() {
     for (int i = 0; i < settings.stepCount; ++i) waves[i] = settings.steps[i].wave;
     heard = pitches();
+    heardSteps = settings.stepCount;
     retuned = false;
 }
 
@@ -124,7 +125,10 @@ VornWaveSequence::Pitches VornWaveSequence::pitches() const {
     return pitch;
 }
 
-bool VornWaveSequence::glides() const {
+bool VornWaveSequence::glides() {
+    // Steps that were not played until now start at their pitch.
+    for (int i = heardSteps; i < settings.stepCount; ++i) heard.steps[i] = settings.steps[i].increment;
+    heardSteps = settings.stepCount;
     bool moves = heard.main != settings.increment;
     for (int i = 0; i < settings.stepCount; ++i) moves |= heard.steps[i] != settings.steps[i].increment;
     return moves;

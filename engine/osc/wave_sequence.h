@@ -88,7 +88,7 @@ private:
         std::array<double, kMaxSteps> steps{};
     };
     Pitches pitches() const;
-    bool glides() const;  // whether the settings' increments differ from those heard
+    bool glides();  // whether the settings' increments differ from those heard
     void playAt(const Pitches& pitch);
 
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
@@ -102,6 +102,7 @@ private:
     Motion motion;
     std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
     Pitches heard;                             // where the last render left them, on their way to the settings
+    int heardSteps = 1;                        // of them
     std::array<VornOscWave::Memo, kMaxSteps> memos;
     VornPen::Memory penMemory;
     float lastLeft = 0, lastRight = 0;  // the input before this buffer
