@@ -48,14 +48,19 @@ VornOperator::Glide VornOperator::glideOf(const VornChunkOfTime& chunk) const {
     return {heard, {part(heard.own, target.own), part(heard.master, target.master)}};
 }
 
-// A pitch that moves glides in slices, each at one speed, since a trace finds its corners from a steady speed. Slices
-// of 16 samples leave their steps' lines some 100 dB down, under those of a route that reckons once a sub-block.
+// A pitch that moves glides in slices, each at one speed, since a trace finds its corners from a steady speed.
 template <class Play>
 void VornOperator::forSlices(const VornChunkOfTime& chunk, const Glide& glide, double time, double end, bool moving,
                              Play&& play) const {
     const auto stepOf = [&](double increment) { return std::min(increment, kMaxIncrement) / chunk.oversampling; };
+    int slices = moving ? movingSlices(time, end) : 1;
+    if (glide.moves()) {
+        const double change =
+            std::max(std::abs(glide.to.own - glide.from.own), std::abs(glide.to.master - glide.from.master));
+        slices = std::max(slices, glidingSlices(change / chunk.oversampling, time, end));
+    }
     Pitch now = glide.from;
-    drawInSlices(time, end, moving || glide.moves(), [&](double until, float share) {
+    drawInSlices(time, end, slices, [&](double until, float share) {
         const auto part = [share](double from, double to) { return share >= 1 ? to : from + share * (to - from); };
         now = {part(now.own, glide.to.own), part(now.master, glide.to.master)};
         play(until, share, settings.frozen ? 0 : stepOf(now.own), stepOf(now.master));

@@ -139,6 +139,12 @@ void VornWaveSequence::playAt(const Pitches& pitch) {
     for (int i = 0; i < settings.stepCount; ++i) settings.steps[i].increment = pitch.steps[i];
 }
 
+double VornWaveSequence::Pitches::distance(const Pitches& to, int count) const {
+    double most = std::abs(to.main - main);
+    for (int i = 0; i < count; ++i) most = std::max(most, std::abs(to.steps[i] - steps[i]));
+    return most;
+}
+
 void VornWaveSequence::Pitches::approach(const Pitches& target, int count, float share) {
     if (share >= 1) {
         *this = target;
@@ -156,8 +162,7 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     bool moving = false;
     for (int i = 0; i < settings.stepCount; ++i) moving |= waves[i] != settings.steps[i].wave;
     // A pitch that moves glides across the render in slices, each at one speed, since the motion finds every event
-    // from a steady speed. Slices of 16 samples leave their steps' lines some 100 dB down, under those of a route that
-    // reckons once a sub-block; the slices' increments stand in the settings while they are drawn.
+    // from a steady speed; the slices' increments stand in the settings while they are drawn.
     const bool gliding = std::exchange(retuned, false) && glides();
 
     const Buffers buffers{left, right, pulses, count};
@@ -165,7 +170,10 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     double time = penMemory.start();
     if (moving || gliding) {
         const Pitches target = pitches();
-        drawInSlices(time, pen.end(), true, [&](double until, float share) {
+        int slices = moving ? movingSlices(time, pen.end()) : 1;
+        if (gliding)
+            slices = std::max(slices, glidingSlices(heard.distance(target, settings.stepCount), time, pen.end()));
+        drawInSlices(time, pen.end(), slices, [&](double until, float share) {
             for (int i = 0; i < settings.stepCount && moving; ++i) waves[i].approach(settings.steps[i].wave, share);
             if (gliding) heard.approach(target, settings.stepCount, share), playAt(heard);
             drawSteadily(pen, buffers, time, until);

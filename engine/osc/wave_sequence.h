@@ -83,6 +83,7 @@ private:
     // The increments of the main phase and of each step.
     struct Pitches {
         void approach(const Pitches& target, int count, float share);
+        double distance(const Pitches& to, int count) const;  // the largest change of the first `count` steps and main
 
         double main = 0;
         std::array<double, kMaxSteps> steps{};
