@@ -43,7 +43,7 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
             case kPoles: vorndsp_LadderSetPoles(ladder, intParam(index)); break;
             case kFreqCalc: vorndsp_LadderSetWarp(ladder, intParam(index)); break;
             case kMode: ladder.highPass = intParam(index) == kHighPass; break;
-            default: Tuned::ParamChanged(index);
+            default: return Tuned::ParamChanged(index);  // which sets the cutoff, and with it the glide
         }
         glide.set(ladder.coefs, *this);
         if (index == kPoles || index == kFreqCalc) glide.jump();  // choices jump
