@@ -8,6 +8,7 @@
 #include "engine/support/routing.h"
 #include "params/audio_block.h"
 #include "params/modulators.h"
+#include "params/oscillators.h"
 #include "params/system.h"
 #include "params/waves.h"
 
@@ -16,16 +17,10 @@ namespace {
 constexpr double kRate = 48000;
 constexpr VornBlockAddress kSystem{kVornSlot_System};
 
-// A sub-block's staircase moves each partial's sidebands, `modulation` hertz from it, a sub-block's rate further away.
-// Gives the strongest of those lines beside the first partials, against the fundamental.
+// The staircase's lines against the fundamental.
 double staircaseDb(const Signal& signal, double fundamental, double modulation, int subBlock) {
-    const double rate = kRate / subBlock, reference = amplitudeAt(signal, fundamental, kRate);
-    double worst = 0;
-    for (int partial = 1; partial <= 4; ++partial)
-        for (const double side : {-rate, rate})
-            for (const double sideband : {-modulation, 0.0, modulation})
-                worst = std::max(worst, amplitudeAt(signal, partial * fundamental + side + sideband, kRate));
-    return decibels(worst / reference);
+    const double reference = spreadAmplitudeAt(signal, fundamental, modulation, kRate);
+    return ::staircaseDb(signal, fundamental, modulation, subBlock, kRate, reference);
 }
 
 constexpr double kLfoSpeed = 5;  // hertz
@@ -36,6 +31,20 @@ VornBlockAddress lfoOn(EngineRig& engine, VornBlockAddress block, int row, doubl
     engine.set(lfo, modlfo::kSpeedF, kLfoSpeed);
     engine.set(lfo, modlfo::kShape, shapes::kSine);
     return route(engine, lfo, modcommon::kOutput, block, row, level);
+}
+
+// A vibrato of 40 cents each way on a row of cents, through the route's knob law.
+VornBlockAddress vibratoOn(EngineRig& engine, VornBlockAddress block, int row) {
+    constexpr double kFortyCents = 0.785;  // ((0.785 + 1)^8 - 1) / 255 is 0.4 of the row's 100 cents
+    return lfoOn(engine, block, row, kFortyCents);
+}
+
+constexpr VornBlockAddress kOsc1{kVornSlot_Osc1};
+
+// Osc 1 as a type with a saw in its shape row.
+void sawOf(EngineRig& engine, FourCC type, int shapeRow) {
+    ASSERT_GE(engine.setType(kVornSlot_Osc1, type), 0);
+    engine.set(kOsc1, shapeRow, shapes::kSawUp);
 }
 
 struct Case {
@@ -50,6 +59,29 @@ const Case kCases[] = {
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);
          ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, audioblock::kOutLevel, 0.45).slot);
+     }},
+    {"vibrato on the wave-set oscillator",
+     [](EngineRig& engine) { ASSERT_TRUE(vibratoOn(engine, kOsc1, shapetresk::kTuneCents).slot); }},
+    {"vibrato on the shape oscillator",
+     [](EngineRig& engine) {
+         sawOf(engine, kVornType_OscShape, shapewaves::kShape);
+         ASSERT_TRUE(vibratoOn(engine, kOsc1, shapewaves::kTuneCents).slot);
+     }},
+    {"vibrato on the oversampled shape oscillator",
+     [](EngineRig& engine) {
+         sawOf(engine, kVornType_OscShape2, shapewaves::kShape);
+         engine.set(kOsc1, shapewaves2::kOversample, 4);
+         ASSERT_TRUE(vibratoOn(engine, kOsc1, shapewaves::kTuneCents).slot);
+     }},
+    {"vibrato on a phase-modulated amoeba operator",
+     [](EngineRig& engine) {
+         using namespace amoeba;
+         ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscAmoeba), 0);
+         engine.set(kOsc1, operatorParam(0, kOutEnable), 0);
+         engine.set(kOsc1, operatorParam(1, kEnable), 1);
+         engine.set(kOsc1, operatorParam(1, kPrevMode), kPrevPhase);
+         engine.set(kOsc1, operatorParam(1, kModDepth), 0.2);
+         for (const int op : {0, 1}) ASSERT_TRUE(vibratoOn(engine, kOsc1, operatorParam(op, kTuneCents)).slot);
      }},
 };
 
@@ -70,7 +102,9 @@ TEST_P(Glide, LeavesNoLineWithin90DecibelsOfTheFundamental) {
     const Signal sound = engine.render(48000).left;
     const double fundamental = 440 * std::exp2((GetParam().note - 69) / 12.0);
     ASSERT_GT(amplitudeAt(sound, fundamental, kRate), 0.01);
-    EXPECT_LT(staircaseDb(sound, fundamental, kLfoSpeed, 256), -90);
+    const double db = staircaseDb(sound, fundamental, kLfoSpeed, 256);
+    RecordProperty("lines_dB", std::to_string(db));
+    EXPECT_LT(db, -90);
 }
 
 }  // namespace
