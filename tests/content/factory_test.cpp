@@ -129,13 +129,16 @@ TEST(Factory, KitsAnswerToTheWheelsVelocityAndInTheShowcaseToEveryControl) {
     });
 }
 
-// Those that were heard past full scale, at the notes where they were loudest.
+// Those that were heard past full scale, at the keys where they were loudest: a noise that the filter follows, and a
+// resonance that the notes of the seventh octave strike.
 TEST(Factory, TheLoudestKeysStayUnderFullScale) {
-    const std::pair<const char*, std::vector<int>> loudest[] = {
-        {"Steam Engine", {108}}, {"Steam Engine", {120}}, {"Steam Engine", {127}}, {"FX Twinsweep", {72, 79, 88}}};
+    const std::pair<const char*, std::array<int, 3>> loudest[] = {{"Steam Engine", {108, 120, 127}},
+                                                                  {"FX Twinsweep", {92, 96, 100}}};
     for (const auto& [name, notes] : loudest) {
-        const Measures is = measure(record(factory(), kitNamed(name), {.notes = notes, .velocity = 127}));
-        EXPECT_LT(is.peakDb, -1) << name << " at " << notes.front();
+        for (const int note : notes) {
+            const Measures is = measure(record(factory(), kitNamed(name), {.notes = {note}, .velocity = 127}));
+            EXPECT_LT(is.peakDb, -1) << name << " at " << note;
+        }
     }
 }
 
