@@ -10,7 +10,7 @@ inline constexpr auto kGlideTailRows = join(kHoldRows, rows({gateOutRow("gate ou
 
 // `Row` is the type's parameter enum, and `Base` a VornModulator.
 template <class Row, class Base>
-class VornGlide : public Base {
+class VornNoteGlide : public Base {
 public:
     void ParamChanged(int index) override {
         if (index == modcommon::kFreezeGate) slope.frozen = switchedOn(this->stored(index));

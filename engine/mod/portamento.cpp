@@ -13,7 +13,7 @@ float roundTo(float semitones, float interval) { return std::floor(semitones / i
 }  // namespace
 
 struct vornfmod_portamento final
-    : VornBlock<vornfmod_portamento, kParamCount, VornGlide<Param, VornClockedModulator<kClock>>> {
+    : VornBlock<vornfmod_portamento, kParamCount, VornNoteGlide<Param, VornClockedModulator<kClock>>> {
     static constexpr std::array kModes{"legato",  "leg.first", "legatoX", "reset",   "resetX",
                                        "randOct", "randFull",  "octave",  "octave+", "octave-"};
 
@@ -39,14 +39,14 @@ struct vornfmod_portamento final
     // clang-format on
 
     void Init() override {
-        VornGlide::Init();
+        VornNoteGlide::Init();
         if (VornFreeRunner* common = runner()) common->value = float(last.note);
     }
 
     void RateChanged() override { setUpGlide(); }
 
     void ParamChanged(int index) override {
-        VornGlide::ParamChanged(index);
+        VornNoteGlide::ParamChanged(index);
         if (index >= kTime && index <= kVelCurve) setUpGlide();
     }
 
@@ -78,7 +78,7 @@ struct vornfmod_portamento final
     }
 
     void Shred(const VornPass& pass) override {
-        VornGlide::Shred(pass);
+        VornNoteGlide::Shred(pass);
         runState = slope.stage;
         VornFreeRunner* common = runner();
         if (!common) return;

@@ -3,7 +3,7 @@
 
 using namespace modslope;
 
-struct vornfmod_slopegen final : VornBlock<vornfmod_slopegen, kParamCount, VornGlide<Param, VornModulator>> {
+struct vornfmod_slopegen final : VornBlock<vornfmod_slopegen, kParamCount, VornNoteGlide<Param, VornModulator>> {
     static constexpr VornBlockType kType{kVornType_SlopeGen, "slope gen", kMaskNone, kFigSource, 0x01030000};
     // clang-format off
     static constexpr auto kParams = join(
@@ -22,7 +22,7 @@ struct vornfmod_slopegen final : VornBlock<vornfmod_slopegen, kParamCount, VornG
     void ParamChanged(int index) override {
         if (index == kTime || index == kFine) RateChanged();
         if (index >= kBeginLevel && index <= kVelCurveEnd) updateLevels();
-        VornGlide::ParamChanged(index);
+        VornNoteGlide::ParamChanged(index);
     }
 
     float ParamValue(int index) const override { return reading(index, param(index)); }
