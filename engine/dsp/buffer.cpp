@@ -10,19 +10,28 @@ enum class Write { kReplace, kAdd };
 
 float gainOf(const VornMixInput& input, size_t) { return input.gain; }
 float gainOf(const VornPanInput& input, size_t output) { return output == 0 ? input.left : input.right; }
+float stepOf(const VornMixInput& input, size_t) { return input.step; }
+float stepOf(const VornPanInput& input, size_t output) { return output == 0 ? input.stepLeft : input.stepRight; }
 
-// Every mix and send: `Inputs` buffers, each with a gain for each of the `Outputs`.
-template <Write How, size_t Inputs, size_t Outputs, class Input>
+bool glides(const VornMixInput& input) { return input.step != 0; }
+bool glides(const VornPanInput& input) { return input.stepLeft != 0 || input.stepRight != 0; }
+
+// Every mix and send: `Inputs` buffers, each with a gain for each of the `Outputs`, steady or gliding.
+template <Write How, size_t Inputs, size_t Outputs, bool Glides, class Input>
 void mixFixed(const Input* list, std::array<float*, Outputs> outputs, size_t n) {
     std::array<Input, Inputs> inputs;  // a local copy, which no store to an output can change
     std::copy_n(list, Inputs, inputs.begin());
+    const auto gain = [&](size_t k, size_t o, size_t i) {
+        if constexpr (Glides) return gainOf(inputs[k], o) + float(i + 1) * stepOf(inputs[k], o);
+        return gainOf(inputs[k], o);
+    };
     // A sample is read from all inputs before it is written, so working in place is safe at any vector width.
 #pragma GCC ivdep
     for (size_t i = 0; i < n; ++i) {
         std::array<float, Outputs> sums;
         for (size_t o = 0; o < Outputs; ++o) {
-            sums[o] = inputs[0].samples[i] * gainOf(inputs[0], o);
-            for (size_t k = 1; k < Inputs; ++k) sums[o] += inputs[k].samples[i] * gainOf(inputs[k], o);
+            sums[o] = inputs[0].samples[i] * gain(0, o, i);
+            for (size_t k = 1; k < Inputs; ++k) sums[o] += inputs[k].samples[i] * gain(k, o, i);
         }
         for (size_t o = 0; o < Outputs; ++o) outputs[o][i] = How == Write::kAdd ? outputs[o][i] + sums[o] : sums[o];
     }
@@ -30,14 +39,21 @@ void mixFixed(const Input* list, std::array<float*, Outputs> outputs, size_t n) 
 
 template <Write How, size_t Outputs, class Input>
 void mix(std::span<const Input> inputs, std::array<float*, Outputs> outputs, size_t n) {
-    static constexpr auto kByCount = []<size_t... K>(std::index_sequence<K...>) {
-        return std::array{&mixFixed<How, K + 1, Outputs, Input>...};
+    using Kernel = void (*)(const Input*, std::array<float*, Outputs>, size_t);
+    static constexpr auto kSteady = []<size_t... K>(std::index_sequence<K...>) {
+        return std::array<Kernel, sizeof...(K)>{&mixFixed<How, K + 1, Outputs, false, Input>...};
+    }
+    (std::make_index_sequence<kMaxMixInputs>{});
+    static constexpr auto kGliding = []<size_t... K>(std::index_sequence<K...>) {
+        return std::array<Kernel, sizeof...(K)>{&mixFixed<How, K + 1, Outputs, true, Input>...};
     }
     (std::make_index_sequence<kMaxMixInputs>{});
 
     assert(inputs.size() <= kMaxMixInputs);
     if (!inputs.empty()) {
-        kByCount[inputs.size() - 1](inputs.data(), outputs, n);
+        const auto& kernels =
+            std::ranges::any_of(inputs, [](const Input& input) { return glides(input); }) ? kGliding : kSteady;
+        kernels[inputs.size() - 1](inputs.data(), outputs, n);
     } else if (How == Write::kReplace) {
         for (float* output : outputs) vorndsp_BufClear(output, n);
     }
@@ -48,8 +64,8 @@ void mixStereo(std::span<const VornStereoInput> inputs, float* outA, float* outB
     std::array<VornMixInput, kMaxMixInputs> a, b;
     assert(inputs.size() <= kMaxMixInputs);
     for (size_t k = 0; k < inputs.size(); ++k) {
-        a[k] = {inputs[k].a, inputs[k].gainA};
-        b[k] = {inputs[k].b, inputs[k].gainB};
+        a[k] = {inputs[k].a, inputs[k].gainA, inputs[k].stepA};
+        b[k] = {inputs[k].b, inputs[k].gainB, inputs[k].stepB};
     }
     mix<How, 1, VornMixInput>({a.data(), inputs.size()}, {outA}, n);
     mix<How, 1, VornMixInput>({b.data(), inputs.size()}, {outB}, n);
@@ -78,7 +94,8 @@ void vorndsp_BufMixAddStereo(std::span<const VornStereoInput> inputs, float* des
 }
 
 void vorndsp_BufSend(const float* sourceA, const float* sourceB, std::span<const VornSend> sends, size_t n) {
-    for (const VornSend& to : sends) vorndsp_BufAddScaledStereo(sourceA, sourceB, to.a, to.b, to.gainA, to.gainB, n);
+    for (const VornSend& to : sends)
+        vorndsp_BufMixAddStereo({{{sourceA, sourceB, to.gainA, to.gainB, to.stepA, to.stepB}}}, to.a, to.b, n);
 }
 
 void vorndsp_BufCopyScaled(const float* source, float* dest, float gain, size_t n) {

@@ -1,4 +1,5 @@
 // Delay: a stereo feedback delay of up to three seconds, free or on a clock.
+#include "core/ramp.h"
 #include "effect/delay_effect.h"
 #include "params/effects.h"
 
@@ -60,6 +61,8 @@ struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
             case kTimeSmooth:
                 for (VornDelayLine& line : lines) line.SetSmoothing(param(index));
                 return;
+            case kDryLevel: return dry.set(param(index), *this);
+            case kWetLevel: return wet.set(param(index), *this);
             default: return Frame::ParamChanged(index);
         }
     }
@@ -82,13 +85,25 @@ struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
         return info;
     }
 
-    void BeginPass(const VornPass&) {
+    void BeginPass(const VornPass& pass) {
         if (time.isSynced()) updateDelays();
+        for (VornDelayLine& line : lines) line.delay.beginRender(pass.count);
+        dryWalk = dry.walk(pass);
+        wetWalk = wet.walk(pass);
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         VornPooledDelay& line = lines[size_t(channel)];
-        line.RenderInterp(line.samples(*this), in, out, mixOf(kDryLevel, kWetLevel, kFeedback));
+        VornDelayMix mix = mixOf(kDryLevel, kWetLevel, kFeedback);
+        vornForEachStretch(int(in.size()), dryWalk.moves() || wetWalk.moves(), [&](int start, int length) {
+            const auto dryStretch = dryWalk.stretch(start, length), wetStretch = wetWalk.stretch(start, length);
+            mix.dry = dryStretch.value;
+            mix.dryStep = dryStretch.step;
+            mix.wet = wetStretch.value;
+            mix.wetStep = wetStretch.step;
+            line.RenderInterp(line.samples(*this), in.subspan(size_t(start), size_t(length)),
+                              out.subspan(size_t(start), size_t(length)), mix);
+        });
     }
 
     // The spread shortens the left time or lengthens the right one, by up to a quarter.
@@ -108,6 +123,8 @@ private:
     }
 
     VornSyncedTime time;
+    VornLawRamp<vorn_TaperPow6> dry, wet;
+    VornLawRamp<vorn_TaperPow6>::Walk dryWalk{}, wetWalk{};
 };
 
 template struct VornRegistered<vornfefx_delay>;

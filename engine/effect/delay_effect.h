@@ -64,7 +64,7 @@ struct VornSyncedTime {
 };
 
 inline void glideToSeconds(VornDelayLine& line, double seconds, float sampleRate) {
-    line.delay.glideTo(wholeSamples(std::clamp<double>(seconds, 0, kLongestDelaySeconds), sampleRate));
+    line.delay.glideTo(std::clamp<double>(seconds, 0, kLongestDelaySeconds) * sampleRate);
 }
 
 // The highest value of a clock row that has `choices` of its own before the clock sources.

@@ -1,4 +1,5 @@
 // Oscillator mixer: a voice's matrix from eight mono sources into the filter inputs, and the sends between the filters.
+#include "core/ramp.h"
 #include "mixer/mixer.h"
 
 using namespace oscmixer;
@@ -62,13 +63,20 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
         kMixerSpares<2>);
     // clang-format on
 
+    // A gain that falls silent stays in its set until it gets there.
     void ParamChanged(int index) override {
         constexpr float kQuietestSource = 1e-4f;
         if (index < kFilter1To2) {
-            if (const int dest = index % kRowsPerSource; dest < kDestCount)
-                sources[size_t(dest)].set(index / kRowsPerSource, std::abs(gain(index)) > kQuietestSource);
+            if (const int dest = index % kRowsPerSource; dest < kDestCount) {
+                const int source = index / kRowsPerSource;
+                VornRamp<>& ramp = sourceGains[size_t(dest)][size_t(source)];
+                ramp.set(gain(index), *this);
+                if (std::abs(ramp.goal()) > kQuietestSource) sources[size_t(dest)].set(source, true);
+            }
         } else if (index <= kFilter2To3R) {
-            sends.set(index - kFilter1To2, std::abs(param(index)) > kInaudibleGain);
+            VornRamp<>& ramp = sendGains[size_t(index - kFilter1To2)];
+            ramp.set(gain(index), *this);
+            if (std::abs(param(index)) > kInaudibleGain) sends.set(index - kFilter1To2, true);
         }
     }
 
@@ -90,24 +98,35 @@ private:
     // The taper is three multiplications, which is cheaper than a second table in each voice.
     float gain(int index) const { return vorn_TaperPow8(param(index)); }
 
-    void mixInto(const VornPass& pass, int dest) const {
+    void mixInto(const VornPass& pass, int dest) {
+        constexpr float kQuietestSource = 1e-4f;
         std::array<VornMixInput, kSourceCount> inputs;
         size_t count = 0;
-        sources[size_t(dest)].forEach([&](int source) {
-            inputs[count++] = {pass.port(kSourcePorts[source]).data(), gain(level(source, dest))};
+        ActiveSet& heard = sources[size_t(dest)];
+        heard.forEach([&](int source) {
+            VornRamp<>& ramp = sourceGains[size_t(dest)][size_t(source)];
+            const auto walk = ramp.walk(pass);
+            inputs[count++] = {pass.port(kSourcePorts[source]).data(), walk.value, walk.step};
+            if (std::abs(ramp.goal()) <= kQuietestSource) heard.set(source, false);
         });
         vorndsp_BufMix({inputs.data(), count}, pass.port(kPortFilter1 + dest).data(), size_t(pass.count));
     }
 
-    void sendBetweenFilters(const VornPass& pass, uint32_t which) const {
+    void sendBetweenFilters(const VornPass& pass, uint32_t which) {
         sends.forEach([&](int number) {
             const FilterSend& send = kFilterSends[number];
             if (send.pass != which) return;
-            vorndsp_BufAddScaled(pass.port(send.from).data(), pass.port(send.to).data(), gain(kFilter1To2 + number),
-                                 size_t(pass.count));
+            VornRamp<>& ramp = sendGains[size_t(number)];
+            const auto walk = ramp.walk(pass);
+            const auto to = pass.port(send.to);
+            vorndsp_BufMixAdd({{{pass.port(send.from).data(), walk.value, walk.step}}}, to.data(), size_t(pass.count));
+            if (std::abs(ramp.goal()) <= kInaudibleGain) sends.set(number, false);
         });
     }
 
+    // The gains, from each source to each filter, and of each send between the filters.
+    std::array<std::array<VornRamp<>, kSourceCount>, kDestCount> sourceGains;
+    std::array<VornRamp<>, kFilterSendCount> sendGains;
     std::array<ActiveSet, kDestCount> sources;
     ActiveSet sends;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/registry.h"
 #include "engine/support/signal.h"
@@ -42,11 +43,16 @@ public:
     }
 
     int send(const kivMediaEvent& event) { return running().Event(event); }
-    int noteOn(int note, int velocity = 127) { return send(kivMakeNoteEvent(kEvent_NoteOn, note, velocity)); }
+    // As in the engine, the first render of a note is a new voice's, whose ramps start at their values.
+    int noteOn(int note, int velocity = 127) {
+        newVoice = true;
+        return send(kivMakeNoteEvent(kEvent_NoteOn, note, velocity));
+    }
     int noteOff(int note) { return send(kivMakeNoteEvent(kEvent_NoteOff, note, 0)); }
 
     // One sub-block.
     void shred(int count = kVornMaxSubBlock, uint32_t flags = kRunVoice) {
+        if (std::exchange(newVoice, false)) flags |= kRunNewVoice;
         running().Shred({ports, count, flags});
         engine.transport.advance(count);
     }
@@ -86,6 +92,7 @@ public:
     VornBufTable ports;
     std::unique_ptr<FIG> block;
     int subBlock = kVornMaxSubBlock;
+    bool newVoice = false;
 
 private:
     // It stays an edit copy until it is first played.
