@@ -65,17 +65,14 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
 
     // A gain that falls silent stays in its set until it gets there.
     void ParamChanged(int index) override {
-        constexpr float kQuietestSource = 1e-4f;
         if (index < kFilter1To2) {
             if (const int dest = index % kRowsPerSource; dest < kDestCount) {
                 const int source = index / kRowsPerSource;
-                VornRamp<>& ramp = sourceGains[size_t(dest)][size_t(source)];
-                ramp.set(gain(index), *this);
-                if (std::abs(ramp.goal()) > kQuietestSource) sources[size_t(dest)].set(source, true);
+                sourceGains[size_t(dest)][size_t(source)].set(param(index), *this);
+                if (std::abs(gain(index)) > kQuietestSource) sources[size_t(dest)].set(source, true);
             }
         } else if (index <= kFilter2To3R) {
-            VornRamp<>& ramp = sendGains[size_t(index - kFilter1To2)];
-            ramp.set(gain(index), *this);
+            sendGains[size_t(index - kFilter1To2)].set(param(index), *this);
             if (std::abs(param(index)) > kInaudibleGain) sends.set(index - kFilter1To2, true);
         }
     }
@@ -96,37 +93,55 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
 
 private:
     // The taper is three multiplications, which is cheaper than a second table in each voice.
+    using Gain = VornLawRamp<vorn_TaperPow8>;
+    static constexpr float kQuietestSource = 1e-4f;
+
     float gain(int index) const { return vorn_TaperPow8(param(index)); }
 
     void mixInto(const VornPass& pass, int dest) {
-        constexpr float kQuietestSource = 1e-4f;
-        std::array<VornMixInput, kSourceCount> inputs;
+        std::array<const float*, kSourceCount> from;
+        std::array<Gain::Walk, kSourceCount> walks;
         size_t count = 0;
+        bool moves = false;
         ActiveSet& heard = sources[size_t(dest)];
         heard.forEach([&](int source) {
-            VornRamp<>& ramp = sourceGains[size_t(dest)][size_t(source)];
-            const auto walk = ramp.walk(pass);
-            inputs[count++] = {pass.port(kSourcePorts[source]).data(), walk.value, walk.step};
-            if (std::abs(ramp.goal()) <= kQuietestSource) heard.set(source, false);
+            Gain& gain = sourceGains[size_t(dest)][size_t(source)];
+            from[count] = pass.port(kSourcePorts[source]).data();
+            walks[count] = gain.walk(pass);
+            moves = moves || walks[count].moves();
+            ++count;
+            if (std::abs(gain.goal()) <= kQuietestSource) heard.set(source, false);
         });
-        vorndsp_BufMix({inputs.data(), count}, pass.port(kPortFilter1 + dest).data(), size_t(pass.count));
+        float* const out = pass.port(kPortFilter1 + dest).data();
+        vornForEachStretch(pass.count, moves, [&](int start, int length) {
+            std::array<VornMixInput, kSourceCount> inputs;
+            for (size_t k = 0; k < count; ++k) {
+                const auto stretch = walks[k].stretch(start, length);
+                inputs[k] = {from[k] + start, stretch.value, stretch.step};
+            }
+            vorndsp_BufMix({inputs.data(), count}, out + start, size_t(length));
+        });
     }
 
     void sendBetweenFilters(const VornPass& pass, uint32_t which) {
         sends.forEach([&](int number) {
             const FilterSend& send = kFilterSends[number];
             if (send.pass != which) return;
-            VornRamp<>& ramp = sendGains[size_t(number)];
-            const auto walk = ramp.walk(pass);
-            const auto to = pass.port(send.to);
-            vorndsp_BufMixAdd({{{pass.port(send.from).data(), walk.value, walk.step}}}, to.data(), size_t(pass.count));
-            if (std::abs(ramp.goal()) <= kInaudibleGain) sends.set(number, false);
+            Gain& gain = sendGains[size_t(number)];
+            const Gain::Walk walk = gain.walk(pass);
+            const float* const from = pass.port(send.from).data();
+            float* const to = pass.port(send.to).data();
+            vornForEachStretch(pass.count, walk.moves(), [&](int start, int length) {
+                const auto stretch = walk.stretch(start, length);
+                vorndsp_BufMixAdd({{{from + start, stretch.value, stretch.step}}}, to + start, size_t(length));
+            });
+            if (std::abs(gain.goal()) <= kInaudibleGain) sends.set(number, false);
         });
     }
 
-    // The gains, from each source to each filter, and of each send between the filters.
-    std::array<std::array<VornRamp<>, kSourceCount>, kDestCount> sourceGains;
-    std::array<VornRamp<>, kFilterSendCount> sendGains;
+    // The rows' values, from each source to each filter, and of each send between the filters.
+    std::array<std::array<Gain, kSourceCount>, kDestCount> sourceGains;
+    std::array<Gain, kFilterSendCount> sendGains;
     std::array<ActiveSet, kDestCount> sources;
     ActiveSet sends;
 };

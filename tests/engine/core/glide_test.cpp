@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "engine/support/engine_rig.h"
 #include "engine/support/routing.h"
@@ -11,6 +12,7 @@
 #include "params/mixers.h"
 #include "params/modulators.h"
 #include "params/oscillators.h"
+#include "params/routes.h"
 #include "params/system.h"
 #include "params/waves.h"
 
@@ -34,7 +36,8 @@ double staircaseDb(const Signal& signal, double fundamental, double modulation, 
 constexpr double kLfoSpeed = 5;  // hertz
 
 // A sine LFO in the scope of the block (the voice's, the patch's or the kit's), routed to a row.
-VornBlockAddress lfoOn(EngineRig& engine, VornBlockAddress block, int row, double level) {
+VornBlockAddress lfoOn(EngineRig& engine, VornBlockAddress block, int row, double level,
+                       std::optional<std::pair<float, float>> range = {}) {
     const VornScope scope = vornScopeOf(block.slot);
     const FourCC mods = scope == VornScope::Voice   ? kVornSlot_VoiceMods
                         : scope == VornScope::Patch ? kVornSlot_PatchMods
@@ -42,8 +45,18 @@ VornBlockAddress lfoOn(EngineRig& engine, VornBlockAddress block, int row, doubl
     const auto lfo = engine.add({mods}, kVornType_Lfo);
     engine.set(lfo, modlfo::kSpeedF, kLfoSpeed);
     engine.set(lfo, modlfo::kShape, shapes::kSine);
-    return route(engine, lfo, modcommon::kOutput, block, row, level);
+    const auto dest = route(engine, lfo, modcommon::kOutput, block, row, level);
+    if (range) {
+        engine.set(dest, moddest::kSetMin, range->first);
+        engine.set(dest, moddest::kSetMax, range->second);
+    }
+    return dest;
 }
+
+// A route sums below its value within the room below it and above within the room above, so that a value off the
+// middle of its range bends where the LFO crosses zero, at a moment between two sub-blocks that no glide can know.
+// These rows sit in the middle of the range that their route is given.
+constexpr std::pair<float, float> kAroundHalf{0, 1};
 
 constexpr VornBlockAddress kAmp{kVornSlot_Amp}, kKitEffect{kVornSlot_KitEffect1};
 
@@ -81,12 +94,16 @@ const Case kCases[] = {
      }},
     {"an LFO on an amp input's pan",
      [](EngineRig& engine) {
-         ASSERT_TRUE(lfoOn(engine, kAmp, ampblock::groupParam(0, ampblock::kPanFilter1), 0.45).slot);
+         const int pan = ampblock::groupParam(0, ampblock::kPanFilter1);
+         engine.set(kAmp, pan, 0.5);
+         ASSERT_TRUE(lfoOn(engine, kAmp, pan, 0.3, kAroundHalf).slot);
      }},
     {"tremolo on the oscillator mixer's level",
      [](EngineRig& engine) {
-         ASSERT_TRUE(
-             lfoOn(engine, {kVornSlot_OscMixer}, oscmixer::level(oscmixer::kOsc1, oscmixer::kFilter1), 0.45).slot);
+         const VornBlockAddress mixer{kVornSlot_OscMixer};
+         const int level = oscmixer::level(oscmixer::kOsc1, oscmixer::kFilter1);
+         engine.set(mixer, level, 0.5);
+         ASSERT_TRUE(lfoOn(engine, mixer, level, 0.3, kAroundHalf).slot);
      }},
     {"tremolo on a delay's wet level",
      [](EngineRig& engine) {
