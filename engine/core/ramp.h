@@ -48,6 +48,11 @@ private:
     T value{}, target{};
 };
 
+// A ramp's walk, without the division when it stands still: the usual case, in every voice and every render.
+inline VornRamp<>::Walk vornWalk(VornRamp<>& ramp, const VornPass& pass) {
+    return ramp.moves() ? ramp.walk(pass) : VornRamp<>::Walk{ramp.goal(), 0};
+}
+
 // A row's value that glides, for a gain that a knob's law derives from it. The laws bend too much for one straight
 // line across a long render (a pow-6 level swept by an LFO leaves lines 80 dB down across 256 samples), so the walk
 // derives the gain again every kVornLawStretch samples and goes straight between those points, which leaves them
@@ -61,6 +66,7 @@ public:
     struct Walk {
         // The gain's walk across the samples [start, start + length).
         VornRamp<>::Walk stretch(int start, int length) const {
+            if (row.step == 0) return {Law(row.value), 0};
             const float from = Law(row.value + float(start) * row.step);
             const float to = Law(row.value + float(start + length) * row.step);
             return {from, (to - from) / float(length)};
@@ -71,7 +77,8 @@ public:
     };
 
     void set(float value, const FIGOBJ& block) { row.set(value, block); }
-    Walk walk(const VornPass& pass) { return {row.walk(pass)}; }
+    Walk walk(const VornPass& pass) { return {vornWalk(row, pass)}; }
+    bool moves() const { return row.moves(); }
     float goal() const { return Law(row.goal()); }
 
 private:

@@ -54,31 +54,32 @@ void vorndsp_ClipByMode(int mode, float* buffer, size_t n);
 // A fixed list is written in place: vorndsp_BufMix({{{dry, 0.5f}, {wet, mix}}}, out, n).
 //
 // A gain may glide: with a step, sample i has gain + (i + 1) step, so that a ramp's walk ({value, step}) fits as it is
-// and the last sample has the ramp's target. A mix whose steps are all zero runs as cheaply as before.
+// and the last sample has the ramp's target. A step left out of a list is zero, and a mix whose steps are all zero runs
+// as cheaply as a steady one. (The steps have no default of their own, so that a local list is not cleared first.)
 inline constexpr size_t kMaxMixInputs = 12;
 
 struct VornMixInput {
     const float* samples;
     float gain;
-    float step = 0;
+    float step;
 };
 
 struct VornPanInput {
     const float* samples;
     float left, right;
-    float stepLeft = 0, stepRight = 0;
+    float stepLeft, stepRight;
 };
 
 struct VornStereoInput {
     const float *a, *b;
     float gainA, gainB;
-    float stepA = 0, stepB = 0;
+    float stepA, stepB;
 };
 
 struct VornSend {
     float *a, *b;
     float gainA, gainB;
-    float stepA = 0, stepB = 0;
+    float stepA, stepB;
 };
 
 void vorndsp_BufMix(std::span<const VornMixInput> inputs, float* out, size_t n);

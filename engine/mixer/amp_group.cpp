@@ -37,16 +37,21 @@ template <bool Glides>
 void addShaped(const float* left, const float* right, const float* shape, VornSend to, int count) {
 #pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
+        float gainA = to.gainA, gainB = to.gainB;
+        if constexpr (Glides) {
+            gainA += float(i + 1) * to.stepA;
+            gainB += float(i + 1) * to.stepB;
+        }
         const float gain = shape[i];
-        const float glide = Glides ? float(i + 1) : 0;
-        to.a[i] += left[i] * gain * (to.gainA + glide * to.stepA);
-        to.b[i] += right[i] * gain * (to.gainB + glide * to.stepB);
+        to.a[i] += left[i] * gain * gainA;
+        to.b[i] += right[i] * gain * gainB;
     }
 }
 
 }  // namespace
 
 void VornAmpGroup::compile(std::span<const float> values, int group, const FIGOBJ& amp) {
+    glides = false;
     const auto rows = values.subspan(size_t(groupParam(group, 0)), kGroupRows);
     compileInputs(rows, amp);
     compileOutputs(values, rows, amp);
@@ -62,7 +67,7 @@ void VornAmpGroup::compileInputs(std::span<const float> rows, const FIGOBJ& amp)
             setGains(inputGains[place],
                      vorndsp_GainPair(gain, rows[size_t(input.pan + channel)], rows[size_t(input.polarity + channel)]),
                      amp);
-            inputs.addIfHeard(input.port + channel, place, inputGains[place]);
+            glides = inputs.addIfHeard(input.port + channel, place, inputGains[place]) || glides;
         };
         if (input.balance == kMono) {
             addChannel(0, level);
@@ -84,7 +89,7 @@ void VornAmpGroup::compileOutputs(std::span<const float> masters, std::span<cons
                      : vorndsp_GainPair(master, masters[kMasterBalance + number], masters[kMasterPolarity + number]) *
                            vorndsp_GainPair(level, rows[kOutBalance + number], rows[kOutPolarity + number]),
                  amp);
-        outputs.addIfHeard(kOutputPorts[number], number, outputGains[number]);
+        glides = outputs.addIfHeard(kOutputPorts[number], number, outputGains[number]) || glides;
     }
 }
 
@@ -96,23 +101,50 @@ size_t VornAmpGroup::walkList(List& list, Places& places, std::array<Walked, Cap
     for (size_t k = 0; k < list.count; ++k) {
         auto& gains = places[list.taps[k].place];
         walked[k] = {list.taps[k].port, gains.left.walk(pass), gains.right.walk(pass)};
-        if (exceeds({gains.left.goal(), gains.right.goal()}, 0)) list.taps[kept++] = list.taps[k];
+        if (exceeds(list.taps[k].gains, 0)) list.taps[kept++] = list.taps[k];
     }
     return std::exchange(list.count, kept);
 }
 
 void VornAmpGroup::render(const VornPass& pass, const float* shape) {
+    if (glides) return glide(pass, shape);
+    if (inputs.count == 0 || outputs.count == 0) return;
+
+    // The usual voice has one input, which needs no bus: its gains go into the sends.
+    if (inputs.count == 1) {
+        const float* const samples = pass.ports[size_t(inputs.taps[0].port)];
+        return send(pass, samples, samples, inputs.taps[0].gains, shape);
+    }
+
+    std::array<VornPanInput, kMaxMixInputs> panned;
+    std::transform(inputs.taps.begin(), inputs.taps.begin() + ptrdiff_t(inputs.count), panned.begin(),
+                   [&](const Tap& input) {
+                       return VornPanInput{pass.ports[size_t(input.port)], input.gains.left, input.gains.right, 0, 0};
+                   });
+    float* const left = pass.ports[kPortScratch];
+    float* const right = pass.ports[kPortScratch + 1];
+    vorndsp_BufMixPan({panned.data(), inputs.count}, left, right, size_t(pass.count));
+    send(pass, left, right, {1, 1}, shape);
+}
+
+void VornAmpGroup::send(const VornPass& pass, const float* left, const float* right, VornGainPair gains,
+                        const float* shape) const {
+    for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
+        const auto [toLeft, toRight] = gains * output.gains;
+        const auto port = size_t(output.port);
+        addShaped<false>(left, right, shape, {pass.ports[port], pass.ports[port + 1], toLeft, toRight, 0, 0},
+                         pass.count);
+    }
+}
+
+// As render, while a gain moves: each walks from where it stands to its place in the lists.
+void VornAmpGroup::glide(const VornPass& pass, const float* shape) {
+    glides = false;
     std::array<Walked, kMaxMixInputs> in;
     std::array<Walked, kOutputCount> out;
     const size_t inCount = walkList(inputs, inputGains, in, pass), outCount = walkList(outputs, outputGains, out, pass);
     if (inCount == 0 || outCount == 0) return;
     const auto sends = std::span<const Walked>(out).first(outCount);
-
-    // The usual voice has one input at steady gains, which needs no bus: its gains go into the sends.
-    if (inCount == 1 && !in[0].moves()) {
-        const float* const samples = pass.ports[size_t(in[0].port)];
-        return send(pass, samples, samples, {in[0].left.value, in[0].right.value}, sends, shape);
-    }
 
     std::array<VornPanInput, kMaxMixInputs> panned;
     std::transform(in.begin(), in.begin() + ptrdiff_t(inCount), panned.begin(), [&](const Walked& input) {
@@ -122,23 +154,11 @@ void VornAmpGroup::render(const VornPass& pass, const float* shape) {
     float* const left = pass.ports[kPortScratch];
     float* const right = pass.ports[kPortScratch + 1];
     vorndsp_BufMixPan({panned.data(), inCount}, left, right, size_t(pass.count));
-    send(pass, left, right, {1, 1}, sends, shape);
-}
-
-void VornAmpGroup::send(const VornPass& pass, const float* left, const float* right, VornGainPair gains,
-                        std::span<const Walked> sends, const float* shape) {
     for (const Walked& output : sends) {
         const auto port = size_t(output.port);
-        const VornSend to{pass.ports[port],
-                          pass.ports[port + 1],
-                          gains.left * output.left.value,
-                          gains.right * output.right.value,
-                          gains.left * output.left.step,
-                          gains.right * output.right.step};
-        if (output.moves()) {
-            addShaped<true>(left, right, shape, to, pass.count);
-        } else {
-            addShaped<false>(left, right, shape, to, pass.count);
-        }
+        addShaped<true>(left, right, shape,
+                        {pass.ports[port], pass.ports[port + 1], output.left.value, output.right.value,
+                         output.left.step, output.right.step},
+                        pass.count);
     }
 }

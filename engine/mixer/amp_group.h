@@ -22,19 +22,23 @@ private:
     };
 
     // The places whose gains are heard now or where they go: a gain that falls silent stays until it gets there.
+    // Each has the gains where it goes.
+    struct Tap {
+        int port;
+        size_t place;
+        VornGainPair gains;
+    };
+
     template <size_t Capacity>
     struct TapList {
-        void addIfHeard(int port, size_t place, const Gains& gains) {
+        // Whether the place is listed, and glides.
+        bool addIfHeard(int port, size_t place, const Gains& gains) {
             constexpr float kQuietest = 1e-6f;
-            if (exceeds({gains.left.goal(), gains.right.goal()}, kQuietest) ||
-                exceeds({gains.left.now(), gains.right.now()}, kQuietest))
-                taps[count++] = {port, place};
+            const VornGainPair goal{gains.left.goal(), gains.right.goal()};
+            if (!exceeds(goal, kQuietest) && !exceeds({gains.left.now(), gains.right.now()}, kQuietest)) return false;
+            taps[count++] = {port, place, goal};
+            return gains.left.moves() || gains.right.moves();
         }
-
-        struct Tap {
-            int port;
-            size_t place;
-        };
 
         size_t count = 0;
         std::array<Tap, Capacity> taps{};
@@ -53,11 +57,13 @@ private:
     template <class List, class Places, size_t Capacity>
     static size_t walkList(List& list, Places& places, std::array<Walked, Capacity>& walked, const VornPass& pass);
 
-    static void send(const VornPass& pass, const float* left, const float* right, VornGainPair gains,
-                     std::span<const Walked> sends, const float* shape);
+    void send(const VornPass& pass, const float* left, const float* right, VornGainPair gains,
+              const float* shape) const;
+    void glide(const VornPass& pass, const float* shape);
 
     std::array<Gains, kInputChannels> inputGains;
     std::array<Gains, ampblock::kOutputCount> outputGains;
     TapList<kMaxMixInputs> inputs;
     TapList<ampblock::kOutputCount> outputs;
+    bool glides = false;  // whether a listed gain moves in the coming render
 };

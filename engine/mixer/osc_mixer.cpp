@@ -68,7 +68,9 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
         if (index < kFilter1To2) {
             if (const int dest = index % kRowsPerSource; dest < kDestCount) {
                 const int source = index / kRowsPerSource;
-                sourceGains[size_t(dest)][size_t(source)].set(param(index), *this);
+                Gain& ramp = sourceGains[size_t(dest)][size_t(source)];
+                ramp.set(param(index), *this);
+                sourcesGlide = sourcesGlide || ramp.moves();
                 if (std::abs(gain(index)) > kQuietestSource) sources[size_t(dest)].set(source, true);
             }
         } else if (index <= kFilter2To3R) {
@@ -87,8 +89,15 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
     void Shred(const VornPass& pass) override {
         if (pass.flags & kRunSecondPass) return sendBetweenFilters(pass, kRunSecondPass);
         if (pass.flags & kRunThirdPass) return sendBetweenFilters(pass, kRunThirdPass);
-        for (int dest = 0; dest < kDestCount; ++dest)
-            if (!sources[size_t(dest)].empty()) mixInto(pass, dest);
+        for (int dest = 0; dest < kDestCount; ++dest) {
+            if (sources[size_t(dest)].empty()) continue;
+            if (sourcesGlide) {
+                glideInto(pass, dest);
+            } else {
+                mixInto(pass, dest);
+            }
+        }
+        sourcesGlide = false;  // every gain that moved is in a set, and has got there
     }
 
 private:
@@ -98,7 +107,17 @@ private:
 
     float gain(int index) const { return vorn_TaperPow8(param(index)); }
 
-    void mixInto(const VornPass& pass, int dest) {
+    void mixInto(const VornPass& pass, int dest) const {
+        std::array<VornMixInput, kSourceCount> inputs;
+        size_t count = 0;
+        sources[size_t(dest)].forEach([&](int source) {
+            inputs[count++] = {pass.port(kSourcePorts[source]).data(), gain(level(source, dest)), 0};
+        });
+        vorndsp_BufMix({inputs.data(), count}, pass.port(kPortFilter1 + dest).data(), size_t(pass.count));
+    }
+
+    // As mixInto, while a gain moves.
+    void glideInto(const VornPass& pass, int dest) {
         std::array<const float*, kSourceCount> from;
         std::array<Gain::Walk, kSourceCount> walks;
         size_t count = 0;
@@ -144,6 +163,7 @@ private:
     std::array<Gain, kFilterSendCount> sendGains;
     std::array<ActiveSet, kDestCount> sources;
     ActiveSet sends;
+    bool sourcesGlide = false;  // whether a gain into the filters may move in the coming render
 };
 
 template struct VornRegistered<vornfmix_oscmix>;

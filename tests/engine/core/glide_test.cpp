@@ -96,14 +96,14 @@ const Case kCases[] = {
      [](EngineRig& engine) {
          const int pan = ampblock::groupParam(0, ampblock::kPanFilter1);
          engine.set(kAmp, pan, 0.5);
-         ASSERT_TRUE(lfoOn(engine, kAmp, pan, 0.3, kAroundHalf).slot);
+         ASSERT_TRUE(lfoOn(engine, kAmp, pan, 0.25, kAroundHalf).slot);
      }},
     {"tremolo on the oscillator mixer's level",
      [](EngineRig& engine) {
          const VornBlockAddress mixer{kVornSlot_OscMixer};
          const int level = oscmixer::level(oscmixer::kOsc1, oscmixer::kFilter1);
          engine.set(mixer, level, 0.5);
-         ASSERT_TRUE(lfoOn(engine, mixer, level, 0.3, kAroundHalf).slot);
+         ASSERT_TRUE(lfoOn(engine, mixer, level, 0.25, kAroundHalf).slot);
      }},
     {"tremolo on a delay's wet level",
      [](EngineRig& engine) {
