@@ -50,9 +50,9 @@ test: test-format test-native test-sanitizers test-windows
 test-format: test-packages
 	scripts/format --check
 
-# These click and record in real time. They run after the others, and may try again: a stalled machine loses clicks
-# and buffers.
-LIVE_TESTS = '^test_(program|documents|xio|plugin_in_ardour)$$'
+# These click, record or time a start in real time. They run after the others, and may try again: a stalled machine
+# loses clicks and buffers.
+LIVE_TESTS = '^test_(program|program_starts|documents|xio|plugin_in_ardour)$$'
 
 test-native: all test-packages
 	$(CTEST) build -E $(LIVE_TESTS)

@@ -5,6 +5,8 @@ foreach(header aeffect.h aeffectx.h fst.h)
     file(READ ${FST_FOLDER}/${header} text)
     # JUCE counts on room for eight speakers in an arrangement; with none, its host overflows the heap.
     string(REPLACE "speakers[];" "speakers[8];" text "${text}")
+    # Nor does a pin's record end at its short label: JUCE writes one byte beyond it, into room the format reserves.
+    string(REPLACE "char shortLabel[8];" "char shortLabel[8];\n  char future[48];" text "${text}")
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vst2/pluginterfaces/vst2.x/${header} CONTENT "@text@" @ONLY)
 endforeach()
 

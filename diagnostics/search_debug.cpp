@@ -21,12 +21,12 @@ void Search::getAttributesOfType(AttributeTypeID type, IDs& appendTo) const {
 }
 
 void Search::addAnyAttribute(AttributeID id) {
-    excludedAttributes.push_back(id);
+    anyOfAttributes.push_back(id);
     change.changed = true;
 }
 
-void Search::removeAnyAttribute(AttributeID id) { change.changed |= std::erase(excludedAttributes, id) > 0; }
-bool Search::hasAnyAttribute(AttributeID id) const { return std::ranges::count(excludedAttributes, id) > 0; }
+void Search::removeAnyAttribute(AttributeID id) { change.changed |= std::erase(anyOfAttributes, id) > 0; }
+bool Search::hasAnyAttribute(AttributeID id) const { return std::ranges::count(anyOfAttributes, id) > 0; }
 
 void Search::removeAnyAttributesOfType(AttributeTypeID type, IDs& removed) {
     getAnyAttributesOfType(type, removed);
@@ -35,7 +35,7 @@ void Search::removeAnyAttributesOfType(AttributeTypeID type, IDs& removed) {
 
 void Search::getAnyAttributesOfType(AttributeTypeID type, IDs& found) const {
     found.clear();
-    appendOfType(owner, excludedAttributes, type, found);
+    appendOfType(owner, anyOfAttributes, type, found);
 }
 
 void Search::setText(const juce::String& newText) {

@@ -1,5 +1,7 @@
 // The standalone program: one window around the application object.
 
+#include <cstdio>
+
 #include "kiv_files.h"
 #include "kiv_log.h"
 #include "kivapp.h"
@@ -101,10 +103,23 @@ private:
 
 class kivApplication : public juce::JUCEApplication {
 public:
+    static constexpr int kExitNoDisplay = 1;
+
     const juce::String getApplicationName() override { return "Quorvelin"; }
     const juce::String getApplicationVersion() override { return kKivVersionText; }
     bool moreThanOneInstanceAllowed() override { return true; }
-    void initialise(const juce::String&) override { window = std::make_unique<MainWindow>(getApplicationName()); }
+    void initialise(const juce::String&) override {
+        // Without a display JUCE has no screen to place a window on, and would crash trying.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) {
+            const juce::String name = juce::SystemStats::getEnvironmentVariable("DISPLAY", {});
+            std::fprintf(stderr, "Quorvelin: no display was found (DISPLAY is %s). It needs a graphical desktop.\n",
+                         name.isEmpty() ? "not set" : ("\"" + name + "\"").toRawUTF8());
+            setApplicationReturnValue(kExitNoDisplay);
+            quit();
+            return;
+        }
+        window = std::make_unique<MainWindow>(getApplicationName());
+    }
     void shutdown() override { window.reset(); }
 
 private:

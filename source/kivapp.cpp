@@ -12,8 +12,10 @@
 
 namespace {
 
-constexpr ZUXAPP_PARAMDEF control(FourCC id, const char* name, zuxParamKind kind, float defaultValue, int controlId) {
-    return {id, name, kind, defaultValue, kZuxDestControl, kVornSlot_Controls, controlId};
+// Defaults are plain values in the destination's range, where a fresh preset has them. A fresh preset's control rests
+// at 0, which is its centre when it works both ways.
+constexpr ZUXAPP_PARAMDEF control(FourCC id, const char* name, zuxParamKind kind, int controlId) {
+    return {id, name, kind, 0, kZuxDestControl, kVornSlot_Controls, controlId};
 }
 
 // clang-format off
@@ -27,37 +29,37 @@ constexpr ZUXAPP_PATCHPARAMDEF kPatchParams[] = {
     {kPatchKeyOutputLevel,   -100, 24,   0},
 };
 
-constexpr ZUXAPP_PARAMDEF patchValue(FourCC id, const char* name, zuxParamKind kind, float defaultValue, KivAppPatchParam row) {
-    return {id, name, kind, defaultValue, kZuxDestPatch, kPatchParams[row].id, row};
+constexpr ZUXAPP_PARAMDEF patchValue(FourCC id, const char* name, zuxParamKind kind, KivAppPatchParam row) {
+    return {id, name, kind, kPatchParams[row].defaultValue, kZuxDestPatch, kPatchParams[row].id, row};
 }
 
 // Hosts store automation by row, so the order must never change.
 constexpr ZUXAPP_PARAMDEF kHostParams[kHostParamCount] = {
-    control(   "yyA1"_cc, "Macro A1",     kZuxParamContinuous, 0,      panelcontrol::kMacroA1),
-    control(   "yyA2"_cc, "Macro A2",     kZuxParamContinuous, 0,      panelcontrol::kMacroA2),
-    control(   "yyA3"_cc, "Macro A3",     kZuxParamContinuous, 0,      panelcontrol::kMacroA3),
-    control(   "yyA4"_cc, "Macro A4",     kZuxParamContinuous, 0,      panelcontrol::kMacroA4),
-    control(   "yyA5"_cc, "Macro B1",     kZuxParamToggle,     0,      panelcontrol::kMacroB1),
-    control(   "yyA6"_cc, "Macro B2",     kZuxParamToggle,     0,      panelcontrol::kMacroB2),
-    control(   "yyB1"_cc, "Macro C1",     kZuxParamContinuous, 0,      panelcontrol::kMacroC1),
-    control(   "yyB2"_cc, "Macro C2",     kZuxParamContinuous, 0,      panelcontrol::kMacroC2),
-    control(   "yyB3"_cc, "Macro C3",     kZuxParamContinuous, 0,      panelcontrol::kMacroC3),
-    control(   "yyB4"_cc, "Macro C4",     kZuxParamContinuous, 0,      panelcontrol::kMacroC4),
-    control(   "yyFX"_cc, "FX Mix",       kZuxParamContinuous, 0,      panelcontrol::kEffectMix),
-    control(   "yyFB"_cc, "FX Bypass",    kZuxParamToggle,     0,      panelcontrol::kEffectBypass),
-    control(   "yyV1"_cc, "Vector L X",   kZuxParamContinuous, 0.5f,   panelcontrol::kVectorLeftX),
-    control(   "yyV2"_cc, "Vector L Y",   kZuxParamContinuous, 0.5f,   panelcontrol::kVectorLeftY),
-    control(   "yyV3"_cc, "Vector R X",   kZuxParamContinuous, 0.5f,   panelcontrol::kVectorRightX),
-    control(   "yyV4"_cc, "Vector R Y",   kZuxParamContinuous, 0.5f,   panelcontrol::kVectorRightY),
-    patchValue("yyL1"_cc, "Input Level",  kZuxParamContinuous, 0,      kAppPatchParam_Idx_InputLevel),
-    patchValue("yyL0"_cc, "Output Level", kZuxParamContinuous, 0.707f, kAppPatchParam_Idx_OutputLevel),
-    patchValue("yyL2"_cc, "Arp Enable",   kZuxParamToggle,     0,      kAppPatchParam_Idx_ArpEnable),
+    control(   "yyA1"_cc, "Macro A1",     kZuxParamContinuous, panelcontrol::kMacroA1),
+    control(   "yyA2"_cc, "Macro A2",     kZuxParamContinuous, panelcontrol::kMacroA2),
+    control(   "yyA3"_cc, "Macro A3",     kZuxParamContinuous, panelcontrol::kMacroA3),
+    control(   "yyA4"_cc, "Macro A4",     kZuxParamContinuous, panelcontrol::kMacroA4),
+    control(   "yyA5"_cc, "Macro B1",     kZuxParamToggle,     panelcontrol::kMacroB1),
+    control(   "yyA6"_cc, "Macro B2",     kZuxParamToggle,     panelcontrol::kMacroB2),
+    control(   "yyB1"_cc, "Macro C1",     kZuxParamContinuous, panelcontrol::kMacroC1),
+    control(   "yyB2"_cc, "Macro C2",     kZuxParamContinuous, panelcontrol::kMacroC2),
+    control(   "yyB3"_cc, "Macro C3",     kZuxParamContinuous, panelcontrol::kMacroC3),
+    control(   "yyB4"_cc, "Macro C4",     kZuxParamContinuous, panelcontrol::kMacroC4),
+    control(   "yyFX"_cc, "FX Mix",       kZuxParamContinuous, panelcontrol::kEffectMix),
+    control(   "yyFB"_cc, "FX Bypass",    kZuxParamToggle,     panelcontrol::kEffectBypass),
+    control(   "yyV1"_cc, "Vector L X",   kZuxParamContinuous, panelcontrol::kVectorLeftX),
+    control(   "yyV2"_cc, "Vector L Y",   kZuxParamContinuous, panelcontrol::kVectorLeftY),
+    control(   "yyV3"_cc, "Vector R X",   kZuxParamContinuous, panelcontrol::kVectorRightX),
+    control(   "yyV4"_cc, "Vector R Y",   kZuxParamContinuous, panelcontrol::kVectorRightY),
+    patchValue("yyL1"_cc, "Input Level",  kZuxParamContinuous, kAppPatchParam_Idx_InputLevel),
+    patchValue("yyL0"_cc, "Output Level", kZuxParamContinuous, kAppPatchParam_Idx_OutputLevel),
+    patchValue("yyL2"_cc, "Arp Enable",   kZuxParamToggle,     kAppPatchParam_Idx_ArpEnable),
 };
 
 constexpr ZUXAPP_PARAMDEF kLonerParams[] = {
-    patchValue("yzA1"_cc, "Tempo",         kZuxParamContinuous, 120, kAppPatchParam_Idx_Tempo),
-    patchValue("yzA2"_cc, "Sync Mode",     kZuxParamContinuous, 0,   kAppPatchParam_Idx_SyncMode),
-    patchValue("yzA3"_cc, "Arp Selection", kZuxParamText,       0,   kAppPatchParam_Idx_ArpSelection),
+    patchValue("yzA1"_cc, "Tempo",         kZuxParamContinuous, kAppPatchParam_Idx_Tempo),
+    patchValue("yzA2"_cc, "Sync Mode",     kZuxParamContinuous, kAppPatchParam_Idx_SyncMode),
+    patchValue("yzA3"_cc, "Arp Selection", kZuxParamText,       kAppPatchParam_Idx_ArpSelection),
 };
 // clang-format on
 

@@ -9,7 +9,8 @@ namespace {
 
 int createInstance(int voices) {
     [[maybe_unused]] static const int started = VornSyn_Init({});
-    const int id = VornSyn_InstCreate({.maxVoices = voices});
+    // Each kit sounds as it would alone, whichever instances play beside it.
+    const int id = VornSyn_InstCreate({.maxVoices = voices, .randomSeries = 0});
     require(id, "a new instance");
     return id;
 }

@@ -18,7 +18,8 @@ void forEachCopy(VornSlotCopies& copies, Visit visit) {
 
 }  // namespace
 
-VornAudioSide::VornAudioSide(const VornLayout& layout, const VornHost& hostCallbacks, int instanceIndex)
+VornAudioSide::VornAudioSide(const VornLayout& layout, const VornHost& hostCallbacks, int instanceIndex,
+                             int randomSeries)
     : layout(layout),
       instanceIndex(instanceIndex),
       tree(layout, *this),
@@ -27,6 +28,7 @@ VornAudioSide::VornAudioSide(const VornLayout& layout, const VornHost& hostCallb
       published(size_t(layout.partCount)) {
     host = hostCallbacks;
     partCount = layout.partCount;
+    seedRandom(randomSeries);
 }
 
 FIG* VornAudioSide::findBlock(FourCC id, int part, const VornVoice* voice) {

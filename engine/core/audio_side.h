@@ -12,6 +12,7 @@
 #include "core/message_queue.h"
 #include "core/note_router.h"
 #include "core/rate_converter.h"
+#include "dsp/taper.h"
 
 // New copies for some slots, which all take their places between the same two sub-blocks. Afterwards it holds the old
 // ones, for the edit side to free.
@@ -40,7 +41,7 @@ using VornMessage = std::variant<kivMediaEvent, VornParamMessage, VornPropMessag
 
 class VornAudioSide final : public VornContext {
 public:
-    VornAudioSide(const VornLayout& layout, const VornHost& host, int instanceIndex);
+    VornAudioSide(const VornLayout& layout, const VornHost& host, int instanceIndex, int randomSeries);
 
     // ---- Any thread, real-time
 
@@ -53,6 +54,7 @@ public:
     VornMeter hostMeter() const;
     void heldNotes(int part, VornNoteList& list) const { published[size_t(part)].keys.read(part, list); }
     void voiceNotes(int part, VornNoteList& list) const { published[size_t(part)].voices.read(part, list); }
+    int newestNote(int part) const { return published[size_t(part)].newestNote.load(std::memory_order_relaxed); }
 
     // ---- The edit side. These may wait.
 
@@ -104,6 +106,7 @@ private:
 
     struct PublishedPart {
         PublishedNotes keys, voices;
+        std::atomic<int> newestNote = kTrackingCentreNote;  // the note that the newest voice was given
     };
 
     // The part of a render call that has been done, and the events that are still to come.

@@ -100,7 +100,7 @@ struct VornPartState {
     std::array<float, 128> polyPressure{};
     float volume = 1, modWheel = 0, pitchBend = 0, pan = 0, pressure = 0;
     bool sustain = false;
-    int rememberedNote = 60;  // while a note-on is delivered, still the note before it
+    int rememberedNote = 60;  // the newest voice's; while a note-on is delivered, still the one before it
     VornNoteStats notes;
 };
 
@@ -132,6 +132,16 @@ public:
 
     // Audio side: asks the host for a kEvent_ClockPing.
     virtual void requestClockPing() {}
+
+    // For series n of the random draws (VornInstConfig::randomSeries). Series 0 is what a fresh process always drew
+    // first, and each further one draws sequences of its own.
+    void seedRandom(int series) {
+        constexpr uint32_t kNoiseStride = 5003;  // odd, so that every series starts at its own place in the table
+        const auto n = uint32_t(series);
+        noise.index = kVornNoiseSize - 1 + n * kNoiseStride;
+        randomLevels = VornXorShift{}.branch(n);
+        randomSteps = VornXorShift{}.branch(n);
+    }
 
     VornHost host;
     VornSettings settings;

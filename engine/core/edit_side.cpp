@@ -38,7 +38,7 @@ std::vector<FourCC> choicesOf(const VornSlot& slot) {
 
 }  // namespace
 
-VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio)
+VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio, int randomSeries)
     : layout(layout),
       audio(audio),
       blocks(size_t(layout.size())),
@@ -47,6 +47,7 @@ VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio)
       patchNames(size_t(layout.partCount), {"patch", "patch"}) {
     host = audio.host;
     partCount = layout.partCount;
+    seedRandom(randomSeries);
 
     Blocks built;
     for (int slot = 0; slot < layout.size(); ++slot) built[slot] = createDefault(slot);
@@ -63,6 +64,8 @@ void VornEditSide::catchUp() {
     while (!swapsUnderWay.empty() && swapsUnderWay.front()->done.load(std::memory_order_acquire))
         swapsUnderWay.pop_front();
     transport.hostMeter = audio.hostMeter();
+    // The edit copies hear no notes, and show what the running ones do at the note that they heard last.
+    for (int part = 0; part < layout.partCount; ++part) parts[size_t(part)].rememberedNote = audio.newestNote(part);
     loading = ownsAudio = false;
     if (std::ranges::count(unsent, true) > 0) commit();
     audio.automation.takeOver(automationTaken, [this](const VornAutomation::Change& change) {

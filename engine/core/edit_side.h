@@ -11,7 +11,7 @@
 class VornEditSide final : public VornContext {
 public:
     // Makes the first kit.
-    VornEditSide(const VornLayout& layout, VornAudioSide& audio);
+    VornEditSide(const VornLayout& layout, VornAudioSide& audio, int randomSeries);
 
     // Before each call: takes over what the other threads have left, frees the copies that have come back, and makes
     // those for which an earlier call had no memory.

@@ -264,7 +264,8 @@ VornVoice& VornNoteRouter::takeVoice(int part) {
     VornVoice* chosen = nullptr;
     for (auto sounding = std::ranges::count_if(voices, &VornVoice::isActive); sounding >= limit; --sounding) {
         chosen = &*std::ranges::min_element(voices, {}, stealRank);
-        if (patchParam(part, kStealMode) == kStealRelease) tree.fadeOut(part, *chosen);
+        // A mono part's one voice is taken while its release still sounds, where a cut would click.
+        if (isMono(part) || patchParam(part, kStealMode) == kStealRelease) tree.fadeOut(part, *chosen);
         endVoice(part, *chosen);
     }
     return chosen ? *chosen : *std::ranges::find_if_not(voices, &VornVoice::isActive);
@@ -288,6 +289,7 @@ void VornNoteRouter::startVoice(const VornKeyList::Key& key) {
     voice.stage = kStageStarted;
     voice.delay = startDelay;
     voice.isNew = true;
+    tree.clearFilters(part, voice);
     assign(voice, key, event);
 }
 

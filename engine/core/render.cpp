@@ -245,7 +245,8 @@ void VornAudioSide::applyRest(Progress& progress) {
 void VornAudioSide::publish() {
     soundingVoices = 0;
     for (int part = 0; part < layout.partCount; ++part) {
-        auto& [keys, voices] = published[size_t(part)];
+        auto& [keys, voices, newestNote] = published[size_t(part)];
+        newestNote.store(parts[size_t(part)].rememberedNote, std::memory_order_relaxed);
         int count = 0;
         for (const auto& key : router.keys(part))
             if (count < VornNoteList::kCapacity)

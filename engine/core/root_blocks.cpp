@@ -63,7 +63,10 @@ constexpr auto systemRows() {
     for (size_t i = 0; i < kAssignedControllers; ++i)
         table[kCtlAMidiCc + i] = {kAssigned[i].first, 0, 119, double(kAssigned[i].second), 1, showInt<>};
 
-    for (VornParam& row : table) row = row.noDest();
+    // Routes may play the settings below 67, except those that read back the transport's meter rather than the row:
+    // a route adds to what it reads.
+    for (const size_t index : {kTempo, kTimeSigNumerator, kTimeSigDenominator}) table[index] = table[index].noDest();
+    for (size_t index = kFirstUnroutable; index < kParamCount; ++index) table[index] = table[index].noDest();
     return table;
 }
 
@@ -72,7 +75,7 @@ constexpr auto systemRows() {
 // Each copy keeps the settings of its own context.
 struct vornfsys_system : VornBlock<vornfsys_system, sysblock::kParamCount> {
     using enum sysblock::Param;
-    static constexpr VornBlockType kType{kVornType_System, "system", kMaskNone, kFigSource | kFigNoBypass | kFigNoDest};
+    static constexpr VornBlockType kType{kVornType_System, "system", kMaskNone, kFigSource | kFigNoBypass};
     static constexpr auto kParams = systemRows();
 
     int ParamSet(int index, float value) override {

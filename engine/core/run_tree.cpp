@@ -1,5 +1,7 @@
 #include "core/run_tree.h"
 
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "dsp/buffer.h"
@@ -35,6 +37,7 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
 void VornRunTree::setSampleRate(float rate) {
     // All that can fail comes before the first change.
     const auto fadeLength = size_t(kStealFadeSeconds * rate);
+    fadeShape.reserve(fadeLength);
     for (Part& part : parts)
         for (auto& fade : part.fades) fade.reserve(fadeLength);
     feedback = std::make_unique<VornFeedbackLine>(rate);
@@ -44,6 +47,11 @@ void VornRunTree::setSampleRate(float rate) {
         for (auto& fade : part.fades) fade.assign(fadeLength, 0);
         part.fadeCount = 0;
     }
+    // Half a cosine, from 1 down to where it would reach 0 one sample after the end. A straight line would bend
+    // sharply at its start, and be heard as a click on a loud note.
+    fadeShape.resize(fadeLength);
+    for (size_t i = 0; i < fadeLength; ++i)
+        fadeShape[i] = float(0.5 + 0.5 * std::cos(std::numbers::pi * double(i) / double(fadeLength)));
 }
 
 FIG& VornRunTree::running(int slot, const VornVoice* voice) const {
@@ -103,10 +111,12 @@ void VornRunTree::renderPatch(int part, int count) {
             if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
+        // One that begins where the sub-block ends waits for the next.
         if (someBeginLate) {
             for (VornVoice& voice : voices(part)) {
-                if (voice.isActive() && voice.delay > 0) renderVoices(part, std::array{&voice}, count, voice.delay);
-                voice.delay = 0;
+                if (!voice.isActive() || voice.delay == 0) continue;
+                if (voice.delay < count) renderVoices(part, std::array{&voice}, count, voice.delay);
+                voice.delay = std::max(0, voice.delay - count);
             }
         }
         mixFades(parts[size_t(part)], count);
@@ -181,13 +191,20 @@ void VornRunTree::fadeOut(int index, VornVoice& voice) {
         renderVoices(index, std::array{&voice}, count);
         for (size_t i = 0; i < kSendPorts; ++i) {
             float* const send = table[kPortPatchEffect + i];
-            vorndsp_BufRamp(send, 1 - float(done) / float(length), 1 - float(done + count) / float(length),
-                            size_t(count));
+            vorndsp_BufMul(send, &fadeShape[size_t(done)], size_t(count));
             vorndsp_BufAdd(send, &part.fades[i][size_t(done)], size_t(count));
         }
     }
     table = ports;
     part.fadeCount = length;
+}
+
+void VornRunTree::clearFilters(int part, const VornVoice& voice) const {
+    const auto [first, end] = layout.range(VornScope::Voice, part);
+    for (int slot = first; slot < end; ++slot) {
+        if (isFilled(slot) && layout.row(slot).mask & kMaskVoiceFilter)
+            running(slot, &voice).ForEach([](FIG& block) { block.Reset(); });
+    }
 }
 
 void VornRunTree::mixFades(Part& part, int count) {

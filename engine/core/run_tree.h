@@ -57,6 +57,10 @@ public:
     // for another note.
     void fadeOut(int part, VornVoice& voice);
 
+    // Empties the memories of a voice's filter slots, so that a new note begins from silence as in a fresh voice: a
+    // voice stops rendering when it ends, and they would still hold the last note, at its level before the amp.
+    void clearFilters(int part, const VornVoice& voice) const;
+
     // Silences the feedback line and the fades.
     void clearTails();
 
@@ -85,6 +89,7 @@ private:
     VornContext& context;
     std::vector<std::unique_ptr<VornSlotCopies>> slots;
     std::vector<Part> parts;
+    std::vector<float> fadeShape;  // the gain on a voice that fades out, as long as `Part::fades`
     std::unique_ptr<VornFeedbackLine> feedback;
 
     // The padding keeps equal offsets of different ports out of one cache set.

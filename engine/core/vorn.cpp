@@ -13,8 +13,8 @@ namespace {
 constexpr FourCC kLogTag = "VORN"_cc;
 
 struct VornEngInst {
-    VornEngInst(VornLayout slots, const VornHost& host, int index)
-        : layout(std::move(slots)), audio(layout, host, index), edit(layout, audio) {}
+    VornEngInst(VornLayout slots, const VornHost& host, int index, int randomSeries)
+        : layout(std::move(slots)), audio(layout, host, index, randomSeries), edit(layout, audio, randomSeries) {}
 
     const VornLayout layout;
     VornAudioSide audio;
@@ -115,7 +115,8 @@ int VornSyn_InstCreate(const VornInstConfig& config) {
     }
     const auto index = int(entry - VornSyn_InstTable.begin());
     try {
-        entry->instance = new VornEngInst(std::move(*layout), libraryHost, index);
+        const int series = config.randomSeries >= 0 ? config.randomSeries : index;
+        entry->instance = new VornEngInst(std::move(*layout), libraryHost, index, series);
     } catch (const std::bad_alloc&) {
         return KIV_ERR_BUFFER_FAILALLOC;
     }

@@ -26,10 +26,8 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
         memory = {};
     }
 
-    void Reset() override {
-        memory = {};
-        shift.filter.Clear();
-    }
+    // The shift's glide is no memory of the signal: it stays where it stands.
+    void Reset() override { memory = {}; }
 
     void ParamChanged(int index) override {
         if (index != kShift) return Frame::ParamChanged(index);

@@ -114,13 +114,13 @@ struct vornfflt_decimator : VornAudioBlock<vornfflt_decimator, decimator::kParam
     });
     // clang-format on
 
-    // The share of the samples that are taken.
-    float RateFor(float knob) const {
-        return std::clamp(vorn_KeyTrackRatio(note, param(kKeyTrack)) * vorn_TaperPow8(knob), 0.01f, 1.0f);
+    // The share of the samples that are taken at that note.
+    float RateFor(float knob, int heard) const {
+        return std::clamp(vorn_KeyTrackRatio(heard, param(kKeyTrack)) * vorn_TaperPow8(knob), 0.01f, 1.0f);
     }
 
     void UpdatePeriod() {
-        period = 1 / RateFor(param(kSampleRate));
+        period = 1 / RateFor(param(kSampleRate), note);
         // Left alone, a count far past a period close to 1 would take seconds to come round.
         if (counter >= period) counter = std::fmod(counter, period);
     }
@@ -137,8 +137,10 @@ struct vornfflt_decimator : VornAudioBlock<vornfflt_decimator, decimator::kParam
         if (index == kSampleRate || index == kKeyTrack) UpdatePeriod();
     }
 
+    // What is heard: the edit copy, which hears no notes, takes the one that was played last.
     VornText ParamText(int index, float value) const override {
-        return index == kSampleRate ? showPercent(RateFor(value)) : Frame::ParamText(index, value);
+        if (index != kSampleRate) return Frame::ParamText(index, value);
+        return showPercent(RateFor(value, isEdit() ? part().rememberedNote : note));
     }
 
     // The bits from "hi pass" up to "lo pass"; with the two crossed, those outside them.

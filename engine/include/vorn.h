@@ -20,6 +20,7 @@
 inline constexpr int kVornMaxInstances = 256;
 inline constexpr int kVornMaxParts = 16;
 inline constexpr int kVornMaxVoices = 64;
+inline constexpr int kVornOwnSeries = -1;  // VornInstConfig::randomSeries: the instance's index
 
 // Asks the host to post kEvent_ClockPing to the instance. It comes from the audio thread.
 inline constexpr FourCC kVornRequest_ClockPing = "hrPI"_cc;
@@ -44,6 +45,9 @@ struct VornInstConfig {
     FourCC engineType = kVornEngine_Velto;
     int partCount = 1;
     int maxVoices = kVornMaxVoices;
+    // The random draws of the n-th instance of a process are series n, so that two instances of one kit do not move
+    // in lockstep. A tool that plays kits side by side, each as if alone, may give every instance series 0.
+    int randomSeries = kVornOwnSeries;
 };
 
 // One buffer of a device or a host. An output may be the same memory as an input.

@@ -51,9 +51,16 @@ StageMachine::Stretch Slope::next(int limit) {
         enter(kStageAttack);
         return {1};
     }
-    if (!gliding() || frozen) return {limit};
+    if (frozen) return {limit};
+    // The curve's last sample falls short of the level by up to a sample's increment, which for a fast step is all
+    // of the way: the glide lands on its level in the sample after it.
+    if (stage == kStageEnterSustain) {
+        value = segment.to;
+        stage = kStageSustain;
+    }
+    if (!gliding()) return {limit};
     const Stretch stretch = travel(segment, limit);
-    if (arrived()) stage = kStageSustain;
+    if (arrived()) stage = kStageEnterSustain;
     return stretch;
 }
 

@@ -54,7 +54,7 @@ struct StageMachine {
     bool frozen = false;
 };
 
-// One glide, which then holds the last value that it produced.
+// One glide, which then holds its end level.
 struct Slope : StageMachine {
     void restart() { stage = kStageStarted; }
 
@@ -62,7 +62,7 @@ struct Slope : StageMachine {
     float render(float* out, int count);
 
     bool gliding() const { return stage == kStageAttack; }
-    bool ended() const { return stage == kStageSustain; }
+    bool ended() const { return stage == kStageEnterSustain || stage == kStageSustain; }
 
     Segment segment;
 

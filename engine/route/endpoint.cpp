@@ -65,10 +65,11 @@ bool VornModEndpoint::offers(const FIG& block) const {
     return end == VornEnd::Source ? flags & kFigSource : !(flags & kFigNoDest) && block.figID() != kVornType_Null;
 }
 
-// A source lies in the route's own scope or in one around it, a destination in its own.
+// Either end lies in the route's own scope or in one around it, which has one copy for all of the route's copies: a
+// voice's route may play a kit's effect, as it may read a kit's modulator.
 std::span<const VornScope> VornModEndpoint::zones(const FIG& route) const {
     const auto own = std::find(std::begin(kZones), std::end(kZones) - 1, route.scope());
-    return {own, end == VornEnd::Source ? std::end(kZones) : own + 1};
+    return {own, std::end(kZones)};
 }
 
 int VornModEndpoint::zoneOf(const FIG& route, FourCC slot) const {

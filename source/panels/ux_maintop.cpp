@@ -4,6 +4,7 @@
 #include "ctl/zuxi_logo.h"
 #include "inspector/zuxv_vorneditor.h"
 #include "kiv_log.h"
+#include "kivqir/kivqir_db.h"
 #include "panels/uxv_qvlnabout.h"
 #include "params/system.h"
 #include "zuxv_prefs.h"
@@ -25,6 +26,7 @@ constexpr zuxViewLayoutRec kLayout[] = {
     status(Bar::kLoadCaption,   930, 40, "KEY_UI_CPU",   kZuxTextCentred),
     status(Bar::kVoices,        870, 50, "0.000",        kZuxTextLeft),
     status(Bar::kVoicesCaption, 825, 45, "KEY_UI_Voice", kZuxTextCentred),
+    zuxLabel(Bar::kNotice, {360, 2, 318, 26}, "").font(kZuxFontText, -1).withFlagsB(kZuxTextCentred),
     zuxRec(kZuxButton, Bar::kSettings,    {719, 33, 32, 32}).withText("\uF013").font(kZuxFontIcons, 5),
     zuxRec(kZuxButton, Bar::kInspector,   {682, -1, 32, 32}).withText("\uF1E3").font(kZuxFontIcons, 1),
     zuxRec(kZuxButton, Bar::kPatchEditor, {682, 33, 32, 32}).withText("\uF1DE").font(kZuxFontIcons, 1),
@@ -55,7 +57,10 @@ void ux_maintop::applyLayoutRects(const zuxRectTable& rects) {
     zux_view::applyLayoutRects(rects);
     createChildren(kLayout);
     // These lie on a cord of the background, against which only the highlight colour reads well.
-    for (const FourCC label : {kLoad, kLoadCaption, kVoices, kVoicesCaption}) findChild(label)->setPressed(true);
+    for (const FourCC label : {kLoad, kLoadCaption, kVoices, kVoicesCaption, kNotice})
+        findChild(label)->setPressed(true);
+    findChild(kNotice)->setVisible(false);
+    shownNotice = nullptr;
     addSelector<zuxz_selector_kit>(kKitSelector, {385, 30, 255, 35}, {315, 67, 400, 530});
     addSelector<zuxz_selector_arp>(kArpSelector, {755, 30, 200, 35}, {745, 67, 220, 530});
     addMenu<zuxz_savemenu>(kSaveMenu, {643, 33, 32, 32}, 9);
@@ -68,6 +73,7 @@ void ux_maintop::onFastTick() {
     axio* bridge = getApp().zuxaGetAxio();
     if (!bridge) return;
     const int decimals = getApp().zuxaGetUIKind() == kZuxUIStandalone ? 3 : 2;
+    showNotice(*bridge);
     findChild(kLoad)->setText(juce::String::formatted("%0.*f%%", decimals, 100.0 * bridge->getCpuLoad()));
 
     if (bridge->getInstanceIndex() < 0) return;
@@ -76,6 +82,20 @@ void ux_maintop::onFastTick() {
     const KivResultCode result = bridge->dspParamGet(0, kVornSlot_System, 0, sysblock::kVoices, count, text);
     kivLogIfErr("ux_maintop - viewTimerTick : VornSyn_ParamGet ERR", result);
     findChild(kVoices)->setText(result < 0 ? "?" : text);
+}
+
+// Why there is no sound, or no library. The settings may open a device, a device may go away, and the other program
+// may let go of the database.
+void ux_maintop::showNotice(axio& bridge) {
+    const kivqir_db* library = getApp().zuxaGetPatchDB();
+    const char* notice = bridge.audioOutputIsMissing()                ? "KEY_UI_NoOutput"
+                         : library && library->isWaitingForDatabase() ? "KEY_UI_LibraryBusy"
+                                                                      : nullptr;
+    if (notice == shownNotice) return;
+    shownNotice = notice;
+    zux& label = *findChild(kNotice);
+    if (notice) label.setText(notice);
+    label.setVisible(notice != nullptr);
 }
 
 void ux_maintop::openEditor(DialogId dialogId, std::unique_ptr<zux> editor) {

@@ -1,8 +1,10 @@
-// The bar at the top of the main window: logo, selectors, menus, engine load, and the buttons that open the other
-// windows. Message thread only.
+// The bar at the top of the main window: logo, selectors, menus, engine load, a word when there is no audio output,
+// and the buttons that open the other windows. Message thread only.
 #pragma once
 
 #include "zux_view.h"
+
+class axio;
 
 class ux_maintop : public zux_view {
 public:
@@ -10,7 +12,7 @@ public:
     enum ChildId : FourCC {
         kLoadCaption = "UCaC"_cc, kLoad        = "UCaE"_cc, kVoicesCaption = "UCaF"_cc, kVoices   = "UCaH"_cc,
         kInspector   = "UCaI"_cc, kPatchEditor = "UCaJ"_cc, kSettings      = "UCaK"_cc, kSaveMenu = "UCaL"_cc,
-        kLogo        = "UCaM"_cc, kHelpMenu    = "UCaP"_cc, kPanic         = "UCaQ"_cc,
+        kLogo        = "UCaM"_cc, kHelpMenu    = "UCaP"_cc, kPanic         = "UCaQ"_cc, kNotice = "UCaR"_cc,
         kKitSelector = "UCsK"_cc, kArpSelector = "UCsA"_cc,
     };
     // clang-format on
@@ -29,8 +31,12 @@ public:
     void onAppMessage(FourCC message, int argument) override;
 
 private:
+    void showNotice(axio& bridge);
+
     template <class Selector>
     void addSelector(FourCC selectorId, zuxRect rect, zuxRect popupRect);
     template <class Menu>
     void addMenu(FourCC menuId, zuxRect rect, float iconSize);
+
+    const char* shownNotice = nullptr;  // a language key
 };

@@ -193,6 +193,35 @@ TEST(DebugSearch, EditsItsListsByTypeAndMarksOnlyRealChanges) {
     EXPECT_TRUE(search->changeState().changed);
 }
 
+TEST(DebugSearch, AnyOfRequiresOneOfItsAttributes) {
+    using namespace Brellix::Qir;
+    DB db;
+    ASSERT_TRUE(db.open(kivUserDataDir().getChildFile("any-of.db").getFullPathName(), true));
+    db.addAttributeType(2, "Category");
+    Attribute piano{0, "Piano", 2}, bass{0, "Bass", 2};
+    for (Attribute* attribute : {&piano, &bass}) db.addAttribute(*attribute);
+    for (const auto& [name, attribute] : {std::pair{"Keys", piano.id}, {"Low", bass.id}, {"Plain", 0u}}) {
+        PresetData preset{.name = name};
+        ASSERT_TRUE(db.addPreset(preset));
+        if (attribute) db.addPresetAttribute(preset.presetID, attribute);
+    }
+    const auto search = db.newSearch();
+    const auto found = [&] {
+        SearchResult result;
+        EXPECT_TRUE(db.search(*search, result));
+        std::vector<std::string> names;
+        for (const auto& preset : result.results) names.push_back(preset.name.toStdString());
+        return names;
+    };
+    search->addAnyAttribute(piano.id);
+    EXPECT_EQ(found(), std::vector<std::string>{"Keys"});
+    search->addAnyAttribute(bass.id);
+    EXPECT_EQ(found(), (std::vector<std::string>{"Keys", "Low"}));
+    search->removeAnyAttribute(piano.id);
+    search->removeAnyAttribute(bass.id);
+    EXPECT_EQ(found(), (std::vector<std::string>{"Keys", "Low", "Plain"}));
+}
+
 using DebugWidgets = UxTest;
 
 TEST_F(DebugWidgets, LiveWithoutAParentUntilTheyAreAttached) {

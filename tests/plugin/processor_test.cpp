@@ -5,6 +5,7 @@
 
 #include "kivapp.h"
 #include "kivqir/kivqir_db.h"
+#include "params/controls.h"
 #include "params/system.h"
 #include "plug_layers.h"
 #include "plug_processor.h"
@@ -178,6 +179,48 @@ TEST_F(Processor, WithNoKeyDownAChangeOfPresetIsSilent) {
         player.render(0.1);
         for (const int key : kChord) player.noteOff(key);
         player.render(0.001);
+    }
+}
+
+// A host's reset puts each parameter where a fresh preset has it. Bare Saw's pads work both ways.
+TEST_F(Processor, EachHostParameterDefaultsToWhereAFreshPresetHasIt) {
+    // Input Level 0 is -100 dB, and Output Level 100 / 124 is 0 dB.
+    const std::pair<KivHostParam, float> defaults[] = {
+        {kHostParam_MacroA1, 0},
+        {kHostParam_VectorLX, 0.5f},
+        {kHostParam_VectorLY, 0.5f},
+        {kHostParam_VectorRX, 0.5f},
+        {kHostParam_VectorRY, 0.5f},
+        {kHostParam_InputLevel, 0},
+        {kHostParam_OutputLevel, 100 / 124.f},
+        {kHostParam_ArpEnable, 0},
+    };
+    for (const auto& [row, expected] : defaults) {
+        auto& param = *processor.getParameters()[row];
+        EXPECT_FLOAT_EQ(param.getDefaultValue(), expected) << param.getName(32);
+        param.setValue(param.getDefaultValue());
+    }
+    axio& bridge = *processor.getApp().zuxaGetAxio();
+    EXPECT_NEAR(bridge.getInputLevelPan(), -100, 1e-4);
+    EXPECT_NEAR(bridge.getOutputLevelPan(), 0, 1e-4);
+    for (const int axis : {panelcontrol::kVectorLeftX, panelcontrol::kVectorLeftY, panelcontrol::kVectorRightX,
+                           panelcontrol::kVectorRightY}) {
+        float value = NAN;
+        bridge.dspParamGet(0, kVornSlot_Controls, kVornPath_ControlId, axis, value);
+        EXPECT_EQ(value, 0) << "axis " << axis;
+    }
+}
+
+// Announcing a size is a promise that some hosts break.
+TEST_F(Processor, ABufferLargerThanAnnouncedRendersToItsEnd) {
+    player.prepare(48000, 256);
+    player.noteOn(69);
+    for (const int times : {1, 2, 4, 64, 256}) {
+        SCOPED_TRACE(times);
+        player.bufferSizes = {256 * times};
+        const auto sound = player.render(256 * times / 48000.0);
+        EXPECT_TRUE(isFinite(sound.left) && isFinite(sound.right));
+        EXPECT_GT(rms(std::span(sound.left).last(128)), 0.01) << "silent at its end";
     }
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Installs the build for a new user, and opens each document from the help menu. Needs a display.
+"""Installs the build for a new user, starts it from the desktop's menu entry, and opens each document from the help
+menu. Needs a display.
 
 Usage: documents.py DIST_FOLDER
 """
@@ -7,8 +8,11 @@ Usage: documents.py DIST_FOLDER
 import os
 import pathlib
 import re
+import shlex
+import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as xml
 
 sys.dont_write_bytecode = True
 from driver import Program, run, wait_for
@@ -32,9 +36,24 @@ def check(document, patterns):
         assert font.split()[-5] == "yes", f"{document} does not embed {font}"
 
 
+def desktop_entry(home, said):
+    """The program that the desktop's menu entry starts, after a look at the entry and its icon."""
+    entry = home / ".local/share/applications/quorvelin.desktop"
+    validated = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+    assert validated.returncode == 0 and not validated.stdout.strip(), validated.stdout
+    fields = dict(line.split("=", 1) for line in entry.read_text().splitlines() if "=" in line)
+    command, = shlex.split(fields["Exec"])
+    assert pathlib.Path(command) == home / ".local/bin/Quorvelin" and os.access(command, os.X_OK), command
+    icon = home / f".local/share/icons/hicolor/scalable/apps/{fields['Icon']}.svg"
+    assert xml.parse(icon).getroot().tag.endswith("svg"), icon
+    assert 'export PATH="$HOME/.local/bin:$PATH"' in said, "the install does not say how to reach the program"
+    return command, fields["StartupWMClass"]
+
+
 def main(dist, home):
-    os.environ.update(HOME=str(home), XDG_CONFIG_HOME=str(home), JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER="none")
-    run(INSTALLER, dist)
+    os.environ.update(HOME=str(home), XDG_CONFIG_HOME=str(home), JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER="none",
+                      XDG_DATA_HOME="")
+    command, window_class = desktop_entry(home, run(INSTALLER, dist).decode())
 
     # In place of the desktop's viewer, a script that notes what it is asked to open.
     programs, opened = home / ".local/bin", home / "opened"
@@ -42,7 +61,8 @@ def main(dist, home):
     (programs / "xdg-open").chmod(0o755)
     opened.touch()
 
-    with Program(programs / "Quorvelin", home, search_path=programs) as program:
+    with Program(command, home, search_path=programs) as program:
+        assert f'"{window_class}"' in run("xprop", "-id", program.window, "WM_CLASS").decode()
         for index, patterns in enumerate(EXPECTED):
             program.pick(HELP_MENU, index + 1)
             document, = wait_for(f"document {index + 1} to open", lambda: opened.read_text().splitlines()[index:])

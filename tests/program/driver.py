@@ -59,13 +59,13 @@ def jack_server():
 class Program:
     """One run of the program. Points and areas are in the window's pixels."""
 
-    def __init__(self, executable, home, search_path=""):
+    def __init__(self, executable, home, search_path="", stderr=subprocess.DEVNULL):
         self.home = pathlib.Path(home)
         # Without a configuration ALSA has no devices, so the program takes JACK even where there is a sound card.
         # Without a search path it finds no desktop's file chooser, and shows its own.
         environment = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home), ALSA_CONFIG_PATH=os.devnull,
                            PATH=str(search_path))
-        self.process = subprocess.Popen([executable], cwd=home, env=environment, stderr=subprocess.DEVNULL)
+        self.process = subprocess.Popen([executable], cwd=home, env=environment, stderr=stderr)
 
     def __enter__(self):
         try:

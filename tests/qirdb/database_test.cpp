@@ -234,6 +234,11 @@ TEST_F(Database, SearchFiltersOrdersAndCounts) {
     EXPECT_THAT(find(), ElementsAre("10 Step"));
     query->setQuery({.filterAttributes = {bass, dark}});
     EXPECT_THAT(find(), ElementsAre("2 Step"));
+    query->setQuery({.anyOfAttributes = {bass, dark}});
+    EXPECT_THAT(find(), ElementsAre("Amber Steps", "2 Step", "10 Step"));
+    query->setQuery({.excludedAttributes = {bass}, .anyOfAttributes = {dark}});
+    EXPECT_THAT(find(), ElementsAre("Amber Steps"));
+    query->setQuery({.filterAttributes = {bass, dark}});
     EXPECT_THAT(query->takeFilterAttributesOfType(1), ElementsAre(bass, dark));
     query->resultOrder = Search::ResultOrder::NameDescending;
     EXPECT_EQ(find().front(), "zither-Strum");

@@ -5,6 +5,7 @@
 
 #include "kivqir/process_lock.h"
 #include "library_fixture.h"
+#include "support/mouse.h"
 
 using testing::AnyOf;
 using testing::Eq;
@@ -191,6 +192,34 @@ TEST_F(Recovery, ABusyDatabaseIsLeftAlone) {
     EXPECT_EQ(blocked.saveAs("d", 4), KIV_ERR_DB_ADD_ITEM_FAILED);
     outsider.exec("COMMIT");
     EXPECT_EQ(Outsider().getPresetAttributes(1, kQirTypeCategory).size(), 1u);
+}
+
+// The start must not wait for the database, nor lose the preset that it was to load, nor a sound played meanwhile.
+TEST_F(Recovery, AHeldDatabaseIsFollowedOnceItIsFree) {
+    putPresets();
+    TestInstance(content).select("b");
+    for (const bool playedMeanwhile : {false, true}) {
+        SCOPED_TRACE(playedMeanwhile);
+        Outsider outsider;
+        outsider.exec("BEGIN EXCLUSIVE");
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        TestInstance waiting(content);
+        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 2000) << "the start waited for the database";
+        EXPECT_TRUE(waiting.library.isWaitingForDatabase());
+        EXPECT_THAT(waiting.names(), IsEmpty());
+        pumpMessages(1500);
+        EXPECT_TRUE(waiting.library.isWaitingForDatabase());
+        if (playedMeanwhile) waiting.setSound(9);
+        outsider.exec("COMMIT");
+
+        for (int round = 0; round < 100 && waiting.library.isWaitingForDatabase(); ++round) pumpMessages(50);
+        EXPECT_FALSE(waiting.library.isWaitingForDatabase());
+        EXPECT_EQ(waiting.names(), (std::vector<juce::String>{"a", "b", "c"}));
+        EXPECT_EQ(waiting.sound(), playedMeanwhile ? 9 : 2);
+        EXPECT_EQ(waiting.library.getCurrentPreset().name, playedMeanwhile ? "" : "b");
+    }
+    EXPECT_EQ(TestInstance(content).library.getCurrentPreset().name, "b") << "the stored choice was lost";
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
 }
 
 TEST_F(Recovery, WithoutTheLockOnlyAFinishedDatabaseIsOpened) {

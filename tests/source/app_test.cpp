@@ -184,13 +184,42 @@ TEST_F(Plugin, AProgramChangeOnAHostThreadIsHeardBeforeItReturnsAndShownLater) {
     onAnotherThread([&] { app.zuxaSetCurrentProgram(wild); });
     EXPECT_EQ(app.zuxaGetCurrentProgram(), wild);
     EXPECT_EQ(tempoOf(app), 1);
+    EXPECT_THAT(host.takeNotes(), ElementsAre("set 17")) << "a host that reads what it has heard reads the new level";
     EXPECT_TRUE(history.canUndo());
     EXPECT_THAT(listener.heard, IsEmpty());
 
     pumpMessages();
     EXPECT_FALSE(history.canUndo());
     EXPECT_THAT(listener.heard, ElementsAre(":Qxe 0", ":Qxs -1", ":Qpr 1"));
-    EXPECT_THAT(host.takeNotes(), ElementsAre("display", "set 17"));
+    EXPECT_THAT(host.takeNotes(), ElementsAre("display", "set 17")) << "and again where a wrapper can pass it on";
+}
+
+// What a host reads, or has heard, right after a restore on its own thread: 'Wild' has other levels and macros.
+TEST_F(Plugin, AHostHearsARestoredStatesValuesBeforeTheCallReturns) {
+    load("Wild");
+    app.zuxaAutoParam_SetValue(kHostParam_MacroA1, 0.625f);
+    juce::MemoryBlock wild;
+    ASSERT_EQ(app.zuxaGetStateData(wild), KIV_OK);
+    const auto values = [&] {
+        std::vector<float> all;
+        for (const auto* param : host.getParameters()) all.push_back(param->getValue());
+        return all;
+    };
+    const auto wildValues = values();
+    load("Plain");
+    pumpMessages();
+    const auto plainValues = values();
+    ASSERT_NE(plainValues, wildValues);
+    host.takeNotes();
+
+    std::vector<float> read, heard = plainValues;
+    host.onSet = [&](int index, float value) { heard[size_t(index)] = value; };
+    onAnotherThread([&] {
+        ASSERT_EQ(app.zuxaSetStateData(wild.getData(), wild.getSize()), KIV_OK);
+        read = values();
+    });
+    EXPECT_EQ(read, wildValues);
+    EXPECT_EQ(heard, wildValues);
 }
 
 TEST_F(Plugin, TheStateCarriesTheSoundAndThePatchValuesToAnotherInstance) {

@@ -43,6 +43,7 @@ protected:
         ASSERT_GE(app.bridge().dspParamSet(0, slot, path, index, value), 0);
     }
 
+    // A pad's axes work both ways, from -1 to 1, as a kit's pads do.
     void addControl(int id, const char* name, float value, stdcontrol::Type type = stdcontrol::kContinuous) {
         constexpr FourCC kSlot = kVornSlot_PatchControls;
         ASSERT_GE(app.bridge().dspPropSet(0, kSlot, 0, kVornPropID_GroupAdd, -1, &kVornType_Control), 0);
@@ -50,6 +51,7 @@ protected:
         app.bridge().dspPropSet(0, kSlot, path, kVornPropID_Name, 0, name);
         set(kSlot, path, stdcontrol::kId, float(id));
         set(kSlot, path, stdcontrol::kType, float(type));
+        if (id >= panelcontrol::kVectorLeftX) set(kSlot, path, stdcontrol::kRangePolarity, 1);
         set(kSlot, path, stdcontrol::kValue, value);
         announcePreset();
     }

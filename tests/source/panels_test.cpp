@@ -55,26 +55,28 @@ TEST_F(PanelTest, VectorPadSendsItsMappedAxesInPairedGestures) {
     click(Patch::kLeftGlob);
     EXPECT_EQ(app.begun[kHostParam_VectorLX], 0) << "nothing is mapped yet";
 
-    addControl(kLeftXControl, "X", 0.2f);
-    EXPECT_EQ(pad.getAxisValues(), juce::Point(0.2f, 0.5f));
+    addControl(kLeftXControl, "X", -0.6f);
+    EXPECT_FLOAT_EQ(pad.getAxisValues().x, 0.2f);
     press(Patch::kLeftGlob).dragBy(46.5f, 0);  // a quarter of the pad
-    EXPECT_FLOAT_EQ(controlValue(kLeftXControl), 0.75f);
+    EXPECT_FLOAT_EQ(controlValue(kLeftXControl), 0.5f);
     app.zuxaAutoParam_SetValue(kHostParam_VectorLX, 0.1f);
     app.tickFast();
     EXPECT_FLOAT_EQ(pad.getAxisValues().x, 0.75f) << "automation moved it under the pointer";
-    addControl(kLeftYControl, "Y", 0.5f);
+    addControl(kLeftYControl, "Y", 0);
     mouse.release();
     EXPECT_EQ(app.begun[kHostParam_VectorLY], 0);
     EXPECT_EQ(app.begun, app.ended);
 
     press(Patch::kLeftGlob).dragBy(-500, -500).release();
-    EXPECT_EQ(controlValue(kLeftXControl), 0);
+    EXPECT_EQ(controlValue(kLeftXControl), -1);
     EXPECT_EQ(controlValue(kLeftYControl), 1);
 
+    // Alt-click returns both axes to where a fresh preset has them: the centre.
     mouse.holding(juce::ModifierKeys::altModifier);
     pressAt(Patch::kLeftGlob, {60, 60}).dragBy(9, 9).release();
-    EXPECT_EQ(controlValue(kLeftXControl), 0.5f);
-    EXPECT_EQ(controlValue(kLeftYControl), 0.5f);
+    EXPECT_EQ(controlValue(kLeftXControl), 0);
+    EXPECT_EQ(controlValue(kLeftYControl), 0);
+    EXPECT_EQ(pad.getAxisValues(), juce::Point(0.5f, 0.5f));
     EXPECT_EQ(app.begun[kHostParam_VectorLX], 3);
 
     app.zuxaAutoParam_SetValue(kHostParam_VectorLY, 0.125f);

@@ -53,12 +53,17 @@ public:
     juce::AudioProcessorParameter& param(int index) { return *getParameters()[index]; }
     // "begin 3", "set 3", "end 3" and "display", since the last call.
     std::vector<std::string> takeNotes() { return std::exchange(notes, {}); }
+    // Called with each value that the host hears of, on the thread that tells it.
+    std::function<void(int index, float value)> onSet;
 
 private:
     using Processor = juce::AudioProcessor;
 
     void note(const std::string& what, int index) { notes.push_back(what + " " + std::to_string(index)); }
-    void audioProcessorParameterChanged(Processor*, int index, float) override { note("set", index); }
+    void audioProcessorParameterChanged(Processor*, int index, float value) override {
+        note("set", index);
+        if (onSet) onSet(index, value);
+    }
     void audioProcessorParameterChangeGestureBegin(Processor*, int index) override { note("begin", index); }
     void audioProcessorParameterChangeGestureEnd(Processor*, int index) override { note("end", index); }
     void audioProcessorChanged(Processor*, const Processor::ChangeDetails&) override { notes.push_back("display"); }

@@ -158,6 +158,24 @@ TEST_F(Dialog, TextIsAcceptedByOkAloneAndOnlyOnce) {
     EXPECT_EQ(abandoned->getResult(), KIV_OK_USER_CANCEL);
 }
 
+TEST_F(Dialog, ReturnAcceptsTheTextAndEscapeCancelsIt) {
+    for (const auto& [key, accepted] :
+         {std::pair{juce::KeyPress::returnKey, true}, {juce::KeyPress::escapeKey, false}}) {
+        for (const int line : {0, 1}) {
+            auto* dialog = zuxdlg_getstrings_openPair(&view, "full", "short", &view);
+            auto& field = dynamic_cast<juce::TextEditor&>(*dialog->findChild(zuxdlg_getstrings::kFirstFieldId + line));
+            field.setText("typed");
+            EXPECT_TRUE(field.keyPressed(juce::KeyPress(key)));
+            drainMessages();  // the field tells of the key by a message to itself
+            EXPECT_FALSE(dialog->isOpen());
+            EXPECT_EQ(dialog->getResult(), accepted ? KIV_OK : KIV_OK_USER_CANCEL);
+            const auto events = view.takeEvents();
+            EXPECT_EQ(std::ranges::count(events, accepted ? "@dso" : "@dsc"), 1) << testing::PrintToString(events);
+            EXPECT_EQ(dialog->readField(line), "typed");
+        }
+    }
+}
+
 TEST_F(Dialog, TextFieldsGiveWhatWasTyped) {
     auto* dialog = zuxdlg_getstrings_openPair(&view, "full", "short", &view);
     zux* second = dialog->findChild(zuxdlg_getstrings::kFirstFieldId + 1);

@@ -107,6 +107,32 @@ TEST(RouteLabel, NamesAnEndInOneLine) {
     for (const auto& [end, label] : kCases) EXPECT_EQ(ModRoutesEntryLabel(end), label);
 }
 
+// The families that the menus of a route in each container offer, from the route's own scope outwards.
+TEST_F(RouteEditor, EachScopeOffersTheFamiliesAroundIt) {
+    install(kVornSlot_KitEffect1, kVornType_Delay);
+    const auto families = [&](FourCC menuId) {
+        auto& list = *editor->findChild<zuxi_menupop>(menuId);
+        editor->onChildQuery(list, kZuxQueryMenuItems, nullptr);
+        std::string shown;  // what follows "< none >"
+        for (int i = 1; i < list.getItemCount(); ++i)
+            shown += (i > 1 ? "|" : "") + list.getItemAt(i)->getText().toStdString();
+        return shown;
+    };
+    const struct {
+        FourCC routes;
+        std::string sources, dests;
+    } cases[]{
+        {kVornSlot_VoiceRoutes, "System|Modulator|Effects", "Oscillator|Mixer|Modulator|Effects|System|Matrix Route"},
+        {kVornSlot_PatchRoutes, "System|Effects", "Mixer|Effects|System|Matrix Route"},
+        {kVornSlot_KitRoutes, "System|Effects", "Mixer|Effects|System|Matrix Route"},
+    };
+    for (const auto& [routes, sources, dests] : cases) {
+        open(*install(routes, kVornType_Route1x1));
+        EXPECT_EQ(families(Route::kSourceMenuId), sources) << fourCCText(routes);
+        EXPECT_EQ(families(Route::kDestMenuId), dests) << fourCCText(routes);
+    }
+}
+
 class EachRouteType : public RouteEditor, public testing::WithParamInterface<FourCC> {};
 
 TEST_P(EachRouteType, RoutesAnLfoToTheCutoff) {

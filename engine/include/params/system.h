@@ -14,6 +14,7 @@ enum Param {
     kTimeSigNumerator = 28,
     kTimeSigDenominator = 29,
     kTrakEvents = 62,
+    kFirstUnroutable = 67,  // the MIDI settings from here on are no route's destination
     kKitMidiChan = 85,
     kCtlAMidiCc = 86,  // to H
     kParamCount = 94,

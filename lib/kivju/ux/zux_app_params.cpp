@@ -30,7 +30,7 @@ zux_app_customparam::zux_app_customparam(zux_app& application, const ZUXAPP_PARA
 
 float zux_app_customparam::normalise(float value) const {
     const float low = minimum, high = maximum;
-    return std::clamp(high > low ? (value - low) / (high - low) : low, 0.0f, 1.0f);
+    return high > low ? std::clamp((value - low) / (high - low), 0.0f, 1.0f) : 0;
 }
 
 void zux_app_customparam::setValue(float value) {
@@ -53,8 +53,11 @@ void zux_app_customparam::setRealValueNotifyingHost(float value) {
     sendValueChangedMessageToListeners(normalised);
 }
 
+// Off the message thread the host hears of the value at once, and again from the message thread: a wrapper may pass
+// on there what it cannot pass on from another thread.
 void zux_app_customparam::reportPatchChange() {
-    if (hostIsStale.exchange(false)) sendValueChangedMessageToListeners(normalised);
+    const bool settles = juce::MessageManager::existsAndIsCurrentThread();
+    if (settles ? hostIsStale.exchange(false) : hostIsStale.load()) sendValueChangedMessageToListeners(normalised);
 }
 
 void zux_app_customparam::followPatchValue(FourCC key) {
@@ -196,10 +199,15 @@ void zux_app::zuxaRefreshLonerParams() {
     for (zux_app_lonerparam& param : lonerParams) param.refreshOnPatchChange();
 }
 
+// A host may read its parameters as soon as its program or state call returns, and some keep the values that they
+// have heard of rather than ask; so it hears of them here, on its own thread, before the call returns.
 void zux_app::zuxaApplyPatchParams() {
-    const std::scoped_lock lock(patchParamLock);
-    zuxaRefreshCustomParams();
-    zuxaRefreshLonerParams();
+    {
+        const std::scoped_lock lock(patchParamLock);
+        zuxaRefreshCustomParams();
+        zuxaRefreshLonerParams();
+    }
+    for (const HostParam& param : hostParams) param.adapter->reportPatchChange();
 }
 
 const ZUXAPP_PATCHPARAMDEF* zux_app::mpa_GetPatchParamDef(FourCC key) const {

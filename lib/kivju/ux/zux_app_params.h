@@ -21,7 +21,7 @@ struct ZUXAPP_PARAMDEF {
     FourCC id;
     const char* name;
     zuxParamKind kind;
-    float defaultValue;
+    float defaultValue;  // a plain value in the destination's range
     zuxParamDest dest;
     FourCC target;  // the engine's slot, or the patch value's key
     int index;      // the control's id, or the patch value's row
@@ -65,14 +65,15 @@ public:
     zuxParamInfo getParamInfo() const;
     // Reads range and value from the destination again, and applies a patch value.
     void refreshOnPatchChange();
+    // Tells the host the value if a change of patch has moved it and the host has not heard of it on the message
+    // thread.
+    void reportPatchChange();
 
     // --- Message thread. Values are in the widgets' units.
 
     float getControlValue() const { return def.dest == kZuxDestControl ? normalised.load() : real.load(); }
     void setRealValue(float value);
     void setRealValueNotifyingHost(float value);
-    // Tells the host the value if a change of patch has moved it.
-    void reportPatchChange();
     // A widget bound to the patch value `key` has changed it: if that is this parameter's destination, the host and
     // the other widgets follow.
     void followPatchValue(FourCC key);

@@ -167,6 +167,15 @@ KivResultCode axio::stopDevices() {
 
 kivax* axio::getAudioLayer() const { return record ? record->setup.audio.get() : nullptr; }
 kivcx* axio::getMidiLayer() const { return record ? record->setup.midi.get() : nullptr; }
+bool axio::audioOutputIsMissing() {
+    int count = 0;
+    if (axio_AudioGetNumOutputs(count) < KIV_OK || count == 0) return false;
+    KIVAX_AUDIO_DEVICE device;
+    for (int i = 0; i < count; ++i)
+        if (axio_AudioGetOutput(i, device) >= KIV_OK && device.current) return device.id == kAudioOutputNone;
+    return true;
+}
+
 int axio::getInstanceIndex() const { return record ? record->instance.load() : -1; }
 
 AxioTap* axio::getTap() const { return record->ownedTap.get(); }

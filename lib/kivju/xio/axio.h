@@ -112,6 +112,9 @@ public:
     KivResultCode midiInputOpenDevice(FourCC id)               { return forward(getMidiLayer(), &kivcx::openInputDevice, id); }
     KivResultCode midiOutputOpenDevice(FourCC id)              { return forward(getMidiLayer(), &kivcx::openOutputDevice, id); }
     // clang-format on
+    // True where the layer lists outputs and none of them is open: the engine then plays to nothing. A host's layer
+    // lists none.
+    bool audioOutputIsMissing();
 
     // Debug builds only: see diagnostics/axio_debug.cpp.
     KivResultCode audioReopenInputDevice(FourCC id);

@@ -25,6 +25,13 @@ kivMediaEventList takeSliceEvents(std::span<kivMediaEvent>& pending, int start, 
     return due;
 }
 
+// This runs outside the engine's flush-to-zero scope, in whatever mode the host keeps, so a gain below 1 can make
+// a subnormal of a tail's last normal samples, or of tiny input noise. None of them may reach the engine or the host.
+void flushSubnormals(float* samples, int frames) {
+    std::transform(samples, samples + frames, samples,
+                   [](float x) { return std::abs(x) < std::numeric_limits<float>::min() ? 0.0f : x; });
+}
+
 }  // namespace
 
 float axioPanLaw(float levelDb, float pan, float& rightGain) {
@@ -72,6 +79,7 @@ void AxioLevels::process(int index, const float* in, float* out, int frames) {
         return;
     }
     FloatVectorOperations::multiply(out, in, gain, frames);
+    flushSubnormals(out, frames);
     const float peak = std::max(0.f, FloatVectorOperations::findMaximum(out, frames));
     if (channel.peakWasRead.exchange(false) || peak > channel.peak) channel.peak = peak;
 }

@@ -1,5 +1,11 @@
 #include "kivax_juce.h"
 
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
+#include "kiv_log.h"
+
 using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
 
 namespace {
@@ -15,6 +21,21 @@ int gather(Sample* (&channels)[KIVAX_AUDIO_BLOCK::kMaxChannels], Sample* const* 
     for (int i = 0; i < deviceCount && count < KIVAX_AUDIO_BLOCK::kMaxChannels; ++i)
         if (device[i]) channels[count++] = device[i];
     return count;
+}
+
+// Each probe that finds no JACK server prints half a dozen lines to the terminal. They go to the log instead. JUCE
+// loads the same library later and gets the same handle, so the setting holds for its probes; once it opens a client
+// it puts its own function in place.
+void sendJackMessagesToTheLog() {
+#if JUCE_LINUX
+    using Printer = void (*)(const char*);
+    using Setter = void (*)(Printer);
+    static void* const library = dlopen("libjack.so.0", RTLD_LAZY);  // kept: JUCE never closes it either
+    if (!library) return;
+    const Printer toLog = [](const char* message) { kivLogWriteLine(juce::String("JACK: ") + message); };
+    for (const char* setter : {"jack_set_error_function", "jack_set_info_function"})
+        if (const auto set = reinterpret_cast<Setter>(dlsym(library, setter))) set(toLog);
+#endif
 }
 
 }  // namespace
@@ -41,6 +62,7 @@ KivResultCode kivax_juce::open(int, KivAudioCallback audio, KivNotifyCallback no
     notifyCallback = notify;
     callbackData = userData;
 
+    sendJackMessagesToTheLog();
     manager->initialiseWithDefaultDevices(numInputs, numOutputs);
     // Windows refuses exclusive use where the user has forbidden it or another program has the card.
     const auto defaultType = manager->getCurrentAudioDeviceType();

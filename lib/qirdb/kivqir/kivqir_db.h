@@ -12,7 +12,7 @@ inline constexpr Brellix::Qir::AttributeID kQirBankFactory = 1, kQirBankUser = 3
 
 // Any thread but the audio thread, unless a call says otherwise. Records carry display names; one with presetID 0
 // stands for none.
-class kivqir_db final : public kivqir, private Brellix::Qir::DB {
+class kivqir_db final : public kivqir, private Brellix::Qir::DB, private juce::Timer {
 public:
     using Attribute = Brellix::Qir::Attribute;
     using AttributeID = Brellix::Qir::AttributeID;
@@ -23,8 +23,12 @@ public:
     explicit kivqir_db(const kivqir_content& content = kivqir_content::embedded()) : kivqir(content) {}
 
     // Message thread. Opens the database, sets it up or updates it, and loads the preset that was current last time.
-    // It succeeds also without a database: the library then lists nothing.
+    // It succeeds also without a database: the library then lists nothing. Where another program holds the database,
+    // it lists nothing until that lets go, then follows on the message thread as if it had just started; but a sound
+    // changed after its first second of waiting stays, in place of the stored preset.
     KivResultCode kivqir_init(kivqir_host& host) override;
+    // True while the library waits for another program to let go of the database.
+    bool isWaitingForDatabase() const { return isTimerRunning(); }
     // Message thread. Remembers the current preset for the next start.
     KivResultCode kivqir_un_init() override;
     using DB::setBusyTimeout;
@@ -89,7 +93,11 @@ private:
     static bool isReadOnly(const PresetData& row) { return (row.flags & kBankFlagsMask) != 0; }
 
     // kivqir_setup.cpp. The steps return false when the database failed them.
-    void kivInitDBConnection();
+    // False when another connection held the database too long; it is then closed, and the library lists nothing.
+    bool kivInitDBConnection(bool loadStoredPreset);
+    void connectAndLoad(bool loadStoredPreset);
+    void timerCallback() override;
+    juce::MemoryBlock engineKit();
     KivResultCode openDatabase(bool mayCreate);
     FileState inspectDatabase();
     bool createSchema() override;
@@ -143,6 +151,9 @@ private:
 
     PresetID currentID = 0;
     bool loadFailed = false;  // the engine plays something other than the current preset
+    bool startingUp = false;
+    bool busyAtStart = false;        // a statement of the start found the database held by another connection
+    juce::MemoryBlock soundAtStart;  // the engine's kit at the first round of waiting for the database
     std::vector<PresetData> programs;
     std::unique_ptr<Brellix::Qir::Search> fSearchClient;  // null without a database
     Brellix::Qir::SearchResult searchResult;

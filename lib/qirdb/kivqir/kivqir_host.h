@@ -36,7 +36,7 @@ public:
     // Any thread. Null when there is no bridge.
     virtual axio* zuxaGetAxio() = 0;
     // The sound's half, on the thread that changed the patch and before its call returns: refresh the parameter
-    // adapters, which brings the patch's tempo, levels and pattern into the engine.
+    // adapters, which brings the patch's tempo, levels and pattern into the engine and their values to the host.
     virtual void zuxaApplyPatchParams() = 0;
     // The other half, on the message thread (at once when already on it): clear the undo history after
     // kQirPatchLoaded, and pass the message on to the views.

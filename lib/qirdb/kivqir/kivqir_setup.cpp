@@ -8,6 +8,11 @@
 namespace {
 
 constexpr int kProcessLockTimeoutMilliseconds = 3000;
+// The start runs on the message thread, before the window shows. Held longer than this, the database is waited for
+// on a timer instead, whose rounds wait for nothing.
+constexpr int kStartBusyTimeoutMilliseconds = 200;
+constexpr int kRetryLockTimeoutMilliseconds = 20;
+constexpr int kRetryIntervalMilliseconds = 1000;
 
 constexpr const char* kKeyDatabaseVersion = "kivdbversion";
 constexpr const char* kKeyAppVersion = "kivappversion";
@@ -37,13 +42,35 @@ KivResultCode kivqir_db::kivqir_init(kivqir_host& host) {
     if (const auto result = kivqir::kivqir_init(host); result < KIV_OK) return result;
     const KivLogTimeCapture timing("kivqir_init");
     noticesEnabled = false;
-    kivInitDBConnection();
+    if (!kivInitDBConnection(true)) {
+        kivLogWriteLine("kivqir - the database is held by another program; the library follows when it lets go");
+        soundAtStart.reset();
+        startTimer(kRetryIntervalMilliseconds);
+    }
     noticesEnabled = true;
     return KIV_OK;
 }
 
+void kivqir_db::timerCallback() {
+    const Operation operation(*this);
+    // Taken at the first round, once the application has given the engine the parameters of its start.
+    if (soundAtStart.isEmpty()) soundAtStart = engineKit();
+    if (!kivInitDBConnection(engineKit() == soundAtStart)) return;
+    stopTimer();
+    soundAtStart.reset();
+    kivLogWriteLine("kivqir - the database is free, and the library has followed");
+    notifyListeners(kQirPresetsRemoved, 0);
+    notifyApp(kQirPatchChanged, kQirDataChanged);
+}
+
+juce::MemoryBlock kivqir_db::engineKit() {
+    kiv_patch sound;
+    return kivUpdatePatchFromDSP(sound) < KIV_OK ? juce::MemoryBlock() : sound.getKitData();
+}
+
 KivResultCode kivqir_db::kivqir_un_init() {
     const Operation operation(*this);
+    stopTimer();
     if (fSearchClient && currentID != 0) setConfig(kKeyDefaultPreset, int(currentID));
     deleteSearch(std::move(fSearchClient));
     searchResult = {};
@@ -51,12 +78,36 @@ KivResultCode kivqir_db::kivqir_un_init() {
     return kivqir::kivqir_un_init();
 }
 
-void kivqir_db::kivInitDBConnection() {
+bool kivqir_db::kivInitDBConnection(bool loadStoredPreset) {
+    const int normalTimeout = getBusyTimeout();
+    setBusyTimeout(isTimerRunning() ? 0 : kStartBusyTimeoutMilliseconds);
+    startingUp = true;
+    busyAtStart = false;
+    connectAndLoad(loadStoredPreset);
+    startingUp = false;
+    setBusyTimeout(normalTimeout);
+    if (!busyAtStart) return true;
+
+    deleteSearch(std::move(fSearchClient));
+    searchResult = {};
+    programs.clear();
+    close();
+    if (currentID != 0) setCurrentID(0);
+    return false;
+}
+
+void kivqir_db::connectAndLoad(bool loadStoredPreset) {
     KivLogTimeCapture timing("kivqir_kivInitDBConnection");
     if (!isOnMessageThread()) kivLogErr("kivqir - kivInitialize - Not Initializing on main thread", KIV_ERR_DB_ERROR);
 
     kivCreateFolder(kivPrefsFolder());
-    const ProcessLock lock(databaseFile(), kProcessLockTimeoutMilliseconds);
+    const bool retrying = isTimerRunning();
+    const ProcessLock lock(databaseFile(), retrying ? kRetryLockTimeoutMilliseconds : kProcessLockTimeoutMilliseconds);
+    // Another instance that holds the lock is setting the database up: better to wait for it on the next round.
+    if (retrying && !lock.isHeld()) {
+        busyAtStart = true;
+        return;
+    }
     if (!lock.isHeld()) kivLogErr("kivqir - kivInitialize - failed to acquire init Lock", KIV_ERR_DB_ERROR);
     timing.step("procLock");
     timing.step("scopeLock");
@@ -69,7 +120,8 @@ void kivqir_db::kivInitDBConnection() {
     timing.step("creating_factory");
     // After a failed update the rows are merely out of date. But the next start deletes a file whose set-up
     // failed, so nothing may be kept in that.
-    if (lock.isHeld() && !transaction([this] { return checkVersions(); }) && inspectDatabase() != FileState::Finished)
+    if (lock.isHeld() && !transaction([this] { return checkVersions(); }) &&
+        (busyAtStart || inspectDatabase() != FileState::Finished))
         return close();
     loadAttributeCache();
     timing.step("creating_enums");
@@ -80,6 +132,7 @@ void kivqir_db::kivInitDBConnection() {
     runSearch();
     timing.step("creating_presets");
 
+    if (!loadStoredPreset || busyAtStart) return;
     int pending = 0;
     getConfigInt(kKeyDefaultPreset, pending);
     selectPendingPreset(PresetID(pending));
@@ -139,5 +192,10 @@ bool kivqir_db::storeVersions() {
 }
 
 void kivqir_db::onError(const std::string& sql, const std::string& message) {
-    if (isOpen()) kivLogErr("kivqir - " + message + " - " + sql, KIV_ERR_DB_ERROR);
+    // Not a fault: the start is tried again. The statements after this one need not wait too.
+    if (startingUp && lastStatementWasBusy()) {
+        busyAtStart = true;
+        setBusyTimeout(0);
+    } else if (isOpen())
+        kivLogErr("kivqir - " + message + " - " + sql, KIV_ERR_DB_ERROR);
 }

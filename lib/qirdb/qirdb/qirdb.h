@@ -89,6 +89,7 @@ private:
     bool deletePresetRows(std::span<const PresetID> ids);
     bool changeMap(const std::string& sql, std::span<const PresetID> ids, AttributeID attribute, PresetID announced);
     bool collectMatches(const Search& query);
+    bool keepAnyOf(const Search& query);
 
     bool maintenanceDue = false;
 };

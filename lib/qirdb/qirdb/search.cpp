@@ -107,6 +107,7 @@ std::vector<AttributeID> Search::takeFilterAttributesOfType(AttributeTypeID type
 void Search::clearQuery() {
     filterAttributes.clear();
     excludedAttributes.clear();
+    anyOfAttributes.clear();
     text.clear();
 }
 
@@ -137,7 +138,17 @@ bool DB::collectMatches(const Search& query) {
             ? run(fill)
             : run(fill + " WHERE ITEM_ID IN (SELECT DOCID FROM ITEMS_FTS WHERE ITEM_TXT MATCH ?)", query.text + "*");
     return filled && std::ranges::all_of(query.filterAttributes, dropWhere("NOT EXISTS")) &&
-           std::ranges::all_of(query.excludedAttributes, dropWhere("EXISTS"));
+           std::ranges::all_of(query.excludedAttributes, dropWhere("EXISTS")) && keepAnyOf(query);
+}
+
+// The ids are numbers, so they can stand in the text; a list of bound parameters would need a statement per length.
+bool DB::keepAnyOf(const Search& query) {
+    if (query.anyOfAttributes.empty()) return true;
+    std::string ids;
+    for (const AttributeID id : query.anyOfAttributes) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+    const std::string& table = query.tableName();
+    return run("DELETE FROM " + table + " WHERE NOT EXISTS (SELECT 1 FROM ATTRIBUTES_MAP WHERE ITEM_ID = " + table +
+               ".ITEM_ID AND ATTRIBUTE_ID IN (" + ids + "))");
 }
 
 bool DB::search(const Search& query, SearchResult& result) {

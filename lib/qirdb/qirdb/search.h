@@ -17,6 +17,7 @@ struct SearchQuery {
 
     std::vector<AttributeID> filterAttributes;    // a preset must carry all of these
     std::vector<AttributeID> excludedAttributes;  // and none of these
+    std::vector<AttributeID> anyOfAttributes;     // and at least one of these, unless it is empty
     juce::String text;                            // whole words of the name; the last may be just a beginning
     ResultOrder resultOrder = ResultOrder::Name;
     ContextOrder contextOrder = ContextOrder::LevelAndName;
@@ -36,13 +37,13 @@ public:
     const std::string& tableName() const { return table; }
 
     // Debug builds only: see diagnostics/search_debug.cpp. "Attributes" are the filter's, "any attributes" the
-    // excluded ones. The change mark only reports: every search fills its table anew.
+    // any-of list. The change mark only reports: every search fills its table anew.
     struct ChangeState {
         bool changed = false;  // by one of these calls, since the last search
     };
     ChangeState& changeState() { return change; }
     const std::vector<AttributeID>& attributes() const { return filterAttributes; }
-    const std::vector<AttributeID>& anyAttributes() const { return excludedAttributes; }
+    const std::vector<AttributeID>& anyAttributes() const { return anyOfAttributes; }
     void removeAttribute(AttributeID id);
     bool hasAttribute(AttributeID id) const;
     void getAttributesOfType(AttributeTypeID type, std::vector<AttributeID>& appendTo) const;

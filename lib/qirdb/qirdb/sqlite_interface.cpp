@@ -140,6 +140,11 @@ bool SqliteInterface::open(const juce::String& path, bool create) {
     return isOpen();
 }
 
+void SqliteInterface::setBusyTimeout(int milliseconds) {
+    busyTimeout = milliseconds;
+    if (isOpen()) sqlite3_busy_timeout(connection, busyTimeout);
+}
+
 void SqliteInterface::close() { sqlite3_close_v2(std::exchange(connection, nullptr)); }
 
 // After a full disk or an I/O error SQLite may roll the whole transaction back by itself. The statements that were
@@ -149,8 +154,9 @@ bool SqliteInterface::acceptsStatements() const {
 }
 
 int SqliteInterface::record(int code, const std::string& sql, const char* message) {
+    latestResult = code;
     if (code != SQLITE_OK && code != SQLITE_ABORT && code != SQLITE_CONSTRAINT) onError(sql, message ? message : "");
-    return latestResult = code;
+    return code;
 }
 
 int SqliteInterface::sqlite3Exec(const std::string& sql, RowCallback rowCallback, void* context) {
@@ -181,6 +187,11 @@ bool SqliteInterface::lastStatementFailed() const { return latestResult != SQLIT
 
 bool SqliteInterface::lastStatementFoundDamage() const {
     return latestResult == SQLITE_CORRUPT || latestResult == SQLITE_NOTADB;
+}
+
+bool SqliteInterface::lastStatementWasBusy() const {
+    const int primary = latestResult & 0xff;  // the extended codes refine these
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 void SqliteInterface::maintain() { sqlite3Exec("PRAGMA wal_checkpoint; VACUUM; PRAGMA shrink_memory; ANALYZE"); }

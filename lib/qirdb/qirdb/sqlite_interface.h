@@ -97,14 +97,16 @@ public:
     virtual bool open(const juce::String& path, bool create);
     void close();
     bool isOpen() const { return connection != nullptr; }
-    // How long a statement waits for another connection's lock. Takes effect at the next open.
-    void setBusyTimeout(int milliseconds) { busyTimeout = milliseconds; }
+    // How long a statement waits for another connection's lock. Takes effect at once, and at every open.
+    void setBusyTimeout(int milliseconds);
+    int getBusyTimeout() const { return busyTimeout; }
 
     // Runs statements that carry no outside values; returns SQLite's result code.
     int sqlite3Exec(const std::string& sql, RowCallback rowCallback = nullptr, void* context = nullptr);
     // These tell "no such row" from "could not be read".
     bool lastStatementFailed() const;
     bool lastStatementFoundDamage() const;  // the file is corrupt, or no database at all
+    bool lastStatementWasBusy() const;      // another connection held a lock for longer than the busy timeout
     // Compacts the file and refreshes the planner's statistics. Not inside a savepoint.
     virtual void maintain();
 
@@ -119,7 +121,8 @@ protected:
     virtual double currentTimestamp() { return 0; }
     virtual void onStatementBegin(Statement&) {}
     virtual void onStatementEnd(Statement&) {}
-    // Every failure but a violated constraint and an aborting callback comes here.
+    // Every failure but a violated constraint and an aborting callback comes here, once the result is the last
+    // statement's.
     virtual void onError(const std::string& /*sql*/, const std::string& /*message*/) {}
 
     template <class... Values>

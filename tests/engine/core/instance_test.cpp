@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "dsp/xorshift.h"
 #include "engine/support/allocation_guard.h"
 #include "engine/support/engine_rig.h"
 #include "params/filters.h"
@@ -149,6 +150,24 @@ TEST(Instance, TheSameCallsGiveTheSameSamplesWhateverOthersDo) {
     play(neighbour);
     EXPECT_GT(peak(alone.left), 0.01);
     EXPECT_EQ(play(second), alone);
+}
+
+// The first instance draws what it would in a fresh process, and the next one draws apart from it, unless it asks for
+// the first one's series.
+TEST(Instance, EachInstanceDrawsRandomLevelsOfItsOwn) {
+    const auto firstLevel = [](EngineRig& engine) {
+        const VornBlockAddress random = engine.add({kVornSlot_KitMods}, kVornType_Random);
+        engine.noteOn(60);
+        engine.render(512);  // the glide to the level takes a few ms
+        return engine.get(random, modcommon::kOutput);
+    };
+    EngineRig first, second;
+    ASSERT_EQ(first.id, 0) << "another instance is alive";
+    const float level = firstLevel(first);
+    EXPECT_FLOAT_EQ(level, -1 + 2 * VornXorShift{}.next()) << "between the default levels -1 and 1";
+    EXPECT_NE(firstLevel(second), level);
+    EngineRig alike(48000, {.randomSeries = 0});
+    EXPECT_EQ(firstLevel(alike), level);
 }
 
 TEST(Instance, TheRenderPublishesWhatOnlyItKnows) {

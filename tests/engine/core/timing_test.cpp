@@ -83,6 +83,16 @@ TEST_F(Timing, NotesStruckAcrossABufferEachSoundFromTheirSample) {
     }
 }
 
+TEST_F(Timing, ANoteStartsOnTimeWhereAnotherEventEndsTheSubBlock) {
+    const kivMediaEvent other = kivMakeNoteEvent(kEvent_NoteOn, 72, 100);
+    const kivMediaEvent otherOff = kivMakeNoteEvent(kEvent_NoteOff, 72, 0);
+    const Signal alone = take({at(other, 0), at(otherOff, 100)});
+    const Signal both = take({at(other, 0), at(kOn, 100), at(otherOff, 100)});
+    const size_t start = firstDifference(alone, both);
+    EXPECT_GE(start, 100u);
+    EXPECT_LE(start, 100 + kTolerance);
+}
+
 // Every controller, the pedal among them, takes the road of the bend: it ends the sub-block before it.
 TEST_F(Timing, PitchBendActsAtItsSample) {
     const auto bend = [](int offset) {

@@ -85,6 +85,85 @@ TEST_F(Voices, MonoPlaysTheLastKeyThatIsDown) {
     EXPECT_EQ(engine.voices(), 0);
 }
 
+// The largest second difference: how sharply a signal bends, which is what a click is made of.
+double bend(std::span<const float> signal) {
+    double largest = 0;
+    for (size_t i = 2; i < signal.size(); ++i)
+        largest = std::max(largest, std::abs(double(signal[i]) - 2 * signal[i - 1] + signal[i - 2]));
+    return largest;
+}
+
+// A sine through a ladder, with a slow attack and a long release. The kit's DC blocker would keep a trace of one note
+// in the next.
+void setUpSine(EngineRig& rig, VoiceMode mode, double cutoff, double resonance) {
+    rig.set({kVornSlot_KitMixer}, kitmixer::kDcBlocker, 0);
+    rig.set(kPatch, kVoiceMode, double(mode));
+    rig.setType(kVornSlot_Osc1, kVornType_OscShape);
+    rig.setType(kVornSlot_Filter1, kVornType_Ladder);
+    rig.set({kVornSlot_Filter1}, xladder::kCutoffF, cutoff);
+    rig.set({kVornSlot_Filter1}, xladder::kResonance, resonance);
+    rig.set(kAmpEnvelope, envadsr::kAttackTime, 0.2);
+    rig.set(kAmpEnvelope, envadsr::kAttackShape, 0);  // linear
+    rig.set(kAmpEnvelope, envadsr::kReleaseTime, 1);
+}
+
+TEST_F(Voices, AVoiceThatHasEndedStartsItsNextNoteAsAFreshOneWould) {
+    for (const VoiceMode mode : {kPoly, kMono}) {
+        const auto struck = [&](bool before) {
+            EngineRig rig;
+            setUpSine(rig, mode, 900, 0.9);
+            if (before) {
+                rig.noteOn(60);
+                rig.render(9600);
+                rig.noteOff(60);
+                rig.render(96000);
+                EXPECT_EQ(rig.voices(), 0);
+            }
+            rig.noteOn(67);
+            return rig.render(4800).left;
+        };
+        const Signal again = struck(true), fresh = struck(false);
+        ASSERT_GT(peak(fresh), 0.05);
+        Signal difference(fresh.size());
+        std::ranges::transform(again, fresh, difference.begin(), std::minus());
+        EXPECT_LT(peak(difference), 1e-6 * peak(fresh)) << mode;
+    }
+}
+
+// In mono, the release that still sounds fades out within 5 ms, without a corner, and the new note starts as if from
+// silence.
+TEST_F(Voices, AMonoNoteStruckIntoAReleaseStartsNoHarderThanOneFromSilence) {
+    constexpr size_t kChange = 19200, kFade = 240 + 256;  // the fade, and the sub-block that it may begin in
+    const auto strike = [](bool again) {
+        EngineRig rig;
+        setUpSine(rig, kMono, 12000, 0);
+        Signal out;
+        const auto record = [&](size_t frames) { std::ranges::copy(rig.render(frames).left, std::back_inserter(out)); };
+        rig.noteOn(60);
+        record(kChange / 2);
+        rig.noteOff(60);
+        record(kChange / 2);
+        if (again) rig.noteOn(67);
+        record(4800);
+        return out;
+    };
+    const Signal into = strike(true), without = strike(false);
+    const Signal fresh = [] {
+        EngineRig rig;
+        setUpSine(rig, kMono, 12000, 0);
+        rig.noteOn(67);
+        return rig.render(4800).left;
+    }();
+    const auto from = [](const Signal& signal, size_t start) { return std::span(signal).subspan(start); };
+    const auto fading = [&](const Signal& signal, size_t start) { return from(signal, start).first(kFade + 2); };
+
+    ASSERT_GT(peak(from(without, kChange)), 0.2 * peak(without)) << "the release has ended";
+    EXPECT_LT(bend(fading(into, kChange - 2)), bend(fading(without, kChange - 2)) + bend(fading(fresh, 0)));
+    Signal rest(fresh.size() - kFade);
+    std::ranges::transform(from(into, kChange + kFade), from(fresh, kFade), rest.begin(), std::minus());
+    EXPECT_LT(peak(rest), 1e-6);
+}
+
 TEST_F(Voices, ThePedalHoldsAndANoteOffEndsOnlyItsOwnSource) {
     engine.midi(kMidi_Controller, kMidiCC_Sustain, 127);
     engine.post(kivMakeNoteEvent(kEvent_NoteOn, 60, 100, kSource_Keyboard));

@@ -1,5 +1,6 @@
 // Shapers and dynamics, by worked values.
 #include "engine/filter/filter_rig.h"
+#include "engine/support/engine_rig.h"
 
 namespace {
 
@@ -74,6 +75,21 @@ TEST(Decimator, HoldsBothChannelsForAFractionalPeriodThatFollowsTheKeys) {
     EXPECT_EQ(left, (Signal{0, 11, 21, 32}));
     rig.noteOn(72);
     EXPECT_EQ(rig.text(decimator::kSampleRate), "19.32%");
+}
+
+// T8(0.5) = (1.5^8 - 1) / 255 = 0.096584; an octave up doubles it.
+TEST(Decimator, ShowsTheRateOfTheNoteThatWasPlayedLast) {
+    EngineRig engine;
+    const VornBlockAddress decimator{kVornSlot_Filter1};
+    engine.setType(decimator.slot, kVornType_Decimator);
+    engine.set(decimator, decimator::kSampleRate, 0.5);
+    engine.set(decimator, decimator::kKeyTrack, 100);
+    EXPECT_EQ(engine.text(decimator, decimator::kSampleRate), "9.66%");
+    for (const auto& [note, shown] : {std::pair{72, "19.32%"}, {48, "4.83%"}}) {
+        engine.noteOn(note);
+        engine.render(256);
+        EXPECT_EQ(engine.text(decimator, decimator::kSampleRate), shown) << note;
+    }
 }
 
 TEST(Decimator, DoesNotFreezeWhenThePeriodCollapses) {

@@ -101,6 +101,39 @@ TEST(Random, NeitherGlideNorPhaseRunsBackwards) {
     EXPECT_EQ(countOn(stopped.watch(kTrigOut, 200)), 1);
 }
 
+// The values that a signal holds for `samples` or more, in order.
+Signal plateausOf(const Signal& signal, size_t samples) {
+    Signal held;
+    for (size_t start = 0, end; start < signal.size(); start = end) {
+        end = start + 1;
+        while (end < signal.size() && signal[end] == signal[start]) ++end;
+        if (end - start >= samples) held.push_back(signal[start]);
+    }
+    return held;
+}
+
+// However short a step, and the glide into it, each reaches its level.
+TEST(Cycle, FastStepsAndRandomsReachEachLevel) {
+    for (const double hertz : {120.0, 250.0}) {
+        SCOPED_TRACE(hertz);
+        const size_t step = size_t(44100 / hertz), cycles = 12;
+        ModRig steps(kVornType_StepGen, {{modstep::kRangeMult, 10}, {modstep::kSpeedF, hertz / 10}});
+        for (int n = 0; n < 4; ++n) steps.set(modstep::stepParam(n, modstep::kStepLevelA), 0.2 * (n + 1));
+        steps.noteOn(60);
+        const Signal played = plateausOf(steps.render(step * cycles), step / 2);
+        ASSERT_GE(played.size(), cycles - 1);
+        for (size_t n = 0; n < played.size(); ++n) EXPECT_NEAR(played[n], 0.2 * double(n % 4 + 1), 1e-6) << n;
+
+        using namespace modrandom;
+        ModRig random(kVornType_Random, {{kRangeMult, 10}, {kSpeedF, hertz / 10}, {kMinLevel, -0.5}, {kMaxLevel, 1}});
+        random.noteOn(60);
+        VornXorShift draws = random.engine.randomLevels;
+        const Signal drawn = plateausOf(random.render(step * cycles), step / 2);
+        ASSERT_GE(drawn.size(), cycles - 1);
+        for (size_t n = 0; n < drawn.size(); ++n) EXPECT_NEAR(drawn[n], -0.5 + 1.5 * draws.next(), 1e-6) << n;
+    }
+}
+
 // A step lasts two sub-blocks.
 struct Steps : ModRig {
     explicit Steps(std::initializer_list<Setting> settings) : ModRig(kVornType_StepGen, settings, 5120) {
@@ -136,7 +169,7 @@ TEST(StepGen, AnInactiveStepMovesAllButTheMainOutput) {
     EXPECT_FLOAT_EQ(rig.render(512).back(), 0.1f);
     EXPECT_EQ(rig.get(kOutputB), -0.125);
     EXPECT_EQ(rig.get(kGateOutSeq), 1);
-    EXPECT_NEAR(rig.render(512).back(), 0.1 + 0.2 * 3200 / 4095, 1e-5) << "the last position short of the end";
+    EXPECT_FLOAT_EQ(rig.render(512).back(), 0.3f) << "a glide of two samples";
     EXPECT_STREQ(rig->ParamInfo(stepParam(7, kStepTrigOut)).name, "8: TrigOut");
 }
 

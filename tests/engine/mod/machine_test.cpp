@@ -47,15 +47,20 @@ TEST(EnvelopeMachine, WritingSkippingAndSingleStepsAgreeOnEveryCurve) {
     }
 }
 
-TEST(Slope, TheShortestGlideHoldsTheCurveAt4093) {
-    Slope slope;
-    slope.segment = {segmentIncrement(0, 44100), 1, 0};
-    slope.restart();
-    std::array<float, 5> out;
-    EXPECT_EQ(slope.render(out.data(), int(out.size())), 1);
-    EXPECT_EQ(out[1], 1);
-    for (const int i : {2, 3, 4}) EXPECT_NEAR(out[i], 2.0 / 4095, 1e-6);
-    EXPECT_TRUE(slope.ended());
+TEST(Slope, AGlideEndsOnItsLevelHoweverFewSamplesItHas) {
+    for (const float increment : {segmentIncrement(0, 44100), 9000.0f}) {
+        Slope slope;
+        slope.segment = {increment, 1, 0};
+        slope.restart();
+        std::array<float, 5> out;
+        EXPECT_EQ(slope.render(out.data(), int(out.size())), 1);
+        EXPECT_EQ(out[1], 1);
+        if (increment < 4096) {
+            EXPECT_NEAR(out[2], 2.0 / 4095, 1e-6) << "the curve at 4093";
+        }
+        EXPECT_EQ(out.back(), 0) << increment;
+        EXPECT_TRUE(slope.ended());
+    }
 }
 
 TEST(SkipCycle, LandsWhereRenderingDoes) {

@@ -1,4 +1,8 @@
 // Choosing ends, ordering and listing routes, and saving them.
+#include <gmock/gmock.h>
+
+#include <set>
+
 #include "engine/route/route_rig.h"
 #include "engine/support/block_rig.h"
 #include "params/filters.h"
@@ -56,7 +60,7 @@ TEST_F(RouteEditing, EveryListedOptionCanBeChosenByItsIdsAndByItsSelectors) {
         engine.getProp(block, isSource ? kVornPropID_RouteSourceOptions : kVornPropID_RouteDestOptions, 0, &all);
         ASSERT_GT(all.options.size(), 20u);
         EXPECT_EQ(all.options.front().slot, kFourCCNone);
-        EXPECT_STREQ(all.options.back().zoneName, isSource ? "system" : "voice");
+        EXPECT_STREQ(all.options.back().zoneName, "system");
 
         int lastOption = 0;
         for (const VornRouteOption& option : all.options) {
@@ -75,6 +79,37 @@ TEST_F(RouteEditing, EveryListedOptionCanBeChosenByItsIdsAndByItsSelectors) {
             EXPECT_EQ(int(engine.get(block, modsource::kBlock)), option.blockIndex);
             EXPECT_EQ(engine.text(block, modsource::kParam), option.paramName);
         }
+    }
+}
+
+// Of the system, the settings below 67 that are the rows themselves.
+TEST_F(RouteEditing, ADestinationLiesInTheRoutesScopeOrOneAroundIt) {
+    using namespace sysblock;
+    engine.setType(kVornSlot_PatchEffect, kVornType_Delay);
+    engine.setType(kVornSlot_KitEffect1, kVornType_Delay);
+    const struct {
+        FourCC routes;
+        std::set<FourCC> listed, unlisted;
+    } cases[]{
+        {kVornSlot_VoiceRoutes, {kVornSlot_Osc1, kVornSlot_Amp, kVornSlot_PatchEffect, kVornSlot_KitEffect1}, {}},
+        {kVornSlot_PatchRoutes, {kVornSlot_PatchEffect, kVornSlot_KitEffect1}, {kVornSlot_Osc1, kVornSlot_Amp}},
+        {kVornSlot_KitRoutes, {kVornSlot_KitEffect1}, {kVornSlot_Osc1, kVornSlot_PatchEffect}},
+    };
+    for (const auto& [routes, listed, unlisted] : cases) {
+        SCOPED_TRACE(fourCCText(routes));
+        const auto dest = engine.add(engine.add({routes}, kVornType_ModSource), kVornType_ModDest);
+        VornRouteOptionList all;
+        ASSERT_GE(engine.getProp(dest, kVornPropID_RouteDestOptions, 0, &all), 0);
+        std::set<FourCC> slots;
+        std::vector<int> system;
+        for (const VornRouteOption& option : all.options) {
+            if (option.paramIndex < 0) continue;
+            slots.insert(option.slot);
+            if (option.slot == kVornSlot_System) system.push_back(option.paramIndex);
+        }
+        for (const FourCC slot : listed) EXPECT_TRUE(slots.contains(slot)) << fourCCText(slot);
+        for (const FourCC slot : unlisted) EXPECT_FALSE(slots.contains(slot)) << fourCCText(slot);
+        EXPECT_THAT(system, testing::ElementsAre(kProcBufSet, kVoiceLimit, kClockSource, kSyncMode, kTrakEvents));
     }
 }
 

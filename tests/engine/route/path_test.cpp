@@ -35,6 +35,20 @@ TEST_F(Modulation, EachModeGivesItsValueAndTheEditValueStays) {
     EXPECT_EQ(engine.get(probe, stdcontrol::kValue), 2);
 }
 
+// The kit has one copy for all voices, and the last voice to render sets it.
+TEST_F(Modulation, AVoicesRoutePlaysABlockOfTheKit) {
+    const auto source = engine.add({kVornSlot_VoiceRoutes}, kVornType_ModSource);
+    const auto dest = engine.add(source, kVornType_ModDest);
+    ASSERT_EQ(setRouteEnd(engine, source, kVornPropID_RouteSource, knob, stdcontrol::kTarget), 0);
+    ASSERT_EQ(setRouteEnd(engine, dest, kVornPropID_RouteDest, probe, stdcontrol::kValue), 0);
+    engine.set(dest, moddest::kSetMode, kSumDirect);
+    EXPECT_NEAR(probed(), 2, kClose) << "no voice, no route";
+    engine.noteOn(60);
+    probed();
+    EXPECT_NEAR(probed(), 2.5, kClose);
+    EXPECT_EQ(engine.get(probe, stdcontrol::kValue), 2);
+}
+
 TEST_F(Modulation, RoutesOntoOneParameterChainAndStartAnewInEachPass) {
     knobToProbe(kSumDirect);
     knobToProbe(kMulDirect);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "kivapp.h"
 #include "kivqir/kiv_patch.h"
 #include "params/mixers.h"
@@ -35,6 +37,13 @@ juce::MemoryBlock bareSawAfter(const std::function<void(kivapp&)>& edit) {
     return stateOf(processor);
 }
 
+// Sends the audio input to the mix at full level.
+void letInputThrough(kivapp& app) {
+    using namespace kitinputmixer;
+    for (const int row : {level(kInput), sendLevel(kInput, kitbus::kMix)})
+        app.zuxaGetAxio()->dspParamSet(0, kVornSlot_KitInputMixer, 0, row, 1);
+}
+
 // An intact archive, with another level, around half a kit.
 juce::MemoryBlock withDamagedKit(juce::MemoryBlock state) {
     kiv_patch patch;
@@ -56,6 +65,24 @@ std::vector<double> onsets(const Signal& signal) {
         if (now - std::exchange(lastLoud, now) > 0.005) times.push_back(now);
     }
     return times;
+}
+
+// Samples of every binary exponent that a float has, subnormal ones too, as a host's noise may hold any of them.
+Signal noiseOfEveryScale(size_t length) {
+    std::minstd_rand random(7);
+    Signal noise(length);
+    for (float& sample : noise) {
+        const float mantissa = float(random()) / float(std::minstd_rand::max()) * 2 - 1;
+        sample = std::ldexp(mantissa, -int(random() % 150));
+    }
+    return noise;
+}
+
+std::ptrdiff_t subnormalsIn(const StereoSignal& sound) {
+    const auto count = [](const Signal& signal) {
+        return std::ranges::count_if(signal, [](float x) { return std::fpclassify(x) == FP_SUBNORMAL; });
+    };
+    return count(sound.left) + count(sound.right);
 }
 
 class Hosted : public testing::TestWithParam<PluginFormat> {
@@ -95,6 +122,31 @@ TEST_P(Hosted, PlaysNotesInTuneFromTheFirstBuffer) {
         synth.player.noteOff(69);
         synth.player.render(1);
         EXPECT_LT(peak(synth.player.render(0.1).left), 1e-4);
+    }
+}
+
+// The contract forbids a host to hand over more frames than it announced, and some do.
+TEST_P(Hosted, ABufferLargerThanAnnouncedRendersToItsEnd) {
+    if (isVst3())
+        GTEST_SKIP() << "JUCE's VST3 wrapper copies each buffer into one of the announced size before the processor "
+                        "sees it, and overflows it";
+    const auto state = bareSawAfter(letInputThrough);
+    for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
+        SCOPED_TRACE(edition);
+        PluginHost host(GetParam(), edition);
+        Loaded plugin(host);
+        host.setBareState(*plugin.plugin, state);
+        plugin.automate(kHostParam_InputLevel, 100 / 124.f);
+        plugin.player.prepare(kRate, 256);
+        plugin.player.noteOn(69);
+        for (const int times : {1, 2, 4, 64}) {
+            SCOPED_TRACE(times);
+            const int frames = 256 * times;
+            plugin.player.bufferSizes = {frames};
+            const auto sound = plugin.player.render(frames / kRate, sine(size_t(frames), 1000, kRate, 0.5));
+            EXPECT_TRUE(isFinite(sound.left) && isFinite(sound.right));
+            EXPECT_GT(rms(std::span(sound.left).last(128)), 0.01) << "silent at its end";
+        }
     }
 }
 
@@ -150,6 +202,60 @@ TEST_P(Hosted, ProgramsAndAutomationArrive) {
     EXPECT_TRUE(soundsAt(plain.player.render(0.5).left, 65.41, kRate));
 }
 
+// The values of the host parameters that a host has heard of, kept as a host that draws or saves them keeps them.
+class HeardValues : private juce::AudioProcessorListener {
+public:
+    explicit HeardValues(juce::AudioProcessor& processor) : plugin(processor), values(readValues(processor)) {
+        plugin.addListener(this);
+    }
+    ~HeardValues() override { plugin.removeListener(this); }
+
+    static std::vector<float> readValues(juce::AudioProcessor& processor) {
+        std::vector<float> read;
+        for (int row = 0; row < kHostParamCount; ++row) read.push_back(processor.getParameters()[row]->getValue());
+        return read;
+    }
+
+    juce::AudioProcessor& plugin;
+    std::vector<float> values;
+
+private:
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override {
+        if (index < kHostParamCount) values[size_t(index)] = value;
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+// After a restore and after a change of program, a host reads the new values at once: those that it asks for and,
+// where the format tells it of them, those that it has heard of.
+TEST_P(Hosted, ANewPatchsValuesAreThereWhenTheHostsCallReturns) {
+    const auto edited = bareSawAfter([](kivapp& app) {
+        app.zuxaAutoParam_SetValue(kHostParam_VectorLX, 0.25f);
+        app.zuxaAutoParam_SetValue(kHostParam_VectorRY, 0.875f);
+        app.zuxaAutoParam_SetValue(kHostParam_OutputLevel, -30);
+    });
+    Loaded settled(instrument), synth(instrument);
+    instrument.setBareState(*settled.plugin, edited);
+    pumpMessages(100);
+    const auto restored = HeardValues::readValues(*settled.plugin);
+    ASSERT_TRUE(synth.player.selectProgram("Three Saws"));
+    pumpMessages(100);
+    const auto threeSaws = HeardValues::readValues(*synth.plugin);
+    ASSERT_NE(restored, threeSaws);
+
+    const HeardValues heard(*synth.plugin);
+    instrument.setBareState(*synth.plugin, edited);
+    EXPECT_EQ(HeardValues::readValues(*synth.plugin), restored);
+    // JUCE's VST3 host asks the plug-in for each value after a restore, and changes a program later on its message
+    // thread; a VST2 host is told of each value, and its program change is answered at once.
+    if (isVst3()) return;
+    EXPECT_EQ(heard.values, restored);
+
+    ASSERT_TRUE(synth.player.selectProgram("Three Saws"));
+    EXPECT_EQ(HeardValues::readValues(*synth.plugin), threeSaws);
+    EXPECT_EQ(heard.values, threeSaws);
+}
+
 TEST_P(Hosted, TheArpeggiatorFollowsTheHostsTempo) {
     const auto state = bareSawAfter([](kivapp& app) {
         app.zuxaLonerParam_SetValue(kLonerParam_SyncMode, kSyncExternal);
@@ -170,11 +276,7 @@ TEST_P(Hosted, TheArpeggiatorFollowsTheHostsTempo) {
 TEST_P(Hosted, TheEffectEditionProcessesItsInput) {
     PluginHost host(GetParam(), "Quorvelin FX");
     Loaded effect(host);
-    const auto inputToMix = bareSawAfter([](kivapp& app) {
-        using namespace kitinputmixer;
-        for (const int row : {level(kInput), sendLevel(kInput, kitbus::kMix)})
-            app.zuxaGetAxio()->dspParamSet(0, kVornSlot_KitInputMixer, 0, row, 1);
-    });
+    const auto inputToMix = bareSawAfter(letInputThrough);
     host.setBareState(*effect.plugin, inputToMix);
     const auto input = sine(24000, 1000, kRate, 0.5);
     effect.automate(kHostParam_InputLevel, 0);
@@ -183,6 +285,33 @@ TEST_P(Hosted, TheEffectEditionProcessesItsInput) {
     const auto output = effect.player.render(0.5, input);
     EXPECT_TRUE(soundsAt(output.left, 1000, kRate));
     EXPECT_TRUE(soundsAt(output.right, 1000, kRate));
+}
+
+// The output gain works outside the engine's flush-to-zero scope, and so would turn a tail's last normal samples into
+// subnormal ones.
+TEST_P(Hosted, NoSubnormalSampleLeavesEitherEdition) {
+    const auto inputToMix = bareSawAfter(letInputThrough);
+    const auto noise = noiseOfEveryScale(size_t(kRate));
+    for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
+        SCOPED_TRACE(edition);
+        PluginHost host(GetParam(), edition);
+        Loaded plugin(host);
+        EXPECT_EQ(subnormalsIn(plugin.player.render(1)), 0) << "idle";
+        EXPECT_EQ(subnormalsIn(plugin.player.render(1, noise)), 0) << "with noise at the default input level";
+
+        host.setBareState(*plugin.plugin, inputToMix);
+        for (const float level : {100 / 124.f, 70 / 124.f}) {
+            plugin.automate(kHostParam_InputLevel, level);
+            plugin.automate(kHostParam_OutputLevel, level);
+            EXPECT_EQ(subnormalsIn(plugin.player.render(1, noise)), 0) << "with noise let through";
+        }
+        for (const int note : {48, 55, 64}) plugin.player.noteOn(note);
+        plugin.player.render(0.5, sine(24000, 1000, kRate, 0.5));
+        for (const int note : {48, 55, 64}) plugin.player.noteOff(note);
+        const auto tail = plugin.player.render(8);
+        EXPECT_LT(peak(std::span(tail.left).last(4800)), 1e-30) << "the tail has not died away";
+        EXPECT_EQ(subnormalsIn(tail), 0) << "while the tail dies away";
+    }
 }
 
 TEST_P(Hosted, ASavedStateGivesTheSameSoundAndADamagedOneChangesNothing) {

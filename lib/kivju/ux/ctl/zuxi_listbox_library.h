@@ -13,7 +13,8 @@ public:
     juce::String getRowText(int row) override { return hasRow(row) ? rows[size_t(row)].name : juce::String(); }
     bool isRowEnabled(int row) override { return hasRow(row) && rows[size_t(row)].enabled; }
     void refreshRows() override;
-    void onPresetsChanged() override { selectCurrentBank(); }
+    // The banks too may have changed: a library that waited for its database has only now got any.
+    void onPresetsChanged() override { refreshRows(); }
 
     // The first bank when the current preset is in none.
     void selectCurrentBank();

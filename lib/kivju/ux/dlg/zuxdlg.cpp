@@ -201,7 +201,11 @@ bool zuxdlg::isOpen() const { return getApp().zuxaDlgIsOpen(*this); }
 
 void zuxdlg::onChildGestureEnd(zux& child, bool committed) {
     if (!committed || !isFrameButton(child.getId())) return zux_view::onChildGestureEnd(child, committed);
-    buttonId = child.getId();
+    closeWith(child.getId());
+}
+
+void zuxdlg::closeWith(FourCC frameButtonId) {
+    buttonId = frameButtonId;
     result = resultOfButton(buttonId);
     close();
 }

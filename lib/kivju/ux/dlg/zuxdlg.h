@@ -118,6 +118,8 @@ protected:
     const zuxdlg_metrics& getMetrics() const;
     // False when the target has deleted the dialog.
     bool sendEvent(zuxdlgEvent event);
+    // Closes as a click on that frame button would.
+    void closeWith(FourCC frameButtonId);
 
     KivResultCode result = KIV_OK;
 

@@ -148,7 +148,14 @@ void zuxdlg_getstrings::buildBody() {
             zuxRec(kZuxTextEdit, fieldId, fieldRect).withFlagsB(kZuxTextCentred),
         };
         createChildren(row);
-        if (zux* field = findChild(fieldId)) field->setText(lines[i].value);
+        if (zux* field = findChild(fieldId)) {
+            field->setText(lines[i].value);
+            // Return and Escape answer the dialog from any field, as the buttons do.
+            if (auto* editor = dynamic_cast<juce::TextEditor*>(field->getComponent())) {
+                editor->onReturnKey = [this] { closeWith(kZuxDlgOk); };
+                editor->onEscapeKey = [this] { closeWith(kZuxDlgEscape); };
+            }
+        }
     }
 }
 

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Starts of the standalone program where something is missing or taken: no display, no audio output, a library
+database that another program holds. And the keys of its text dialogs. Needs a display: see scripts/with-display.
+
+Usage: hard_starts.py PROGRAM PICTURE_FOLDER
+"""
+
+import contextlib
+import os
+import pathlib
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+from driver import PATIENCE, Program, jack_server, run, wait_for
+from first_run import LOGO, PRESET_NAME, SAVE_MENU, stored_texts, user_presets
+
+NOTICE = (360, 2, 318, 26)  # where the top bar says why there is no sound, or no library
+PRESET_LIST = (315, 67, 400, 300)
+TOP_BAR = (385, 30, 565, 35)  # the preset and the pattern, to the left of the help menu
+PROMPT = 5  # seconds; a start that waits for the database takes a minute
+
+
+def no_display_is_said(executable, home):
+    taken = {path.name[1:] for path in pathlib.Path("/tmp/.X11-unix").glob("X*")}
+    unused = next(str(number) for number in range(90, 1000) if str(number) not in taken)
+    cases = {f"DISPLAY=:{unused}": {"DISPLAY": f":{unused}"}}
+    if "0" not in taken:  # JUCE tries :0 when DISPLAY is not set
+        cases["no DISPLAY"] = {}
+    for case, display in cases.items():
+        environment = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
+        environment.update(display, HOME=str(home), XDG_CONFIG_HOME=str(home))
+        ended = subprocess.run([executable], env=environment, capture_output=True, text=True, timeout=PATIENCE)
+        assert ended.returncode == 1, f"{case}: exit code {ended.returncode}, {ended.stderr}"
+        assert "no display was found" in ended.stderr, f"{case}: {ended.stderr}"
+
+
+def notice(program):
+    return program.settled_pixels(NOTICE)
+
+
+def no_audio_output_is_said(executable, home, pictures, quiet_notice):
+    """Without ALSA's devices and with no JACK server to be found."""
+    terminal = home / "terminal.txt"
+    os.environ["JACK_DEFAULT_SERVER"] = "quorvelin-test-none"
+    with terminal.open("w") as errors, Program(executable, home, stderr=errors) as program:
+        assert notice(program) != quiet_notice, "the window does not say that there is no audio output"
+        program.screenshot(pictures / "program-no-output.png")
+    said = terminal.read_text()
+    assert "jack" not in said.lower(), f"JACK's probes reach the terminal: {said}"
+
+
+def text_dialogs_answer_return_and_escape(program):
+    home = program.home
+    save_as, rename = 1, 3
+
+    def open_name_dialog(item):
+        with program.changing("the name dialog", LOGO):
+            program.pick(SAVE_MENU, item)
+
+    open_name_dialog(save_as)
+    program.type("By Return")
+    run("xdotool", "key", "Return")
+    wait_for("the preset saved by Return", lambda: "By Return" in stored_texts(home))
+
+    open_name_dialog(rename)
+    program.type("Never")
+    with program.changing("the dialog to close by Escape", LOGO):
+        run("xdotool", "key", "Escape")
+    time.sleep(0.5)
+    assert "Never" not in stored_texts(home) and "By Return" in stored_texts(home)
+    assert len(user_presets(home)) == 1
+
+
+class Holder:
+    """Another program's write in progress: nobody else may read the file until it ends."""
+
+    def __init__(self, database):
+        self.connection = sqlite3.connect(database, isolation_level=None)
+        self.connection.execute("BEGIN EXCLUSIVE")
+
+    def release(self):
+        self.connection.execute("COMMIT")
+        self.connection.close()
+
+
+def library_rows(database):
+    with contextlib.closing(sqlite3.connect(database)) as connection:
+        return connection.execute("SELECT * FROM ITEMS ORDER BY ITEM_ID").fetchall()
+
+
+def preset_list(program):
+    """The preset drop-down's picture."""
+    with program.changing("the drop-down", PRESET_LIST):
+        program.click(PRESET_NAME)
+    shown = program.settled_pixels(PRESET_LIST)
+    with program.changing("the drop-down to close", PRESET_LIST):
+        program.click(PRESET_NAME)
+    return shown
+
+
+def a_held_library_follows(executable, home, pictures, quiet_notice, top_bar, shown_list):
+    database = home / "kiv/quorvelin/quorvelin.patch_db"
+    rows = library_rows(database)
+    holder = Holder(database)
+    try:
+        started = time.monotonic()
+        with Program(executable, home) as program:
+            waited = time.monotonic() - started
+            assert waited < PROMPT, f"the window took {waited:.1f} s to come"
+            assert notice(program) != quiet_notice, "the window does not say that the library is busy"
+            program.screenshot(pictures / "program-library-busy.png")
+            time.sleep(2)
+            holder.release()
+            try:
+                wait_for("the library's preset and pattern", lambda: program.pixels(TOP_BAR) == top_bar)
+            except AssertionError:
+                program.screenshot(pictures / "program-failure.png")
+                raise
+            assert notice(program) == quiet_notice
+            assert preset_list(program) == shown_list, "the library is not whole"
+            assert program.quit() == 0
+    finally:
+        with contextlib.suppress(sqlite3.ProgrammingError):
+            holder.release()
+    assert library_rows(database) == rows
+
+
+def main(executable, pictures, home):
+    print("no display", flush=True)
+    no_display_is_said(executable, home)
+    with jack_server():
+        print("a first run, with the keys of the text dialogs", flush=True)
+        with Program(executable, home) as program:
+            quiet_notice = notice(program)
+            text_dialogs_answer_return_and_escape(program)
+            top_bar = program.settled_pixels(TOP_BAR)
+            shown_list = preset_list(program)
+            assert program.quit() == 0
+        print("a library that another program holds", flush=True)
+        a_held_library_follows(executable, home, pictures, quiet_notice, top_bar, shown_list)
+    print("no audio output", flush=True)
+    no_audio_output_is_said(executable, home, pictures, quiet_notice)
+
+
+if __name__ == "__main__":
+    folder = pathlib.Path(sys.argv[2])
+    folder.mkdir(exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="quorvelin-test-") as data_folder:
+        main(sys.argv[1], folder, pathlib.Path(data_folder))

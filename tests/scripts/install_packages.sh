@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# scripts/install-packages for a user who is not root and has no sudo: it must name the packages and the command to
+# run as root, and fail, rather than stop at "sudo: command not found".
+set -euo pipefail
+script=$(cd "$(dirname "$0")/../.." && pwd)/scripts/install-packages
+tools=$(mktemp -d)
+trap 'rm -rf "$tools"' EXIT
+
+# A machine on which nothing of the list is installed, seen by user 1000, with no sudo on PATH.
+for tool in bash env sed grep cat dirname; do ln -s "$(command -v "$tool")" "$tools/$tool"; done
+printf '#!/bin/sh\necho 1000\n' >"$tools/id"
+printf '#!/bin/sh\nexit 1\n' >"$tools/dpkg-query"
+chmod +x "$tools/id" "$tools/dpkg-query"
+
+status=0
+said=$(PATH=$tools "$script" build 2>&1) || status=$?
+fail() {
+    echo "$1:"
+    echo "$said"
+    exit 1
+}
+[ $status -ne 0 ] || fail "it succeeded without installing anything"
+[[ $said != *"command not found"* ]] || fail "it ran a command that is not there"
+expected=$(sed 's/#.*//' "$(dirname "$script")/packages/build.txt" | xargs)
+[[ $said == *"apt-get install --no-install-recommends $expected"* ]] || fail "it does not give the command for root"
