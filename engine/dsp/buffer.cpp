@@ -10,19 +10,23 @@ enum class Write { kReplace, kAdd };
 
 float gainOf(const VornMixInput& input, size_t) { return input.gain; }
 float gainOf(const VornPanInput& input, size_t output) { return output == 0 ? input.left : input.right; }
-float stepOf(const VornMixInput& input, size_t) { return input.step; }
-float stepOf(const VornPanInput& input, size_t output) { return output == 0 ? input.stepLeft : input.stepRight; }
+float gainOf(const VornGlideInput& input, size_t) { return input.gain; }
+float gainOf(const VornGlidePanInput& input, size_t output) { return output == 0 ? input.left : input.right; }
+float stepOf(const VornGlideInput& input, size_t) { return input.step; }
+float stepOf(const VornGlidePanInput& input, size_t output) { return output == 0 ? input.stepLeft : input.stepRight; }
 
-bool glides(const VornMixInput& input) { return input.step != 0; }
-bool glides(const VornPanInput& input) { return input.stepLeft != 0 || input.stepRight != 0; }
+template <class Input>
+constexpr bool kGlides = requires(const Input& input) {
+    stepOf(input, 0);
+};
 
 // Every mix and send: `Inputs` buffers, each with a gain for each of the `Outputs`, steady or gliding.
-template <Write How, size_t Inputs, size_t Outputs, bool Glides, class Input>
+template <Write How, size_t Inputs, size_t Outputs, class Input>
 void mixFixed(const Input* list, std::array<float*, Outputs> outputs, size_t n) {
     std::array<Input, Inputs> inputs;  // a local copy, which no store to an output can change
     std::copy_n(list, Inputs, inputs.begin());
     const auto gain = [&](size_t k, size_t o, size_t i) {
-        if constexpr (Glides) return gainOf(inputs[k], o) + float(i + 1) * stepOf(inputs[k], o);
+        if constexpr (kGlides<Input>) return gainOf(inputs[k], o) + float(i + 1) * stepOf(inputs[k], o);
         return gainOf(inputs[k], o);
     };
     // A sample is read from all inputs before it is written, so working in place is safe at any vector width.
@@ -39,21 +43,14 @@ void mixFixed(const Input* list, std::array<float*, Outputs> outputs, size_t n) 
 
 template <Write How, size_t Outputs, class Input>
 void mix(std::span<const Input> inputs, std::array<float*, Outputs> outputs, size_t n) {
-    using Kernel = void (*)(const Input*, std::array<float*, Outputs>, size_t);
-    static constexpr auto kSteady = []<size_t... K>(std::index_sequence<K...>) {
-        return std::array<Kernel, sizeof...(K)>{&mixFixed<How, K + 1, Outputs, false, Input>...};
-    }
-    (std::make_index_sequence<kMaxMixInputs>{});
-    static constexpr auto kGliding = []<size_t... K>(std::index_sequence<K...>) {
-        return std::array<Kernel, sizeof...(K)>{&mixFixed<How, K + 1, Outputs, true, Input>...};
+    static constexpr auto kByCount = []<size_t... K>(std::index_sequence<K...>) {
+        return std::array{&mixFixed<How, K + 1, Outputs, Input>...};
     }
     (std::make_index_sequence<kMaxMixInputs>{});
 
     assert(inputs.size() <= kMaxMixInputs);
     if (!inputs.empty()) {
-        const auto& kernels =
-            std::ranges::any_of(inputs, [](const Input& input) { return glides(input); }) ? kGliding : kSteady;
-        kernels[inputs.size() - 1](inputs.data(), outputs, n);
+        kByCount[inputs.size() - 1](inputs.data(), outputs, n);
     } else if (How == Write::kReplace) {
         for (float* output : outputs) vorndsp_BufClear(output, n);
     }
@@ -64,8 +61,8 @@ void mixStereo(std::span<const VornStereoInput> inputs, float* outA, float* outB
     std::array<VornMixInput, kMaxMixInputs> a, b;
     assert(inputs.size() <= kMaxMixInputs);
     for (size_t k = 0; k < inputs.size(); ++k) {
-        a[k] = {inputs[k].a, inputs[k].gainA, inputs[k].stepA};
-        b[k] = {inputs[k].b, inputs[k].gainB, inputs[k].stepB};
+        a[k] = {inputs[k].a, inputs[k].gainA};
+        b[k] = {inputs[k].b, inputs[k].gainB};
     }
     mix<How, 1, VornMixInput>({a.data(), inputs.size()}, {outA}, n);
     mix<How, 1, VornMixInput>({b.data(), inputs.size()}, {outB}, n);
@@ -81,7 +78,19 @@ void vorndsp_BufMixAdd(std::span<const VornMixInput> inputs, float* dest, size_t
     mix<Write::kAdd, 1>(inputs, {dest}, n);
 }
 
+void vorndsp_BufMixGlide(std::span<const VornGlideInput> inputs, float* out, size_t n) {
+    mix<Write::kReplace, 1>(inputs, {out}, n);
+}
+
+void vorndsp_BufMixAddGlide(std::span<const VornGlideInput> inputs, float* dest, size_t n) {
+    mix<Write::kAdd, 1>(inputs, {dest}, n);
+}
+
 void vorndsp_BufMixPan(std::span<const VornPanInput> inputs, float* outLeft, float* outRight, size_t n) {
+    mix<Write::kReplace, 2>(inputs, {outLeft, outRight}, n);
+}
+
+void vorndsp_BufMixPanGlide(std::span<const VornGlidePanInput> inputs, float* outLeft, float* outRight, size_t n) {
     mix<Write::kReplace, 2>(inputs, {outLeft, outRight}, n);
 }
 
@@ -94,8 +103,7 @@ void vorndsp_BufMixAddStereo(std::span<const VornStereoInput> inputs, float* des
 }
 
 void vorndsp_BufSend(const float* sourceA, const float* sourceB, std::span<const VornSend> sends, size_t n) {
-    for (const VornSend& to : sends)
-        vorndsp_BufMixAddStereo({{{sourceA, sourceB, to.gainA, to.gainB, to.stepA, to.stepB}}}, to.a, to.b, n);
+    for (const VornSend& to : sends) vorndsp_BufAddScaledStereo(sourceA, sourceB, to.a, to.b, to.gainA, to.gainB, n);
 }
 
 void vorndsp_BufCopyScaled(const float* source, float* dest, float gain, size_t n) {

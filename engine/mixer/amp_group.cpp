@@ -31,10 +31,16 @@ void setGains(auto& gains, VornGainPair to, const FIGOBJ& amp) {
     gains.right.set(to.right, amp);
 }
 
-// The envelope and a send in one pass. `left` and `right` may be the same buffer; no other two are. A send whose
-// gains glide steps them as vorndsp_BufMix does.
+// A send to a pair of ports, whose gains may glide as those of VornGlideInput do.
+struct Send {
+    float *a, *b;
+    float gainA, gainB;
+    float stepA = 0, stepB = 0;
+};
+
+// The envelope and a send in one pass. `left` and `right` may be the same buffer; no other two are.
 template <bool Glides>
-void addShaped(const float* left, const float* right, const float* shape, VornSend to, int count) {
+void addShaped(const float* left, const float* right, const float* shape, Send to, int count) {
 #pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
         float gainA = to.gainA, gainB = to.gainB;
@@ -119,7 +125,7 @@ void VornAmpGroup::render(const VornPass& pass, const float* shape) {
     std::array<VornPanInput, kMaxMixInputs> panned;
     std::transform(inputs.taps.begin(), inputs.taps.begin() + ptrdiff_t(inputs.count), panned.begin(),
                    [&](const Tap& input) {
-                       return VornPanInput{pass.ports[size_t(input.port)], input.gains.left, input.gains.right, 0, 0};
+                       return VornPanInput{pass.ports[size_t(input.port)], input.gains.left, input.gains.right};
                    });
     float* const left = pass.ports[kPortScratch];
     float* const right = pass.ports[kPortScratch + 1];
@@ -132,8 +138,7 @@ void VornAmpGroup::send(const VornPass& pass, const float* left, const float* ri
     for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
         const auto [toLeft, toRight] = gains * output.gains;
         const auto port = size_t(output.port);
-        addShaped<false>(left, right, shape, {pass.ports[port], pass.ports[port + 1], toLeft, toRight, 0, 0},
-                         pass.count);
+        addShaped<false>(left, right, shape, {pass.ports[port], pass.ports[port + 1], toLeft, toRight}, pass.count);
     }
 }
 
@@ -146,14 +151,14 @@ void VornAmpGroup::glide(const VornPass& pass, const float* shape) {
     if (inCount == 0 || outCount == 0) return;
     const auto sends = std::span<const Walked>(out).first(outCount);
 
-    std::array<VornPanInput, kMaxMixInputs> panned;
+    std::array<VornGlidePanInput, kMaxMixInputs> panned;
     std::transform(in.begin(), in.begin() + ptrdiff_t(inCount), panned.begin(), [&](const Walked& input) {
-        return VornPanInput{pass.ports[size_t(input.port)], input.left.value, input.right.value, input.left.step,
-                            input.right.step};
+        return VornGlidePanInput{pass.ports[size_t(input.port)], input.left.value, input.right.value, input.left.step,
+                                 input.right.step};
     });
     float* const left = pass.ports[kPortScratch];
     float* const right = pass.ports[kPortScratch + 1];
-    vorndsp_BufMixPan({panned.data(), inCount}, left, right, size_t(pass.count));
+    vorndsp_BufMixPanGlide({panned.data(), inCount}, left, right, size_t(pass.count));
     for (const Walked& output : sends) {
         const auto port = size_t(output.port);
         addShaped<true>(left, right, shape,

@@ -89,15 +89,9 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
     void Shred(const VornPass& pass) override {
         if (pass.flags & kRunSecondPass) return sendBetweenFilters(pass, kRunSecondPass);
         if (pass.flags & kRunThirdPass) return sendBetweenFilters(pass, kRunThirdPass);
-        for (int dest = 0; dest < kDestCount; ++dest) {
-            if (sources[size_t(dest)].empty()) continue;
-            if (sourcesGlide) {
-                glideInto(pass, dest);
-            } else {
-                mixInto(pass, dest);
-            }
-        }
-        sourcesGlide = false;  // every gain that moved is in a set, and has got there
+        if (sourcesGlide) return glideAll(pass);
+        for (int dest = 0; dest < kDestCount; ++dest)
+            if (!sources[size_t(dest)].empty()) mixInto(pass, dest);
     }
 
 private:
@@ -111,12 +105,18 @@ private:
         std::array<VornMixInput, kSourceCount> inputs;
         size_t count = 0;
         sources[size_t(dest)].forEach([&](int source) {
-            inputs[count++] = {pass.port(kSourcePorts[source]).data(), gain(level(source, dest)), 0};
+            inputs[count++] = {pass.port(kSourcePorts[source]).data(), gain(level(source, dest))};
         });
         vorndsp_BufMix({inputs.data(), count}, pass.port(kPortFilter1 + dest).data(), size_t(pass.count));
     }
 
-    // As mixInto, while a gain moves.
+    // As Shred, while a gain moves. Every gain that moved is in a set, and gets there.
+    [[gnu::noinline]] void glideAll(const VornPass& pass) {
+        for (int dest = 0; dest < kDestCount; ++dest)
+            if (!sources[size_t(dest)].empty()) glideInto(pass, dest);
+        sourcesGlide = false;
+    }
+
     void glideInto(const VornPass& pass, int dest) {
         std::array<const float*, kSourceCount> from;
         std::array<Gain::Walk, kSourceCount> walks;
@@ -133,12 +133,12 @@ private:
         });
         float* const out = pass.port(kPortFilter1 + dest).data();
         vornForEachStretch(pass.count, moves, [&](int start, int length) {
-            std::array<VornMixInput, kSourceCount> inputs;
+            std::array<VornGlideInput, kSourceCount> inputs;
             for (size_t k = 0; k < count; ++k) {
                 const auto stretch = walks[k].stretch(start, length);
                 inputs[k] = {from[k] + start, stretch.value, stretch.step};
             }
-            vorndsp_BufMix({inputs.data(), count}, out + start, size_t(length));
+            vorndsp_BufMixGlide({inputs.data(), count}, out + start, size_t(length));
         });
     }
 
@@ -152,7 +152,7 @@ private:
             float* const to = pass.port(send.to).data();
             vornForEachStretch(pass.count, walk.moves(), [&](int start, int length) {
                 const auto stretch = walk.stretch(start, length);
-                vorndsp_BufMixAdd({{{from + start, stretch.value, stretch.step}}}, to + start, size_t(length));
+                vorndsp_BufMixAddGlide({{{from + start, stretch.value, stretch.step}}}, to + start, size_t(length));
             });
             if (std::abs(gain.goal()) <= kInaudibleGain) sends.set(number, false);
         });
