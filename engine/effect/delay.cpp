@@ -1,5 +1,4 @@
 // Delay: a stereo feedback delay of up to three seconds, free or on a clock.
-#include "core/ramp.h"
 #include "effect/delay_effect.h"
 #include "params/effects.h"
 
@@ -61,8 +60,8 @@ struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
             case kTimeSmooth:
                 for (VornDelayLine& line : lines) line.SetSmoothing(param(index));
                 return;
-            case kDryLevel: return dry.set(param(index), *this);
-            case kWetLevel: return wet.set(param(index), *this);
+            case kDryLevel: return levels.setDry(param(index), *this);
+            case kWetLevel: return levels.setWet(param(index), *this);
             default: return Frame::ParamChanged(index);
         }
     }
@@ -88,21 +87,13 @@ struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
     void BeginPass(const VornPass& pass) {
         if (time.isSynced()) updateDelays();
         for (VornDelayLine& line : lines) line.delay.beginRender(pass.count);
-        dryWalk = dry.walk(pass);
-        wetWalk = wet.walk(pass);
+        levels.begin(pass);
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         VornPooledDelay& line = lines[size_t(channel)];
-        VornDelayMix mix = mixOf(kDryLevel, kWetLevel, kFeedback);
-        vornForEachStretch(int(in.size()), dryWalk.moves() || wetWalk.moves(), [&](int start, int length) {
-            const auto dryStretch = dryWalk.stretch(start, length), wetStretch = wetWalk.stretch(start, length);
-            mix.dry = dryStretch.value;
-            mix.dryStep = dryStretch.step;
-            mix.wet = wetStretch.value;
-            mix.wetStep = wetStretch.step;
-            line.RenderInterp(line.samples(*this), in.subspan(size_t(start), size_t(length)),
-                              out.subspan(size_t(start), size_t(length)), mix);
+        levels.render(in, out, mixOf(kDryLevel, kWetLevel, kFeedback), [&](auto in, auto out, const VornDelayMix& mix) {
+            line.RenderInterp(line.samples(*this), in, out, mix);
         });
     }
 
@@ -123,8 +114,7 @@ private:
     }
 
     VornSyncedTime time;
-    VornLawRamp<vorn_TaperPow6> dry, wet;
-    VornLawRamp<vorn_TaperPow6>::Walk dryWalk{}, wetWalk{};
+    VornDelayLevels levels;
 };
 
 template struct VornRegistered<vornfefx_delay>;

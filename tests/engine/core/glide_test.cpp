@@ -122,6 +122,16 @@ const Case kCases[] = {
          delayOnTheVoice(engine, 0.01);
          ASSERT_TRUE(lfoOn(engine, kKitEffect, fxdelay::kTimeAdjust, 0.05).slot);
      }},
+    {"a chorus's own sweep, on a sine",
+     [](EngineRig& engine) {
+         ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscShape), 0);
+         engine.set({kVornSlot_Osc1}, shapewaves::kShape, shapes::kSine);
+         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Chorus), 0);
+         engine.sendVoicesToEffect1();
+         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         engine.set(kKitEffect, fxchorus::kShape, shapes::kSine);
+         engine.set(kKitEffect, fxchorus::kRate, kLfoSpeed);
+     }},
 };
 
 class Glide : public testing::TestWithParam<Case> {};
