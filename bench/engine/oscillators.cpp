@@ -1,5 +1,7 @@
 // The cost of the oscillators for each voice, and of building the tables that they share.
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "bench.h"
 #include "core/registry.h"
@@ -11,6 +13,7 @@ struct Case {
     const char* name;
     FourCC type;
     std::vector<std::pair<int, float>> settings;
+    int vibratoRow = -1;  // of cents, which a vibrato of 40 cents at 5.4 Hz sets each sub-block, as a route does
 };
 
 double nanosecondsPerSample(const Case& measured, int note) {
@@ -23,8 +26,15 @@ double nanosecondsPerSample(const Case& measured, int note) {
         FIG::Create(measured.type, {.engine = &engine, .sampleRate = 48000}, {{kPortOsc1}, kSlotMonoOut});
     for (const auto& [index, value] : measured.settings) block->ParamSet(index, value);
     block->Event(kivMakeNoteEvent(kEvent_NoteOn, note, 100));
+    int sounded = 0;
     const double time = bench::medianNanoseconds([&] {
-        for (int i = 0; i < kBuffers; ++i) block->Shred({ports, kVornMaxSubBlock, kRunVoice});
+        for (int i = 0; i < kBuffers; ++i, ++sounded) {
+            if (measured.vibratoRow >= 0) {
+                const double turn = 2 * std::numbers::pi * 5.4 * sounded * kVornMaxSubBlock / 48000;
+                block->ParamSet(measured.vibratoRow, float(40 * std::sin(turn)));
+            }
+            block->Shred({ports, kVornMaxSubBlock, kRunVoice});
+        }
     });
     return time / (kBuffers * kVornMaxSubBlock);
 }
@@ -35,9 +45,11 @@ void measureOscillators() {
         {"quorvelin saw", kVornType_OscQuorvelin, {}},
         {"quorvelin 4 steps", kVornType_OscQuorvelin, {{shapetresk::kNumSteps, 3}}},
         {"quorvelin 16 steps", kVornType_OscQuorvelin, {{shapetresk::kNumSteps, 15}}},
+        {"quorvelin vibrato", kVornType_OscQuorvelin, {}, shapetresk::kTuneCents},
         {"shape saw", kVornType_OscShape, {{shapewaves::kShape, shapes::kSawUp}}},
         {"shape sine", kVornType_OscShape, {}},
         {"shape exp saw", kVornType_OscShape, {{shapewaves::kShape, shapes::kExpSawUp1}}},
+        {"shape saw vibrato", kVornType_OscShape, {{shapewaves::kShape, shapes::kSawUp}}, shapewaves::kTuneCents},
         {"shape 2 fold x4", kVornType_OscShape2, {{shapewaves2::kWavefold, 0.5f}, {shapewaves2::kOversample, 4}}},
         {"amoeba sine", kVornType_OscAmoeba, {}},
         {"amoeba 2-op phase",

@@ -1,5 +1,6 @@
 #include "osc/operator.h"
 
+#include <optional>
 #include <utility>
 
 #include "dsp/wave.h"
@@ -34,13 +35,36 @@ void VornOperator::silence() {
 }
 
 void VornOperator::settle() {
+    heard = {settings.increment, settings.syncIncrement};
     waves = settings.waves;
     for (int layer = 0; layer < kLayerCount; ++layer) levels[layer].value = settings.levels[layer];
     folding.value = settings.fold;
 }
 
-double VornOperator::stepOf(const VornChunkOfTime& chunk) const {
-    return settings.frozen ? 0 : std::min(settings.increment, kMaxIncrement) / chunk.oversampling;
+VornOperator::Glide VornOperator::glideOf(const VornChunkOfTime& chunk) const {
+    const Pitch target{settings.increment, settings.syncIncrement};
+    if (chunk.share >= 1) return {heard, target};
+    const auto part = [&](double from, double to) { return from + double(chunk.share) * (to - from); };
+    return {heard, {part(heard.own, target.own), part(heard.master, target.master)}};
+}
+
+// A pitch that moves glides in slices, each at one speed, since a trace finds its corners from a steady speed.
+template <class Play>
+void VornOperator::forSlices(const VornChunkOfTime& chunk, const Glide& glide, double time, double end, bool moving,
+                             Play&& play) const {
+    const auto stepOf = [&](double increment) { return std::min(increment, kMaxIncrement) / chunk.oversampling; };
+    int slices = moving ? movingSlices(time, end) : 1;
+    if (glide.moves()) {
+        const double change =
+            std::max(std::abs(glide.to.own - glide.from.own), std::abs(glide.to.master - glide.from.master));
+        slices = std::max(slices, glidingSlices(change / chunk.oversampling, time, end));
+    }
+    Pitch now = glide.from;
+    drawInSlices(time, end, slices, [&](double until, float share) {
+        const auto part = [share](double from, double to) { return share >= 1 ? to : from + share * (to - from); };
+        now = {part(now.own, glide.to.own), part(now.master, glide.to.master)};
+        play(until, share, settings.frozen ? 0 : stepOf(now.own), stepOf(now.master));
+    });
 }
 
 // Calls play(layer, samples) for each layer that is heard and is not noise.
@@ -70,17 +94,25 @@ void VornOperator::mixLayers(const VornChunkOfTime& chunk, float* out, Play&& pl
 
 void VornOperator::render(const VornChunkOfTime& chunk, float* out) {
     if (!ahead) pens = {};
-    // Should no layer be traced, the phases still move on.
-    const int length = chunk.count + (ahead ? 0 : VornPen::kLead);
-    Phases next{phases.own + length * stepOf(chunk), phases.master};
-    mixLayers(chunk, out, [&](int layer, float* samples) { next = trace(layer, chunk, samples); });
-    phases = {foldedPhase(next.own), next.master};
+    const Glide glide = glideOf(chunk);
+    std::optional<Phases> next;
+    mixLayers(chunk, out, [&](int layer, float* samples) { next = trace(layer, chunk, glide, samples); });
+    if (!next) {
+        // No layer was traced, but the phases still move on.
+        next = phases;
+        double time = ahead ? VornPen::kLead : 0;
+        forSlices(chunk, glide, time, chunk.count + VornPen::kLead, false,
+                  [&](double until, float, double step, double) {
+                      next->own += (until - time) * step;
+                      time = until;
+                  });
+    }
+    phases = {foldedPhase(next->own), next->master};
+    heard = glide.to;
     ahead = true;
 }
 
-VornOperator::Phases VornOperator::trace(int layer, const VornChunkOfTime& chunk, float* out) {
-    const double step = stepOf(chunk);
-    const double masterStep = std::min(settings.syncIncrement, kMaxIncrement) / chunk.oversampling;
+VornOperator::Phases VornOperator::trace(int layer, const VornChunkOfTime& chunk, const Glide& glide, float* out) {
     VornOscWave& wave = waves[layer];
     VornOscWave target = wave;
     target.approach(settings.waves[layer], chunk.share);
@@ -88,35 +120,49 @@ VornOperator::Phases VornOperator::trace(int layer, const VornChunkOfTime& chunk
     Phases at = phases;
     VornPen pen(pens[layer], chunk.count);
     double time = pens[layer].start();
-    drawInSlices(time, pen.end(), wave != target, [&](double until, float share) {
-        wave.approach(target, share);
-        while (time < until) {
-            const double end = masterStep > 0 ? std::min(time + (1 - at.master) / masterStep, until) : until;
-            wave.trace(pen, at.own, step, time, end);
-            at.own += (end - time) * step;
-            at.master += (end - time) * masterStep;
-            if (end < until || at.master >= 1) at = {restartedPhase(at.own), 0};
-            time = end;
-        }
-    });
+    forSlices(chunk, glide, time, pen.end(), wave != target,
+              [&](double until, float share, double step, double masterStep) {
+                  wave.approach(target, share);
+                  while (time < until) {
+                      const double end = masterStep > 0 ? std::min(time + (1 - at.master) / masterStep, until) : until;
+                      wave.trace(pen, at.own, step, time, end);
+                      at.own += (end - time) * step;
+                      at.master += (end - time) * masterStep;
+                      if (end < until || at.master >= 1) at = {restartedPhase(at.own), 0};
+                      time = end;
+                  }
+              });
     pen.finish(out);
     return at;
 }
 
+// The pitch glides here sample by sample.
 void VornOperator::renderModulated(const VornChunkOfTime& chunk, Target target, const float* modulation, float* out) {
-    const double step = stepOf(chunk);
-    const double masterStep = std::min(settings.syncIncrement, kMaxIncrement) / chunk.oversampling;
+    const auto stepOf = [&](double increment) {
+        return settings.frozen ? 0 : std::min(increment, kMaxIncrement) / chunk.oversampling;
+    };
+    const Glide glide = glideOf(chunk);
+    double step = stepOf(glide.from.own), masterStep = std::min(glide.from.master, kMaxIncrement) / chunk.oversampling;
+    const double stepRise = (stepOf(glide.to.own) - step) / chunk.count,
+                 masterRise =
+                     (std::min(glide.to.master, kMaxIncrement) / chunk.oversampling - masterStep) / chunk.count;
     if (std::exchange(ahead, false)) phases.own -= VornPen::kLead * step;
 
     double path[VornPen::kMaxCount];
     Phases at = phases;
-    for (int i = 0; i < chunk.count; ++i) {
-        path[i] = target == Target::Phase ? at.own + modulation[i] : at.own;
-        at.own += target == Target::Speed ? step + step * modulation[i] : step;
-        at.master += masterStep;
-        if (at.master >= 1) at = {restartedPhase(at.own) + (at.master - 1) / masterStep * step, at.master - 1};
-    }
+    // A steady pitch keeps its loop free of the glide's two adds.
+    const auto walk = [&](auto glides) {
+        for (int i = 0; i < chunk.count; ++i) {
+            if constexpr (glides) step += stepRise, masterStep += masterRise;
+            path[i] = target == Target::Phase ? at.own + modulation[i] : at.own;
+            at.own += target == Target::Speed ? step + step * modulation[i] : step;
+            at.master += masterStep;
+            if (at.master >= 1) at = {restartedPhase(at.own) + (at.master - 1) / masterStep * step, at.master - 1};
+        }
+    };
+    glide.moves() ? walk(std::true_type{}) : walk(std::false_type{});
     phases = {foldedPhase(at.own), at.master};
+    heard = glide.to;
 
     mixLayers(chunk, out, [&](int layer, float* samples) {
         waves[layer].approach(settings.waves[layer], chunk.share);

@@ -51,7 +51,7 @@ public:
     void restart(double newPhase) { phases.own = newPhase; }
     void restartMaster(double newPhase) { phases.master = newPhase - std::floor(newPhase); }
     void silence();  // drops what is left of the last note
-    void settle();   // takes the settings at once, without gliding
+    void settle();   // takes the settings at once, without gliding; otherwise the pitch glides across each chunk
 
     // Free of aliases, but for the fold.
     void render(const VornChunkOfTime& chunk, float* out);
@@ -66,14 +66,33 @@ private:
         double own = 0, master = 0;
     };
 
-    double stepOf(const VornChunkOfTime& chunk) const;
-    Phases trace(int layer, const VornChunkOfTime& chunk, float* out);
+    // The increments of the own phase and of the master's.
+    struct Pitch {
+        bool operator==(const Pitch&) const = default;
+        double own = 0, master = 0;
+    };
+
+    // A chunk's pitches: from where the last chunk left them to its share of the way to the settings.
+    struct Glide {
+        Pitch from, to;
+        bool moves() const { return from != to; }
+    };
+    Glide glideOf(const VornChunkOfTime& chunk) const;
+
+    // Calls play(until, share, own step, master step) for the chunk's slices from `time`, as drawInSlices() does, each
+    // at one speed.
+    template <class Play>
+    void forSlices(const VornChunkOfTime& chunk, const Glide& glide, double time, double end, bool moving,
+                   Play&& play) const;
+
+    Phases trace(int layer, const VornChunkOfTime& chunk, const Glide& glide, float* out);
     void fold(const VornChunkOfTime& chunk, float* samples);
 
     template <class Play>
     void mixLayers(const VornChunkOfTime& chunk, float* out, Play&& play);
 
     Phases phases;
+    Pitch heard;                                 // on its way to the settings
     std::array<VornOscWave, kLayerCount> waves;  // on their way to the settings
     std::array<VornRamp, kLayerCount> levels;
     std::array<VornPen::Memory, kLayerCount> pens;

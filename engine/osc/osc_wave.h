@@ -2,7 +2,10 @@
 // Phases count cycles; the whole part tells the "(R)" shapes which pattern to draw.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <span>
 
 #include "osc/pen.h"
@@ -67,13 +70,24 @@ private:
     const VornCycleTable* table = nullptr;
 };
 
-// Calls draw(until, share) once for the whole time from `start` to `end` or, while settings move, for short slices of
-// it; `share` is the part of the remaining way that the settings have to go for that slice.
+// While settings move, they take their way in slices of 16 samples.
+inline int movingSlices(double start, double end) { return std::max(int(end - start) / 16, 1); }
+
+// The slices of one speed each that a pitch needs to glide by `change` cycles a sample from `start` to `end`. The steps
+// of n slices over N samples put lines beside every partial near change N / (2 pi n^2) below it (their sawtooth's first
+// term, as frequency modulation), which enough slices keep 100 dB down, or as near as slices of 16 samples come.
+inline int glidingSlices(double change, double start, double end) {
+    constexpr double kLines = 1 / (2 * std::numbers::pi * 1e-5);
+    const double needed = std::ceil(std::sqrt(std::abs(change) * (end - start) * kLines));
+    return int(std::clamp(needed, 1.0, double(movingSlices(start, end))));
+}
+
+// Calls draw(until, share) for each of `slices` even slices of the whole samples from `start` to `end`; `share` is the
+// part of the remaining way that the settings have to go for that slice.
 template <class Draw>
-void drawInSlices(double start, double end, bool moving, Draw&& draw) {
-    constexpr int kSliceLength = 16;
-    const int slices = moving ? int(end - start) / kSliceLength : 1;
-    for (int i = 1; i < slices; ++i) draw(start + i * kSliceLength, 1.f / float(slices - i + 1));
+void drawInSlices(double start, double end, int slices, Draw&& draw) {
+    const int length = int(end - start);
+    for (int i = 1; i < slices; ++i) draw(start + i * length / slices, 1.f / float(slices - i + 1));
     draw(end, 1.f);
 }
 

@@ -57,13 +57,18 @@ const std::vector<Kernel>& kernels() {
 
 void vornosc_InitResampler() { kernels(); }
 
-void vornosc_Resample(std::span<const float> sound, bool loop, double position, double speed, std::span<float> out) {
-    // A kernel serves up to a semitone beyond its width: what folds back then is still above hearing.
-    const double width = std::ceil((std::log2(speed) - 1.0 / 12) * kWidthsPerOctave);
+double vornosc_Resample(std::span<const float> sound, bool loop, double position, double from, double to,
+                        std::span<float> out) {
+    // A kernel serves up to a semitone beyond its width: what folds back then is still above hearing. A glide takes
+    // the kernel of its faster end.
+    const double width = std::ceil((std::log2(std::max(from, to)) - 1.0 / 12) * kWidthsPerOctave);
     const Kernel& kernel = kernels()[size_t(std::clamp<double>(width, 0, kOctaves * kWidthsPerOctave))];
     const auto length = int64_t(sound.size());
+    const double rise = (to - from) / double(out.size());
 
+    double speed = from;
     for (float& sample : out) {
+        speed += rise;
         if (loop && position >= double(length)) position = std::fmod(position, double(length));
         const auto whole = int64_t(position), first = whole - kernel.before();
         float edge[kMaxTaps];
@@ -80,4 +85,5 @@ void vornosc_Resample(std::span<const float> sound, bool loop, double position, 
         sample = kernel.apply(window, position - double(whole));
         position += speed;
     }
+    return position;
 }

@@ -8,6 +8,8 @@
 // Builds the kernels. Not on the audio thread.
 void vornosc_InitResampler();
 
-// Fills `out` from `position` (in samples of `sound`, not negative) on, `speed` samples at a time. Around the sound is
-// silence or, with `loop`, the sound again.
-void vornosc_Resample(std::span<const float> sound, bool loop, double position, double speed, std::span<float> out);
+// Fills `out` from `position` (in samples of `sound`, not negative) on, at a speed that moves in a straight line from
+// `from` to `to` samples at a time across it, ending on `to`. Around the sound is silence or, with `loop`, the sound
+// again. Gives the position after the last sample.
+double vornosc_Resample(std::span<const float> sound, bool loop, double position, double from, double to,
+                        std::span<float> out);

@@ -85,12 +85,13 @@ protected:
         speed = std::exp2((note - root) / 12.0 + cents / 1200) * entry->sound->sampleRate / sampleRate;
     }
 
-    // A legato note carries the sound on at its own pitch.
+    // A legato note carries the sound on, and glides to its own pitch.
     void Start(Onset why) override {
         if (why == Onset::Update && entry) return;
         entry = set->find(note);
         if (entry) position = std::floor(ParamValue(kStart) * double(entry->sound->channels[0].size()));
         Configure();
+        heardSpeed = speed;
     }
 
     Second Render(const Buffers& buffers) override {
@@ -106,11 +107,12 @@ protected:
         const auto& channels = entry->sound->channels;
         const bool stereo = channels.size() > 1;
         float spare[kVornMaxSubBlock];
-        vornosc_Resample(channels[0], loop, position, speed, {buffers.left, count});
+        const double from = std::exchange(heardSpeed, speed);
+        const double after = vornosc_Resample(channels[0], loop, position, from, speed, {buffers.left, count});
         if (stereo)
-            vornosc_Resample(channels[1], loop, position, speed, {buffers.right ? buffers.right : spare, count});
+            vornosc_Resample(channels[1], loop, position, from, speed, {buffers.right ? buffers.right : spare, count});
         if (stereo && !buffers.right) vorndsp_BufSumScaled(buffers.left, spare, buffers.left, 0.5f, count);
-        position += speed * double(count);
+        position = after;
         if (loop) position = std::fmod(position, double(channels[0].size()));
         return stereo ? Second::Right : Second::Nothing;
     }
@@ -161,6 +163,7 @@ private:
     std::shared_ptr<const VornSampleSet> set = std::make_shared<const VornSampleSet>();
     const VornSampleSet::Entry* entry = nullptr;  // that is playing
     double position = 0, speed = 1;
+    double heardSpeed = 1;  // where the last render left the speed: it glides to `speed` across the next
 };
 
 struct vornfosc_soundfile : VornBlock<vornfosc_soundfile, kCount, VornSampleOsc> {

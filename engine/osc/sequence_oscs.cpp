@@ -138,6 +138,7 @@ protected:
         while (settings.passLength < 0.75 && settings.stepCount * settings.increment > 2 * settings.passLength)
             settings.passLength *= 2;
         for (int i = 0; i < settings.stepCount; ++i) settings.steps[i] = MakeStep(main, ReadWave(i + 1));
+        sequence.retune();
 
         gain = vorn_TaperPow8(switchedOn(main.tuning[kPolarity]) ? main.level : -main.level) *
                VelocityGain(main.tuning[kVelScale], main.tuning[kVelCurve]);

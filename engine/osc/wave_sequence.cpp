@@ -1,5 +1,7 @@
 #include "osc/wave_sequence.h"
 
+#include <utility>
+
 namespace {
 
 // Events this close, in cycles or passes, happen together.
@@ -112,6 +114,44 @@ void VornWaveSequence::silence() {
 
 void VornWaveSequence::settle() {
     for (int i = 0; i < settings.stepCount; ++i) waves[i] = settings.steps[i].wave;
+    heard = pitches();
+    heardSteps = settings.stepCount;
+    retuned = false;
+}
+
+VornWaveSequence::Pitches VornWaveSequence::pitches() const {
+    Pitches pitch{settings.increment};
+    for (int i = 0; i < settings.stepCount; ++i) pitch.steps[i] = settings.steps[i].increment;
+    return pitch;
+}
+
+bool VornWaveSequence::glides() {
+    // Steps that were not played until now start at their pitch.
+    for (int i = heardSteps; i < settings.stepCount; ++i) heard.steps[i] = settings.steps[i].increment;
+    heardSteps = settings.stepCount;
+    bool moves = heard.main != settings.increment;
+    for (int i = 0; i < settings.stepCount; ++i) moves |= heard.steps[i] != settings.steps[i].increment;
+    return moves;
+}
+
+void VornWaveSequence::playAt(const Pitches& pitch) {
+    settings.increment = pitch.main;
+    for (int i = 0; i < settings.stepCount; ++i) settings.steps[i].increment = pitch.steps[i];
+}
+
+double VornWaveSequence::Pitches::distance(const Pitches& to, int count) const {
+    double most = std::abs(to.main - main);
+    for (int i = 0; i < count; ++i) most = std::max(most, std::abs(to.steps[i] - steps[i]));
+    return most;
+}
+
+void VornWaveSequence::Pitches::approach(const Pitches& target, int count, float share) {
+    if (share >= 1) {
+        *this = target;
+        return;
+    }
+    main += share * (target.main - main);
+    for (int i = 0; i < count; ++i) steps[i] += share * (target.steps[i] - steps[i]);
 }
 
 void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
@@ -121,14 +161,22 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     }
     bool moving = false;
     for (int i = 0; i < settings.stepCount; ++i) moving |= waves[i] != settings.steps[i].wave;
+    // A pitch that moves glides across the render in slices, each at one speed, since the motion finds every event
+    // from a steady speed; the slices' increments stand in the settings while they are drawn.
+    const bool gliding = std::exchange(retuned, false) && glides();
 
     const Buffers buffers{left, right, pulses, count};
     VornPen pen(penMemory, count);
     double time = penMemory.start();
-    if (moving) {
-        drawInSlices(time, pen.end(), moving, [&](double until, float share) {
-            for (int i = 0; i < settings.stepCount; ++i) waves[i].approach(settings.steps[i].wave, share);
-            advance(pen, buffers, time, until);
+    if (moving || gliding) {
+        const Pitches target = pitches();
+        int slices = moving ? movingSlices(time, pen.end()) : 1;
+        if (gliding)
+            slices = std::max(slices, glidingSlices(heard.distance(target, settings.stepCount), time, pen.end()));
+        drawInSlices(time, pen.end(), slices, [&](double until, float share) {
+            for (int i = 0; i < settings.stepCount && moving; ++i) waves[i].approach(settings.steps[i].wave, share);
+            if (gliding) heard.approach(target, settings.stepCount, share), playAt(heard);
+            drawSteadily(pen, buffers, time, until);
             time = until;
         });
     } else {

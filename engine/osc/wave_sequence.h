@@ -36,8 +36,11 @@ public:
     // Drops what is left of the last note.
     void silence();
 
-    // The waves take their settings at once, without gliding.
+    // The waves and the pitches take their settings at once, without gliding.
     void settle();
+
+    // Says that the settings' increments may have changed: they glide there across the next render.
+    void retune() { retuned = true; }
 
     // `pulses` may be null. The audio input is heard VornPen::kLead samples late. `out` gets the wave under `gain`, and
     // `second`, unless null, gets it under `secondGain`.
@@ -77,6 +80,18 @@ private:
         int count;
     };
 
+    // The increments of the main phase and of each step.
+    struct Pitches {
+        void approach(const Pitches& target, int count, float share);
+        double distance(const Pitches& to, int count) const;  // the largest change of the first `count` steps and main
+
+        double main = 0;
+        std::array<double, kMaxSteps> steps{};
+    };
+    Pitches pitches() const;
+    bool glides();  // whether the settings' increments differ from those heard
+    void playAt(const Pitches& pitch);
+
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
     void advance(VornPen& pen, const Buffers& buffers, double from, double until);
     void play(VornPen& pen, const Buffers& buffers, double from, double until);
@@ -87,10 +102,13 @@ private:
 
     Motion motion;
     std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
+    Pitches heard;                             // where the last render left them, on their way to the settings
+    int heardSteps = 1;                        // of them
     std::array<VornOscWave::Memo, kMaxSteps> memos;
     VornPen::Memory penMemory;
     float lastLeft = 0, lastRight = 0;  // the input before this buffer
     uint32_t latePulses = 0;            // a bit for each sample of the next buffer
     int crossings = 0;
     bool clockHigh = false;
+    bool retuned = false;  // since the last render
 };

@@ -222,6 +222,24 @@ TEST_F(Recovery, AHeldDatabaseIsFollowedOnceItIsFree) {
     EXPECT_EQ(TestInstance(content).sounds(), presets);
 }
 
+// Another program's start holds the database only a moment: a save asked for meanwhile waits for it.
+TEST_F(Recovery, ASaveWhileTheDatabaseIsHeldWaitsAMomentForIt) {
+    putPresets();
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+    Outsider outsider;
+    outsider.exec("BEGIN EXCLUSIVE");
+    TestInstance waiting(content);
+    ASSERT_TRUE(waiting.library.isWaitingForDatabase());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        outsider.exec("COMMIT");
+    });
+    EXPECT_EQ(waiting.saveAs("d", 4), KIV_OK);
+    release.join();
+    EXPECT_FALSE(waiting.library.isWaitingForDatabase());
+    EXPECT_EQ(TestInstance(content).names(), (std::vector<juce::String>{"a", "b", "c", "d"}));
+}
+
 TEST_F(Recovery, WithoutTheLockOnlyAFinishedDatabaseIsOpened) {
     putPresets();
     EXPECT_EQ(TestInstance(content).sounds(), presets);

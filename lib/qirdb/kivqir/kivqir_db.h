@@ -94,7 +94,11 @@ private:
 
     // kivqir_setup.cpp. The steps return false when the database failed them.
     // False when another connection held the database too long; it is then closed, and the library lists nothing.
-    bool kivInitDBConnection(bool loadStoredPreset);
+    bool kivInitDBConnection(bool loadStoredPreset, int patience = 0);
+    // While the database is waited for: tries it now, waiting up to `patience` ms, and follows it if it is free.
+    bool follow(int patience);
+    // Before a write that the user asked for: a short wait, so that it is not refused while another start holds it.
+    void reachDatabase();
     void connectAndLoad(bool loadStoredPreset);
     void timerCallback() override;
     juce::MemoryBlock engineKit();
@@ -153,6 +157,7 @@ private:
     bool loadFailed = false;  // the engine plays something other than the current preset
     bool startingUp = false;
     bool busyAtStart = false;        // a statement of the start found the database held by another connection
+    int retryPatience = 0;           // how long a retry waits for the database, in milliseconds
     juce::MemoryBlock soundAtStart;  // the engine's kit at the first round of waiting for the database
     std::vector<PresetData> programs;
     std::unique_ptr<Brellix::Qir::Search> fSearchClient;  // null without a database

@@ -203,6 +203,7 @@ KivResultCode kivqir_db::keepCurrentAsNew() {
 
 KivResultCode kivqir_db::saveCurrentAsNew(const juce::String& presetName) {
     const Operation operation(*this);
+    reachDatabase();
     if (const auto result = kivUpdatePatchFromDSP(*this); result < KIV_OK) return result;
     kivSendCurPatchToDSP(*this, presetName);
     setIndex(0);
@@ -211,6 +212,7 @@ KivResultCode kivqir_db::saveCurrentAsNew(const juce::String& presetName) {
 
 KivResultCode kivqir_db::importPresetData(const void* data, size_t size, const juce::String& fileName) {
     const Operation operation(*this);
+    reachDatabase();
     const juce::String presetName =
         displayName(fileName.fromLastOccurrenceOf(juce::File::getSeparatorString(), false, false));
     const auto result = playData(data, size, presetName);
@@ -234,6 +236,7 @@ void kivqir_db::announceUpdated() {
 
 KivResultCode kivqir_db::saveCurrentPreset() {
     const Operation operation(*this);
+    reachDatabase();
     const Savepoint writeLock(*this);  // no other process deletes or renames the preset meanwhile
     if (!isCurrentPresetWritable()) return KIV_ERR_DB_CANNOT_UPDATE_FACT;
     if (loadFailed) return KIV_ERR_FILE_NOFILELOADED;
@@ -256,6 +259,7 @@ KivResultCode kivqir_db::storeNewName(PresetData row, const juce::String& preset
 
 KivResultCode kivqir_db::renameCurrentPreset(const juce::String& presetName) {
     const Operation operation(*this);
+    reachDatabase();
     const PresetData row = getPreset(currentID);
     if (isReadOnly(row)) return KIV_ERR_DB_CANNOT_UPDATE_FACT;
     if (presetName.isEmpty()) return KIV_ERR_INVALID_PARAM;  // a row without a name could not be loaded
@@ -289,6 +293,7 @@ KivResultCode kivqir_db::removeCurrentPreset() {
 
 KivResultCode kivqir_db::deleteCurrentPreset() {
     const Operation operation(*this);
+    reachDatabase();
     const auto result = removeCurrentPreset();
     if (result != KIV_ERR_DB_DELETE_ITEM_FAILED) notifyApp(kQirPatchChanged, kQirDataChanged);
     return result;
@@ -296,6 +301,7 @@ KivResultCode kivqir_db::deleteCurrentPreset() {
 
 KivResultCode kivqir_db::deleteCurrentPresetSelectNext() {
     const Operation operation(*this);
+    reachDatabase();
     int position = findCurrentPresetIndex();
     const auto result = removeCurrentPreset();
     if (result == KIV_ERR_DB_DELETE_ITEM_FAILED) return result;

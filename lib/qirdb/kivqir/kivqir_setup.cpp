@@ -12,6 +12,9 @@ constexpr int kProcessLockTimeoutMilliseconds = 3000;
 // on a timer instead, whose rounds wait for nothing.
 constexpr int kStartBusyTimeoutMilliseconds = 200;
 constexpr int kRetryLockTimeoutMilliseconds = 20;
+// A write that the user asks for meanwhile waits this long for the database: often only another program's start holds
+// it.
+constexpr int kWritePatienceMilliseconds = 3000;
 constexpr int kRetryIntervalMilliseconds = 1000;
 
 constexpr const char* kKeyDatabaseVersion = "kivdbversion";
@@ -53,14 +56,23 @@ KivResultCode kivqir_db::kivqir_init(kivqir_host& host) {
 
 void kivqir_db::timerCallback() {
     const Operation operation(*this);
+    follow(0);
+}
+
+void kivqir_db::reachDatabase() {
+    if (isTimerRunning()) follow(kWritePatienceMilliseconds);
+}
+
+bool kivqir_db::follow(int patience) {
     // Taken at the first round, once the application has given the engine the parameters of its start.
     if (soundAtStart.isEmpty()) soundAtStart = engineKit();
-    if (!kivInitDBConnection(engineKit() == soundAtStart)) return;
+    if (!kivInitDBConnection(engineKit() == soundAtStart, patience)) return false;
     stopTimer();
     soundAtStart.reset();
     kivLogWriteLine("kivqir - the database is free, and the library has followed");
     notifyListeners(kQirPresetsRemoved, 0);
     notifyApp(kQirPatchChanged, kQirDataChanged);
+    return true;
 }
 
 juce::MemoryBlock kivqir_db::engineKit() {
@@ -78,9 +90,10 @@ KivResultCode kivqir_db::kivqir_un_init() {
     return kivqir::kivqir_un_init();
 }
 
-bool kivqir_db::kivInitDBConnection(bool loadStoredPreset) {
+bool kivqir_db::kivInitDBConnection(bool loadStoredPreset, int patience) {
     const int normalTimeout = getBusyTimeout();
-    setBusyTimeout(isTimerRunning() ? 0 : kStartBusyTimeoutMilliseconds);
+    retryPatience = patience;
+    setBusyTimeout(isTimerRunning() ? patience : kStartBusyTimeoutMilliseconds);
     startingUp = true;
     busyAtStart = false;
     connectAndLoad(loadStoredPreset);
@@ -102,7 +115,8 @@ void kivqir_db::connectAndLoad(bool loadStoredPreset) {
 
     kivCreateFolder(kivPrefsFolder());
     const bool retrying = isTimerRunning();
-    const ProcessLock lock(databaseFile(), retrying ? kRetryLockTimeoutMilliseconds : kProcessLockTimeoutMilliseconds);
+    const ProcessLock lock(databaseFile(), retrying ? std::max(kRetryLockTimeoutMilliseconds, retryPatience)
+                                                    : kProcessLockTimeoutMilliseconds);
     // Another instance that holds the lock is setting the database up: better to wait for it on the next round.
     if (retrying && !lock.isHeld()) {
         busyAtStart = true;

@@ -21,16 +21,10 @@ namespace {
 constexpr double kRate = 48000;
 constexpr VornBlockAddress kSystem{kVornSlot_System};
 
-// A sub-block's staircase moves each partial's sidebands, `modulation` hertz from it, a sub-block's rate further away.
-// Gives the strongest of those lines beside the first partials, against the fundamental.
+// The staircase's lines against the fundamental.
 double staircaseDb(const Signal& signal, double fundamental, double modulation, int subBlock) {
-    const double rate = kRate / subBlock, reference = amplitudeAt(signal, fundamental, kRate);
-    double worst = 0;
-    for (int partial = 1; partial <= 4; ++partial)
-        for (const double side : {-rate, rate})
-            for (const double sideband : {-modulation, 0.0, modulation})
-                worst = std::max(worst, amplitudeAt(signal, partial * fundamental + side + sideband, kRate));
-    return decibels(worst / reference);
+    const double reference = spreadAmplitudeAt(signal, fundamental, modulation, kRate);
+    return ::staircaseDb(signal, fundamental, modulation, subBlock, kRate, reference);
 }
 
 constexpr double kLfoSpeed = 5;  // hertz
@@ -69,6 +63,20 @@ void delayOnTheVoice(EngineRig& engine, double seconds) {
     engine.set(kKitEffect, fxdelay::kTimeFast, seconds);
     engine.set(kKitEffect, fxdelay::kTime, seconds);
     engine.set(kKitEffect, fxdelay::kTimeSmooth, -1);
+}
+
+// A vibrato of 40 cents each way on a row of cents, through the route's knob law.
+VornBlockAddress vibratoOn(EngineRig& engine, VornBlockAddress block, int row) {
+    constexpr double kFortyCents = 0.785;  // ((0.785 + 1)^8 - 1) / 255 is 0.4 of the row's 100 cents
+    return lfoOn(engine, block, row, kFortyCents);
+}
+
+constexpr VornBlockAddress kOsc1{kVornSlot_Osc1};
+
+// Osc 1 as a type with a saw in its shape row.
+void sawOf(EngineRig& engine, FourCC type, int shapeRow) {
+    ASSERT_GE(engine.setType(kVornSlot_Osc1, type), 0);
+    engine.set(kOsc1, shapeRow, shapes::kSawUp);
 }
 
 struct Case {
@@ -132,6 +140,29 @@ const Case kCases[] = {
          engine.set(kKitEffect, fxchorus::kShape, shapes::kSine);
          engine.set(kKitEffect, fxchorus::kRate, kLfoSpeed);
      }},
+    {"vibrato on the wave-set oscillator",
+     [](EngineRig& engine) { ASSERT_TRUE(vibratoOn(engine, kOsc1, shapetresk::kTuneCents).slot); }},
+    {"vibrato on the shape oscillator",
+     [](EngineRig& engine) {
+         sawOf(engine, kVornType_OscShape, shapewaves::kShape);
+         ASSERT_TRUE(vibratoOn(engine, kOsc1, shapewaves::kTuneCents).slot);
+     }},
+    {"vibrato on the oversampled shape oscillator",
+     [](EngineRig& engine) {
+         sawOf(engine, kVornType_OscShape2, shapewaves::kShape);
+         engine.set(kOsc1, shapewaves2::kOversample, 4);
+         ASSERT_TRUE(vibratoOn(engine, kOsc1, shapewaves::kTuneCents).slot);
+     }},
+    {"vibrato on a phase-modulated amoeba operator",
+     [](EngineRig& engine) {
+         using namespace amoeba;
+         ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscAmoeba), 0);
+         engine.set(kOsc1, operatorParam(0, kOutEnable), 0);
+         engine.set(kOsc1, operatorParam(1, kEnable), 1);
+         engine.set(kOsc1, operatorParam(1, kPrevMode), kPrevPhase);
+         engine.set(kOsc1, operatorParam(1, kModDepth), 0.2);
+         for (const int op : {0, 1}) ASSERT_TRUE(vibratoOn(engine, kOsc1, operatorParam(op, kTuneCents)).slot);
+     }},
 };
 
 class Glide : public testing::TestWithParam<Case> {};
@@ -151,7 +182,9 @@ TEST_P(Glide, LeavesNoLineWithin90DecibelsOfTheFundamental) {
     const Signal sound = engine.render(48000).left;
     const double fundamental = 440 * std::exp2((GetParam().note - 69) / 12.0);
     ASSERT_GT(amplitudeAt(sound, fundamental, kRate), 0.01);
-    EXPECT_LT(staircaseDb(sound, fundamental, kLfoSpeed, 256), -90);
+    const double db = staircaseDb(sound, fundamental, kLfoSpeed, 256);
+    RecordProperty("lines_dB", std::to_string(db));
+    EXPECT_LT(db, -90);
 }
 
 }  // namespace

@@ -119,6 +119,20 @@ TEST_P(SyntheticOsc, ASavedBlockSoundsTheSame) {
     EXPECT_EQ(loaded.play(50, 2000), saved.play(50, 2000));
 }
 
+// A pitch glides across a render, but a new note starts at its own. A legato note glides there in one render.
+TEST_P(SyntheticOsc, ANewNoteStartsAtItsPitchAndALegatoNoteGlidesThere) {
+    const auto firstRender = [](OscRig& rig) { return centsOff(pitchOf(rig.render(256).left), 84); };
+    OscRig rig(GetParam());
+    rig.play(48, 2048);
+    rig.noteOn(84);
+    EXPECT_NEAR(firstRender(rig), 0, 10);
+
+    rig.play(48, 2048);
+    rig.send(kivMakeNoteEvent(kEvent_NoteUpdate, 84, 127));
+    EXPECT_LT(firstRender(rig), -300);  // a jump would be there at once
+    EXPECT_NEAR(firstRender(rig), 0, 10);
+}
+
 TEST(OscBlocks, LevelChangesAreRampedAndBypassIsSilent) {
     OscRig rig(kVornType_OscQuorvelin,
                {{waveParam(1, shapetresk::kWaveShape), -1}, {waveParam(1, shapetresk::kWaveDc), 1}});

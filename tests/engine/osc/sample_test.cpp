@@ -93,6 +93,26 @@ TEST_F(Samples, EndOrLoop) {
     EXPECT_EQ(rig->runState, kStageStarted);
 }
 
+// A pitch that a route sets once a sub-block glides across it. A staircase left lines a sub-block's rate from the tone.
+TEST_F(Samples, APitchThatMovesGlides) {
+    constexpr double kTone = 1000, kVibrato = 5;  // hertz
+    SampleRig rig(kVornType_OscSoundFile, {{sampler::kRootNote, 69}, {sampler::kLoop, 1}});
+    ASSERT_EQ(rig.open(writeTone("a.wav", kTone)), KIV_OK);
+    rig.noteOn(69);
+    Signal sound;
+    for (int block = 0; block < 3 * int(kRate) / rig.subBlock; ++block) {
+        const double time = double(block * rig.subBlock) / kRate;
+        rig.set(sampler::kTuneCents, 40 * std::sin(2 * std::numbers::pi * kVibrato * time));
+        const Signal part = rig.render(size_t(rig.subBlock)).left;
+        if (time >= 1) sound.insert(sound.end(), part.begin(), part.end());
+    }
+    const double reference = spreadAmplitudeAt(sound, kTone, kVibrato, kRate);
+    ASSERT_GT(reference, 0.5);
+    const double lines = staircaseDb(sound, kTone, kVibrato, rig.subBlock, kRate, reference);
+    RecordProperty("lines_dB", std::to_string(lines));
+    EXPECT_LT(lines, -90);
+}
+
 TEST_F(Samples, ABadFileIsRefusedAndTheOldSoundStays) {
     SampleRig rig(kVornType_OscSoundFile);
     const std::string good = writeTone("good.wav", 440);

@@ -57,3 +57,26 @@ inline double amplitudeAt(std::span<const float> signal, double frequency, doubl
     }
     return 2 * std::abs(sum) / length;
 }
+
+// The strength of a partial that a modulation spreads over lines `modulation` hertz apart: the root of the sum of their
+// powers, which a vibrato or a tremolo leaves as it was.
+inline double spreadAmplitudeAt(std::span<const float> signal, double frequency, double modulation, double sampleRate) {
+    constexpr int kLines = 16;  // each way: enough for a vibrato of a semitone at 5 Hz on the fifth partial of C6
+    double power = 0;
+    for (int line = -kLines; line <= kLines; ++line)
+        power += std::pow(amplitudeAt(signal, frequency + line * modulation, sampleRate), 2);
+    return std::sqrt(power);
+}
+
+// A staircase of one step a sub-block moves each partial's sidebands, `modulation` hertz from it, a sub-block's rate
+// further away. Gives the strongest of those lines beside the first four partials, against `reference`.
+inline double staircaseDb(std::span<const float> signal, double fundamental, double modulation, int subBlock,
+                          double sampleRate, double reference) {
+    const double rate = sampleRate / subBlock;
+    double worst = 0;
+    for (int partial = 1; partial <= 4; ++partial)
+        for (const double side : {-rate, rate})
+            for (const double sideband : {-modulation, 0.0, modulation})
+                worst = std::max(worst, amplitudeAt(signal, partial * fundamental + side + sideband, sampleRate));
+    return decibels(worst / reference);
+}

@@ -181,6 +181,27 @@ TEST_P(Hosted, NotesStartAndEndAtTheirFrame) {
     }
 }
 
+// The mod wheel brings in the kit's own vibrato, 40 cents each way. Its pitch moves across each sub-block: a staircase
+// of one step a sub-block left lines a sub-block's rate from every harmonic.
+TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
+    constexpr int kNote = 84, kSubBlock = 256;
+    constexpr double kVibratoRate = 5.4;  // hertz
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    synth.player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
+    synth.player.noteOn(kNote);
+    synth.player.render(0.5);
+    const Signal sound = synth.player.render(1).left;
+
+    const double fundamental = 440 * std::exp2((kNote - 69) / 12.0);
+    const double strength = spreadAmplitudeAt(sound, fundamental, kVibratoRate, kRate);
+    ASSERT_GT(strength, 0.01);
+    ASSERT_LT(amplitudeAt(sound, fundamental, kRate), 0.7 * strength) << "no vibrato";
+    const double lines = staircaseDb(sound, fundamental, kVibratoRate, kSubBlock, kRate, strength);
+    RecordProperty("lines_dB", std::to_string(lines));
+    EXPECT_LT(lines, -90);
+}
+
 TEST_P(Hosted, ProgramsAndAutomationArrive) {
     Loaded plain(instrument), quieter(instrument), other(instrument);
     ASSERT_TRUE(plain.player.selectProgram("Bare Saw"));
