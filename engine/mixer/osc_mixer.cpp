@@ -87,8 +87,10 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
     }
 
     void Shred(const VornPass& pass) override {
-        if (pass.flags & kRunSecondPass) return sendBetweenFilters(pass, kRunSecondPass);
-        if (pass.flags & kRunThirdPass) return sendBetweenFilters(pass, kRunThirdPass);
+        if (pass.flags & (kRunSecondPass | kRunThirdPass)) {
+            if (!sends.empty()) sendBetweenFilters(pass, pass.flags & kRunSecondPass ? kRunSecondPass : kRunThirdPass);
+            return;
+        }
         if (sourcesGlide) return glideAll(pass);
         for (int dest = 0; dest < kDestCount; ++dest)
             if (!sources[size_t(dest)].empty()) mixInto(pass, dest);
@@ -142,7 +144,8 @@ private:
         });
     }
 
-    void sendBetweenFilters(const VornPass& pass, uint32_t which) {
+    // Out of line, as is glideAll, so that the usual render keeps few registers.
+    [[gnu::noinline]] void sendBetweenFilters(const VornPass& pass, uint32_t which) {
         sends.forEach([&](int number) {
             const FilterSend& send = kFilterSends[number];
             if (send.pass != which) return;
