@@ -69,11 +69,11 @@ void VornAmpGroup::compileInputs(std::span<const float> rows, const FIGOBJ& amp)
         const InputRows& input = kInputs[number];
         const float level = rows[kInLevel + number] < kLevelOff ? 0 : rows[kInLevel + number];
         const auto addChannel = [&](int channel, float gain) {
-            const size_t place = 2 * number + size_t(channel);
+            const auto place = 2 * number + size_t(channel);
             setGains(inputGains[place],
                      vorndsp_GainPair(gain, rows[size_t(input.pan + channel)], rows[size_t(input.polarity + channel)]),
                      amp);
-            glides = inputs.addIfHeard(input.port + channel, place, inputGains[place]) || glides;
+            glides = inputs.addIfHeard(input.port + channel, int(place), inputGains[place]) || glides;
         };
         if (input.balance == kMono) {
             addChannel(0, level);
@@ -95,7 +95,7 @@ void VornAmpGroup::compileOutputs(std::span<const float> masters, std::span<cons
                      : vorndsp_GainPair(master, masters[kMasterBalance + number], masters[kMasterPolarity + number]) *
                            vorndsp_GainPair(level, rows[kOutBalance + number], rows[kOutPolarity + number]),
                  amp);
-        glides = outputs.addIfHeard(kOutputPorts[number], number, outputGains[number]) || glides;
+        glides = outputs.addIfHeard(kOutputPorts[number], int(number), outputGains[number]) || glides;
     }
 }
 
@@ -105,7 +105,7 @@ template <class List, class Places, size_t Capacity>
 size_t VornAmpGroup::walkList(List& list, Places& places, std::array<Walked, Capacity>& walked, const VornPass& pass) {
     size_t kept = 0;
     for (size_t k = 0; k < list.count; ++k) {
-        auto& gains = places[list.taps[k].place];
+        auto& gains = places[size_t(list.taps[k].place)];
         walked[k] = {list.taps[k].port, gains.left.walk(pass), gains.right.walk(pass)};
         if (exceeds(list.taps[k].gains, 0)) list.taps[kept++] = list.taps[k];
     }

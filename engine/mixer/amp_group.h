@@ -24,15 +24,14 @@ private:
     // The places whose gains are heard now or where they go: a gain that falls silent stays until it gets there.
     // Each has the gains where it goes.
     struct Tap {
-        int port;
-        size_t place;
+        int port, place;
         VornGainPair gains;
     };
 
     template <size_t Capacity>
     struct TapList {
         // Whether the place is listed, and glides.
-        bool addIfHeard(int port, size_t place, const Gains& gains) {
+        bool addIfHeard(int port, int place, const Gains& gains) {
             constexpr float kQuietest = 1e-6f;
             const VornGainPair goal{gains.left.goal(), gains.right.goal()};
             if (!exceeds(goal, kQuietest) && !exceeds({gains.left.now(), gains.right.now()}, kQuietest)) return false;
@@ -61,9 +60,10 @@ private:
               const float* shape) const;
     void glide(const VornPass& pass, const float* shape);
 
-    std::array<Gains, kInputChannels> inputGains;
-    std::array<Gains, ampblock::kOutputCount> outputGains;
+    // What every render reads comes first.
     TapList<kMaxMixInputs> inputs;
     TapList<ampblock::kOutputCount> outputs;
     bool glides = false;  // whether a listed gain moves in the coming render
+    std::array<Gains, kInputChannels> inputGains;
+    std::array<Gains, ampblock::kOutputCount> outputGains;
 };

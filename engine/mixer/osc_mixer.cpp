@@ -161,12 +161,12 @@ private:
         });
     }
 
-    // The rows' values, from each source to each filter, and of each send between the filters.
-    std::array<std::array<Gain, kSourceCount>, kDestCount> sourceGains;
-    std::array<Gain, kFilterSendCount> sendGains;
     std::array<ActiveSet, kDestCount> sources;
     ActiveSet sends;
     bool sourcesGlide = false;  // whether a gain into the filters may move in the coming render
+    // The rows' values, from each source to each filter, and of each send between the filters.
+    std::array<std::array<Gain, kSourceCount>, kDestCount> sourceGains;
+    std::array<Gain, kFilterSendCount> sendGains;
 };
 
 template struct VornRegistered<vornfmix_oscmix>;
