@@ -8,6 +8,7 @@
 #endif
 
 #include "core/audio_side.h"
+#include "dsp/rails.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void VornAudioSide::render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEve
             const auto samples = std::span(buffers[channel]).first(count);
             if (converter.isNeeded()) converter.toDevice(channel, samples);
             if (float* out = mapped(block.outputs, block.numOutputs, portMap.outputs, portMap.counts, channel))
-                std::ranges::copy(samples, out + done);
+                vorndsp_CopyToHost(samples, out + done);
         }
     }
     applyRest(progress);

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "dsp/denormal.h"
+#include "dsp/rails.h"
 
 namespace {
 
@@ -63,17 +64,27 @@ void vorndsp_BiquadSetSampleRate(VornBiquad& biquad, float sampleRate) {
     vorndsp_BiquadSetCutoff(biquad, biquad.cutoff);
 }
 
-void vorndsp_BiquadRender(VornBiquad& biquad, int channel, const float* in, float* out, float inGain, float outGain,
-                          size_t n) {
-    const auto [b0, b1, b2, a1, a2] = biquad.coefs;
+void vorndsp_BiquadRender(VornBiquad& biquad, int channel, const float* in, float* out, VornGlide<> inGain,
+                          VornGlide<> outGain, size_t n, const VornBiquad::Coefs* from) {
+    // A steady response peaks near the larger of q and the gain, and the rails lie four times further out: only a loop
+    // that a jump has set running away reaches them.
+    const float railScale = std::max({1.0f, biquad.q, biquad.gain});
     float z1 = biquad.z1[channel], z2 = biquad.z2[channel];
-    for (size_t i = 0; i < n; ++i) {
-        const float x = (in[i] + kDenormalGuard) * inGain;
-        const float y = x * b0 + z1;
-        z1 = x * b1 + z2 - y * a1;
-        z2 = x * b2 - y * a2;
-        out[i] = y * outGain;
-    }
+    const auto run = [&](VornBiquad::Coefs coefs, VornBiquad::Coefs step) {
+        for (size_t i = 0; i < n; ++i) {
+            coefs += step;
+            const auto [b0, b1, b2, a1, a2] = coefs;
+            const float x = (in[i] + kDenormalGuard) * inGain.next();
+            const float y = vorndsp_Rail(x * b0 + z1, railScale);
+            z1 = x * b1 + z2 - y * a1;
+            z2 = x * b2 - y * a2;
+            out[i] = y * outGain.next();
+        }
+    };
+    if (from && *from != biquad.coefs && n > 0)
+        run(*from, (biquad.coefs - *from) / VornBiquad::Coefs(float(n)));
+    else
+        run(biquad.coefs, VornBiquad::Coefs(0.0f));
     biquad.z1[channel] = z1;
     biquad.z2[channel] = z2;
 }

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr size_t kGlideStep = 8;
+
 // `w` is the cutoff as a share of half the rate, 0..1. The result runs from -1 to 1.
 double stageCoefficient(int warp, double w, int poles) {
     const auto quarterSine = [](double x) { return double(std::sin(float(x * std::numbers::pi / 2))); };
@@ -19,7 +21,7 @@ double stageCoefficient(int warp, double w, int poles) {
     }
 }
 
-void updateFeedback(VornLadder& ladder) { ladder.k = ladder.fullFeedback * ladder.resonance * ladder.resScale; }
+void updateFeedback(VornLadder& ladder) { ladder.coefs.k = ladder.fullFeedback * ladder.resonance * ladder.resScale; }
 
 // One value for each of the ladders that run side by side, in the vectors that every processor has.
 struct Lanes {
@@ -66,25 +68,48 @@ constexpr int kAnyPoles = 0;
 // for the clipper and then for all the stages in turn. The stages are linear, though: they run here on the input
 // alone (`open`), and the feedback reaches each of them in a single step, scaled by k g^i.
 //
+// A gliding render moves c, g and k in straight lines, in steps of kGlideStep samples, and works out the feedback of
+// each step from them: the reference voice has some 8 ns a sample for everything, and a glide of every sample made it
+// some 5 % dearer. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, more than 90 dB
+// below the fundamental under an LFO (tests/engine/core/glide_test.cpp).
+//
 // T is double for one job or Lanes for four. A ladder gives the same samples either way.
-template <class T, int FixedPoles>
+template <class T, int FixedPoles, bool Glides>
 void render(const VornLadderJob* jobs, size_t n) {
     constexpr size_t kJobs = sizeof(T) / sizeof(double);
     constexpr bool kLimitsInput = FixedPoles == 3 || FixedPoles == 4;
+    constexpr size_t kSlots = (FixedPoles == kAnyPoles ? VornLadder::kMaxPoles : FixedPoles) + 1;
     const int poles = FixedPoles == kAnyPoles ? jobs->ladder->poles : FixedPoles;
     const bool highPass = jobs->ladder->highPass;
-    const auto field = [&](double VornLadder::*member) {
-        return gather<T>([&](size_t j) { return jobs[j].ladder->*member; });
-    };
+    const auto coefs = [&](auto get) { return gather<T>([&](size_t j) { return get(jobs[j]); }); };
     const auto memory = [&](size_t j) -> auto& { return jobs[j].ladder->state[size_t(jobs[j].channel)]; };
-    const T c = field(&VornLadder::c), g = field(&VornLadder::g);
+    // The feedback into each stage, and last that of the last stage with its own memory, which is fed back too.
+    const auto feedbackOf = [&](T c, T g, T k) {
+        std::array<T, kSlots> feedback{};
+        for (int p = 0; p <= poles; ++p) feedback[p] = p == 0 ? k : feedback[p - 1] * g;
+        feedback[poles] = feedback[poles] + c;
+        return feedback;
+    };
 
-    std::array<T, (FixedPoles == kAnyPoles ? VornLadder::kMaxPoles : FixedPoles) + 1> s{}, feedback{};
-    for (int p = 0; p <= poles; ++p) {
-        s[p] = gather<T>([&](size_t j) { return memory(j)[p]; });
-        feedback[p] = p == 0 ? field(&VornLadder::k) : feedback[p - 1] * g;
+    const T cTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.c; });
+    const T gTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.g; });
+    const T kTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; });
+    T c = cTo, g = gTo, k = kTo;
+    std::array<T, kSlots> feedback;
+    T cStep{}, gStep{}, kStep{};  // what a full step adds
+    if constexpr (!Glides) {
+        feedback = feedbackOf(c, g, k);
+    } else {
+        const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
+        c = coefs([&](const VornLadderJob& job) { return start(job).c; });
+        g = coefs([&](const VornLadderJob& job) { return start(job).g; });
+        k = coefs([&](const VornLadderJob& job) { return start(job).k; });
+        const double share = double(kGlideStep) / double(n);
+        cStep = (cTo - c) * share, gStep = (gTo - g) * share, kStep = (kTo - k) * share;
     }
-    const T lastFeedback = feedback[poles] + c;  // the last stage's memory is the fed-back value too
+
+    std::array<T, kSlots> s{};
+    for (int p = 0; p <= poles; ++p) s[p] = gather<T>([&](size_t j) { return memory(j)[p]; });
     T last = s[poles];
 
     // What needs no memory runs in loops of its own, which vectorise.
@@ -92,37 +117,61 @@ void render(const VornLadderJob* jobs, size_t n) {
     for (size_t j = 0; j < kJobs; ++j) {
         const VornLadderJob job = jobs[j];
         out[j] = job.out;
-        for (size_t i = 0; i < n; ++i) {
-            const float x = job.in[i] * job.inGain + kDenormalGuard;
-            job.out[i] = kLimitsInput ? std::clamp(x, -1.0f, 1.0f) : x;
-        }
+        const auto limit = [](float x) { return kLimitsInput ? std::clamp(x, -1.0f, 1.0f) : x; };
+        if (const VornGlide<> gain = job.inGain; gain.moves())
+            for (int i = 0; i < int(n); ++i) job.out[i] = limit(job.in[i] * gain.at(i) + kDenormalGuard);
+        else
+            for (size_t i = 0; i < n; ++i) job.out[i] = limit(job.in[i] * gain.value + kDenormalGuard);
     }
-    for (size_t i = 0; i < n; ++i) {
-        T open = gather<T>([&](size_t j) { return double(out[j][i]); }), before = s[0];
-        s[0] = open - feedback[0] * last;
-        for (int p = 1; p < poles; ++p) {
-            open = g * open + (g * before - c * s[p]);
-            before = s[p];
-            s[p] = open - feedback[p] * last;
+    for (size_t start = 0; start < n; start += Glides ? kGlideStep : n) {
+        const size_t end = Glides ? std::min(n, start + kGlideStep) : n;
+        if constexpr (Glides) {
+            // Each step takes the values of its last sample; the last step, which may be short, ends exactly where
+            // the render is going.
+            if (end < n)
+                c = c + cStep, g = g + gStep, k = k + kStep;
+            else
+                c = cTo, g = gTo, k = kTo;
+            feedback = feedbackOf(c, g, k);
         }
-        const T x = (g * open + g * before) - lastFeedback * last;
-        last = limited(x - (x * x) * (x * (1.0 / 6)));
-        const T result = highPass ? s[0] - last : last;
-        for (size_t j = 0; j < kJobs; ++j) out[j][i] = float(laneOf(result, j));
+        for (size_t i = start; i < end; ++i) {
+            T open = gather<T>([&](size_t j) { return double(out[j][i]); }), before = s[0];
+            s[0] = open - feedback[0] * last;
+            for (int p = 1; p < poles; ++p) {
+                open = g * open + (g * before - c * s[p]);
+                before = s[p];
+                s[p] = open - feedback[p] * last;
+            }
+            const T x = (g * open + g * before) - feedback[poles] * last;
+            last = limited(x - (x * x) * (x * (1.0 / 6)));
+            const T result = highPass ? s[0] - last : last;
+            for (size_t j = 0; j < kJobs; ++j) out[j][i] = float(laneOf(result, j));
+        }
     }
 
     s[poles] = last;
     for (size_t j = 0; j < kJobs; ++j) {
-        const float gain = jobs[j].outGain;
-        for (size_t i = 0; i < n; ++i) out[j][i] *= gain;
+        if (const VornGlide<> gain = jobs[j].outGain; gain.moves())
+            for (int i = 0; i < int(n); ++i) out[j][i] *= gain.at(i);
+        else if (gain.value != 1)  // the usual output level is unity, and costs nothing
+            for (size_t i = 0; i < n; ++i) out[j][i] *= gain.value;
         for (int p = 0; p <= poles; ++p) memory(j)[p] = laneOf(s[p], j);
     }
 }
 
 template <class T>
 void renderByPoles(const VornLadderJob* jobs, size_t n) {
-    static constexpr std::array kByPoles{render<T, kAnyPoles>, render<T, 1>, render<T, 2>, render<T, 3>, render<T, 4>};
-    kByPoles[jobs->ladder->poles < std::ssize(kByPoles) ? jobs->ladder->poles : kAnyPoles](jobs, n);
+    using Render = void (*)(const VornLadderJob*, size_t);
+    static constexpr std::array<Render, 5> kSteady{render<T, kAnyPoles, false>, render<T, 1, false>,
+                                                   render<T, 2, false>, render<T, 3, false>, render<T, 4, false>};
+    static constexpr std::array<Render, 5> kGliding{render<T, kAnyPoles, true>, render<T, 1, true>, render<T, 2, true>,
+                                                    render<T, 3, true>, render<T, 4, true>};
+    if (n == 0) return;
+    const bool glides = std::any_of(jobs, jobs + sizeof(T) / sizeof(double), [](const VornLadderJob& job) {
+        return job.from && *job.from != job.ladder->coefs;
+    });
+    const size_t poles = size_t(jobs->ladder->poles) < kSteady.size() ? size_t(jobs->ladder->poles) : kAnyPoles;
+    (glides ? kGliding : kSteady)[poles](jobs, n);
 }
 
 }  // namespace
@@ -141,9 +190,9 @@ void vorndsp_LadderSetSampleRate(VornLadder& ladder, float sampleRate) {
 void vorndsp_LadderSetCutoff(VornLadder& ladder, float cutoff) {
     ladder.cutoff = std::max(cutoff, 0.0f);
     const double w = std::min(2.0 * ladder.cutoff / ladder.sampleRate, 1.0);
-    ladder.c = stageCoefficient(ladder.warp, w, ladder.poles);
-    ladder.g = (ladder.c + 1) / 2;
-    ladder.fullFeedback = std::exp(ladder.feedbackSlope * (1 - float(ladder.g)));
+    ladder.coefs.c = stageCoefficient(ladder.warp, w, ladder.poles);
+    ladder.coefs.g = (ladder.coefs.c + 1) / 2;
+    ladder.fullFeedback = std::exp(ladder.feedbackSlope * (1 - float(ladder.coefs.g)));
     updateFeedback(ladder);
 }
 
@@ -168,11 +217,7 @@ void vorndsp_LadderSetWarp(VornLadder& ladder, int warp) {
     vorndsp_LadderSetCutoff(ladder, ladder.cutoff);
 }
 
-void vorndsp_LadderRender(VornLadder& ladder, const float* in, float* out, float inGain, float outGain, size_t n,
-                          int channel) {
-    const VornLadderJob job{&ladder, in, out, inGain, outGain, channel};
-    renderByPoles<double>(&job, n);
-}
+void vorndsp_LadderRender(const VornLadderJob& job, size_t n) { renderByPoles<double>(&job, n); }
 
 void vorndsp_LadderRenderTogether(std::span<const VornLadderJob, kVornLadderLanes> jobs, size_t n) {
     const auto isLikeFirst = [&](const VornLadderJob& job) {

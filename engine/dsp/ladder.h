@@ -6,8 +6,29 @@
 #include <cstddef>
 #include <span>
 
+#include "dsp/glide.h"
+
 // How the cutoff maps to the stage coefficient.
 enum VornLadderWarp { kLadderWarpEmpirical, kLadderWarpSine, kLadderWarpPower, kLadderWarpSinePower };
+
+// What the cutoff and resonance derive: the stage coefficients c and g = (c + 1) / 2, and the feedback k. A block
+// glides them with a VornRamp; a render moves each in a straight line, and since g follows c and the last stage is
+// clipped, every point on the way is a ladder that the clip bounds.
+struct VornLadderCoefs {
+    double c = 0, g = 0, k = 0;
+
+    VornLadderCoefs() = default;
+    VornLadderCoefs(double c_, double g_, double k_) : c(c_), g(g_), k(k_) {}
+    explicit VornLadderCoefs(float all) : c(all), g(all), k(all) {}
+
+    friend VornLadderCoefs operator-(VornLadderCoefs a, VornLadderCoefs b) { return {a.c - b.c, a.g - b.g, a.k - b.k}; }
+    friend VornLadderCoefs operator/(VornLadderCoefs a, VornLadderCoefs b) { return {a.c / b.c, a.g / b.g, a.k / b.k}; }
+    VornLadderCoefs& operator+=(VornLadderCoefs b) {
+        c += b.c, g += b.g, k += b.k;
+        return *this;
+    }
+    friend bool operator==(const VornLadderCoefs&, const VornLadderCoefs&) = default;
+};
 
 // `highPass` may be written directly; the rest goes through the functions below, after vorndsp_LadderCoreInit.
 struct VornLadder {
@@ -24,7 +45,7 @@ struct VornLadder {
     bool highPass = false;
     float feedbackSlope = 0;  // 2.7 - poles^0.22
     float fullFeedback = 0;   // at resonance 1 and scale 1
-    double c = 0, g = 0, k = 0;
+    VornLadderCoefs coefs;
     std::array<Memory, 2> state{};
 
     void Clear() { state = {}; }
@@ -40,17 +61,22 @@ void vorndsp_LadderSetResScale(VornLadder& ladder, float scale);       // 0..2
 void vorndsp_LadderSetPoles(VornLadder& ladder, int poles);
 void vorndsp_LadderSetWarp(VornLadder& ladder, int warp);
 
-// With three or four poles the input is limited to -1..1 after its gain. May work in place.
-void vorndsp_LadderRender(VornLadder& ladder, const float* in, float* out, float inGain, float outGain, size_t n,
-                          int channel = 0);
-
+// One render of one ladder. It glides from `*from`, where one is given, to the ladder's coefficients.
 struct VornLadderJob {
     VornLadder* ladder;
     const float* in;
     float* out;
-    float inGain, outGain;
+    VornGlide<> inGain, outGain;
     int channel = 0;
+    const VornLadderCoefs* from = nullptr;
 };
+
+// With three or four poles the input is limited to -1..1 after its gain. May work in place.
+void vorndsp_LadderRender(const VornLadderJob& job, size_t n);
+inline void vorndsp_LadderRender(VornLadder& ladder, const float* in, float* out, float inGain, float outGain, size_t n,
+                                 int channel = 0) {
+    vorndsp_LadderRender({&ladder, in, out, {inGain}, {outGain}, channel}, n);
+}
 
 // One ladder spends most of its time waiting for its own feedback, so four together cost far less than four in turn.
 inline constexpr size_t kVornLadderLanes = 4;

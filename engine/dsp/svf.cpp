@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "dsp/denormal.h"
 #include "dsp/taper.h"
@@ -47,18 +48,24 @@ void vorndsp_SvfSetResonance(VornSvf& svf, float resonance) {
     svf.damping = std::min(kMaxDamping, 1 / (1000 * vorn_TaperPow<12>(std::clamp(resonance, 0.0f, 1.0f)) + 0.5f));
 }
 
-void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out, float inGain,
-                       float outGain, size_t n) {
-    vorndsp_SvfChain(svf, {&svf.channels[channel], 1}, mix, in, out, inGain, outGain, n);
+void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out,
+                       const VornSvfGlide& glide, size_t n) {
+    vorndsp_SvfChain(svf, {&svf.channels[channel], 1}, mix, in, out, glide, n);
 }
 
 void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSvfMix mix, const float* in, float* out,
-                      float inGain, float outGain, size_t n) {
-    const auto run = [=, f = svf.frequency, q = svf.damping, extraSteps = svf.oversampling](auto& sections) {
+                      const VornSvfGlide& glide, size_t n) {
+    const auto run = [=, extraSteps = svf.oversampling](auto& sections) {
+        constexpr bool kChained = std::is_same_v<decltype(sections), std::span<VornSvfStage>&>;
+        auto [f, q, inGain, outGain] = glide;
         for (size_t i = 0; i < n; ++i) {
-            float x = (in[i] + kDenormalGuard) * inGain;
-            for (VornSvfStage& section : sections) x = section.Process(x, f, q, extraSteps, mix);
-            out[i] = x * outGain;
+            float x = (in[i] + kDenormalGuard) * inGain.next();
+            const float fNow = f.next(), qNow = q.next();
+            for (VornSvfStage& section : sections) {
+                x = section.Process<!kChained>(x, fNow, qNow, extraSteps, mix);
+                if (kChained) x = vorndsp_Rail(x);
+            }
+            out[i] = x * outGain.next();
         }
     };
     if (stages.size() != 1) return run(stages);

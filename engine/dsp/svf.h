@@ -2,9 +2,14 @@
 // steps, so it can take up to four steps for each sample. A record belongs to one thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
+
+#include "dsp/glide.h"
+#include "dsp/rails.h"
 
 // Every output mode is a weighted sum of the three taps.
 struct VornSvfMix {
@@ -33,7 +38,13 @@ constexpr VornSvfMix vorndsp_SvfMorphLNH(float morph) { return vorndsp_SvfMorph(
 struct VornSvfStage {
     float band = 0, low = 0;
 
-    // One sample: `extraSteps` + 1 steps with the input held, frequency coefficient `f` and damping `q`.
+    // One sample: `extraSteps` + 1 steps with the input held, frequency coefficient `f` and damping `q`. At full
+    // resonance a section gains 60 dB at its cutoff, so its integrators stay within the rails; sections in a row rail
+    // what each hands on instead, which bounds them as well and costs less. A lone section's rails lie further out:
+    // kits drive one to +22 dBFS inside, with noise through a narrow band.
+    static constexpr float kRailScale = 3;
+
+    template <bool RailsMemories = true>
     float Process(float x, float f, float q, int extraSteps, VornSvfMix mix) {
         float high;
         do {
@@ -41,6 +52,10 @@ struct VornSvfStage {
             high = (x - q * band) - low;
             band += f * high;
         } while (extraSteps-- > 0);
+        if (RailsMemories && std::max(std::abs(low), std::abs(band)) > kRailScale * kVornRailKnee) [[unlikely]] {
+            low = vorndsp_Rail(low, kRailScale);
+            band = vorndsp_Rail(band, kRailScale);
+        }
         return mix.low * low + mix.high * high + mix.band * band;
     }
 };
@@ -69,9 +84,20 @@ void vorndsp_SvfSetOversampling(VornSvf& svf, int extraSteps);
 void vorndsp_SvfSetCutoff(VornSvf& svf, float cutoff);
 void vorndsp_SvfSetResonance(VornSvf& svf, float resonance);  // 0..1
 
+// What one render glides: f and q, and the gains. Each point on a straight line between two settings is stable too,
+// since neither coefficient passes the larger of its ends, and the bound on f^2 + 2 f q holds at the largest of both.
+struct VornSvfGlide {
+    VornGlide<> frequency, damping, inGain = 1, outGain = 1;
+};
+
+// The record's coefficients, standing still.
+inline VornSvfGlide vorndsp_SvfSteady(const VornSvf& svf, float inGain, float outGain) {
+    return {svf.frequency, svf.damping, inGain, outGain};
+}
+
 // One section, on the record's own memories. May work in place.
-void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out, float inGain,
-                       float outGain, size_t n);
-// Sections in series, all with the coefficients of `svf`.
+void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out,
+                       const VornSvfGlide& glide, size_t n);
+// Sections in series, all with the same coefficients, as `glide` moves them.
 void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSvfMix mix, const float* in, float* out,
-                      float inGain, float outGain, size_t n);
+                      const VornSvfGlide& glide, size_t n);

@@ -1,10 +1,12 @@
 #include "dsp/zdf_filters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "dsp/denormal.h"
 #include "dsp/one_pole.h"
+#include "dsp/rails.h"
 
 namespace {
 
@@ -12,10 +14,11 @@ double prewarp(float cutoff, float sampleRate) { return std::tan(std::numbers::p
 
 // Runs a linear filter, given as `output = step(memories, input)`. The stages of a zero-delay loop all wait for each
 // other, so the step is not run for each sample: it is probed once for its state-space matrix, whose rows are
-// independent.
+// independent. The memories stay within the rails, each widened by its scale, which bounds the output at any
+// resonance and under any sweep.
 template <size_t N, class Step>
-void renderLinear(std::array<double, N>& memories, Step step, const float* in, float* out, float inGain, float outGain,
-                  size_t n) {
+void renderLinear(std::array<double, N>& memories, const std::array<double, N>& railScales, Step step, const float* in,
+                  float* out, float inGain, float outGain, size_t n) {
     // What a unit in each memory, and last in the input, leaves in the memories and gives at the output.
     std::array<std::array<double, N>, N + 1> next{};
     std::array<double, N + 1> output;
@@ -23,6 +26,9 @@ void renderLinear(std::array<double, N>& memories, Step step, const float* in, f
         if (from < N) next[from][from] = 1;
         output[from] = step(next[from], from == N ? inGain : 0.0) * outGain;
     }
+
+    std::array<double, N> knees;
+    for (size_t to = 0; to < N; ++to) knees[to] = railScales[to] * kVornRailKnee;
 
     auto z = memories;
     for (size_t i = 0; i < n; ++i) {
@@ -34,6 +40,10 @@ void renderLinear(std::array<double, N>& memories, Step step, const float* in, f
             y += output[from] * z[from];
             for (size_t to = 0; to < N; ++to) sum[to] += next[from][to] * z[from];
         }
+        bool past = false;
+        for (size_t to = 0; to < N; ++to) past |= std::abs(sum[to]) > knees[to];
+        if (past) [[unlikely]]
+            for (size_t to = 0; to < N; ++to) sum[to] = vorndsp_Rail(sum[to], railScales[to]);
         z = sum;
         out[i] = float(y);
     }
@@ -76,8 +86,10 @@ double VornDiodeLadder::Step(Stages& z, double x) const {
 }
 
 void VornDiodeLadder::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
+    // Each stage loads the one before it, so near the resonance a stage swings about 2.3 times as wide as the next.
+    constexpr Stages kRailScales{15.625, 6.25, 2.5, 1};
     renderLinear(
-        z_[channel], [this](Stages& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
+        z_[channel], kRailScales, [this](Stages& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
 }
 
 void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
@@ -102,6 +114,9 @@ double VornSallenKey::Step(Memories& z, double x) const {
 }
 
 void VornSallenKey::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
+    // The memories that follow the loop's gain hold the signal times k.
+    const double k = std::max(1.0, k_);
+    const Memories railScales = highPass_ ? Memories{k, 1, 1, k} : Memories{1, 1, k, 1};
     renderLinear(
-        z_[channel], [this](Memories& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
+        z_[channel], railScales, [this](Memories& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
 }

@@ -1,5 +1,5 @@
-// Resonant filters made of zero-delay-feedback one-poles. They are linear, and their cutoff must stay below half the
-// rate. A record belongs to one thread at a time; all may work in place.
+// Resonant filters made of zero-delay-feedback one-poles. They are linear up to the rails (dsp/rails.h), and their
+// cutoff must stay below half the rate. A record belongs to one thread at a time; all may work in place.
 #pragma once
 
 #include <array>

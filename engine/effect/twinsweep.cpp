@@ -72,6 +72,7 @@ struct vornfefx_twinsweep : VornPortBlock<vornfefx_twinsweep, kParamCount> {
         vorndsp_SvfSetSampleRate(filter1, sampleRate);
         filter2.setUp(intParam(kFilt2Type), sampleRate);
         for (const int index : {kFilt1Cutoff, kFilt2Cutoff, kOsc1Rate}) ParamChanged(index);
+        frequency1.jump();  // f of the old rate means nothing at the new one
     }
 
     void Reset() override { filter1.Clear(); }
@@ -79,15 +80,16 @@ struct vornfefx_twinsweep : VornPortBlock<vornfefx_twinsweep, kParamCount> {
     void ParamChanged(int index) override {
         switch (index) {
             case kFilt1Cutoff:
-                return vorndsp_SvfSetCutoff(filter1, vorn_TaperPow6Range(param(index), kLowestCutoff, kHighestCutoff1));
-            case kFilt1Res: return vorndsp_SvfSetResonance(filter1, param(index));
+                vorndsp_SvfSetCutoff(filter1, vorn_TaperPow6Range(param(index), kLowestCutoff, kHighestCutoff1));
+                return frequency1.set(filter1.frequency, *this);
+            case kFilt1Res: vorndsp_SvfSetResonance(filter1, param(index)); return damping1.set(filter1.damping, *this);
             case kFilt2Type:
                 if (intParam(index) != filter2.type()) filter2.setUp(intParam(index), sampleRate);
                 [[fallthrough]];
             case kFilt2Cutoff:
             case kFilt2Res:
                 return filter2.tune(vorn_TaperPow6Range(param(kFilt2Cutoff), kLowestCutoff, kHighestCutoff2),
-                                    param(kFilt2Res));
+                                    param(kFilt2Res), *this);
             case kOsc1Rate:
                 osc.inc1 =
                     vorn_TaperPow6Range(param(index), kSlowestSweep, kFastestSweep) * kVornCycleSteps / sampleRate;
@@ -100,6 +102,8 @@ struct vornfefx_twinsweep : VornPortBlock<vornfefx_twinsweep, kParamCount> {
         if (bypassed) return;
         vornwav_Render(osc, pass.port(kSweepPort));
         if (portAssign.inputCount < 1 || portAssign.outputCount < 1) return;
+        glide1 = {VornGlide<>::of(frequency1.walk(pass)), VornGlide<>::of(damping1.walk(pass))};
+        filter2.begin(pass);
         shredSide(pass, 0, portAssign.inA, portAssign.outA);
         if (portAssign.isStereo()) shredSide(pass, 1, portAssign.inB, portAssign.outB);
     }
@@ -118,7 +122,7 @@ private:
         const auto in = pass.port(inPort), first = pass.port(kFirstPort), second = pass.port(kSecondPort);
         const VornSvfMix mix = vorndsp_SvfMorph(param(kFilt1Morph), isOn(kFilt1Type) ? kSvfNotch : kSvfBand);
         vorndsp_SvfMorphMod(filter1, channel, mix, in, first, pass.port(kSweepPort), param(kOsc1ToFreq),
-                            inGain() * sign(kFilt1Polarity));
+                            {glide1.frequency, glide1.damping, inGain() * sign(kFilt1Polarity)});
         vorndsp_BufMix2(in.data(), first.data(), second.data(),
                         inGain() * param(kFilt2InLevel) * sign(kFilt2InPolarity),
                         vorn_TaperPow6(param(kFilt2SvfLevel)) * sign(kFilt2SvfPolarity), in.size());
@@ -130,6 +134,8 @@ private:
 
     VornWaveOsc osc;
     VornSvf filter1;
+    VornRamp<> frequency1, damping1;  // the first filter's, which glide
+    VornSvfGlide glide1;
     VornSwitchedFilter filter2;
 };
 

@@ -1,4 +1,5 @@
 // "all pass": up to eight nested first-order all-passes with one coefficient.
+#include "core/ramp.h"
 #include "dsp/one_pole.h"
 #include "filter/processor.h"
 #include "params/filters.h"
@@ -34,29 +35,42 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
         shift.value = vorn_TaperPow6Inverse(param(kShift));
         if (!isRunning()) shift.Jump();  // so that new copies start at the target
         shift.Step();
+        coef.set(Coefficient(), *this);
     }
 
-    void BeginPass(const VornPass&) { shift.Step(); }
+    // The smoother steps once a pass; the coefficient glides from each of its steps to the next.
+    void BeginPass(const VornPass& pass) {
+        shift.Step();
+        coef.set(Coefficient(), *this);
+        coefWalk = coef.walk(pass);
+    }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        constexpr float kLowest = 0.01f, kSpan = 0.92f, kHighest = 0.93f;
-        const float a = std::clamp(kSpan * shift.Current() + kLowest, kLowest, kHighest);
-        const float drive = inGain(), level = outGain();
+        VornRamp<>::Walk a = coefWalk, drive = InLevel(), level = OutLevel();
         const int order = intParam(kOrder);
         auto s = memory[channel];
         for (size_t i = 0; i < in.size(); ++i) {
-            float w = (in[i] * drive + kDenormalGuard) + a * s[0];
-            out[i] = (s[0] - a * w) * level;
+            const float coefficient = a.next();
+            float w = (in[i] * drive.next() + kDenormalGuard) + coefficient * s[0];
+            out[i] = (s[0] - coefficient * w) * level.next();
             for (int k = 1; k < order; ++k) {
-                w += a * s[k];
-                s[k - 1] = s[k] - a * w;
+                w += coefficient * s[k];
+                s[k - 1] = s[k] - coefficient * w;
             }
             s[order - 1] = w;
         }
         memory[channel] = s;
     }
 
+private:
+    float Coefficient() const {
+        constexpr float kLowest = 0.01f, kSpan = 0.92f, kHighest = 0.93f;
+        return std::clamp(kSpan * shift.Current() + kLowest, kLowest, kHighest);
+    }
+
     VornSmoother shift;
+    VornRamp<> coef;
+    VornRamp<>::Walk coefWalk{};
     std::array<std::array<float, kMaxOrder>, 2> memory{};
 };
 

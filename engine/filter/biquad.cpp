@@ -1,6 +1,7 @@
 // "bi-quad": a second-order filter with seven responses.
 #include "dsp/biquad.h"
 
+#include "core/ramp.h"
 #include "filter/tuned_filter.h"
 
 using namespace biquadblock;
@@ -27,7 +28,10 @@ struct vornfflt_biquad : VornTunedFilter<vornfflt_biquad, kParamCount> {
     }
 
     void PrepareRate() { vorndsp_BiquadSetSampleRate(biquad, sampleRate); }
-    void SetCutoff(int, float hertz) { vorndsp_BiquadSetCutoff(biquad, hertz); }
+    void SetCutoff(int, float hertz) {
+        vorndsp_BiquadSetCutoff(biquad, hertz);
+        glide.set(biquad.coefs, *this);
+    }
     void Reset() override { biquad.Clear(); }
 
     void ParamChanged(int index) override {
@@ -38,6 +42,8 @@ struct vornfflt_biquad : VornTunedFilter<vornfflt_biquad, kParamCount> {
             default: return Tuned::ParamChanged(index);
         }
         vorndsp_BiquadCoefs(biquad);
+        glide.set(biquad.coefs, *this);
+        if (index == kMode) glide.jump();  // a new response, not a move within one
     }
 
     VornParmInfo ParamInfo(int index) const override {
@@ -45,11 +51,17 @@ struct vornfflt_biquad : VornTunedFilter<vornfflt_biquad, kParamCount> {
         return unused ? markedUnused(Tuned::ParamInfo(index)) : Tuned::ParamInfo(index);
     }
 
+    void Arrive() { glide.jump(); }
+    void BeginPass(const VornPass& pass) { from = glide.walk(pass).value; }
+
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        vorndsp_BiquadRender(biquad, channel, in.data(), out.data(), inGain(), outGain(), in.size());
+        vorndsp_BiquadRender(biquad, channel, in.data(), out.data(), VornGlide<>::of(InLevel()),
+                             VornGlide<>::of(OutLevel()), in.size(), &from);
     }
 
     VornBiquad biquad;
+    VornRamp<VornBiquad::Coefs> glide;
+    VornBiquad::Coefs from;  // where this render begins
 };
 
 template struct VornRegistered<vornfflt_biquad>;

@@ -92,7 +92,9 @@ struct vornfflt_bitmask : VornAudioBlock<vornfflt_bitmask, bitmask::kParamCount>
     }
 
     void ShredChannel(int, std::span<const float> in, std::span<float> out) const {
-        shredMasked(in, out, inGain(), mask, outGain());
+        WithLevels(in, out, [&](std::span<const float> from, std::span<float> to, float drive, float level) {
+            shredMasked(from, to, drive, mask, level);
+        });
     }
 
     uint32_t mask = kAllMaskBits;
@@ -158,7 +160,9 @@ struct vornfflt_decimator : VornAudioBlock<vornfflt_decimator, decimator::kParam
             Hold(held[channel], in, out);
             in = out;
         }
-        shredMasked(in, out, inGain(), Mask(), outGain());
+        WithLevels(in, out, [&](std::span<const float> from, std::span<float> to, float drive, float level) {
+            shredMasked(from, to, drive, Mask(), level);
+        });
     }
 
     void Hold(float& memory, std::span<const float> in, std::span<float> out) {

@@ -1,6 +1,8 @@
 // "comb" and "comb lpf": a short delay line for each channel, tuned by time and key.
+#include "core/ramp.h"
 #include "dsp/delay_line.h"
 #include "dsp/denormal.h"
+#include "dsp/glide.h"
 #include "filter/processor.h"
 #include "params/filters.h"
 
@@ -17,7 +19,9 @@ struct CombStep {
 
 }  // namespace
 
-// `Param` is the block's parameter enum. The delay jumps for a note and glides for a knob.
+// `Param` is the block's parameter enum. The delay jumps for a note and glides for a knob. The block has
+//     float FeedbackGain() const;  // what its feedback row asks for
+// and its feedback and damping glide across each render.
 template <class Block, class Param>
 struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
     using Frame = typename VornComb::VornAudioBlock;
@@ -46,16 +50,24 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
         Frame::ParamChanged(index);
         if (index == Param::kDelayTime || index == Param::kKeyTrack) GlideToDelay();
         if (index == Param::kClipThresh) limit = dbToGain(this->param(index));
+        if (index == Param::kFeedback) feedback.set(static_cast<const Block&>(*this).FeedbackGain(), *this);
+        if constexpr (requires { Param::kDamping; })
+            if (index == Param::kDamping) damping.set(this->param(index), *this);
+    }
+
+    void BeginPass(const VornPass& pass) {
+        feedbackGlide = VornGlide<>::of(feedback.walk(pass));
+        dampingGlide = VornGlide<>::of(damping.walk(pass));
     }
 
 protected:
     // `step` is given the input after its gain, and the delayed sample.
     template <class Step>
     void Run(int channel, std::span<const float> in, std::span<float> out, Step step) {
-        const float drive = this->inGain();
+        VornGlide<> drive = VornGlide<>::of(this->InLevel());
         VornDelayLine line = lines[channel];
         for (size_t i = 0; i < in.size(); ++i) {
-            const CombStep result = step(in[i] * drive + kDenormalGuard, line.read(samples[channel]));
+            const CombStep result = step(in[i] * drive.next() + kDenormalGuard, line.read(samples[channel]));
             line.write(samples[channel], result.written);
             out[i] = result.out;
         }
@@ -65,6 +77,8 @@ protected:
     auto Clipper() const {
         return [limit = limit](float x) { return std::min(std::max(x, -limit), limit); };
     }
+
+    VornGlide<> feedbackGlide, dampingGlide;
 
 private:
     void SetGlideRate() {
@@ -84,6 +98,7 @@ private:
 
     int note = kTrackingCentreNote;
     float limit = 1;
+    VornRamp<> feedback, damping;
     std::array<VornDelayLine, 2> lines;
     std::array<std::array<float, VornDelayLine::kInlineLength>, 2> samples{};
 };
@@ -103,32 +118,39 @@ struct vornfflt_comb : VornComb<vornfflt_comb, combblock::Param> {
     });
 
     void Reset() override { lowPassed = {}; }
+    float FeedbackGain() const { return param(kFeedback); }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        const float feedback = param(kFeedback), damping = param(kDamping), rest = 1 - damping, level = outGain();
+        VornGlide<> feedback = feedbackGlide, damping = dampingGlide, level = VornGlide<>::of(OutLevel());
         const auto clip = Clipper();
         float low = lowPassed[channel];
+        // Each step moves the glides on by one sample: the gain of the feedback, the damping, and the rest.
+        const auto next = [&] { return std::tuple{feedback.next(), damping.next(), level.next()}; };
         switch (intParam(kMode)) {
             case combblock::kJuju:  // "damping" is a low pass in the feedback
                 Run(channel, in, out, [&](float x, float delayed) {
-                    low = rest * delayed + damping * low;
-                    return CombStep{clip(x + feedback * low), delayed * level};
+                    const auto [feed, damp, after] = next();
+                    low = (1 - damp) * delayed + damp * low;
+                    return CombStep{clip(x + feed * low), delayed * after};
                 });
                 break;
             case combblock::kFloi:  // it fades from the delayed signal to the input
                 Run(channel, in, out, [&](float x, float delayed) {
-                    return CombStep{clip(x + feedback * delayed), (rest * delayed + damping * x) * level};
+                    const auto [feed, damp, after] = next();
+                    return CombStep{clip(x + feed * delayed), ((1 - damp) * delayed + damp * x) * after};
                 });
                 break;
             case combblock::kWirev:  // it turns the input down
                 Run(channel, in, out, [&](float x, float delayed) {
-                    const float sum = rest * x + feedback * delayed;
-                    return CombStep{clip(sum), sum * level};
+                    const auto [feed, damp, after] = next();
+                    const float sum = (1 - damp) * x + feed * delayed;
+                    return CombStep{clip(sum), sum * after};
                 });
                 break;
             default:  // likewise, but feeding forward
                 Run(channel, in, out, [&](float x, float delayed) {
-                    return CombStep{x, clip(rest * x + feedback * delayed) * level};
+                    const auto [feed, damp, after] = next();
+                    return CombStep{x, clip((1 - damp) * x + feed * delayed) * after};
                 });
         }
         lowPassed[channel] = low;
@@ -143,12 +165,18 @@ struct vornfflt_comblpf : VornComb<vornfflt_comblpf, comblpf::Param> {
     static constexpr auto kParams = withLevelRows(
         {{"lpf feedback", -1, 1, 0, 0.02, showTenthPercent}, kDelayTimeRow, kSpare, kClipThreshRow, kKeyTrackRow});
 
-    void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
+    float FeedbackGain() const {
         constexpr float kMostPositive = 0.7f;
-        const float knob = param(comblpf::kFeedback), feedback = knob > 0 ? knob * kMostPositive : knob;
-        Run(channel, in, out, [feedback, level = outGain(), clip = Clipper()](float x, float delayed) {
-            return CombStep{x + feedback * delayed, clip(delayed * level)};
-        });
+        const float knob = param(comblpf::kFeedback);
+        return knob > 0 ? knob * kMostPositive : knob;
+    }
+
+    void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
+        Run(channel, in, out,
+            [feedback = feedbackGlide, level = VornGlide<>::of(OutLevel()), clip = Clipper()](float x,
+                                                                                              float delayed) mutable {
+                return CombStep{x + feedback.next() * delayed, clip(delayed * level.next())};
+            });
     }
 };
 

@@ -70,21 +70,22 @@ struct vornfflt_compressor : VornAudioBlock<vornfflt_compressor, kParamCount> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        const float drive = inGain(), level = outGain();
-        for (size_t i = 0; i < in.size(); ++i) {
-            const float x = in[i] * drive;
-            out[i] = x * vorndsp_CompGain(follower, std::abs(x), channel) * level;
-        }
+        WithLevels(in, out, [&](std::span<const float> from, std::span<float> to, float drive, float level) {
+            for (size_t i = 0; i < from.size(); ++i) {
+                const float x = from[i] * drive;
+                to[i] = x * vorndsp_CompGain(follower, std::abs(x), channel) * level;
+            }
+        });
     }
 
     // Linked, the louder channel sets the gain of both.
     void ShredStereo(std::span<const float> inA, std::span<const float> inB, std::span<float> outA,
                      std::span<float> outB) {
         if (!isOn(kLink)) return Frame::ShredStereo(inA, inB, outA, outB);
-        const float drive = inGain(), level = outGain();
+        VornRamp<>::Walk drive = InLevel(), level = OutLevel();
         for (size_t i = 0; i < inA.size(); ++i) {
-            const float a = inA[i] * drive, b = inB[i] * drive;
-            const float gain = vorndsp_CompGain(follower, std::max(std::abs(a), std::abs(b)), 0) * level;
+            const float before = drive.next(), a = inA[i] * before, b = inB[i] * before;
+            const float gain = vorndsp_CompGain(follower, std::max(std::abs(a), std::abs(b)), 0) * level.next();
             outA[i] = a * gain;
             outB[i] = b * gain;
         }

@@ -10,17 +10,28 @@ struct vornfflt_dcblock : VornAudioBlock<vornfflt_dcblock, kParamCount> {
     static constexpr auto kParams = withLevelRows({VornParam("block val", 0, 1, 0.995, 0.02, show<"%0.5f">)});
 
     void RateChanged() override { Reset(); }
+    void BeginPass(const VornPass& pass) { poleWalk = this->pole.walk(pass); }
+
+    void ParamChanged(int index) override {
+        if (index == kPole) return pole.set(param(index), *this);
+        Frame::ParamChanged(index);
+    }
     void Reset() override { blocker.Clear(); }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        const float drive = inGain(), level = outGain();
-        VornDcBlocker local{param(kPole), {blocker.x1[channel]}, {blocker.y1[channel]}};
-        for (size_t i = 0; i < in.size(); ++i) out[i] = local.Step((in[i] + kDenormalGuard) * drive, 0) * level;
+        VornRamp<>::Walk drive = InLevel(), level = OutLevel(), pole = poleWalk;
+        VornDcBlocker local{pole.value, {blocker.x1[channel]}, {blocker.y1[channel]}};
+        for (size_t i = 0; i < in.size(); ++i) {
+            local.pole = pole.next();
+            out[i] = local.Step((in[i] + kDenormalGuard) * drive.next(), 0) * level.next();
+        }
         blocker.x1[channel] = local.x1[0];
         blocker.y1[channel] = local.y1[0];
     }
 
     VornDcBlocker blocker;
+    VornRamp<> pole;
+    VornRamp<>::Walk poleWalk{};
 };
 
 template struct VornRegistered<vornfflt_dcblock>;

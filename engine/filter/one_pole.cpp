@@ -1,6 +1,8 @@
 // The filters without resonance: "1 pole", "1 pole va", "2 pole" and "1 pole dual".
 #include "dsp/one_pole.h"
 
+#include "core/ramp.h"
+#include "dsp/glide.h"
 #include "filter/tuned_filter.h"
 
 using namespace onepole;
@@ -33,27 +35,41 @@ struct VornOnePoleChain : VornTunedFilter<Block, ParamCount_, Groups> {
     }
 
     void SetCutoff(int group, float hertz) {
-        for (size_t s = 0; s < Sections; ++s)
-            if (Groups == 1 || int(s) == group) vorndsp_OnePoleCoef(sections[s], hertz);
+        for (size_t s = 0; s < Sections; ++s) {
+            if (Groups > 1 && int(s) != group) continue;
+            poles[s].set(-vorndsp_OnePoleCoef(sections[s], hertz), *this);
+        }
+    }
+
+    void Arrive() {
+        for (VornRamp<>& pole : poles) pole.jump();
+    }
+
+    // The pole glides, and 1 - pole with it: every point on the way is a one-pole of unity gain at DC.
+    void BeginPass(const VornPass& pass) {
+        for (size_t s = 0; s < Sections; ++s) glides[s] = VornGlide<>::of(poles[s].walk(pass));
     }
 
     // The input gain enters before the last section.
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         for (size_t s = 0; s < Sections; ++s, in = out) {
             const bool last = s + 1 == Sections, highPass = static_cast<Block&>(*this).IsHighPass(int(s));
-            const float drive = last ? this->inGain() : 1, level = last ? this->outGain() : 1;
-            const float coef = sections[s].coef, pole = -sections[s].negPole;
+            VornGlide<> drive = last ? VornGlide<>::of(this->InLevel()) : 1;
+            VornGlide<> level = last ? VornGlide<>::of(this->OutLevel()) : 1;
+            VornGlide<> pole = glides[s];
             float y = sections[s].y[channel];
             for (size_t i = 0; i < in.size(); ++i) {
-                const float x = (in[i] + kDenormalGuard) * drive;
-                y = coef * x + pole * y;
-                out[i] = (highPass ? x - y : y) * level;
+                const float x = (in[i] + kDenormalGuard) * drive.next(), p = pole.next();
+                y = (1 - p) * x + p * y;
+                out[i] = (highPass ? x - y : y) * level.next();
             }
             sections[s].y[channel] = y;
         }
     }
 
     std::array<VornOnePole, Sections> sections;
+    std::array<VornRamp<>, Sections> poles;
+    std::array<VornGlide<>, Sections> glides;
 };
 
 struct vornfflt_onepole : VornOnePoleChain<vornfflt_onepole, kParamCount, 1> {
@@ -104,8 +120,10 @@ struct vornfflt_onepoleva : VornTunedFilter<vornfflt_onepoleva, kParamCount> {
     static constexpr VornCutoffRows kCutoffRows[]{kSingleGroup};
 
     float MaxCutoff() const { return sampleRate * kHighestZdfCutoffShare; }
-    void SetCutoff(int, float hertz) { vorndsp_ZdfOnePoleCoef(section, hertz); }
+    void SetCutoff(int, float hertz) { coef.set(vorndsp_ZdfOnePoleCoef(section, hertz), *this); }
     void Reset() override { memory = {}; }
+    void Arrive() { coef.jump(); }
+    void BeginPass(const VornPass& pass) { glide = VornGlide<double>::of(coef.walk(pass)); }
 
     void PrepareRate() {
         section.sampleRate = sampleRate;
@@ -114,17 +132,20 @@ struct vornfflt_onepoleva : VornTunedFilter<vornfflt_onepoleva, kParamCount> {
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         const bool highPass = intParam(kMode) == kHighPass;
-        const float drive = inGain(), level = outGain();
+        VornGlide<> drive = VornGlide<>::of(InLevel()), level = VornGlide<>::of(OutLevel());
+        VornGlide<double> g = glide;
         double z = memory[channel];
         for (size_t i = 0; i < in.size(); ++i) {
-            const double x = (in[i] + kDenormalGuard) * drive;
-            const double low = vorndsp_ZdfStep(section.coef, z, x);
-            out[i] = float(highPass ? x - low : low) * level;
+            const double x = (in[i] + kDenormalGuard) * drive.next();
+            const double low = vorndsp_ZdfStep(g.next(), z, x);
+            out[i] = float(highPass ? x - low : low) * level.next();
         }
         memory[channel] = z;
     }
 
     VornZdfOnePole section;
+    VornRamp<double> coef;  // G / (G + 1), which runs from 0 to 1 and is stable everywhere between
+    VornGlide<double> glide;
     std::array<double, 2> memory{};
 };
 

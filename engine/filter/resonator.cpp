@@ -1,8 +1,13 @@
-// "resonator": a pair of poles and no zeros, so its gain grows steeply towards low frequencies and full damping.
+// "resonator": a pair of poles and no zeros, so its gain grows steeply towards low frequencies and full damping. At
+// full damping the poles lie on the unit circle, where only the rails hold the level. They lie far out: the "Resonator"
+// configuration drives this block to +30 dBFS into its saturator.
 #include <numbers>
 #include <utility>
 
+#include "core/ramp.h"
 #include "dsp/denormal.h"
+#include "dsp/glide.h"
+#include "dsp/rails.h"
 #include "filter/tuned_filter.h"
 
 using namespace resonator;
@@ -26,27 +31,49 @@ struct vornfflt_resonator : VornTunedFilter<vornfflt_resonator, kParamCount> {
     void Reset() override { y1 = y2 = {}; }
 
     // The angle is a quarter of the usual one: the peak lies two octaves below the cutoff that is shown.
-    void SetCutoff(int, float hertz) { twiceCosine = 2 * std::cos(std::numbers::pi / 2 * (hertz / sampleRate)); }
+    void SetCutoff(int, float hertz) {
+        twiceCosine = 2 * std::cos(std::numbers::pi / 2 * (hertz / sampleRate));
+        UpdatePoles();
+    }
 
     void ParamChanged(int index) override {
         if (index != kDamping && index != kDampFine) return Tuned::ParamChanged(index);
         radius = std::clamp(vorn_TaperPow6Inverse(param(kDamping) + param(kDampFine)), -1.0f, 1.0f);
+        UpdatePoles();
+    }
+
+    void Arrive() { poles[0].jump(); }
+
+    void BeginPass(const VornPass& pass) {
+        glides = {VornGlide<>::of(poles[0].walk(pass)), VornGlide<>::of(poles[1].walk(pass))};
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        const float a1 = float(twiceCosine * radius), a2 = -radius * radius, drive = inGain(), level = outGain();
+        constexpr float kRailScale = 12;  // +36 dBFS
+        auto [a1, a2] = glides;
+        VornGlide<> drive = VornGlide<>::of(InLevel()), level = VornGlide<>::of(OutLevel());
         float last = y1[channel], beforeLast = y2[channel];
         for (size_t i = 0; i < in.size(); ++i) {
-            const float y = last * a1 + ((in[i] + kDenormalGuard) * drive + beforeLast * a2);
+            const float x = (in[i] + kDenormalGuard) * drive.next();
+            const float y = vorndsp_Rail(last * a1.next() + (x + beforeLast * a2.next()), kRailScale);
             beforeLast = std::exchange(last, y);
-            out[i] = y * level;
+            out[i] = y * level.next();
         }
         y1[channel] = last;
         y2[channel] = beforeLast;
     }
 
+private:
+    // The feedback coefficients glide in a straight line, within the triangle of stable pairs that holds both ends.
+    void UpdatePoles() {
+        poles[0].set(float(twiceCosine * radius), *this);
+        poles[1].set(-radius * radius, *this);
+    }
+
     double twiceCosine = 0;
     float radius = 0;
+    std::array<VornRamp<>, 2> poles;  // a1 and a2
+    std::array<VornGlide<>, 2> glides;
     std::array<float, 2> y1{}, y2{};
 };
 

@@ -152,6 +152,7 @@ struct vornfflt_ringmath : VornPortBlock<vornfflt_ringmath, kParamCount> {
     // Unlike other processors this one also sounds without an input.
     void Shred(const VornPass& pass) override {
         if (bypassed) return;
+        BeginLevels(pass);
         FollowBend();
         const auto inA = pass.port(portAssign.inA), inB = pass.port(portAssign.inB);
         const auto outA = pass.port(portAssign.outA), outB = pass.port(portAssign.outB);
@@ -211,13 +212,23 @@ private:
     void Combine(std::span<const float> in, std::span<const float> wave, float oscGain, std::span<float> out) const {
         if (in.empty()) return vorndsp_BufCopyScaled(wave.data(), out.data(), oscGain, out.size());
         const auto gain = [this](int index) { return vorn_TaperPow8(param(index)); };
-        const MathGains gains{inGain(),        oscGain,         gain(kMathLevel),
-                              gain(kWetLevel), gain(kDryLevel), gain(kOscMixLevel)};
+        VornRamp<>::Walk drive = InLevel();
+        float inGain = drive.value;
+        if (drive.step != 0) {  // a moving input level takes a loop of its own
+            for (size_t i = 0; i < in.size(); ++i) out[i] = in[i] * drive.next();
+            in = out, inGain = 1;
+        }
+        const MathGains gains{inGain, oscGain, gain(kMathLevel), gain(kWetLevel), gain(kDryLevel), gain(kOscMixLevel)};
         kMathKernels[intParam(kMathMode)](gains, in.data(), wave.data(), out);
     }
 
+    // The output level comes after the clip.
     void Clip(std::span<float> out) const {
-        vorndsp_ClipWrap(out.data(), clipLevel, intParam(kClipMode) == kWrap, outGain(), out.size());
+        VornRamp<>::Walk level = OutLevel();
+        vorndsp_ClipWrap(out.data(), clipLevel, intParam(kClipMode) == kWrap, level.step != 0 ? 1 : level.value,
+                         out.size());
+        if (level.step != 0)
+            for (float& sample : out) sample *= level.next();
     }
 
     VornWaveOsc osc;

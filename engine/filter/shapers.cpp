@@ -28,7 +28,9 @@ struct vornfflt_shaper : VornAudioBlock<vornfflt_shaper, shaperblock::kParamCoun
         const int negative = followsPositive(param(kShapeNegative)) ? kShape : kShapeNegative;
         const VornShaper shaper{curveOf(param(kShape)), curveOf(param(negative)),
                                 intParam(kClipMode) == shaperblock::kWrap};
-        vorndsp_ShaperRender(shaper, in.data(), out.data(), inGain(), outGain(), in.size());
+        WithLevels(in, out, [&](std::span<const float> from, std::span<float> to, float drive, float level) {
+            vorndsp_ShaperRender(shaper, from.data(), to.data(), drive, level, from.size());
+        });
     }
 };
 
@@ -64,7 +66,8 @@ struct vornfflt_wavefolder : VornAudioBlock<vornfflt_wavefolder, wavefolder::kPa
         const int typeUp = intParam(kFoldMode);
         const int typeDown = intParam(kFoldModeNegative) > 0 ? intParam(kFoldModeNegative) - 1 : typeUp;
         const std::array stageGains{param(kStageGain1), param(kStageGain2), param(kStageGain3), param(kStageGain4)};
-        const float bias = param(kBias), level = outGain();
+        const float bias = param(kBias);
+        VornRamp<>::Walk level = OutLevel();
         for (size_t i = 0; i < in.size(); ++i) {
             float x = in[i] * (in[i] > 0 ? driveUp : driveDown) + bias;
             if (x > 1) {
@@ -72,7 +75,7 @@ struct vornfflt_wavefolder : VornAudioBlock<vornfflt_wavefolder, wavefolder::kPa
             } else if (x < -1) {
                 x = vorndsp_Fold(typeDown, x, param(kFoldGainNegative), stageGains);
             }
-            out[i] = flushSubnormal((x - bias) * level);
+            out[i] = flushSubnormal((x - bias) * level.next());
         }
     }
 };
@@ -99,10 +102,16 @@ struct vornfflt_saturator : VornAudioBlock<vornfflt_saturator, saturator::kParam
     }
 
     void ShredChannel(int, std::span<const float> in, std::span<float> out) const {
-        const float drive = vorn_LevelTaper(param(kDrive) * param(audioblock::kInLevel), param(audioblock::kInBoost));
         constexpr float kMadeUpCeiling = 0.8f;
         const float makeUp = param(kRail) < 0 ? kMadeUpCeiling / ceiling : 1;
-        vorndsp_SaturatorRender(in.data(), out.data(), ceiling, knee, drive, outGain() * makeUp, in.size());
+        WithLevels(in, out, [&](std::span<const float> from, std::span<float> to, float drive, float level) {
+            vorndsp_SaturatorRender(from.data(), to.data(), ceiling, knee, drive, level * makeUp, from.size());
+        });
+    }
+
+    // The drive glides with the input level.
+    float InputGain() const {
+        return vorn_LevelTaper(param(kDrive) * param(audioblock::kInLevel), param(audioblock::kInBoost));
     }
 
     float ceiling = 1, knee = 1;

@@ -1,6 +1,7 @@
 // The state-variable filters: "2 pole sv" with its mixes and morphs, and the cascade "X pole sv".
 #include "dsp/svf.h"
 
+#include "core/ramp.h"
 #include "filter/tuned_filter.h"
 
 using enum svf2pole::Mode;
@@ -41,8 +42,12 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
     VornSvfFilter() { vorndsp_SvfInit(svf); }
 
     float MaxCutoff() const { return svf.maxCutoff; }
-    void SetCutoff(int, float hertz) { vorndsp_SvfSetCutoff(svf, hertz); }
-    float Drive() const { return this->InGainUnder(Param::kResonance, Param::kRes2Level); }
+    float InputGain() const { return this->InGainUnder(Param::kResonance, Param::kRes2Level); }
+
+    void SetCutoff(int, float hertz) {
+        vorndsp_SvfSetCutoff(svf, hertz);
+        frequency.set(svf.frequency, *this);
+    }
 
     void PrepareRate() {
         vorndsp_SvfSetSampleRate(svf, this->sampleRate);
@@ -51,21 +56,43 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
 
     void ParamChanged(int index) override {
         switch (index) {
-            case Param::kResonance: return vorndsp_SvfSetResonance(svf, this->param(index));
-            case Param::kFreqCalc: svf.ideal = this->intParam(index) > 0; return vorndsp_SvfSetCutoff(svf, svf.cutoff);
+            case Param::kResonance:
+                vorndsp_SvfSetResonance(svf, this->param(index));
+                return damping.set(svf.damping, *this);
+            case Param::kFreqCalc:  // a choice, which jumps
+                svf.ideal = this->intParam(index) > 0;
+                SetCutoff(0, svf.cutoff);
+                return frequency.jump();
             case Param::kOversampling: return SetOversampling(this->intParam(index));
             default: VornSvfFilter::Tuned::ParamChanged(index);
         }
     }
 
+    // f is reckoned for each step, so a change of their number jumps to the new f.
     void SetOversampling(int extraSteps) {
         if (extraSteps == svf.oversampling) return;
         vorndsp_SvfSetOversampling(svf, extraSteps);
         this->UpdateRange();
         this->Refit();
+        frequency.set(svf.frequency, *this);
+        frequency.jump();
+    }
+
+    void Arrive() { frequency.jump(); }
+
+    void BeginPass(const VornPass& pass) {
+        glide.frequency = VornGlide<>::of(frequency.walk(pass));
+        glide.damping = VornGlide<>::of(damping.walk(pass));
+    }
+
+    // This render's glides, with the level walks.
+    VornSvfGlide Glide() const {
+        return {glide.frequency, glide.damping, VornGlide<>::of(this->InLevel()), VornGlide<>::of(this->OutLevel())};
     }
 
     VornSvf svf;
+    VornRamp<> frequency, damping;
+    VornSvfGlide glide;
 };
 
 struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
@@ -103,7 +130,7 @@ struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        vorndsp_SvfRender(svf, channel, Mix(), in.data(), out.data(), Drive(), outGain(), in.size());
+        vorndsp_SvfRender(svf, channel, Mix(), in.data(), out.data(), Glide(), in.size());
     }
 };
 
@@ -122,7 +149,7 @@ struct vornfflt_xsvf : VornSvfFilter<vornfflt_xsvf, svfxpole::Param> {
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         vorndsp_SvfChain(svf, std::span(sections[channel]).first(intParam(kPoles)), kPlainMixes[intParam(kMode)],
-                         in.data(), out.data(), Drive(), outGain(), in.size());
+                         in.data(), out.data(), Glide(), in.size());
     }
 
     std::array<std::array<VornSvfStage, kMaxSections>, 2> sections{};

@@ -10,7 +10,7 @@
 //     static constexpr VornCutoffRows kCutoffRows[];  // one for each group
 //     void SetCutoff(int group, float hertz);         // hands the cutoff in force to the kernel
 //     void PrepareRate();                             // gives the kernel `sampleRate` and clears it
-// and may hide MaxCutoff and kRefitsToRate.
+// and may hide MaxCutoff, kRefitsToRate, and Arrive, which ends its glides where they are going.
 template <class Block, size_t ParamCount_, size_t Groups = 1>
 class VornTunedFilter : public VornAudioBlock<Block, ParamCount_> {
     using Base = VornAudioBlock<Block, ParamCount_>;
@@ -29,11 +29,15 @@ public:
             if (GroupOfTuneRow(index) < 0) ParamSet(index, this->row(index).def);
     }
 
+    // What glides jumps: a coefficient of the old rate means nothing at the new one.
     void RateChanged() override {
         block().PrepareRate();
         UpdateRange();
         Block::kRefitsToRate ? Refit() : Track();
+        block().Arrive();
     }
+
+    void Arrive() {}
 
     int Event(const kivMediaEvent& event) override {
         if (!startsNote(event)) return KIV_OK;

@@ -28,23 +28,37 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     vornfflt_xladder() { vorndsp_LadderCoreInit(ladder); }
 
     void PrepareRate() { vorndsp_LadderSetSampleRate(ladder, sampleRate); }
-    void SetCutoff(int, float hertz) { vorndsp_LadderSetCutoff(ladder, hertz); }
     void Reset() override { ladder.Clear(); }
+    float InputGain() const { return InGainUnder(kResonance, kRes2Level); }
+
+    void SetCutoff(int, float hertz) {
+        vorndsp_LadderSetCutoff(ladder, hertz);
+        glide.set(ladder.coefs, *this);
+    }
 
     void ParamChanged(int index) override {
         switch (index) {
-            case kResonance: return vorndsp_LadderSetResonance(ladder, param(index));
-            case kResScale: return vorndsp_LadderSetResScale(ladder, param(index));
-            case kPoles: return vorndsp_LadderSetPoles(ladder, intParam(index));
-            case kFreqCalc: return vorndsp_LadderSetWarp(ladder, intParam(index));
+            case kResonance: vorndsp_LadderSetResonance(ladder, param(index)); break;
+            case kResScale: vorndsp_LadderSetResScale(ladder, param(index)); break;
+            case kPoles: vorndsp_LadderSetPoles(ladder, intParam(index)); break;
+            case kFreqCalc: vorndsp_LadderSetWarp(ladder, intParam(index)); break;
             case kMode: ladder.highPass = intParam(index) == kHighPass; break;
-            default: Tuned::ParamChanged(index);
+            default: return Tuned::ParamChanged(index);  // which sets the cutoff, and with it the glide
         }
+        glide.set(ladder.coefs, *this);
+        if (index == kPoles || index == kFreqCalc) glide.jump();  // choices jump
+    }
+
+    void Arrive() { glide.jump(); }
+    // As glide.walk(pass).value, without the steps that the kernel works out for itself.
+    void BeginPass(const VornPass& pass) {
+        if (pass.flags & kRunNewVoice) glide.jump();
+        from = glide.now();
+        glide.jump();
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        vorndsp_LadderRender(ladder, in.data(), out.data(), InGainUnder(kResonance, kRes2Level), outGain(), in.size(),
-                             channel);
+        vorndsp_LadderRender(Job(in.data(), out.data(), channel), in.size());
     }
 
     // The copies of a block have the same ports and the same bypass.
@@ -54,14 +68,21 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
         std::array<VornLadderJob, kVornLadderLanes> jobs;
         std::ranges::transform(voices, jobs.begin(), [&](const VornVoicePass& voice) {
             auto& copy = static_cast<vornfflt_xladder&>(*voice.block);
-            return VornLadderJob{&copy.ladder, voice.pass->port(portAssign.inA).data(),
-                                 voice.pass->port(portAssign.outA).data(), copy.InGainUnder(kResonance, kRes2Level),
-                                 copy.outGain()};
+            copy.BeginLevels(*voice.pass);
+            copy.BeginPass(*voice.pass);
+            return copy.Job(voice.pass->port(portAssign.inA).data(), voice.pass->port(portAssign.outA).data(), 0);
         });
         vorndsp_LadderRenderTogether(jobs, size_t(voices[0].pass->count));
     }
 
+private:
+    VornLadderJob Job(const float* in, float* out, int channel) {
+        return {&ladder, in, out, VornGlide<>::of(InLevel()), VornGlide<>::of(OutLevel()), channel, &from};
+    }
+
     VornLadder ladder;
+    VornRamp<VornLadderCoefs> glide;
+    VornLadderCoefs from;  // where this render begins
 };
 
 template struct VornRegistered<vornfflt_xladder>;

@@ -1,4 +1,5 @@
 // "diode ladder" and "sk35 filter": the two resonant zero-delay-feedback filters.
+#include "core/ramp.h"
 #include "dsp/one_pole.h"
 #include "dsp/zdf_filters.h"
 #include "filter/tuned_filter.h"
@@ -13,16 +14,37 @@ constexpr auto zdfRows(double slider, VornParam first, VornParam second) {
 
 }  // namespace
 
+// The block has
+//     float Resonance() const;               // the feedback that its rows ask for
+//     void Derive(float hertz, float resonance);  // sets the kernel for them
+// Cutoff and resonance glide in steps of kGlideStep samples: each step takes a tangent and probes the loop anew, which
+// would cost many times the render itself if done for every sample. Any cutoff and feedback between two that are
+// stable is stable too, so the steps move the rows themselves in a straight line.
 template <class Block, class Kernel>
 struct VornZdfFilter : VornTunedFilter<Block, diodeladder::kParamCount> {
+    static constexpr size_t kGlideStep = 16;
+
     using Tuned = typename VornZdfFilter::VornTunedFilter;
     static constexpr VornCutoffRows kCutoffRows[]{
         {diodeladder::kCutoffS, diodeladder::kKeyTrack, diodeladder::kTuneNote}};
 
     float MaxCutoff() const { return this->sampleRate * kHighestZdfCutoffShare; }
     void PrepareRate() { kernel.Clear(); }
-    void SetCutoff(int, float hertz) { kernel.SetCutoff(hertz, this->sampleRate); }
     void Reset() override { kernel.Clear(); }
+    void Arrive() { cutoff.jump(); }
+
+    void SetCutoff(int, float hertz) {
+        cutoff.set(hertz, *this);
+        block().Derive(hertz, resonance.goal());
+    }
+
+    void ParamChanged(int index) override {
+        Tuned::ParamChanged(index);
+        resonance.set(block().Resonance(), *this);
+        block().Derive(cutoff.goal(), resonance.goal());
+    }
+
+    void BeginPass(const VornPass& pass) { walks = {cutoff.walk(pass), resonance.walk(pass)}; }
 
     // These start at the slider's default, not at that of cutoff(f).
     void Init() override {
@@ -36,10 +58,29 @@ struct VornZdfFilter : VornTunedFilter<Block, diodeladder::kParamCount> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        kernel.Render(channel, in.data(), out.data(), this->inGain(), this->outGain(), in.size());
+        const auto [hertz, feedback] = walks;
+        this->WithLevels(in, out, [&](std::span<const float> from, std::span<float> to, float drive, float level) {
+            if (hertz.step == 0 && feedback.step == 0)
+                return kernel.Render(channel, from.data(), to.data(), drive, level, from.size());
+            for (size_t start = 0; start < from.size(); start += kGlideStep) {
+                const size_t count = std::min(kGlideStep, from.size() - start);
+                const auto at = [&](Walk walk) { return walk.value + walk.step * float(start + count); };
+                block().Derive(at(hertz), at(feedback));
+                kernel.Render(channel, &from[start], &to[start], drive, level, count);
+            }
+            block().Derive(cutoff.goal(), resonance.goal());
+        });
     }
 
     Kernel kernel;
+
+private:
+    using Walk = VornRamp<>::Walk;
+
+    Block& block() { return static_cast<Block&>(*this); }
+
+    VornRamp<> cutoff, resonance;
+    std::array<Walk, 2> walks{};
 };
 
 struct vornfflt_diodeladder : VornZdfFilter<vornfflt_diodeladder, VornDiodeLadder> {
@@ -47,8 +88,11 @@ struct vornfflt_diodeladder : VornZdfFilter<vornfflt_diodeladder, VornDiodeLadde
     static constexpr auto kParams =
         zdfRows(0.75, {"resonance", 0, 1, 0.3, 0.02, showPercent}, {"gain comp", 0, 2, 1, 0.02, showPercent});
 
-    void BeginPass(const VornPass&) {
-        kernel.SetResonance(param(diodeladder::kResonance), param(diodeladder::kGainComp));
+    float Resonance() const { return param(diodeladder::kResonance); }
+
+    void Derive(float hertz, float resonance) {
+        kernel.SetCutoff(hertz, sampleRate);
+        kernel.SetResonance(resonance, param(diodeladder::kGainComp));
     }
 };
 
@@ -57,8 +101,11 @@ struct vornfflt_sk35 : VornZdfFilter<vornfflt_sk35, VornSallenKey> {
     static constexpr auto kParams = zdfRows(0.7, {"mode", 0, 1, 0, 1, showSwitch<"lo pass", "hi pass">},
                                             {"resonance", 0.1, 2, 0.6, 0.02, showPercent});
 
-    void BeginPass(const VornPass&) {
-        kernel.SetResonance(param(sk35::kResonance));
+    float Resonance() const { return param(sk35::kResonance); }
+
+    void Derive(float hertz, float resonance) {
+        kernel.SetCutoff(hertz, sampleRate);
+        kernel.SetResonance(resonance);
         kernel.SetHighPass(isOn(sk35::kMode));
     }
 };

@@ -85,8 +85,8 @@ struct Stage {
     VornTrigger reset;
     float gain = 0, level = 0;  // the velocity response, 0 while disabled; the mix level, 0 while not on the output
     Smoothing smoothLevel, smoothDepth;
-    VornRamp gainRamp, offsetRamp, depthRamp;
-    std::array<VornRamp, 2> sendRamps, dryRamps;
+    VornChunkRamp gainRamp, offsetRamp, depthRamp;
+    std::array<VornChunkRamp, 2> sendRamps, dryRamps;
 };
 
 // One side of the output. `dry` is the part of the sum that goes around the low pass.
@@ -234,7 +234,8 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
     }
 
     // `previous` is null when the operator before is off. The first operator has none, and does its math with itself.
-    void RenderOperator(int k, const VornChunkOfTime& chunk, VornRamp::Line depth, const float* previous, float* own) {
+    void RenderOperator(int k, const VornChunkOfTime& chunk, VornChunkRamp::Line depth, const float* previous,
+                        float* own) {
         const float* row = rowsOf(k);
         Stage& stage = stages[k];
         const int mode = k == 0 ? kPrevMath : previous ? toInt(row[kPrevMode]) : kPrevOff, count = chunk.count;

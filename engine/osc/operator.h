@@ -12,7 +12,7 @@ struct VornChunkOfTime {
 };
 
 // A value that moves along a line over each chunk.
-struct VornRamp {
+struct VornChunkRamp {
     // The line for this chunk.
     struct Line {
         float operator[](int i) const { return start + float(i) * slope; }
@@ -94,9 +94,9 @@ private:
     Phases phases;
     Pitch heard;                                 // on its way to the settings
     std::array<VornOscWave, kLayerCount> waves;  // on their way to the settings
-    std::array<VornRamp, kLayerCount> levels;
+    std::array<VornChunkRamp, kLayerCount> levels;
     std::array<VornPen::Memory, kLayerCount> pens;
-    VornRamp folding;
+    VornChunkRamp folding;
     uint32_t noiseCounter = 0;
     bool ahead = false;  // the phases have the pens' lead
 };

@@ -129,6 +129,19 @@ TEST(Factory, KitsAnswerToTheWheelsVelocityAndInTheShowcaseToEveryControl) {
     });
 }
 
+// Those that were heard past full scale, at the keys where they were loudest: a noise that the filter follows, and a
+// resonance that the notes of the seventh octave strike.
+TEST(Factory, TheLoudestKeysStayUnderFullScale) {
+    const std::pair<const char*, std::array<int, 3>> loudest[] = {{"Steam Engine", {108, 120, 127}},
+                                                                  {"FX Twinsweep", {92, 96, 100}}};
+    for (const auto& [name, notes] : loudest) {
+        for (const int note : notes) {
+            const Measures is = measure(record(factory(), kitNamed(name), {.notes = {note}, .velocity = 127}));
+            EXPECT_LT(is.peakDb, -1) << name << " at " << note;
+        }
+    }
+}
+
 TEST(Factory, BareSawIsAPlainSawAtConcertPitch) {
     const auto samples = record(factory(), kitNamed("Bare Saw"), {.notes = {69}, .hold = 1.5, .tail = 0}).channels[0];
     const auto levelAt = [&](double hertz) {

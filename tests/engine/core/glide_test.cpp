@@ -9,6 +9,7 @@
 #include "engine/support/routing.h"
 #include "params/audio_block.h"
 #include "params/effects.h"
+#include "params/filters.h"
 #include "params/mixers.h"
 #include "params/modulators.h"
 #include "params/oscillators.h"
@@ -83,10 +84,46 @@ struct Case {
     const char* name;
     std::function<void(EngineRig&)> build;
     int note = 84;
+    int step = 0;  // of a kernel that glides in steps of this many samples, whose lines lie that much further out
 };
+
+// A filter in the first slot, with `settings` and the LFO on `row`.
+Case filterCase(const char* name, FourCC type, std::vector<std::pair<int, double>> settings, int row, double depth,
+                int step = 0) {
+    return {name,
+            [=](EngineRig& engine) {
+                ASSERT_GE(engine.setType(kVornSlot_Filter1, type), 0);
+                for (const auto& [index, value] : settings) ASSERT_GE(engine.set({kVornSlot_Filter1}, index, value), 0);
+                ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, row, depth).slot);
+            },
+            84, step};
+}
+
+const std::vector<std::pair<int, double>> kLadder{{xladder::kCutoffS, 0.5}, {xladder::kResonance, 0.5}};
+// A level set so that the tremolo never meets an end of the row.
+const std::vector<std::pair<int, double>> kLadderLevel{
+    {xladder::kCutoffS, 0.5}, {xladder::kResonance, 0.5}, {audioblock::kOutLevel, 0.8}};
+const std::vector<std::pair<int, double>> kSvf{{svf2pole::kCutoffS, 0.5}, {svf2pole::kResonance, 0.5}};
+const std::vector<std::pair<int, double>> kBiquad{{biquadblock::kCutoffS, 0.5}, {biquadblock::kQ, 0.3}};
+const std::vector<std::pair<int, double>> kBiquadLevel{
+    {biquadblock::kCutoffS, 0.5}, {biquadblock::kQ, 0.3}, {audioblock::kInLevel, 0.8}};
 
 // One row for each kind of target. The sound is the default voice's, with the block and its modulation added.
 const Case kCases[] = {
+    filterCase("LFO on a ladder's cutoff", kVornType_Ladder, kLadder, xladder::kCutoffS, 0.05, 8),
+    filterCase("LFO on a ladder's resonance", kVornType_Ladder, kLadder, xladder::kResonance, 0.4, 8),
+    filterCase("tremolo on a ladder's out level", kVornType_Ladder, kLadderLevel, audioblock::kOutLevel, 0.15),
+    filterCase("LFO on a state-variable filter's cutoff", kVornType_Svf, kSvf, svf2pole::kCutoffS, 0.05),
+    filterCase("LFO on a state-variable filter's resonance", kVornType_Svf, kSvf, svf2pole::kResonance, 0.4),
+    filterCase("LFO on a bi-quad's cutoff", kVornType_Biquad, kBiquad, biquadblock::kCutoffS, 0.05),
+    filterCase("LFO on a bi-quad's q", kVornType_Biquad, kBiquad, biquadblock::kQ, 0.15),
+    filterCase("tremolo on a bi-quad's in level", kVornType_Biquad, kBiquadLevel, audioblock::kInLevel, 0.15),
+    filterCase("LFO on a one-pole's cutoff", kVornType_OnePole, {{onepole::kCutoffS, 0.5}}, onepole::kCutoffS, 0.2),
+    filterCase("LFO on a resonator's cutoff", kVornType_Resonator, {{resonator::kCutoffS, 0.6}}, resonator::kCutoffS,
+               0.1),
+    filterCase("LFO on a comb's feedback", kVornType_Comb, {}, combblock::kFeedback, 0.4),
+    filterCase("LFO on a diode ladder's cutoff", kVornType_DiodeLadder, {{diodeladder::kCutoffS, 0.5}},
+               diodeladder::kCutoffS, 0.05, 16),
     {"tremolo on a gain's level",
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);
@@ -185,6 +222,9 @@ TEST_P(Glide, LeavesNoLineWithin90DecibelsOfTheFundamental) {
     const double db = staircaseDb(sound, fundamental, kLfoSpeed, 256);
     RecordProperty("lines_dB", std::to_string(db));
     EXPECT_LT(db, -90);
+    if (const int step = GetParam().step) {
+        EXPECT_LT(staircaseDb(sound, fundamental, kLfoSpeed, step), -90);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <random>
 #include <thread>
 
+#include "core/run_tree.h"
+#include "dsp/rails.h"
 #include "dsp/xorshift.h"
 #include "engine/support/allocation_guard.h"
 #include "engine/support/engine_rig.h"
@@ -118,25 +120,39 @@ TEST(Instance, SetsAreReadBackAndPlayedWhileNoAudioRuns) {
     EXPECT_EQ(engine.render(1024), direct.render(1024));
 }
 
+// The audio input reaches the mix bus and the reverb.
+void listenToTheInput(EngineRig& engine) {
+    using namespace kitinputmixer;
+    engine.set({kVornSlot_KitInputMixer}, level(kInput), 1);
+    for (const int bus : {kitbus::kMix, kitbus::kEffect1})
+        engine.set({kVornSlot_KitInputMixer}, sendLevel(kInput, bus), 1);
+}
+
 TEST(Instance, AfterABlowUpTheNextNoteSounds) {
     EngineRig engine;
     sendToReverb(engine);
-    engine.setType(kFilter.slot, kVornType_Biquad);
-    engine.set(kFilter, biquadblock::kQ, 20);
-    engine.set(kSystem, sysblock::kProcBufSet, 0);
+    listenToTheInput(engine);
     engine.noteOn(48);
-    // A bi-quad pumps itself up when its cutoff jumps to and fro.
-    std::minstd_rand random;
-    engine.render(8);
-    for (int step = 0; engine.voices() > 0; ++step) {
-        ASSERT_LT(step, 100000) << "it never diverged";
-        engine.set(kFilter, biquadblock::kCutoffS, double(random() % 2));
-        ASSERT_TRUE(isFinite(engine.render(1 + random() % 8).left));
-    }
-    engine.set(kFilter, biquadblock::kCutoffS, 0.5);
+    engine.render(256);
+    ASSERT_EQ(engine.voices(), 1);
+    // The filters keep within their rails, but a host may hand over samples just short of the limit.
+    const StereoSignal out = engine.render(256, {}, Signal(256, 0.9f * kVornBlownUp));
+    EXPECT_EQ(peak(out.left), 0);
+    EXPECT_EQ(engine.voices(), 0);
     EXPECT_LT(peak(engine.render(4800).left), 1e-6);
     engine.noteOn(69);
     EXPECT_GT(amplitudeAt(engine.render(4800).left, 440, 48000), 0.01);
+}
+
+TEST(Instance, NeverHandsTheHostMoreThanEighteenDecibels) {
+    EngineRig engine;
+    engine.setType(kVornSlot_Osc1, kVornType_Null);
+    listenToTheInput(engine);
+    engine.render(48000);
+    EXPECT_NEAR(peak(engine.render(4800, {}, sine(4800, 100, 48000, 0.5f)).left), 0.5, 1e-3);
+    const StereoSignal out = engine.render(4800, {}, sine(4800, 100, 48000, 20));
+    EXPECT_EQ(peak(out.left), kVornOutputCeiling);
+    EXPECT_EQ(peak(out.right), kVornOutputCeiling);
 }
 
 TEST(Instance, TheSameCallsGiveTheSameSamplesWhateverOthersDo) {

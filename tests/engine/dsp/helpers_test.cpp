@@ -7,6 +7,7 @@
 #include "dsp/dynamics.h"
 #include "dsp/names.h"
 #include "dsp/one_pole.h"
+#include "dsp/rails.h"
 #include "dsp/taper.h"
 
 namespace {
@@ -139,6 +140,34 @@ TEST(CompGain, RisesAtTheAttackRateAndFallsAtTheReleaseRate) {
     for (int i = 0; i < 4410; ++i) gain = vorndsp_CompGain(follower, 0, 1);
     EXPECT_NEAR(gainToDb(gain), -reached * std::exp(-1.0) / 2, 0.01);
     EXPECT_EQ(vorndsp_CompGain(follower, 0, 0), 1);
+}
+
+TEST(Rails, LeaveEveryLevelUpToTheKneeAsItWasAndBendSmoothlyTowardsTheCeiling) {
+    const float knee = kVornRailKnee;
+    for (const float x : {0.0f, 1e-30f, -0.5f, std::nextafter(knee, 0.0f), -knee}) EXPECT_EQ(vorndsp_Rail(x), x);
+    EXPECT_EQ(vorndsp_Rail(7.9 * knee, 8.0), 7.9 * knee);
+    EXPECT_TRUE(std::isnan(vorndsp_Rail(NAN)));
+
+    // Past the knee the slope starts at 1 and falls; the ceiling is approached and never passed.
+    const double step = 1e-4;
+    EXPECT_NEAR((vorndsp_Rail(knee + step) - knee) / step, 1, 1e-3);
+    double last = knee;
+    for (const double excess : {0.5, 1.0, 2.0, 4.0}) {
+        const double railed = vorndsp_Rail(knee + excess);
+        EXPECT_GT(railed, last);
+        EXPECT_LT(railed, kVornRailCeiling);
+        EXPECT_EQ(vorndsp_Rail(-knee - excess), -railed);
+        last = railed;
+    }
+    EXPECT_NEAR(vorndsp_Rail(1e30), kVornRailCeiling, 1e-9);
+    EXPECT_NEAR(vorndsp_Rail(1e30, 16.0), 16 * kVornRailCeiling, 1e-9);
+}
+
+TEST(Rails, TheHostGetsNothingPastEighteenDecibels) {
+    const Buffer samples{0.5f, -7.99f, 8.01f, -1e9f, 1e30f, 0};
+    Buffer out(samples.size());
+    vorndsp_CopyToHost(samples, out.data());
+    EXPECT_THAT(out, ElementsAre(0.5f, -7.99f, 8, -8, 8, 0));
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ VornLadder makeLadder(int poles, int warp, float cutoff) {
 double plainStep(const VornLadder& ladder, VornLadder::Memory& s, double u) {
     const int n = ladder.poles;
     if (n == 3 || n == 4) u = std::clamp(u, -1.0, 1.0);
-    VornLadder::Memory y{u - ladder.k * s[n]};
-    for (int i = 1; i <= n; ++i) y[i] = ladder.g * (s[i - 1] + y[i - 1]) - ladder.c * s[i];
+    VornLadder::Memory y{u - ladder.coefs.k * s[n]};
+    for (int i = 1; i <= n; ++i) y[i] = ladder.coefs.g * (s[i - 1] + y[i - 1]) - ladder.coefs.c * s[i];
     y[n] = std::clamp(y[n] - std::pow(y[n], 3) / 6, -1.0, 1.0);
     s = y;
     return ladder.highPass ? y[0] - y[n] : y[n];
@@ -52,6 +52,50 @@ TEST(Ladder, AgreesWithThePlainRecursionWhileTheCutoffMoves) {
     }
 }
 
+// Four voices render side by side; a voice whose note has just begun stands at its coefficients while the others glide.
+TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
+    constexpr int kLength = 203;  // a render that does not end on a step
+    const float cutoffs[] = {300, 2000, 5000, 800};
+    std::array<VornLadder, kVornLadderLanes> together, alone, steady;
+    std::array<VornLadderCoefs, kVornLadderLanes> from;
+    std::array<std::vector<float>, kVornLadderLanes> inputs, outputs;
+    std::array<VornLadderJob, kVornLadderLanes> jobs;
+    for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
+        together[lane] = makeLadder(4, kLadderWarpPower, cutoffs[lane]);
+        vorndsp_LadderSetResonance(together[lane], 0.8f);
+        from[lane] = together[lane].coefs;
+        vorndsp_LadderSetCutoff(together[lane], 3 * cutoffs[lane]);
+        alone[lane] = steady[lane] = together[lane];
+        inputs[lane].resize(kLength);
+        for (int i = 0; i < kLength; ++i) inputs[lane][i] = float(std::sin(0.05 * (i + 1) * double(lane + 1)));
+        outputs[lane].resize(kLength);
+        const bool newVoice = lane % 2 == 1;
+        jobs[lane] = {&together[lane],
+                      inputs[lane].data(),
+                      outputs[lane].data(),
+                      {0.5f},
+                      {1},
+                      0,
+                      newVoice ? nullptr : &from[lane]};
+    }
+    vorndsp_LadderRenderTogether(jobs, kLength);
+
+    for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
+        const bool newVoice = lane % 2 == 1;
+        std::vector<float> single(kLength), plain(kLength);
+        vorndsp_LadderRender(
+            {&alone[lane], inputs[lane].data(), single.data(), {0.5f}, {1}, 0, newVoice ? nullptr : &from[lane]},
+            kLength);
+        vorndsp_LadderRender(steady[lane], inputs[lane].data(), plain.data(), 0.5f, 1, kLength);
+        EXPECT_EQ(outputs[lane], single) << "lane " << lane;
+        if (newVoice)
+            EXPECT_EQ(outputs[lane], plain) << "lane " << lane;
+        else
+            EXPECT_NE(outputs[lane], plain) << "lane " << lane;  // it starts from the lower cutoff
+        EXPECT_EQ(together[lane].state, alone[lane].state);
+    }
+}
+
 TEST(Ladder, WarpsItsCutoffAndStopsAtHalfTheRate) {
     const double sinePower = 2 * std::sin(std::pow(2000 / 44100.0, 2 / 3.0) * std::numbers::pi / 2) - 1;
     const struct {
@@ -59,10 +103,10 @@ TEST(Ladder, WarpsItsCutoffAndStopsAtHalfTheRate) {
         double c;
     } cases[] = {{0, 4, -0.840026}, {1, 4, -0.857645}, {2, 1, -0.963213}, {2, 8, -0.723968}, {3, 9, sinePower}};
     for (const auto& c : cases) {
-        EXPECT_NEAR(makeLadder(c.poles, c.warp, 1000).c, c.c, 2e-6);
-        EXPECT_NEAR(makeLadder(c.poles, c.warp, 30000).c, 1, 1e-6);
+        EXPECT_NEAR(makeLadder(c.poles, c.warp, 1000).coefs.c, c.c, 2e-6);
+        EXPECT_NEAR(makeLadder(c.poles, c.warp, 30000).coefs.c, 1, 1e-6);
     }
-    EXPECT_NEAR(makeLadder(4, 0, 1000).k, 0.3441616, 1e-6);
+    EXPECT_NEAR(makeLadder(4, 0, 1000).coefs.k, 0.3441616, 1e-6);
 }
 
 }  // namespace

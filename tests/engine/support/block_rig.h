@@ -43,17 +43,16 @@ public:
     }
 
     int send(const kivMediaEvent& event) { return running().Event(event); }
-    // As in the engine, the first render of a note is a new voice's, whose ramps start at their values.
+    // In a voice, as in the engine, the render after it is the first of the voice's note.
     int noteOn(int note, int velocity = 127) {
-        newVoice = true;
+        if (place.scope() == VornScope::Voice) newVoice = kRunNewVoice;
         return send(kivMakeNoteEvent(kEvent_NoteOn, note, velocity));
     }
     int noteOff(int note) { return send(kivMakeNoteEvent(kEvent_NoteOff, note, 0)); }
 
     // One sub-block.
     void shred(int count = kVornMaxSubBlock, uint32_t flags = kRunVoice) {
-        if (std::exchange(newVoice, false)) flags |= kRunNewVoice;
-        running().Shred({ports, count, flags});
+        running().Shred({ports, count, flags | std::exchange(newVoice, 0)});
         engine.transport.advance(count);
     }
 
@@ -92,7 +91,6 @@ public:
     VornBufTable ports;
     std::unique_ptr<FIG> block;
     int subBlock = kVornMaxSubBlock;
-    bool newVoice = false;
 
 private:
     // It stays an edit copy until it is first played.
@@ -107,5 +105,6 @@ private:
     }
 
     FIGOBJ place;
+    uint32_t newVoice = 0;
     std::vector<float> memory = std::vector<float>(kPortCount * kVornMaxSubBlock);
 };

@@ -1,0 +1,21 @@
+// A value that moves in a straight line across one render, as a kernel takes it: sample i (from 0) has
+// `value + step (i + 1)`, so the last sample of a render of n has the value that the render glides to. A block makes
+// one from a `VornRamp` walk (core/ramp.h); a kernel that is handed a plain number holds it there.
+#pragma once
+
+template <class T = float>
+struct VornGlide {
+    T value{}, step{};
+
+    VornGlide() = default;
+    VornGlide(T steady) : value(steady) {}  // NOLINT: a plain number is a glide that stands still
+    VornGlide(T from, T step_) : value(from), step(step_) {}
+    template <class Walk>
+    static VornGlide of(const Walk& walk) {
+        return {walk.value, walk.step};
+    }
+
+    T next() { return value += step; }
+    T at(int i) const { return value + step * T(i + 1); }
+    bool moves() const { return step != T{}; }
+};
