@@ -8,6 +8,7 @@
 // A new voice starts at its values, and so does every copy that does not render.
 #pragma once
 
+#include <algorithm>
 #include <utility>
 
 #include "core/fig.h"
@@ -46,3 +47,47 @@ public:
 private:
     T value{}, target{};
 };
+
+// A ramp's walk, without the division when it stands still: the usual case, in every voice and every render.
+inline VornRamp<>::Walk vornWalk(VornRamp<>& ramp, const VornPass& pass) {
+    return ramp.moves() ? ramp.walk(pass) : VornRamp<>::Walk{ramp.goal(), 0};
+}
+
+// A row's value that glides, for a gain that a knob's law derives from it. The laws bend too much for one straight
+// line across a long render (a pow-6 level swept by an LFO leaves lines 80 dB down across 256 samples), so the walk
+// derives the gain again every kVornLawStretch samples and goes straight between those points, which leaves them
+// 48 dB lower still. A steady row is one stretch.
+inline constexpr int kVornLawStretch = 16;
+
+template <float (*Law)(float)>
+class VornLawRamp {
+public:
+    // One render's walk, in the row's values.
+    struct Walk {
+        // The gain's walk across the samples [start, start + length).
+        VornRamp<>::Walk stretch(int start, int length) const {
+            if (row.step == 0) return {Law(row.value), 0};
+            const float from = Law(row.value + float(start) * row.step);
+            const float to = Law(row.value + float(start + length) * row.step);
+            return {from, (to - from) / float(length)};
+        }
+        bool moves() const { return row.step != 0; }
+
+        VornRamp<>::Walk row;
+    };
+
+    void set(float value, const FIGOBJ& block) { row.set(value, block); }
+    Walk walk(const VornPass& pass) { return {vornWalk(row, pass)}; }
+    bool moves() const { return row.moves(); }
+    float goal() const { return Law(row.goal()); }
+
+private:
+    VornRamp<> row;
+};
+
+// Calls `visit(start, length)` for each stretch of a render: the whole of it when nothing moves.
+template <class Visit>
+void vornForEachStretch(int count, bool moves, Visit visit) {
+    if (!moves) return visit(0, count);
+    for (int start = 0; start < count; start += kVornLawStretch) visit(start, std::min(kVornLawStretch, count - start));
+}

@@ -10,19 +10,32 @@ enum class Write { kReplace, kAdd };
 
 float gainOf(const VornMixInput& input, size_t) { return input.gain; }
 float gainOf(const VornPanInput& input, size_t output) { return output == 0 ? input.left : input.right; }
+float gainOf(const VornGlideInput& input, size_t) { return input.gain; }
+float gainOf(const VornGlidePanInput& input, size_t output) { return output == 0 ? input.left : input.right; }
+float stepOf(const VornGlideInput& input, size_t) { return input.step; }
+float stepOf(const VornGlidePanInput& input, size_t output) { return output == 0 ? input.stepLeft : input.stepRight; }
 
-// Every mix and send: `Inputs` buffers, each with a gain for each of the `Outputs`.
+template <class Input>
+constexpr bool kGlides = requires(const Input& input) {
+    stepOf(input, 0);
+};
+
+// Every mix and send: `Inputs` buffers, each with a gain for each of the `Outputs`, steady or gliding.
 template <Write How, size_t Inputs, size_t Outputs, class Input>
 void mixFixed(const Input* list, std::array<float*, Outputs> outputs, size_t n) {
     std::array<Input, Inputs> inputs;  // a local copy, which no store to an output can change
     std::copy_n(list, Inputs, inputs.begin());
+    const auto gain = [&](size_t k, size_t o, size_t i) {
+        if constexpr (kGlides<Input>) return gainOf(inputs[k], o) + float(i + 1) * stepOf(inputs[k], o);
+        return gainOf(inputs[k], o);
+    };
     // A sample is read from all inputs before it is written, so working in place is safe at any vector width.
 #pragma GCC ivdep
     for (size_t i = 0; i < n; ++i) {
         std::array<float, Outputs> sums;
         for (size_t o = 0; o < Outputs; ++o) {
-            sums[o] = inputs[0].samples[i] * gainOf(inputs[0], o);
-            for (size_t k = 1; k < Inputs; ++k) sums[o] += inputs[k].samples[i] * gainOf(inputs[k], o);
+            sums[o] = inputs[0].samples[i] * gain(0, o, i);
+            for (size_t k = 1; k < Inputs; ++k) sums[o] += inputs[k].samples[i] * gain(k, o, i);
         }
         for (size_t o = 0; o < Outputs; ++o) outputs[o][i] = How == Write::kAdd ? outputs[o][i] + sums[o] : sums[o];
     }
@@ -65,7 +78,19 @@ void vorndsp_BufMixAdd(std::span<const VornMixInput> inputs, float* dest, size_t
     mix<Write::kAdd, 1>(inputs, {dest}, n);
 }
 
+void vorndsp_BufMixGlide(std::span<const VornGlideInput> inputs, float* out, size_t n) {
+    mix<Write::kReplace, 1>(inputs, {out}, n);
+}
+
+void vorndsp_BufMixAddGlide(std::span<const VornGlideInput> inputs, float* dest, size_t n) {
+    mix<Write::kAdd, 1>(inputs, {dest}, n);
+}
+
 void vorndsp_BufMixPan(std::span<const VornPanInput> inputs, float* outLeft, float* outRight, size_t n) {
+    mix<Write::kReplace, 2>(inputs, {outLeft, outRight}, n);
+}
+
+void vorndsp_BufMixPanGlide(std::span<const VornGlidePanInput> inputs, float* outLeft, float* outRight, size_t n) {
     mix<Write::kReplace, 2>(inputs, {outLeft, outRight}, n);
 }
 

@@ -74,11 +74,28 @@ struct VornSend {
     float gainA, gainB;
 };
 
+// Inputs whose gains glide across the call: sample i has gain + (i + 1) step, so that a ramp's walk ({value, step})
+// fits as it is and the last sample has the ramp's target. Steady gains take the forms above, which cost less.
+struct VornGlideInput {
+    const float* samples;
+    float gain, step;
+};
+
+struct VornGlidePanInput {
+    const float* samples;
+    float left, right;
+    float stepLeft, stepRight;
+};
+
 void vorndsp_BufMix(std::span<const VornMixInput> inputs, float* out, size_t n);
 void vorndsp_BufMixAdd(std::span<const VornMixInput> inputs, float* dest, size_t n);
 
+void vorndsp_BufMixGlide(std::span<const VornGlideInput> inputs, float* out, size_t n);
+void vorndsp_BufMixAddGlide(std::span<const VornGlideInput> inputs, float* dest, size_t n);
+
 // Mono inputs into a pair. Either output may be any of the inputs.
 void vorndsp_BufMixPan(std::span<const VornPanInput> inputs, float* outLeft, float* outRight, size_t n);
+void vorndsp_BufMixPanGlide(std::span<const VornGlidePanInput> inputs, float* outLeft, float* outRight, size_t n);
 
 // Pairs into a pair, A to A and B to B.
 void vorndsp_BufMixStereo(std::span<const VornStereoInput> inputs, float* outA, float* outB, size_t n);

@@ -88,6 +88,8 @@ void VornDelayLine::render(Samples samples, std::span<const float> in, std::span
         const float x = in[i] * mix.inGain;
         const float delayed = (line.*kRead)(samples);
         if constexpr (kRecord) line.write(samples, x + delayed * mix.feedback);
+        mix.dry += mix.dryStep;
+        mix.wet += mix.wetStep;
         out[i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
     }
     *this = line;

@@ -13,6 +13,13 @@
 
 // A delay in samples that follows its target through a one-pole. It runs in double and snaps at the end, because a
 // slow single-precision glide stalls short of its target.
+//
+// The target itself glides, across each render whose owner says how long it is (beginRender). Its speed is the pitch
+// of what the line plays, so a straight line from one sub-block's target to the next would leave a staircase in the
+// pitch: it follows a curve instead that ends each render midway between the last two targets, moving as fast as
+// they move apart, which keeps both the place and the speed continuous (a quadratic spline through the targets, half
+// a render late). A target that stands still a while settles on its whole samples, where the line reads without
+// interpolation, as a loaded time does.
 class VornDelayGlide {
 public:
     // Glide speeds are stated at this rate unless their owner says otherwise.
@@ -21,38 +28,87 @@ public:
     explicit VornDelayGlide(float hz) { setCutoff(hz); }
 
     void setCutoff(float hz, float rate = kNominalRate);
-    void glideTo(int samples) { target_ = std::max(samples, 1); }
-    void arrive() { value_ = target_; }
+    // The margin keeps a time that is a whole number of samples from rounding one short.
+    void glideTo(double samples) {
+        goal_ = std::max(samples, 1.0);
+        whole_ = std::max(int(samples * (1 + 2e-7)), 1);
+    }
+    void arrive() {
+        value_ = aim_ = last_ = end_ = whole_;
+        lastGoal_ = goal_;
+        still_ = kSettleRenders;
+        speed_ = 0;
+        left_ = 0;
+    }
 
-    void jumpTo(int samples) {
+    void jumpTo(double samples) {
         glideTo(samples);
         arrive();
     }
 
-    int target() const { return target_; }
+    // The target's whole samples.
+    int target() const { return whole_; }
+
+    // The target moves towards where glideTo set it across the next `count` samples. Without this it is at its whole
+    // samples at once.
+    void beginRender(int count) {
+        if (left_ > 0) {  // the last render stopped short of its end
+            aim_ = end_;
+            speed_ = endSpeed_;
+        }
+        still_ = goal_ == lastGoal_ ? std::min(still_ + 1, kSettleRenders) : 0;
+        lastGoal_ = goal_;
+        const double to = still_ == kSettleRenders ? whole_ : goal_;
+        const double n = std::max(count, 1);
+        end_ = (last_ + to) / 2;
+        endSpeed_ = (to - last_) / n;
+        last_ = to;
+        // The cubic from (aim, speed) to (end, endSpeed), stepped by its differences.
+        const double rise = end_ - aim_, m0 = speed_ * n, m1 = endSpeed_ * n;
+        const double c = (3 * rise - 2 * m0 - m1) / (n * n), d = (m0 + m1 - 2 * rise) / (n * n * n);
+        step_ = speed_ + c + d;
+        curve_ = 2 * c + 6 * d;
+        jerk_ = 6 * d;
+        left_ = int(n);
+    }
 
     // Advances by one sample.
     double next() {
-        const double distance = target_ - value_;
-        if (distance != 0) value_ = std::abs(distance) < kSnap ? target_ : value_ + coefficient_ * distance;
+        if (left_ > 0) {
+            aim_ = --left_ == 0 ? end_ : aim_ + step_;
+            step_ += curve_;
+            curve_ += jerk_;
+            speed_ = left_ == 0 ? endSpeed_ : speed_;
+        } else {
+            aim_ = whole_;
+        }
+        const double distance = aim_ - value_;
+        if (distance != 0) value_ = std::abs(distance) < kSnap ? aim_ : value_ + coefficient_ * distance;
         return value_;
     }
 
 private:
     static constexpr double kSnap = 0.001;
+    // A target settles on its whole samples once it has stood this many renders, and not at the crest of a slow sweep.
+    static constexpr int kSettleRenders = 64;
 
     double value_ = 0;
     double coefficient_ = 1;
-    int target_ = 1;
+    double goal_ = 1, lastGoal_ = 1, last_ = 1;  // where glideTo set it, then and before; the last render's target
+    double aim_ = 1, speed_ = 0, end_ = 1, endSpeed_ = 0, step_ = 0, curve_ = 0, jerk_ = 0;
+    int whole_ = 1;
+    int left_ = 0;
+    int still_ = kSettleRenders;
 };
 
-// out = (x * dry + delayed * wet) * outGain, and the line takes x + delayed * feedback, where x = in * inGain.
+// The dry and wet gains may glide: each sample adds its step first, as a ramp's walk does.
 struct VornDelayMix {
     float inGain = 1;
     float outGain = 1;
     float dry = 0;
     float wet = 1;
     float feedback = 0;
+    float dryStep = 0, wetStep = 0;
 };
 
 class VornDelayLine {

@@ -1,5 +1,5 @@
 // Flanger, chorus and delarys: on each channel an oscillator sweeps a short delay between two bounds. The delay gets a
-// new target once for each sub-block, and glides there.
+// new target once for each sub-block, and bends there smoothly across the render.
 #include <functional>
 
 #include "core/common_rows.h"
@@ -100,6 +100,8 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
             case kTimeSmooth:
                 for (VornDelayLine& line : lines) line.SetSmoothing(param(index));
                 return;
+            case kDryLevel: return levels.setDry(param(index), *this);
+            case kWetLevel: return levels.setWet(param(index), *this);
             case kPhaseA:
             case kPhaseB: return vorndsp_ModOscSetPhase(lfos[size_t(index - kPhaseA)], param(index));
             default: return Frame::ParamChanged(index);
@@ -116,14 +118,21 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
         return Frame::ParamText(index, value);
     }
 
+    void BeginPass(const VornPass& pass) {
+        for (VornDelayLine& line : lines) line.delay.beginRender(pass.count);
+        levels.begin(pass);
+    }
+
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         const auto side = size_t(channel);
         lfoValues[side] = channel == 1 && isOn(kLfoLock) ? lfoValues[0] : stepLfo(channel, int(in.size()));
         const float swing = lfoValues[side] * vorn_TaperPow6(param(kDepth));
         VornPooledDelay& line = lines[side];
-        line.delay.glideTo(int(ranges[side].at(intParam(kSweepType), swing)));
-        std::invoke(Kernel, static_cast<VornDelayLine&>(line), line.samples(*this), in, out,
-                    this->mixOf(kDryLevel, kWetLevel, kFeedback));
+        line.delay.glideTo(ranges[side].at(intParam(kSweepType), swing));
+        levels.render(in, out, this->mixOf(kDryLevel, kWetLevel, kFeedback),
+                      [&](auto in, auto out, const VornDelayMix& mix) {
+                          std::invoke(Kernel, static_cast<VornDelayLine&>(line), line.samples(*this), in, out, mix);
+                      });
     }
 
 private:
@@ -151,6 +160,7 @@ private:
     std::array<float, 2> lfoValues{};
     std::array<SweepRange, 2> ranges;
     std::array<VornPooledDelay, 2> lines;
+    VornDelayLevels levels;
 };
 
 struct vornfefx_flanger : VornSweptDelay<vornfefx_flanger, 50, &VornDelayLine::RenderInterp> {

@@ -60,6 +60,8 @@ struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
             case kTimeSmooth:
                 for (VornDelayLine& line : lines) line.SetSmoothing(param(index));
                 return;
+            case kDryLevel: return levels.setDry(param(index), *this);
+            case kWetLevel: return levels.setWet(param(index), *this);
             default: return Frame::ParamChanged(index);
         }
     }
@@ -82,13 +84,17 @@ struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
         return info;
     }
 
-    void BeginPass(const VornPass&) {
+    void BeginPass(const VornPass& pass) {
         if (time.isSynced()) updateDelays();
+        for (VornDelayLine& line : lines) line.delay.beginRender(pass.count);
+        levels.begin(pass);
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         VornPooledDelay& line = lines[size_t(channel)];
-        line.RenderInterp(line.samples(*this), in, out, mixOf(kDryLevel, kWetLevel, kFeedback));
+        levels.render(in, out, mixOf(kDryLevel, kWetLevel, kFeedback), [&](auto in, auto out, const VornDelayMix& mix) {
+            line.RenderInterp(line.samples(*this), in, out, mix);
+        });
     }
 
     // The spread shortens the left time or lengthens the right one, by up to a quarter.
@@ -108,6 +114,7 @@ private:
     }
 
     VornSyncedTime time;
+    VornDelayLevels levels;
 };
 
 template struct VornRegistered<vornfefx_delay>;

@@ -182,6 +182,7 @@ private:
 
     void shredStage(size_t stage, std::span<const float> in, std::span<float> out, float gain) {
         if (times[stage].isSynced()) updateDelay(stage);
+        lines[stage].delay.beginRender(int(in.size()));
         const auto samples = lines[stage].samples(*this);
         if (samples.empty()) return vorndsp_BufClear(out.data(), out.size());
         const float dry = vorn_TaperPow6(param(kStageRows[stage].dryMix));

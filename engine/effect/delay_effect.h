@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/audio_block.h"
+#include "core/ramp.h"
 #include "dsp/delay_line.h"
 
 inline constexpr float kLongestDelaySeconds = 3;
@@ -64,8 +65,39 @@ struct VornSyncedTime {
 };
 
 inline void glideToSeconds(VornDelayLine& line, double seconds, float sampleRate) {
-    line.delay.glideTo(wholeSamples(std::clamp<double>(seconds, 0, kLongestDelaySeconds), sampleRate));
+    line.delay.glideTo(std::clamp<double>(seconds, 0, kLongestDelaySeconds) * sampleRate);
 }
+
+// The dry and wet levels of a delay effect, which glide by the sixth-power law of their rows. The block sets them where
+// it reads its rows, begins them in BeginPass, and runs its kernel through `render`.
+class VornDelayLevels {
+public:
+    void setDry(float row, const FIGOBJ& block) { dry.set(row, block); }
+    void setWet(float row, const FIGOBJ& block) { wet.set(row, block); }
+
+    void begin(const VornPass& pass) {
+        dryWalk = dry.walk(pass);
+        wetWalk = wet.walk(pass);
+    }
+
+    // Calls kernel(in, out, mix) with the levels in `mix` replaced by these: once, or in stretches while one moves.
+    template <class Kernel>
+    void render(std::span<const float> in, std::span<float> out, VornDelayMix mix, Kernel kernel) const {
+        vornForEachStretch(int(in.size()), dryWalk.moves() || wetWalk.moves(), [&](int start, int length) {
+            const auto dryStretch = dryWalk.stretch(start, length), wetStretch = wetWalk.stretch(start, length);
+            mix.dry = dryStretch.value;
+            mix.dryStep = dryStretch.step;
+            mix.wet = wetStretch.value;
+            mix.wetStep = wetStretch.step;
+            kernel(in.subspan(size_t(start), size_t(length)), out.subspan(size_t(start), size_t(length)), mix);
+        });
+    }
+
+private:
+    using Level = VornLawRamp<vorn_TaperPow6>;
+    Level dry, wet;
+    Level::Walk dryWalk{}, wetWalk{};
+};
 
 // The highest value of a clock row that has `choices` of its own before the clock sources.
 inline float highestClockValue(const FIGOBJ& block, int choices = 1) {

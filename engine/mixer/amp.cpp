@@ -120,9 +120,9 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
 private:
     using GroupSet = std::bitset<kMaxEnvelopes>;
 
-    const VornAmpGroup& group(int number) {
+    VornAmpGroup& group(int number) {
         const auto place = size_t(number);
-        if (!compiled[place]) groups[place].compile(Values(), number);
+        if (!compiled[place]) groups[place].compile(Values(), number, *this);
         compiled[place] = true;
         return groups[place];
     }

@@ -1,4 +1,5 @@
 // Oscillator mixer: a voice's matrix from eight mono sources into the filter inputs, and the sends between the filters.
+#include "core/ramp.h"
 #include "mixer/mixer.h"
 
 using namespace oscmixer;
@@ -62,13 +63,19 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
         kMixerSpares<2>);
     // clang-format on
 
+    // A gain that falls silent stays in its set until it gets there.
     void ParamChanged(int index) override {
-        constexpr float kQuietestSource = 1e-4f;
         if (index < kFilter1To2) {
-            if (const int dest = index % kRowsPerSource; dest < kDestCount)
-                sources[size_t(dest)].set(index / kRowsPerSource, std::abs(gain(index)) > kQuietestSource);
+            if (const int dest = index % kRowsPerSource; dest < kDestCount) {
+                const int source = index / kRowsPerSource;
+                Gain& ramp = sourceGains[size_t(dest)][size_t(source)];
+                ramp.set(param(index), *this);
+                sourcesGlide = sourcesGlide || ramp.moves();
+                if (std::abs(gain(index)) > kQuietestSource) sources[size_t(dest)].set(source, true);
+            }
         } else if (index <= kFilter2To3R) {
-            sends.set(index - kFilter1To2, std::abs(param(index)) > kInaudibleGain);
+            sendGains[size_t(index - kFilter1To2)].set(param(index), *this);
+            if (std::abs(param(index)) > kInaudibleGain) sends.set(index - kFilter1To2, true);
         }
     }
 
@@ -80,14 +87,20 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
     }
 
     void Shred(const VornPass& pass) override {
-        if (pass.flags & kRunSecondPass) return sendBetweenFilters(pass, kRunSecondPass);
-        if (pass.flags & kRunThirdPass) return sendBetweenFilters(pass, kRunThirdPass);
+        if (pass.flags & (kRunSecondPass | kRunThirdPass)) {
+            if (!sends.empty()) sendBetweenFilters(pass, pass.flags & kRunSecondPass ? kRunSecondPass : kRunThirdPass);
+            return;
+        }
+        if (sourcesGlide) return glideAll(pass);
         for (int dest = 0; dest < kDestCount; ++dest)
             if (!sources[size_t(dest)].empty()) mixInto(pass, dest);
     }
 
 private:
     // The taper is three multiplications, which is cheaper than a second table in each voice.
+    using Gain = VornLawRamp<vorn_TaperPow8>;
+    static constexpr float kQuietestSource = 1e-4f;
+
     float gain(int index) const { return vorn_TaperPow8(param(index)); }
 
     void mixInto(const VornPass& pass, int dest) const {
@@ -99,17 +112,61 @@ private:
         vorndsp_BufMix({inputs.data(), count}, pass.port(kPortFilter1 + dest).data(), size_t(pass.count));
     }
 
-    void sendBetweenFilters(const VornPass& pass, uint32_t which) const {
+    // As Shred, while a gain moves. Every gain that moved is in a set, and gets there.
+    [[gnu::noinline]] void glideAll(const VornPass& pass) {
+        for (int dest = 0; dest < kDestCount; ++dest)
+            if (!sources[size_t(dest)].empty()) glideInto(pass, dest);
+        sourcesGlide = false;
+    }
+
+    void glideInto(const VornPass& pass, int dest) {
+        std::array<const float*, kSourceCount> from;
+        std::array<Gain::Walk, kSourceCount> walks;
+        size_t count = 0;
+        bool moves = false;
+        ActiveSet& heard = sources[size_t(dest)];
+        heard.forEach([&](int source) {
+            Gain& gain = sourceGains[size_t(dest)][size_t(source)];
+            from[count] = pass.port(kSourcePorts[source]).data();
+            walks[count] = gain.walk(pass);
+            moves = moves || walks[count].moves();
+            ++count;
+            if (std::abs(gain.goal()) <= kQuietestSource) heard.set(source, false);
+        });
+        float* const out = pass.port(kPortFilter1 + dest).data();
+        vornForEachStretch(pass.count, moves, [&](int start, int length) {
+            std::array<VornGlideInput, kSourceCount> inputs;
+            for (size_t k = 0; k < count; ++k) {
+                const auto stretch = walks[k].stretch(start, length);
+                inputs[k] = {from[k] + start, stretch.value, stretch.step};
+            }
+            vorndsp_BufMixGlide({inputs.data(), count}, out + start, size_t(length));
+        });
+    }
+
+    // Out of line, as is glideAll, so that the usual render keeps few registers.
+    [[gnu::noinline]] void sendBetweenFilters(const VornPass& pass, uint32_t which) {
         sends.forEach([&](int number) {
             const FilterSend& send = kFilterSends[number];
             if (send.pass != which) return;
-            vorndsp_BufAddScaled(pass.port(send.from).data(), pass.port(send.to).data(), gain(kFilter1To2 + number),
-                                 size_t(pass.count));
+            Gain& gain = sendGains[size_t(number)];
+            const Gain::Walk walk = gain.walk(pass);
+            const float* const from = pass.port(send.from).data();
+            float* const to = pass.port(send.to).data();
+            vornForEachStretch(pass.count, walk.moves(), [&](int start, int length) {
+                const auto stretch = walk.stretch(start, length);
+                vorndsp_BufMixAddGlide({{{from + start, stretch.value, stretch.step}}}, to + start, size_t(length));
+            });
+            if (std::abs(gain.goal()) <= kInaudibleGain) sends.set(number, false);
         });
     }
 
     std::array<ActiveSet, kDestCount> sources;
     ActiveSet sends;
+    bool sourcesGlide = false;  // whether a gain into the filters may move in the coming render
+    // The rows' values, from each source to each filter, and of each send between the filters.
+    std::array<std::array<Gain, kSourceCount>, kDestCount> sourceGains;
+    std::array<Gain, kFilterSendCount> sendGains;
 };
 
 template struct VornRegistered<vornfmix_oscmix>;

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "engine/support/engine_rig.h"
 #include "engine/support/routing.h"
 #include "params/audio_block.h"
+#include "params/effects.h"
 #include "params/filters.h"
+#include "params/mixers.h"
 #include "params/modulators.h"
 #include "params/oscillators.h"
+#include "params/routes.h"
 #include "params/system.h"
 #include "params/waves.h"
 
@@ -26,12 +30,40 @@ double staircaseDb(const Signal& signal, double fundamental, double modulation, 
 
 constexpr double kLfoSpeed = 5;  // hertz
 
-// A sine LFO in the voice, routed to a row.
-VornBlockAddress lfoOn(EngineRig& engine, VornBlockAddress block, int row, double level) {
-    const auto lfo = engine.add({kVornSlot_VoiceMods}, kVornType_Lfo);
+// A sine LFO in the scope of the block (the voice's, the patch's or the kit's), routed to a row.
+VornBlockAddress lfoOn(EngineRig& engine, VornBlockAddress block, int row, double level,
+                       std::optional<std::pair<float, float>> range = {}) {
+    const VornScope scope = vornScopeOf(block.slot);
+    const FourCC mods = scope == VornScope::Voice   ? kVornSlot_VoiceMods
+                        : scope == VornScope::Patch ? kVornSlot_PatchMods
+                                                    : kVornSlot_KitMods;
+    const auto lfo = engine.add({mods}, kVornType_Lfo);
     engine.set(lfo, modlfo::kSpeedF, kLfoSpeed);
     engine.set(lfo, modlfo::kShape, shapes::kSine);
-    return route(engine, lfo, modcommon::kOutput, block, row, level);
+    const auto dest = route(engine, lfo, modcommon::kOutput, block, row, level);
+    if (range) {
+        engine.set(dest, moddest::kSetMin, range->first);
+        engine.set(dest, moddest::kSetMax, range->second);
+    }
+    return dest;
+}
+
+// A route sums below its value within the room below it and above within the room above, so that a value off the
+// middle of its range bends where the LFO crosses zero, at a moment between two sub-blocks that no glide can know.
+// These rows sit in the middle of the range that their route is given.
+constexpr std::pair<float, float> kAroundHalf{0, 1};
+
+constexpr VornBlockAddress kAmp{kVornSlot_Amp}, kKitEffect{kVornSlot_KitEffect1};
+
+// The voice reaches the kit only through its first effect, a delay that gives back what it delays and, at first,
+// nothing else. Its time follows quickly where a route moves it.
+void delayOnTheVoice(EngineRig& engine, double seconds) {
+    ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Delay), 0);
+    engine.sendVoicesToEffect1();
+    engine.set(kAmp, ampblock::kMasterLevel, 0);
+    engine.set(kKitEffect, fxdelay::kTimeFast, seconds);
+    engine.set(kKitEffect, fxdelay::kTime, seconds);
+    engine.set(kKitEffect, fxdelay::kTimeSmooth, -1);
 }
 
 // A vibrato of 40 cents each way on a row of cents, through the route's knob law.
@@ -96,6 +128,54 @@ const Case kCases[] = {
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);
          ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, audioblock::kOutLevel, 0.45).slot);
+     }},
+    {"tremolo on the amp's level",
+     [](EngineRig& engine) {
+         ASSERT_TRUE(lfoOn(engine, kAmp, ampblock::groupParam(0, ampblock::kOutLevel), 0.45).slot);
+     }},
+    {"tremolo on an amp input's level",
+     [](EngineRig& engine) {
+         ASSERT_TRUE(lfoOn(engine, kAmp, ampblock::groupParam(0, ampblock::kInLevel + 3), 0.45).slot);
+     }},
+    {"an LFO on an amp input's pan",
+     [](EngineRig& engine) {
+         const int pan = ampblock::groupParam(0, ampblock::kPanFilter1);
+         engine.set(kAmp, pan, 0.5);
+         ASSERT_TRUE(lfoOn(engine, kAmp, pan, 0.25, kAroundHalf).slot);
+     }},
+    {"tremolo on the oscillator mixer's level",
+     [](EngineRig& engine) {
+         const VornBlockAddress mixer{kVornSlot_OscMixer};
+         const int level = oscmixer::level(oscmixer::kOsc1, oscmixer::kFilter1);
+         engine.set(mixer, level, 0.5);
+         ASSERT_TRUE(lfoOn(engine, mixer, level, 0.25, kAroundHalf).slot);
+     }},
+    {"tremolo on a delay's wet level",
+     [](EngineRig& engine) {
+         delayOnTheVoice(engine, 0.01);
+         // At the middle of its row the LFO swings as far either way, with no bend where it crosses.
+         engine.set(kKitEffect, fxdelay::kDryLevel, 1);
+         engine.set(kKitEffect, fxdelay::kWetLevel, 0);
+         ASSERT_TRUE(lfoOn(engine, kKitEffect, fxdelay::kWetLevel, 0.45).slot);
+     }},
+    {"an LFO on a delay's time, on a sine",
+     [](EngineRig& engine) {
+         // A saw's upper partials would swing too far for a line at a sub-block's rate to stand out.
+         ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscShape), 0);
+         engine.set({kVornSlot_Osc1}, shapewaves::kShape, shapes::kSine);
+         // The adjustment's row is centred, so the LFO swings as far either way: about 190 us, a vibrato of 10 cents.
+         delayOnTheVoice(engine, 0.01);
+         ASSERT_TRUE(lfoOn(engine, kKitEffect, fxdelay::kTimeAdjust, 0.05).slot);
+     }},
+    {"a chorus's own sweep, on a sine",
+     [](EngineRig& engine) {
+         ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscShape), 0);
+         engine.set({kVornSlot_Osc1}, shapewaves::kShape, shapes::kSine);
+         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Chorus), 0);
+         engine.sendVoicesToEffect1();
+         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         engine.set(kKitEffect, fxchorus::kShape, shapes::kSine);
+         engine.set(kKitEffect, fxchorus::kRate, kLfoSpeed);
      }},
     {"vibrato on the wave-set oscillator",
      [](EngineRig& engine) { ASSERT_TRUE(vibratoOn(engine, kOsc1, shapetresk::kTuneCents).slot); }},

@@ -83,6 +83,19 @@ TEST(Buffer, MixesAnyNumberOfInputsEvenInPlace) {
     }
 }
 
+// A gain that glides from 1 towards 3 over four samples: 1.5, 2, 2.5, 3, each side at its own step, in place.
+TEST(Buffer, GlidingGainsStepEachSampleAndEndOnTheirTargets) {
+    Buffer a{1, 1, 1, 1}, b{2, 2, 2, 2}, dest{10, 10, 10, 10};
+    vorndsp_BufMixGlide({{{a.data(), 1, 0.5f}, {b.data(), 0, 0}}}, a.data(), a.size());
+    EXPECT_THAT(a, ElementsAre(1.5f, 2, 2.5f, 3));
+    vorndsp_BufMixAddGlide({{{b.data(), 1, -0.25f}}}, dest.data(), dest.size());
+    EXPECT_THAT(dest, ElementsAre(11.5f, 11, 10.5f, 10));
+    Buffer left(4), right(4);
+    vorndsp_BufMixPanGlide({{{b.data(), 0, 1, 0.25f, 0}}}, left.data(), right.data(), b.size());
+    EXPECT_THAT(left, ElementsAre(0.5f, 1, 1.5f, 2));
+    EXPECT_THAT(right, ElementsAre(2, 2, 2, 2));
+}
+
 TEST(Buffer, SendsAndStereoMixesAddEachSideToItsOwn) {
     const float a = 1, b = 10;
     float first[] = {100, 200}, second[] = {0, 0};

@@ -52,8 +52,8 @@ TEST(Delay, TimeGlidesWhereTimeFastJumps) {
         const int arrival = echoesOf(rig.process(impulse(10000))).begin()->first;
         if (row == kTimeFast)
             EXPECT_EQ(arrival, 8820);
-        else
-            EXPECT_NEAR(arrival, 8820 - 4410 * std::exp(-2 * std::numbers::pi * 0.5 * arrival / 44100), 3);
+        else  // the target bends across the next two renders, as a step one render later would be
+            EXPECT_NEAR(arrival, 8820 - 4410 * std::exp(-2 * std::numbers::pi * 0.5 * (arrival - 256) / 44100), 3);
     }
 }
 

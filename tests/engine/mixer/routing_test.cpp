@@ -17,7 +17,7 @@ TEST(OscMixer, FeedsTheFilters) {
     expectRouting(kVornType_OscMixer, kVornSlot_OscMixer, {}, {
         {"defaults",      {},                                 {{45, fed(41)}}},
         {"two sources",   {{level(kOsc2, kFilter1), -0.5}},   {{45, fed(41) - kHalf * fed(42)}}},
-        {"a faint one",   {{level(kOsc1, kFilter1), 0.0001}}, {}},
+        {"a faint one",   {{level(kOsc1, kFilter1), 0.0001}}, {{45, 0}}},  // the default source fades out
         {"eight sources", everySource,                        {{45, fed(41)}, {48, allFed}}},
         {"first pass",    sends,                              {{45, fed(41)}}},
         {"second pass",   sends, {{46, fed(46) - fed(45)}}, kRunSecondPass | kRunThirdPass},
