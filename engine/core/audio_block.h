@@ -2,6 +2,8 @@
 // the mono and the stereo path.
 #pragma once
 
+#include <string_view>
+
 #include "core/block.h"
 #include "core/ramp.h"
 #include "dsp/taper.h"
@@ -71,6 +73,10 @@ public:
 
     // Takes this render's level walks, for a block that renders without Shred.
     void BeginLevels(const VornPass& pass) {
+        if constexpr (!hasLevelRows()) {
+            levelWalks = {Walk{1, 0}, Walk{1, 0}};
+            return;
+        }
         levels[0].set(block().InputGain(), *this);
         levels[1].set(this->outGain(), *this);
         if (!levelsPlaced) {  // a copy that has not rendered yet starts where it stands
@@ -86,6 +92,15 @@ public:
 
 private:
     Block& block() { return static_cast<Block&>(*this); }
+
+    // Whether the table leads with the rows of withLevelRows; a block without them renders at unity.
+    static constexpr bool hasLevelRows() {
+        if constexpr (ParamCount_ <= size_t(audioblock::kOutBoost)) {
+            return false;
+        } else {
+            return std::string_view(Block::kParams[audioblock::kInLevel].name) == "in level";
+        }
+    }
 
     std::array<VornRamp<>, 2> levels;
     std::array<Walk, 2> levelWalks{};
