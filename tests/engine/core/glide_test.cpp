@@ -150,6 +150,12 @@ const Case kCases[] = {
          engine.set(mixer, level, 0.5);
          ASSERT_TRUE(lfoOn(engine, mixer, level, 0.25, kAroundHalf).slot);
      }},
+    {"tremolo on the kit mixer's bus level",
+     [](EngineRig& engine) {
+         const VornBlockAddress mixer{kVornSlot_KitMixer};
+         engine.set(mixer, kitmixer::kBusLevel, 0.5);
+         ASSERT_TRUE(lfoOn(engine, mixer, kitmixer::kBusLevel, 0.25, kAroundHalf).slot);
+     }},
     {"tremolo on a delay's wet level",
      [](EngineRig& engine) {
          delayOnTheVoice(engine, 0.01);
