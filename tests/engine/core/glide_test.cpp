@@ -164,6 +164,15 @@ const Case kCases[] = {
          engine.set(kKitEffect, fxdelay::kWetLevel, 0);
          ASSERT_TRUE(lfoOn(engine, kKitEffect, fxdelay::kWetLevel, 0.45).slot);
      }},
+    {"tremolo on a reverb's wet level",
+     [](EngineRig& engine) {
+         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Reverb), 0);
+         engine.sendVoicesToEffect1();
+         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         engine.set(kKitEffect, fxreverb::kDryLevel, 1);
+         engine.set(kKitEffect, fxreverb::kWetLevel, 0);
+         ASSERT_TRUE(lfoOn(engine, kKitEffect, fxreverb::kWetLevel, 0.45).slot);
+     }},
     {"an LFO on a delay's time, on a sine",
      [](EngineRig& engine) {
          // A saw's upper partials would swing too far for a line at a sub-block's rate to stand out.
