@@ -8,6 +8,7 @@
 #include "engine/support/engine_rig.h"
 #include "engine/support/routing.h"
 #include "params/audio_block.h"
+#include "params/containers.h"
 #include "params/effects.h"
 #include "params/filters.h"
 #include "params/mixers.h"
@@ -172,6 +173,16 @@ const Case kCases[] = {
          engine.set(kKitEffect, fxreverb::kDryLevel, 1);
          engine.set(kKitEffect, fxreverb::kWetLevel, 0);
          ASSERT_TRUE(lfoOn(engine, kKitEffect, fxreverb::kWetLevel, 0.45).slot);
+     }},
+    {"tremolo on an effect bank's out level",
+     [](EngineRig& engine) {
+         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_EffectBank), 0);
+         const auto gain = engine.add(kKitEffect, kVornType_Gain);
+         ASSERT_GE(engine.set(kKitEffect, efxbank::kFirstPosition + vornLastChild(gain.path) - 1, 1), 0);
+         engine.sendVoicesToEffect1();
+         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         engine.set(kKitEffect, bank::kOutLevel, 0.5);
+         ASSERT_TRUE(lfoOn(engine, kKitEffect, bank::kOutLevel, 0.2, kAroundHalf).slot);
      }},
     {"an LFO on a delay's time, on a sine",
      [](EngineRig& engine) {
