@@ -125,6 +125,9 @@ const Case kCases[] = {
     filterCase("LFO on a comb's feedback", kVornType_Comb, {}, combblock::kFeedback, 0.4),
     filterCase("LFO on a diode ladder's cutoff", kVornType_DiodeLadder, {{diodeladder::kCutoffS, 0.5}},
                diodeladder::kCutoffS, 0.05, 16),
+    filterCase("tremolo on a tap line's tap level", kVornType_TapLine8,
+               {{tapline::kDryLevel, 1}, {tapline8::tapParam(0, tapline8::kLevel), 0}},
+               tapline8::tapParam(0, tapline8::kLevel), 0.45),
     {"tremolo on a gain's level",
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);
