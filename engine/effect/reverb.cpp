@@ -197,7 +197,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
                 return;
             case kDryLevel: return dry.set(param(index), *this);
             case kWetLevel: return wet.set(param(index), *this);
-            case kPreLevel: network.preDelayed = vorn_TaperPow6(param(index)); return;
+            case kPreLevel: return preDelayed.set(vorn_TaperPow6(param(index)), *this);
             case kTone:
             case kInputLpf:
             case kLpfOutLeft:
@@ -222,6 +222,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
     void BeginPass(const VornPass& pass) {
         dryWalk = dry.walk(pass);
         wetWalk = wet.walk(pass);
+        network.preDelayed = VornGlide<>::of(vornWalk(preDelayed, pass));
         for (size_t i = 0; i < shifts.size(); ++i) network.shifts[i] = shifts[i].Step();
         std::ranges::for_each(network.lines, &VornDelayLine::arriveIfEmpty);
     }
@@ -295,6 +296,7 @@ private:
     Reverberator network;
     std::array<VornSmoother, Network::kAllpasses> shifts;
     Level dry, wet;
+    VornRamp<> preDelayed{1};
     Level::Walk dryWalk{}, wetWalk{};
     bool loading = false;
 };
