@@ -136,13 +136,27 @@ struct vornfefx_delaydual
         shredStage(kPreB, inB, chainB, inGain());
         shredStage(kMainB, chainB, chainB, 1);
 
-        const float dry = vorn_TaperPow6(param(kDryLevel)) * outGain();
         const VornGainPair a = chainGains(kAOutLevel, kAOutPan), b = chainGains(kBOutLevel, kBOutPan);
-        vorndsp_BufMixPan({{{inA.data(), dry, 0},
-                            {inB.data(), 0, dry},
-                            {chainA.data(), a.left, a.right},
-                            {chainB.data(), b.left, b.right}}},
-                          outA.data(), outB.data(), outA.size());
+        setOutGains({vorn_TaperPow6(param(kDryLevel)) * outGain(), a.left, a.right, b.left, b.right});
+        std::array<Walk, kOutGains> walk;
+        bool moves = false;
+        for (size_t k = 0; k < kOutGains; ++k) {
+            walk[k] = vornWalk(outGains[k], pass);
+            moves = moves || walk[k].step != 0;
+        }
+        const auto [dry, aLeft, aRight, bLeft, bRight] = walk;
+        if (!moves) {
+            return vorndsp_BufMixPan({{{inA.data(), dry.value, 0},
+                                       {inB.data(), 0, dry.value},
+                                       {chainA.data(), aLeft.value, aRight.value},
+                                       {chainB.data(), bLeft.value, bRight.value}}},
+                                     outA.data(), outB.data(), outA.size());
+        }
+        vorndsp_BufMixPanGlide({{{inA.data(), dry.value, 0, dry.step, 0},
+                                 {inB.data(), 0, dry.value, 0, dry.step},
+                                 {chainA.data(), aLeft.value, aRight.value, aLeft.step, aRight.step},
+                                 {chainB.data(), bLeft.value, bRight.value, bLeft.step, bRight.step}}},
+                               outA.data(), outB.data(), outA.size());
     }
 
     void updateDelays() {
@@ -195,6 +209,16 @@ private:
         return vorndsp_BalanceGains(gain, portAssign.outputCount > 1 ? param(pan) : 0);
     }
 
+    // The first gains are where a copy starts; later ones glide.
+    void setOutGains(const std::array<float, 5>& gains) {
+        for (size_t k = 0; k < kOutGains; ++k) outGains[k].set(gains[k], *this);
+        if (!std::exchange(outGainsPlaced, true)) std::ranges::for_each(outGains, &VornRamp<>::jump);
+    }
+
+    // The dry level, and the left and right gains of chains A and B.
+    static constexpr size_t kOutGains = 5;
+    std::array<VornRamp<>, kOutGains> outGains;
+    bool outGainsPlaced = false;
     std::array<VornSyncedTime, kStageCount> times;
 };
 

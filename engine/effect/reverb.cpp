@@ -115,9 +115,9 @@ struct Reverberator : Network {
 
 using Buffer = std::array<float, kVornMaxSubBlock>;
 
-// Gives the part of `buffer` that it has filled with (a + b) / 2 x gain.
-std::span<float> monoSum(std::span<const float> a, std::span<const float> b, float gain, Buffer& buffer) {
-    for (size_t i = 0; i < a.size(); ++i) buffer[i] = (a[i] + b[i]) * 0.5f * gain;
+// Gives the part of `buffer` that it has filled with (a + b) / 2 x gain, as the gain walks.
+std::span<float> monoSum(std::span<const float> a, std::span<const float> b, VornRamp<>::Walk gain, Buffer& buffer) {
+    for (size_t i = 0; i < a.size(); ++i) buffer[i] = (a[i] + b[i]) * 0.5f * gain.next();
     return {buffer.data(), a.size()};
 }
 
@@ -195,7 +195,9 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
             case kDelaySmooth:
                 for (VornDelayLine& line : network.lines) line.SetSmoothing(param(index));
                 return;
-            case kPreLevel: network.preDelayed = vorn_TaperPow6(param(index)); return;
+            case kDryLevel: return dry.set(param(index), *this);
+            case kWetLevel: return wet.set(param(index), *this);
+            case kPreLevel: return preDelayed.set(vorn_TaperPow6(param(index)), *this);
             case kTone:
             case kInputLpf:
             case kLpfOutLeft:
@@ -217,7 +219,10 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
         return info;
     }
 
-    void BeginPass(const VornPass&) {
+    void BeginPass(const VornPass& pass) {
+        dryWalk = dry.walk(pass);
+        wetWalk = wet.walk(pass);
+        network.preDelayed = VornGlide<>::of(vornWalk(preDelayed, pass));
         for (size_t i = 0; i < shifts.size(); ++i) network.shifts[i] = shifts[i].Step();
         std::ranges::for_each(network.lines, &VornDelayLine::arriveIfEmpty);
     }
@@ -227,22 +232,34 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
     // The dry signal is the mono sum too.
     void ShredStereo(std::span<const float> inA, std::span<const float> inB, std::span<float> outA,
                      std::span<float> outB) {
-        Buffer dry, buffer;
-        monoSum(inA, inB, inGain(), dry);
-        const auto diffused = monoSum(inA, inB, inGain(), buffer);
+        Buffer dryInput, buffer;
+        monoSum(inA, inB, InLevel(), dryInput);
+        const auto diffused = monoSum(inA, inB, InLevel(), buffer);
         const auto storage = network.storage(*this);
         network.diffuse(storage, diffused);
 
-        const float dryGain = vorn_TaperPow6(param(kDryLevel)) * outGain();
-        const float wetGain = vorn_TaperPow6(param(kWetLevel)) * outGain();
         for (const auto& [tank, out] : {std::pair{Network::kLeft, outA}, {Network::kRight, outB}}) {
             if (out.empty()) continue;
             network.ring(storage, tank, diffused, out);
-            for (size_t i = 0; i < out.size(); ++i) out[i] = out[i] * wetGain + dry[i] * dryGain;
+            mix(dryInput, out);
         }
     }
 
 private:
+    // out = (wet x out + dry x input) x the out level, in stretches while a level moves.
+    void mix(const Buffer& input, std::span<float> out) const {
+        const Walk level = OutLevel();
+        const bool moves = dryWalk.moves() || wetWalk.moves() || level.step != 0;
+        vornForEachStretch(int(out.size()), moves, [&](int start, int length) {
+            Walk dryGain = dryWalk.stretch(start, length), wetGain = wetWalk.stretch(start, length);
+            Walk outGain{level.value + float(start) * level.step, level.step};
+            for (int i = start; i < start + length; ++i) {
+                const float gain = outGain.next();
+                out[size_t(i)] = (out[size_t(i)] * wetGain.next() + input[size_t(i)] * dryGain.next()) * gain;
+            }
+        });
+    }
+
     static size_t placeOf(int index, std::span<const int> list) {
         return size_t(std::ranges::find(list, index) - list.begin());
     }
@@ -274,8 +291,13 @@ private:
             shift.Jump();
     }
 
+    using Level = VornLawRamp<vorn_TaperPow6>;
+
     Reverberator network;
     std::array<VornSmoother, Network::kAllpasses> shifts;
+    Level dry, wet;
+    VornRamp<> preDelayed{1};
+    Level::Walk dryWalk{}, wetWalk{};
     bool loading = false;
 };
 
@@ -308,7 +330,7 @@ struct vornfefx_reverbfixed : VornAudioBlock<vornfefx_reverbfixed, 1> {
     void ShredStereo(std::span<const float> inA, std::span<const float> inB, std::span<float> outA,
                      std::span<float> outB) {
         Buffer buffer;
-        const auto diffused = monoSum(inA, inB, 1, buffer);
+        const auto diffused = monoSum(inA, inB, {1, 0}, buffer);
         const auto storage = network.storage(*this);
         network.diffuse(storage, diffused);
         network.ring(storage, Network::kLeft, diffused, outA);

@@ -39,8 +39,8 @@ void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<flo
 
 void VornReverbNetwork::diffuse(const Storage& storage, std::span<float> signal) {
     runLine(lines[kPreDelay], storage[kPreDelay], signal.size(), [signal, share = preDelayed](size_t i, float delayed) {
-        const float direct = signal[i];
-        signal[i] = direct * (1 - share) + delayed * share;
+        const float direct = signal[i], part = share.at(int(i));
+        signal[i] = direct * (1 - part) + delayed * part;
         return direct;
     });
     allpass(storage, 0, signal);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "dsp/delay_line.h"
+#include "dsp/glide.h"
 
 struct VornReverbNetwork {
     static constexpr int kAllpasses = 4;  // two diffusers, then the left and the right output
@@ -30,7 +31,7 @@ struct VornReverbNetwork {
     void ring(const Storage& storage, Tank tank, std::span<const float> diffused, std::span<float> out);
 
     std::array<VornDelayLine, kLines> lines;
-    float preDelayed = 1;  // the share of the input that takes the pre-delay
+    VornGlide<> preDelayed{1};  // the share of the input that takes the pre-delay, across this render
     std::array<float, kAllpasses> shifts{};
     std::array<float, kCombs> feedbacks{};
     LowPass inputFilter;

@@ -5,10 +5,17 @@
 #include "effect/delay_effect.h"
 #include "params/effects.h"
 
+// A tap's gains glide across each render, as its time does.
 struct VornTap {
+    void setGains(float left, float right, float feedbackGain, const FIGOBJ& block) {
+        gains[0].set(left, block);
+        gains[1].set(right, block);
+        feedback.set(feedbackGain, block);
+    }
+
     VornDelayGlide delay{1};
-    std::array<float, 2> gains{};
-    float feedback = 0;
+    std::array<VornRamp<>, 2> gains;
+    VornRamp<> feedback;
 };
 
 // Storage inside the block, so that each voice has its own.
@@ -79,7 +86,18 @@ public:
     void ParamChanged(int index) override {
         if (index == tapline::kFeedRate || index == tapline::kFeedKeyTrack) updateFeed();
         if (index == tapline::kClipThresh) clip = dbToGain(param(index));
+        if (index == tapline::kDryLevel) dry.set(vorn_TaperPow6(param(index)), *this);
         Frame::ParamChanged(index);
+    }
+
+    // Takes this render's walks of the taps' times and gains.
+    void BeginPass(const VornPass& pass) {
+        dryWalk = vornWalk(dry, pass);
+        for (size_t tap = 0; tap < size_t(activeTaps()); ++tap) {
+            VornTap& each = taps[tap];
+            each.delay.beginRender(pass.count);
+            walks[tap] = {vornWalk(each.gains[0], pass), vornWalk(each.gains[1], pass), vornWalk(each.feedback, pass)};
+        }
     }
 
     VornText ParamText(int index, float value) const override {
@@ -125,28 +143,33 @@ private:
         const auto active = std::span(taps).first(size_t(activeTaps()));
         if (written == 0) std::ranges::for_each(taps, &VornDelayGlide::arrive, &VornTap::delay);
         const int length = int(lineLength());
-        const float before = this->inGain(), after = this->outGain(), dry = vorn_TaperPow6(param(tapline::kDryLevel));
+        Walk before = this->InLevel(), after = this->OutLevel(), dryGain = dryWalk;
+        auto tapWalks = walks;
 
         for (size_t i = 0; i < in[0].size(); ++i) {
             const int head = int(writePos);
+            const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
             std::array<float, Channels> taken, heard;
             for (size_t c = 0; c < Channels; ++c) {
-                taken[c] = in[c][i] * before;
-                heard[c] = taken[c] * dry;
+                taken[c] = in[c][i] * inGain;
+                heard[c] = taken[c] * dryLevel;
             }
-            for (VornTap& tap : active) {
-                int slot = head - int(tap.delay.next());
+            for (size_t tap = 0; tap < active.size(); ++tap) {
+                auto& [left, right, feedback] = tapWalks[tap];
+                const std::array<float, 2> gains{left.next(), right.next()};
+                const float feedbackGain = feedback.next();
+                int slot = head - int(active[tap].delay.next());
                 if (slot < 0) slot += length;
                 if (slot >= written) continue;
                 for (size_t c = 0; c < Channels; ++c) {
                     const float delayed = line[2 * size_t(slot) + c];
-                    heard[c] += delayed * tap.gains[c];
-                    taken[c] += delayed * tap.feedback;
+                    heard[c] += delayed * gains[c];
+                    taken[c] += delayed * feedbackGain;
                 }
             }
             for (size_t c = 0; c < Channels; ++c) {
                 line[2 * size_t(head) + c] = std::clamp(taken[c], -clip, clip);
-                out[c][i] = heard[c] * after;
+                out[c][i] = heard[c] * outGain;
             }
             written = std::max(written, head + 1);
             writePos += feed;
@@ -154,6 +177,14 @@ private:
         }
     }
 
+    using Walk = typename Frame::Walk;
+    struct TapWalks {
+        Walk left, right, feedback;
+    };
+
+    VornRamp<> dry;
+    Walk dryWalk{};
+    std::array<TapWalks, Taps> walks{};
     double writePos = 0;  // in single precision a slow feed would stall far into a long line
     int written = 0;      // the slots from here on count as silent
     float feed = 1;

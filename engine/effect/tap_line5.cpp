@@ -38,8 +38,8 @@ struct VornTapLine5 : VornTapLine<Block, kParamCount, kTaps, VornOwnTapStorage<2
             for (int tap = 0; tap < this->activeTaps(); ++tap) updateTime(tap);
         } else if (index >= kFirstTapParam) {
             const int tap = (index - kFirstTapParam) / kTapFields;
-            this->taps[size_t(tap)].gains.fill(vorn_TaperPow6(param(tapParam(tap, kLevel))));
-            this->taps[size_t(tap)].feedback = vorn_TaperPow6(param(tapParam(tap, kFeedback)));
+            const float level = vorn_TaperPow6(param(tapParam(tap, kLevel)));
+            this->taps[size_t(tap)].setGains(level, level, vorn_TaperPow6(param(tapParam(tap, kFeedback))), *this);
             updateTime(tap);
         }
     }

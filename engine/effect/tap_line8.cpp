@@ -139,8 +139,9 @@ private:
         const float pan = this->portAssign.outputCount > 1 ? param(tapParam(tap, kPan)) : 0;
         const auto [left, right] = vorndsp_BalanceGains(param(tapParam(tap, kLevel)), pan);
         const float scale = isOn(tapParam(tap, kFeedbackTrack)) ? param(kFeedbackScale) : 1;
-        taps[size_t(tap)].gains = {vorn_TaperPow6(left), vorn_TaperPow6(right)};
-        taps[size_t(tap)].feedback = vorn_TaperPow6(std::clamp(param(tapParam(tap, kFeedback)) * scale, -1.f, 1.f));
+        taps[size_t(tap)].setGains(vorn_TaperPow6(left), vorn_TaperPow6(right),
+                                   vorn_TaperPow6(std::clamp(param(tapParam(tap, kFeedback)) * scale, -1.f, 1.f)),
+                                   *this);
     }
 
     void updateSmoothing() {
@@ -180,10 +181,11 @@ struct vornfefx_tapline8x : VornTapLine8<vornfefx_tapline8x, VornPoolTapStorage>
         return info;
     }
 
-    void BeginPass(const VornPass&) {
+    void BeginPass(const VornPass& pass) {
         for (int tap = 0; tap < activeTaps(); ++tap) {
             if (intParam(kFirstClockSource + tap) >= kMasterClock) updateTime(tap);
         }
+        VornTapLine8::BeginPass(pass);
     }
 };
 

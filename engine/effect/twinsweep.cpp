@@ -104,6 +104,7 @@ struct vornfefx_twinsweep : VornPortBlock<vornfefx_twinsweep, kParamCount> {
         if (portAssign.inputCount < 1 || portAssign.outputCount < 1) return;
         glide1 = {VornGlide<>::of(frequency1.walk(pass)), VornGlide<>::of(damping1.walk(pass))};
         filter2.begin(pass);
+        walkGains(pass);
         shredSide(pass, 0, portAssign.inA, portAssign.outA);
         if (portAssign.isStereo()) shredSide(pass, 1, portAssign.inB, portAssign.outB);
     }
@@ -113,23 +114,51 @@ private:
 
     float sign(int polarity) const { return isOn(polarity) ? -1 : 1; }
 
-    float sideGain(int channel, int level, int pan) const {
-        const auto [left, right] = vorndsp_BalanceGains(outGain() * param(level), param(pan));
-        return channel ? right : left;
+    // The gains, which glide: into the first filter; the input and the first filter into the second; each filter
+    // into each side.
+    enum Gain {
+        kSvfIn,
+        kInToSecond,
+        kFirstToSecond,
+        kFirstOut,
+        kSecondOut = kFirstOut + 2,
+        kGainCount = kFirstOut + 4
+    };
+
+    // The first gains are where a copy starts; later ones glide.
+    void walkGains(const VornPass& pass) {
+        const auto [firstLeft, firstRight] = vorndsp_BalanceGains(outGain() * param(kFilt1Level), param(kFilt1Pan));
+        const auto [secondLeft, secondRight] = vorndsp_BalanceGains(outGain() * param(kFilt2Level), param(kFilt2Pan));
+        const std::array<float, kGainCount> to{inGain() * sign(kFilt1Polarity),
+                                               inGain() * param(kFilt2InLevel) * sign(kFilt2InPolarity),
+                                               vorn_TaperPow6(param(kFilt2SvfLevel)) * sign(kFilt2SvfPolarity),
+                                               firstLeft,
+                                               firstRight,
+                                               secondLeft,
+                                               secondRight};
+        for (size_t k = 0; k < kGainCount; ++k) gains[k].set(to[k], *this);
+        if (!std::exchange(gainsPlaced, true)) std::ranges::for_each(gains, &VornRamp<>::jump);
+        for (size_t k = 0; k < kGainCount; ++k) walks[k] = VornGlide<>::of(vornWalk(gains[k], pass));
+    }
+
+    // a x `gainA` + b x `gainB`, gliding while either moves.
+    static void mix2(std::span<const float> a, std::span<const float> b, std::span<float> out, VornGlide<> gainA,
+                     VornGlide<> gainB) {
+        if (!gainA.moves() && !gainB.moves())
+            return vorndsp_BufMix2(a.data(), b.data(), out.data(), gainA.value, gainB.value, out.size());
+        vorndsp_BufMixGlide({{{a.data(), gainA.value, gainA.step}, {b.data(), gainB.value, gainB.step}}}, out.data(),
+                            out.size());
     }
 
     void shredSide(const VornPass& pass, int channel, int inPort, int outPort) {
         const auto in = pass.port(inPort), first = pass.port(kFirstPort), second = pass.port(kSecondPort);
         const VornSvfMix mix = vorndsp_SvfMorph(param(kFilt1Morph), isOn(kFilt1Type) ? kSvfNotch : kSvfBand);
         vorndsp_SvfMorphMod(filter1, channel, mix, in, first, pass.port(kSweepPort), param(kOsc1ToFreq),
-                            {glide1.frequency, glide1.damping, inGain() * sign(kFilt1Polarity)});
-        vorndsp_BufMix2(in.data(), first.data(), second.data(),
-                        inGain() * param(kFilt2InLevel) * sign(kFilt2InPolarity),
-                        vorn_TaperPow6(param(kFilt2SvfLevel)) * sign(kFilt2SvfPolarity), in.size());
+                            {glide1.frequency, glide1.damping, walks[kSvfIn]});
+        mix2(in, first, second.first(in.size()), walks[kInToSecond], walks[kFirstToSecond]);
         filter2.process(channel, second);
-        vorndsp_BufMix2(first.data(), second.data(), pass.port(outPort).data(),
-                        sideGain(channel, kFilt1Level, kFilt1Pan), sideGain(channel, kFilt2Level, kFilt2Pan),
-                        in.size());
+        mix2(first, second, pass.port(outPort).first(in.size()), walks[kFirstOut + size_t(channel)],
+             walks[kSecondOut + size_t(channel)]);
     }
 
     VornWaveOsc osc;
@@ -137,6 +166,9 @@ private:
     VornRamp<> frequency1, damping1;  // the first filter's, which glide
     VornSvfGlide glide1;
     VornSwitchedFilter filter2;
+    std::array<VornRamp<>, kGainCount> gains;
+    std::array<VornGlide<>, kGainCount> walks;
+    bool gainsPlaced = false;
 };
 
 template struct VornRegistered<vornfefx_twinsweep>;

@@ -56,7 +56,7 @@ void VornBank::AssignChildPorts() {
 
 void VornBank::ParamChanged(int index) {
     switch (index) {
-        case kOutLevel: outGain = vorn_TaperPow6(stored(index)); return;
+        case kOutLevel: return outGain.set(stored(index), *this);
         case kFeed1Level:
         case kFeed1Pan: return updateFeed(0);
         case kFeed2Level:
@@ -82,7 +82,10 @@ void VornBank::updateFeed(int feed) {
     if (!std::ranges::count(slots, slotID)) return;
     const float level = stored(kFeed1Level + feed), pan = std::clamp(stored(kFeed1Pan + feed), -1.f, 1.f);
     const bool monoSlot = slotID == kVornSlot_Filter2;
-    feeds[size_t(feed)] = monoSlot ? vorndsp_BalanceGains(vorn_TaperPow6(level), 0) : vorndsp_BalanceGains(level, pan);
+    const auto [left, right] =
+        monoSlot ? vorndsp_BalanceGains(vorn_TaperPow6(level), 0) : vorndsp_BalanceGains(level, pan);
+    feeds[size_t(feed)][0].set(left, *this);
+    feeds[size_t(feed)][1].set(right, *this);
 }
 
 VornText VornBank::ParamText(int index, float value) const {
@@ -103,22 +106,40 @@ VornParmInfo VornBank::ParamInfo(int index) const {
 // ---- Audio
 
 // The output of a filter slot is one channel, that of an effect slot a pair.
-void VornBank::addFeed(const VornPass& pass, int feed) const {
-    const auto [left, right] = feeds[size_t(feed)];
+// Its gains glide while they move.
+void VornBank::addFeed(const VornPass& pass, int feed) {
+    auto& [leftGain, rightGain] = feeds[size_t(feed)];
+    const Walk left = vornWalk(leftGain, pass), right = vornWalk(rightGain, pass);
     constexpr float kQuietest = 1e-6f;
-    if (std::max(std::abs(left), std::abs(right)) < kQuietest) return;
+    if (std::max({std::abs(left.value), std::abs(right.value), std::abs(leftGain.goal()), std::abs(rightGain.goal())}) <
+        kQuietest)
+        return;
     const int port = kind().feedPorts[size_t(feed)];
     const bool isPair = buses() == VornBuses::Effect;
-    vorndsp_BufAddScaled(pass.ports[port], pass.ports[bus(0)], left, pass.count);
-    if (isPair || channels() == 2)
-        vorndsp_BufAddScaled(pass.ports[port + isPair], pass.ports[bus(channels() - 1)], right, pass.count);
+    const auto add = [&](const float* from, float* to, Walk gain) {
+        if (gain.step == 0) return vorndsp_BufAddScaled(from, to, gain.value, pass.count);
+        vorndsp_BufMixAddGlide({{{from, gain.value, gain.step}}}, to, size_t(pass.count));
+    };
+    add(pass.ports[port], pass.ports[bus(0)], left);
+    if (isPair || channels() == 2) add(pass.ports[port + isPair], pass.ports[bus(channels() - 1)], right);
 }
 
 void VornBank::Shred(const VornPass& pass) {
     if (!takeInput(pass)) return;
     addFeed(pass, 0);
     addFeed(pass, 1);
-    run(pass, outGain, 0);
+    const auto level = outGain.walk(pass);
+    if (!level.moves()) return run(pass, {vorn_TaperPow6(level.row.value), 0}, {0, 0});
+    // The level's law bends too far for one line across the render: it is applied after, in stretches.
+    run(pass, {1, 0}, {0, 0});
+    for (const int port : {portAssign.outA, portAssign.outB}) {
+        float* const out = pass.port(port).data();
+        if (!out || (port == portAssign.outB && port == portAssign.outA)) continue;
+        vornForEachStretch(pass.count, true, [&](int start, int length) {
+            auto gain = level.stretch(start, length);
+            for (int i = start; i < start + length; ++i) out[i] *= gain.next();
+        });
+    }
 }
 
 // ---- Splits

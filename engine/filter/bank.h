@@ -70,13 +70,13 @@ private:
     void ValuesLoaded(uint32_t version) override;
 
     void updateFeed(int feed);
-    void addFeed(const VornPass& pass, int feed) const;
+    void addFeed(const VornPass& pass, int feed);
     void place(int child);
     void recount(int rowsToWrite);
     void writePositions(int count);
 
-    float outGain = 1;
-    std::array<VornGainPair, 2> feeds{{{0, 0}, {0, 0}}};
+    VornLawRamp<vorn_TaperPow6> outGain;
+    std::array<std::array<VornRamp<>, 2>, 2> feeds{};  // left and right gains of each feed
 };
 
 // A bank type. The block has kKind.

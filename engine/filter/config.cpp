@@ -117,8 +117,8 @@ int VornConfigContainer::ApplyKeyTrack() {
 void VornConfigContainer::UpdateGains() {
     constexpr double kQuarterTurn = std::numbers::pi / 2;
     const double dryness = (double(stored(kind().rows.wetDry)) + 1) / 2, level = stored(kind().rows.outLevel);
-    wet = float(std::cos(dryness * kQuarterTurn) * level);
-    dry = float(std::sin(dryness * kQuarterTurn) * level);
+    wet.set(float(std::cos(dryness * kQuarterTurn) * level), *this);
+    dry.set(float(std::sin(dryness * kQuarterTurn) * level), *this);
 }
 
 int VornConfigContainer::ParamSet(int index, float value) {
@@ -168,5 +168,5 @@ VornParmInfo VornConfigContainer::ParamInfo(int index) const {
 }
 
 void VornConfigContainer::Shred(const VornPass& pass) {
-    if (switchedOn(stored(kind().rows.enable)) && takeInput(pass)) run(pass, wet, dry);
+    if (switchedOn(stored(kind().rows.enable)) && takeInput(pass)) run(pass, vornWalk(wet, pass), vornWalk(dry, pass));
 }

@@ -127,7 +127,7 @@ private:
 
     size_t selected = 0;
     std::array<float, kConfigKnobs> knobDefaults{};
-    float wet = 1, dry = 0;
+    VornRamp<> wet{1}, dry{0};
 };
 
 // The block has kKind.

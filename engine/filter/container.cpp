@@ -74,18 +74,18 @@ bool VornRack::takeInput(const VornPass& pass) {
     return true;
 }
 
-void VornRack::run(const VornPass& pass, float wet, float dry) {
+void VornRack::run(const VornPass& pass, Walk wet, Walk dry) {
     const VornRackOrder& way = order();
     const bool occupied = positions.anyIn(0, VornRackPositions::kMaxPositions);
     if (!occupied) runState = kStageFinished;
     if (occupied && way.flow == VornRackOrder::kParallel) {
-        runParallel(pass, wet, dry);
+        runParallel(pass);
+        for (int c = 0; c < channels(); ++c) mix(pass, c, output(pass, c), pass.ports[bus(c)], wet, dry);
     } else {
         runPositions(pass, 0, way.before);
         if (positions.anyIn(way.before, way.after())) runBranches(pass);
         runPositions(pass, way.after(), VornRackPositions::kMaxPositions);
-        for (int c = 0; c < channels(); ++c)
-            vorndsp_BufMix2(pass.ports[bus(c)], input(pass, c), output(pass, c), wet, dry, pass.count);
+        for (int c = 0; c < channels(); ++c) mix(pass, c, pass.ports[bus(c)], input(pass, c), wet, dry);
     }
     if (channels() < portAssign.outputCount) vorndsp_BufCopy(output(pass, 0), output(pass, 1), pass.count);
 }
@@ -113,14 +113,23 @@ void VornRack::runBranches(const VornPass& pass) {
     forEachCopy([&](float* channel, float* copy) { vorndsp_BufAdd(copy, channel, pass.count); });
 }
 
-void VornRack::runParallel(const VornPass& pass, float wet, float dry) {
-    for (int c = 0; c < channels(); ++c) vorndsp_BufCopyScaled(input(pass, c), output(pass, c), dry, pass.count);
+// The children's sum, into the output; the input stays on the first buses.
+void VornRack::runParallel(const VornPass& pass) {
+    for (int c = 0; c < channels(); ++c) vorndsp_BufClear(output(pass, c), size_t(pass.count));
     for (int position = 0; position < VornRackPositions::kMaxPositions; ++position) {
         if (positions.childAt(position) == VornRackPositions::kNone) continue;
         // A child that writes nothing then passes the signal, and not whatever the bus last carried.
         for (int c = 0; c < channels(); ++c) vorndsp_BufCopy(pass.ports[bus(c)], pass.ports[bus(2 + c)], pass.count);
         runPositions(pass, position, position + 1);
-        for (int c = 0; c < channels(); ++c)
-            vorndsp_BufAddScaled(pass.ports[bus(2 + c)], output(pass, c), wet, pass.count);
+        for (int c = 0; c < channels(); ++c) vorndsp_BufAdd(pass.ports[bus(2 + c)], output(pass, c), pass.count);
     }
+}
+
+// A channel's output: wet x `wetFrom` + dry x `dryFrom`, either of which may be the output.
+void VornRack::mix(const VornPass& pass, int channel, const float* wetFrom, const float* dryFrom, Walk wet,
+                   Walk dry) const {
+    float* const out = output(pass, channel);
+    const auto count = size_t(pass.count);
+    if (wet.step == 0 && dry.step == 0) return vorndsp_BufMix2(wetFrom, dryFrom, out, wet.value, dry.value, count);
+    vorndsp_BufMixGlide({{{wetFrom, wet.value, wet.step}, {dryFrom, dry.value, dry.step}}}, out, count);
 }

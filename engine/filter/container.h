@@ -4,6 +4,7 @@
 
 #include "core/audio_block.h"
 #include "core/common_rows.h"
+#include "core/ramp.h"
 #include "dsp/names.h"
 #include "filter/rack_positions.h"
 #include "params/containers.h"
@@ -84,8 +85,9 @@ protected:
     // Copies the input to the buses. False when there is nothing to render.
     bool takeInput(const VornPass& pass);
 
-    // Runs the children, and writes wet x their result + dry x the input.
-    void run(const VornPass& pass, float wet, float dry);
+    // Runs the children, and writes wet x their result + dry x the input, the gains walking across the render.
+    using Walk = VornRamp<>::Walk;
+    void run(const VornPass& pass, Walk wet, Walk dry);
 
     int channels() const { return portAssign.isStereo() ? 2 : 1; }
 
@@ -95,7 +97,8 @@ private:
     int branchBus(int branch) const;
     void runPositions(const VornPass& pass, int first, int last);
     void runBranches(const VornPass& pass);
-    void runParallel(const VornPass& pass, float wet, float dry);
+    void runParallel(const VornPass& pass);
+    void mix(const VornPass& pass, int channel, const float* wetFrom, const float* dryFrom, Walk wet, Walk dry) const;
     float* input(const VornPass& pass, int channel) const;
     float* output(const VornPass& pass, int channel) const;
 };

@@ -33,17 +33,27 @@ struct MathGains {
     float in, osc, depth, wet, dry, oscMix;
 };
 
-template <int Mode>
-void renderMath(MathGains gains, const float* in, const float* wave, std::span<float> out) {
+// While the gains glide, each sample adds `steps` first, as a ramp's walk does; the input gain stands.
+template <int Mode, bool Glides>
+void renderMath(MathGains gains, MathGains steps, const float* in, const float* wave, std::span<float> out) {
     for (size_t i = 0; i < out.size(); ++i) {
+        if constexpr (Glides) {
+            gains.osc += steps.osc;
+            gains.depth += steps.depth;
+            gains.wet += steps.wet;
+            gains.dry += steps.dry;
+            gains.oscMix += steps.oscMix;
+        }
         const float x = in[i] * gains.in, osc = wave[i] * gains.osc;
         out[i] = combine<Mode>(in[i], x, osc, gains.depth) * gains.wet + x * gains.dry + osc * gains.oscMix;
     }
 }
 
-constexpr std::array kMathKernels{renderMath<kNone>,    renderMath<kMultiply>, renderMath<kMultAbs>,
-                                  renderMath<kAbsMult>, renderMath<kMagMax>,   renderMath<kMagMin>,
-                                  renderMath<kMag2Max>, renderMath<kMag2Min>};
+template <bool Glides>
+constexpr std::array kMathKernels{renderMath<kNone, Glides>,    renderMath<kMultiply, Glides>,
+                                  renderMath<kMultAbs, Glides>, renderMath<kAbsMult, Glides>,
+                                  renderMath<kMagMax, Glides>,  renderMath<kMagMin, Glides>,
+                                  renderMath<kMag2Max, Glides>, renderMath<kMag2Min, Glides>};
 
 }  // namespace
 
@@ -160,15 +170,16 @@ struct vornfflt_ringmath : VornPortBlock<vornfflt_ringmath, kParamCount> {
         const auto wave = pass.port(kPortScratch);
         vornwav_RenderWave(osc, wave);
 
-        if (stereo && !inA.empty() && !inB.empty() && !outB.empty()) {
-            const VornGainPair gains = vorndsp_BalanceGains(OscLevel(), param(kOscPan));
-            Combine(inA, wave, gains.left, outA);
-            Combine(inB, wave, gains.right, outB);
+        const bool twoSides = stereo && !inA.empty() && !inB.empty() && !outB.empty();
+        WalkGains(pass, twoSides);
+        if (twoSides) {
+            Combine(inA, wave, kOscLeft, outA);
+            Combine(inB, wave, kOscRight, outB);
             if (isOn(kDcBlocker)) vorndsp_DcBlockStereo(dcBlocker, outA.data(), outB.data(), outA.size());
             Clip(outA);
             Clip(outB);
         } else {
-            Combine(inA, wave, OscLevel(), outA);
+            Combine(inA, wave, kOscLeft, outA);
             if (isOn(kDcBlocker)) vorndsp_DcBlock(dcBlocker, outA.data(), outA.size());
             Clip(outA);
             vorndsp_BufCopy(outA.data(), outB.data(), outB.size());
@@ -209,17 +220,45 @@ private:
                                   isOn(kOscPolarity) ? level : -level);
     }
 
-    void Combine(std::span<const float> in, std::span<const float> wave, float oscGain, std::span<float> out) const {
-        if (in.empty()) return vorndsp_BufCopyScaled(wave.data(), out.data(), oscGain, out.size());
+    // The gains of the mix, which glide: the oscillator's to each side, then the math's depth, wet, dry and
+    // oscillator levels.
+    enum Gain { kOscLeft, kOscRight, kDepth, kWet, kDry, kOscMix, kGainCount };
+
+    // The first gains are where a copy starts; later ones glide.
+    void WalkGains(const VornPass& pass, bool twoSides) {
         const auto gain = [this](int index) { return vorn_TaperPow8(param(index)); };
+        const float oscLevel = OscLevel();
+        const VornGainPair sides =
+            twoSides ? vorndsp_BalanceGains(oscLevel, param(kOscPan)) : VornGainPair{oscLevel, oscLevel};
+        const std::array<float, kGainCount> to{sides.left,      sides.right,     gain(kMathLevel),
+                                               gain(kWetLevel), gain(kDryLevel), gain(kOscMixLevel)};
+        for (size_t k = 0; k < kGainCount; ++k) gains[k].set(to[k], *this);
+        if (!std::exchange(gainsPlaced, true)) std::ranges::for_each(gains, &VornRamp<>::jump);
+        glides = false;
+        for (size_t k = 0; k < kGainCount; ++k) {
+            walks[k] = vornWalk(gains[k], pass);
+            glides = glides || walks[k].step != 0;
+        }
+    }
+
+    void Combine(std::span<const float> in, std::span<const float> wave, Gain side, std::span<float> out) const {
+        const VornRamp<>::Walk oscGain = walks[side];
+        if (in.empty()) {
+            if (oscGain.step == 0) return vorndsp_BufCopyScaled(wave.data(), out.data(), oscGain.value, out.size());
+            return vorndsp_BufMixGlide({{{wave.data(), oscGain.value, oscGain.step}}}, out.data(), out.size());
+        }
         VornRamp<>::Walk drive = InLevel();
         float inGain = drive.value;
         if (drive.step != 0) {  // a moving input level takes a loop of its own
             for (size_t i = 0; i < in.size(); ++i) out[i] = in[i] * drive.next();
             in = out, inGain = 1;
         }
-        const MathGains gains{inGain, oscGain, gain(kMathLevel), gain(kWetLevel), gain(kDryLevel), gain(kOscMixLevel)};
-        kMathKernels[intParam(kMathMode)](gains, in.data(), wave.data(), out);
+        const auto value = [&](Gain k) { return walks[k].value; };
+        const auto step = [&](Gain k) { return walks[k].step; };
+        const MathGains from{inGain, oscGain.value, value(kDepth), value(kWet), value(kDry), value(kOscMix)};
+        const MathGains steps{0, oscGain.step, step(kDepth), step(kWet), step(kDry), step(kOscMix)};
+        (glides ? kMathKernels<true> : kMathKernels<false>)[size_t(intParam(kMathMode))](from, steps, in.data(),
+                                                                                         wave.data(), out);
     }
 
     // The output level comes after the clip.
@@ -233,6 +272,9 @@ private:
 
     VornWaveOsc osc;
     VornDcBlocker dcBlocker;
+    std::array<VornRamp<>, kGainCount> gains;
+    std::array<VornRamp<>::Walk, kGainCount> walks{};
+    bool gainsPlaced = false, glides = false;
     float clipLevel = 2;
     int note = kUnplayedNote;
     float velocity = kUnplayedVelocity, bend = 0;

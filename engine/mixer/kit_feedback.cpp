@@ -67,7 +67,7 @@ void VornKitFeedback::update(const FIG& mixer) {
     const VornGainPair sends{send(kLeft), send(kRight)};
     for (int bus = 0; bus < kitbus::kBusCount; ++bus) {
         const float level = mixer.ParamValue(kFeedbackLevel + bus), balance = mixer.ParamValue(kFeedbackBalance + bus);
-        gains[size_t(bus)] = std::abs(level) > kLevelOff ? vorndsp_GainPair(level, balance) * sends : kNoGain;
+        gains[size_t(bus)].set(std::abs(level) > kLevelOff ? vorndsp_GainPair(level, balance) * sends : kNoGain, mixer);
     }
     for (const int channel : {kLeft, kRight}) {
         channels[size_t(channel)] = {dbToGain(linkedValue(mixer, kFeedbackClip, channel)),
@@ -83,7 +83,7 @@ int VornKitFeedback::delay(const FIG& mixer, int channel) const {
 }
 
 // The delays are set in every render: the line outlives this block's copies, and the tempo moves without notice.
-void VornKitFeedback::render(const FIG& mixer, const VornPass& pass) const {
+void VornKitFeedback::render(const FIG& mixer, const VornPass& pass) {
     VornStereoSum sum(pass);
     for (int bus = 0; bus < kitbus::kBusCount; ++bus) sum.include(busPort(bus), gains[size_t(bus)]);
     sum.writeTo(kPortFeedback);

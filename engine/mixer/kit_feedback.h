@@ -17,7 +17,7 @@ public:
     void setNote(int number) { note = number; }
 
     // Audio thread, while the buses hold this sub-block's signal.
-    void render(const FIG& mixer, const VornPass& pass) const;
+    void render(const FIG& mixer, const VornPass& pass);
 
     static void adjustInfo(const FIG& mixer, int index, VornParmInfo& info);
     static VornText text(const FIG& mixer, int index, float value);
@@ -30,7 +30,7 @@ private:
 
     int delay(const FIG& mixer, int channel) const;
 
-    std::array<VornGainPair, kitbus::kBusCount> gains;
+    std::array<VornGainRamp, kitbus::kBusCount> gains;
     std::array<Channel, 2> channels;
     int note = kTrackingCentreNote;
 };

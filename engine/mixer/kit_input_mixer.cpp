@@ -43,18 +43,25 @@ struct vornfmix_kitinput final : VornBlock<vornfmix_kitinput, kParamCount, VornM
     }
 
 private:
+    // The first gains are where a copy starts; later ones glide.
     void updateGains() {
         for (int source = 0; source < kSourceCount; ++source) {
             const auto master = taperedPair(param(level(source)), param(balance(source)), param(polarity(source)));
-            sources[size_t(source)].setGains(master, &param(sendLevel(source, 0)), &param(sendBalance(source, 0)));
+            sources[size_t(source)].setGains(master, &param(sendLevel(source, 0)), &param(sendBalance(source, 0)),
+                                             *this);
         }
         for (int send = 0; send < kEffectSendCount; ++send)
-            effectSends[size_t(send)] = taperedPair(param(kEffectSendLevel + send), param(kEffectSendBalance + send));
+            effectSends[size_t(send)].set(taperedPair(param(kEffectSendLevel + send), param(kEffectSendBalance + send)),
+                                          *this);
+        if (!std::exchange(placed, true)) {
+            std::ranges::for_each(sources, &VornBusSource::jump);
+            std::ranges::for_each(effectSends, &VornGainRamp::jump);
+        }
     }
 
     std::array<VornBusSource, kSourceCount> sources{{{kPortInput}, {kPortFeedback}}};
-    std::array<VornGainPair, kEffectSendCount> effectSends;
-    bool stale = true;
+    std::array<VornGainRamp, kEffectSendCount> effectSends;
+    bool stale = true, placed = false;
 };
 
 template struct VornRegistered<vornfmix_kitinput>;

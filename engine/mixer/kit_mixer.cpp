@@ -126,7 +126,7 @@ private:
         for (int bus = 0; bus < kitbus::kBusCount; ++bus) {
             const float level = param(kBusLevel + bus);
             const auto own = vorndsp_GainPair(level, param(kBusBalance + bus), param(kBusPolarity + bus));
-            gains[size_t(bus)] = level > kLevelOff ? own * master : kNoGain;
+            gains[size_t(bus)].set(level > kLevelOff ? own * master : kNoGain, *this);
         }
     }
 
@@ -140,7 +140,7 @@ private:
         }
     }
 
-    std::array<VornGainPair, kitbus::kBusCount> gains;
+    std::array<VornGainRamp, kitbus::kBusCount> gains;
     VornKitFeedback feedback;
     VornEnvFollower limiter;
     VornDcBlocker dcBlocker;

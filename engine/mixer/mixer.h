@@ -1,11 +1,13 @@
 // What the mixers and the amp share: kinds of rows, the loading of older chunks, and stereo sums that skip silence.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
 #include "core/block.h"
 #include "core/common_rows.h"
+#include "core/ramp.h"
 #include "dsp/buffer.h"
 #include "dsp/names.h"
 #include "dsp/taper.h"
@@ -89,51 +91,88 @@ constexpr VornGainPair taperedPair(float level, float balance, float polarity = 
 
 constexpr int busPort(int bus) { return kPortMix + 2 * bus; }
 
-// A weighted sum of port pairs within one pass. Those that cannot be heard cost nothing.
+// A gain pair that glides: a sum walks it once a render, from where the last render left it to where it is set.
+struct VornGainRamp {
+    void set(VornGainPair to, const FIGOBJ& block) {
+        left.set(to.left, block);
+        right.set(to.right, block);
+    }
+    VornGainPair goal() const { return {left.goal(), right.goal()}; }
+    void jump() {
+        left.jump();
+        right.jump();
+    }
+
+    VornRamp<> left, right;
+};
+
+// A weighted sum of port pairs within one pass. Those that cannot be heard cost nothing, and steady gains take the
+// plain kernels.
 class VornStereoSum {
 public:
     explicit VornStereoSum(const VornPass& pass) : pass(pass) {}
 
-    VornStereoSum& include(int port, VornGainPair gains) {
-        if (exceeds(gains, kInaudibleGain))
-            inputs[count++] = {samples(port), samples(port + 1), gains.left, gains.right};
+    // Walks the gains for this render: each ramp is included once a render.
+    VornStereoSum& include(int port, VornGainRamp& gains) {
+        const auto left = vornWalk(gains.left, pass), right = vornWalk(gains.right, pass);
+        if (!exceeds({left.value, right.value}, kInaudibleGain) && !exceeds(gains.goal(), kInaudibleGain)) return *this;
+        steps[count] = {left.step, right.step};
+        glides = glides || left.step != 0 || right.step != 0;
+        inputs[count++] = {samples(port), samples(port + 1), left.value, right.value};
         return *this;
     }
 
     bool empty() const { return count == 0; }
 
     void writeTo(int port) const {
+        if (glides) return glideTo(port, vorndsp_BufMixGlide);
         vorndsp_BufMixStereo({inputs.data(), count}, samples(port), samples(port + 1), size_t(pass.count));
     }
 
     void addTo(int port) const {
-        if (!empty())
-            vorndsp_BufMixAddStereo({inputs.data(), count}, samples(port), samples(port + 1), size_t(pass.count));
+        if (empty()) return;
+        if (glides) return glideTo(port, vorndsp_BufMixAddGlide);
+        vorndsp_BufMixAddStereo({inputs.data(), count}, samples(port), samples(port + 1), size_t(pass.count));
     }
 
 private:
     float* samples(int port) const { return pass.ports[size_t(port)]; }
 
+    // A channel at a time, while a gain moves.
+    template <class Kernel>
+    void glideTo(int port, Kernel kernel) const {
+        std::array<VornGlideInput, kitbus::kBusCount> channel;
+        for (size_t k = 0; k < count; ++k) channel[k] = {inputs[k].a, inputs[k].gainA, steps[k].left};
+        kernel({channel.data(), count}, samples(port), size_t(pass.count));
+        for (size_t k = 0; k < count; ++k) channel[k] = {inputs[k].b, inputs[k].gainB, steps[k].right};
+        kernel({channel.data(), count}, samples(port + 1), size_t(pass.count));
+    }
+
     const VornPass& pass;
     std::array<VornStereoInput, kitbus::kBusCount> inputs;
+    std::array<VornGainPair, kitbus::kBusCount> steps;
     size_t count = 0;
+    bool glides = false;
 };
 
 // A port pair, and the gains with which it reaches each of the kit's buses.
 struct VornBusSource {
     // From the rows of its sends, one for each bus.
-    void setGains(VornGainPair master, const float* levels, const float* balances) {
-        for (size_t bus = 0; bus < gains.size(); ++bus) gains[bus] = master * taperedPair(levels[bus], balances[bus]);
+    void setGains(VornGainPair master, const float* levels, const float* balances, const FIGOBJ& block) {
+        for (size_t bus = 0; bus < gains.size(); ++bus)
+            gains[bus].set(master * taperedPair(levels[bus], balances[bus]), block);
     }
 
+    void jump() { std::ranges::for_each(gains, &VornGainRamp::jump); }
+
     int port;
-    std::array<VornGainPair, kitbus::kBusCount> gains{};
+    std::array<VornGainRamp, kitbus::kBusCount> gains{};
 };
 
-inline void addToBuses(const VornPass& pass, std::span<const VornBusSource> sources) {
+inline void addToBuses(const VornPass& pass, std::span<VornBusSource> sources) {
     for (int bus = 0; bus < kitbus::kBusCount; ++bus) {
         VornStereoSum sum(pass);
-        for (const VornBusSource& source : sources) sum.include(source.port, source.gains[size_t(bus)]);
+        for (VornBusSource& source : sources) sum.include(source.port, source.gains[size_t(bus)]);
         sum.addTo(busPort(bus));
     }
 }

@@ -29,16 +29,19 @@ struct vornfmix_patchmix final : VornBlock<vornfmix_patchmix, kParamCount, VornM
     }
 
 private:
+    // The first gains are where a copy starts; later ones glide.
     void updateGains() {
         for (int source = 0; source < kSourceCount; ++source) {
             const auto master =
                 taperedPair(param(kLevel + source), param(kBalance + source), param(kPolarity + source));
-            sources[size_t(source)].setGains(master, &param(sendLevel(source, 0)), &param(sendBalance(source, 0)));
+            sources[size_t(source)].setGains(master, &param(sendLevel(source, 0)), &param(sendBalance(source, 0)),
+                                             *this);
         }
+        if (!std::exchange(placed, true)) std::ranges::for_each(sources, &VornBusSource::jump);
     }
 
     std::array<VornBusSource, kSourceCount> sources{{{kPortPatchEffect}, {kPortInput}, {kPortFeedback}}};
-    bool stale = true;
+    bool stale = true, placed = false;
 };
 
 template struct VornRegistered<vornfmix_patchmix>;

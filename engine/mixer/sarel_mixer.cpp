@@ -1,4 +1,5 @@
 // Sarel mixer: the first two oscillators to an output each and together to a third; the third oscillator as it is.
+#include "core/ramp.h"
 #include "dsp/one_pole.h"
 #include "mixer/mixer.h"
 
@@ -41,32 +42,58 @@ struct vornfmix_sarel final : VornBlock<vornfmix_sarel, kParamCount, VornMixer> 
         return result;
     }
 
+    void ParamChanged(int) override {
+        for (const Send& send : kSends)
+            gains[send.ramp].set(vorn_TaperPow8(param(send.row)) * outputGain(send.output), *this);
+    }
+
     void Shred(const VornPass& pass) override {
+        std::array<VornRamp<>::Walk, std::size(kSends)> walks;
+        bool glides = false;
+        for (size_t k = 0; k < walks.size(); ++k) {
+            walks[k] = vornWalk(gains[k], pass);
+            glides = glides || walks[k].step != 0;
+        }
         const auto osc = [&](int number) { return pass.port(kPortSarelOsc + number).data(); };
-        const auto send = [&](int number, int index, int output) {
-            return VornMixInput{osc(number), vorn_TaperPow8(param(index)) * outputGain(output)};
-        };
-        shredOutput(pass, kOut1, {{send(0, kOsc1ToOut1, kOut1)}});
-        shredOutput(pass, kOut2, {{send(1, kOsc2ToOut2, kOut2)}});
-        shredOutput(pass, kOut3, {{send(0, kOsc1ToOut3, kOut3), send(1, kOsc2ToOut3, kOut3)}});
+        const auto input = [&](size_t k) { return VornGlideInput{osc(kSends[k].osc), walks[k].value, walks[k].step}; };
+        shredOutput(pass, kOut1, glides, {{input(0)}});
+        shredOutput(pass, kOut2, glides, {{input(1)}});
+        shredOutput(pass, kOut3, glides, {{input(2), input(3)}});
         if (float* const out = outputPort(pass, kOut4)) vorndsp_BufCopy(osc(2), out, size_t(pass.count));
     }
 
 private:
+    // An oscillator's send to an output, whose gain glides.
+    struct Send {
+        int osc, row, output;
+        size_t ramp;
+    };
+    static constexpr Send kSends[]{
+        {0, kOsc1ToOut1, kOut1, 0}, {1, kOsc2ToOut2, kOut2, 1}, {0, kOsc1ToOut3, kOut3, 2}, {1, kOsc2ToOut3, kOut3, 3}};
+
     static float* outputPort(const VornPass& pass, int output) { return pass.ports[size_t(kPortOutput + output)]; }
 
     float outputGain(int output) const { return vorn_TaperPow8(param(kOutLevel + output) * param(kOutBoost + output)); }
 
     // Unlike the kit mixer it clips last, so the clip level holds.
-    void shredOutput(const VornPass& pass, int output, std::span<const VornMixInput> inputs) {
+    void shredOutput(const VornPass& pass, int output, bool glides, std::span<const VornGlideInput> inputs) {
         float* const out = outputPort(pass, output);
         if (!out) return;
         const auto count = size_t(pass.count);
-        vorndsp_BufMix(inputs, out, count);
+        if (glides) {
+            vorndsp_BufMixGlide(inputs, out, count);
+        } else {
+            std::array<VornMixInput, 2> steady;
+            std::ranges::transform(inputs, steady.begin(), [](const VornGlideInput& in) {
+                return VornMixInput{in.samples, in.gain};
+            });
+            vorndsp_BufMix({steady.data(), inputs.size()}, out, count);
+        }
         if (isOn(kOutDcBlocker + output)) vorndsp_DcBlock(dcBlockers[size_t(output)], out, count);
         vorndsp_ClipByMode(intParam(kOutClip + output), out, count);
     }
 
+    std::array<VornRamp<>, std::size(kSends)> gains;
     std::array<VornDcBlocker, kOut4> dcBlockers;
 };
 

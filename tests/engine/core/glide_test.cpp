@@ -8,6 +8,7 @@
 #include "engine/support/engine_rig.h"
 #include "engine/support/routing.h"
 #include "params/audio_block.h"
+#include "params/containers.h"
 #include "params/effects.h"
 #include "params/filters.h"
 #include "params/mixers.h"
@@ -124,6 +125,9 @@ const Case kCases[] = {
     filterCase("LFO on a comb's feedback", kVornType_Comb, {}, combblock::kFeedback, 0.4),
     filterCase("LFO on a diode ladder's cutoff", kVornType_DiodeLadder, {{diodeladder::kCutoffS, 0.5}},
                diodeladder::kCutoffS, 0.05, 16),
+    filterCase("tremolo on a tap line's tap level", kVornType_TapLine8,
+               {{tapline::kDryLevel, 1}, {tapline8::tapParam(0, tapline8::kLevel), 0}},
+               tapline8::tapParam(0, tapline8::kLevel), 0.45),
     {"tremolo on a gain's level",
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);
@@ -150,6 +154,12 @@ const Case kCases[] = {
          engine.set(mixer, level, 0.5);
          ASSERT_TRUE(lfoOn(engine, mixer, level, 0.25, kAroundHalf).slot);
      }},
+    {"tremolo on the kit mixer's bus level",
+     [](EngineRig& engine) {
+         const VornBlockAddress mixer{kVornSlot_KitMixer};
+         engine.set(mixer, kitmixer::kBusLevel, 0.5);
+         ASSERT_TRUE(lfoOn(engine, mixer, kitmixer::kBusLevel, 0.25, kAroundHalf).slot);
+     }},
     {"tremolo on a delay's wet level",
      [](EngineRig& engine) {
          delayOnTheVoice(engine, 0.01);
@@ -157,6 +167,25 @@ const Case kCases[] = {
          engine.set(kKitEffect, fxdelay::kDryLevel, 1);
          engine.set(kKitEffect, fxdelay::kWetLevel, 0);
          ASSERT_TRUE(lfoOn(engine, kKitEffect, fxdelay::kWetLevel, 0.45).slot);
+     }},
+    {"tremolo on a reverb's wet level",
+     [](EngineRig& engine) {
+         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Reverb), 0);
+         engine.sendVoicesToEffect1();
+         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         engine.set(kKitEffect, fxreverb::kDryLevel, 1);
+         engine.set(kKitEffect, fxreverb::kWetLevel, 0);
+         ASSERT_TRUE(lfoOn(engine, kKitEffect, fxreverb::kWetLevel, 0.45).slot);
+     }},
+    {"tremolo on an effect bank's out level",
+     [](EngineRig& engine) {
+         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_EffectBank), 0);
+         const auto gain = engine.add(kKitEffect, kVornType_Gain);
+         ASSERT_GE(engine.set(kKitEffect, efxbank::kFirstPosition + vornLastChild(gain.path) - 1, 1), 0);
+         engine.sendVoicesToEffect1();
+         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         engine.set(kKitEffect, bank::kOutLevel, 0.5);
+         ASSERT_TRUE(lfoOn(engine, kKitEffect, bank::kOutLevel, 0.2, kAroundHalf).slot);
      }},
     {"an LFO on a delay's time, on a sine",
      [](EngineRig& engine) {

@@ -66,7 +66,8 @@ TEST(KitMixer, MixesTheBusesIntoOutputAndFeedback) {
     // clang-format off
     expectRouting(kVornType_KitMixer, kVornSlot_KitMixer, {{kDcBlocker, 0}}, {
         {"defaults", {},                    {{16, fed(51)}, {17, fed(52)}, {32, 0}, {33, 0}}},
-        {"bus off",  {{kBusLevel, 0.001}},  {{32, 0}, {33, 0}}},
+        // A bus turned off on a mixer that has rendered fades out across the render, and ends silent.
+        {"bus off",  {{kBusLevel, 0.001}},  {{16, 0}, {17, 0}, {32, 0}, {33, 0}}},
         {"boost",    {{kMainBoost, 1}, {kMainPolarity, kInvertRight}, {kBusLevel + 3, 0.5}, {kBusBalance + 3, 1}},
          {{16, 2 * fed(51)}, {17, -2 * fed(52) - fed(58)}, {32, 0}, {33, 0}}},
         {"feedback", {{kFeedbackLevel + 1, -0.5}, {kFeedbackSend, 0.5}, {kFeedbackBoost, 2}, {kFeedbackSend + 1, 1},
