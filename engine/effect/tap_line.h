@@ -158,11 +158,19 @@ private:
                 auto& [left, right, feedback] = tapWalks[tap];
                 const std::array<float, 2> gains{left.next(), right.next()};
                 const float feedbackGain = feedback.next();
-                int slot = head - int(active[tap].delay.next());
+                // Between two slots while the time glides; a time that stands settles on whole samples, where the
+                // older slot weighs nothing.
+                const double delay = active[tap].delay.next();
+                const int whole = int(delay);
+                const float older = float(delay - whole);
+                int slot = head - whole;
                 if (slot < 0) slot += length;
                 if (slot >= written) continue;
+                const int previous = slot == 0 ? length - 1 : slot - 1;
+                const float olderWeight = previous < written ? older : 0;
                 for (size_t c = 0; c < Channels; ++c) {
-                    const float delayed = line[2 * size_t(slot) + c];
+                    const float delayed =
+                        line[2 * size_t(slot) + c] * (1 - older) + line[2 * size_t(previous) + c] * olderWeight;
                     heard[c] += delayed * gains[c];
                     taken[c] += delayed * feedbackGain;
                 }

@@ -32,10 +32,20 @@ struct VornTapLine5 : VornTapLine<Block, kParamCount, kTaps, VornOwnTapStorage<2
 
     float lineSeconds() const { return kLongestSeconds; }
 
+    // A tap moves at once in that its time has no smoothing of its own: it follows the route's targets within each
+    // render, with nothing to lag behind them. It jumps where there is nothing to glide from: at a new note (the
+    // frame's retune), in a line still silent, and for a tap that comes on, which was not heard before.
+    void Init() override {
+        for (VornTap& tap : this->taps) tap.delay.setCutoff(INFINITY);
+        Line::Init();
+    }
+
     void ParamChanged(int index) override {
         Line::ParamChanged(index);
         if (index == tapline::kNumTaps) {
             for (int tap = 0; tap < this->activeTaps(); ++tap) updateTime(tap);
+            for (int tap = heardTaps; tap < this->activeTaps(); ++tap) this->taps[size_t(tap)].delay.arrive();
+            heardTaps = this->activeTaps();
         } else if (index >= kFirstTapParam) {
             const int tap = (index - kFirstTapParam) / kTapFields;
             const float level = vorn_TaperPow6(param(tapParam(tap, kLevel)));
@@ -48,8 +58,11 @@ struct VornTapLine5 : VornTapLine<Block, kParamCount, kTaps, VornOwnTapStorage<2
         const double tracked =
             param(tapParam(tap, kTime)) / vorn_KeyTrackRatio(this->note, param(tapParam(tap, kKeyTrack)));
         const int samples = wholeSamples(std::clamp(tracked, kShortestSeconds, kLongestSeconds), this->sampleRate);
-        this->taps[size_t(tap)].delay.jumpTo(std::min(samples, int(this->lineLength())));
+        this->taps[size_t(tap)].delay.glideTo(std::min(samples, int(this->lineLength())));
     }
+
+private:
+    int heardTaps = 0;
 };
 
 struct vornfflt_tapline5 : VornTapLine5<vornfflt_tapline5> {

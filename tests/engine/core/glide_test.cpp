@@ -128,6 +128,20 @@ const Case kCases[] = {
     filterCase("tremolo on a tap line's tap level", kVornType_TapLine8,
                {{tapline::kDryLevel, 1}, {tapline8::tapParam(0, tapline8::kLevel), 0}},
                tapline8::tapParam(0, tapline8::kLevel), 0.45),
+    {"an LFO on a short tap line's tap time, on a sine",
+     [](EngineRig& engine) {
+         using namespace tapline5;
+         // About 1.6 samples each way around 5 ms, a vibrato of 2 cents: its first sidebands stand 13 dB below
+         // the sine.
+         ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscShape), 0);
+         engine.set(kOsc1, shapewaves::kShape, shapes::kSine);
+         ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_TapLine5), 0);
+         const VornBlockAddress taps{kVornSlot_Filter1};
+         engine.set(taps, tapline::kDryLevel, 0);
+         engine.set(taps, tapParam(0, kLevel), 1);
+         engine.set(taps, tapParam(0, kTime), 0.005);
+         ASSERT_TRUE(lfoOn(engine, taps, tapParam(0, kTime), 0.2).slot);
+     }},
     {"tremolo on a gain's level",
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);
