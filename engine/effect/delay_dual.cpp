@@ -131,10 +131,9 @@ struct vornfefx_delaydual
         const auto outB = pass.port(portAssign.outputCount > 1 ? portAssign.outB : kPortScratch + 2);
         const auto chainA = pass.port(kPortScratch), chainB = pass.port(kPortScratch + 1);
 
-        shredStage(kPreA, inA, chainA, inGain());
-        shredStage(kMainA, chainA, chainA, 1);
-        shredStage(kPreB, inB, chainB, inGain());
-        shredStage(kMainB, chainB, chainB, 1);
+        BeginLevels(pass);
+        shredChain(kPreA, kMainA, inA, chainA);
+        shredChain(kPreB, kMainB, inB, chainB);
 
         const VornGainPair a = chainGains(kAOutLevel, kAOutPan), b = chainGains(kBOutLevel, kBOutPan);
         setOutGains({vorn_TaperPow6(param(kDryLevel)) * outGain(), a.left, a.right, b.left, b.right});
@@ -192,6 +191,19 @@ private:
         const bool inChainA = stage == kPreA || stage == kMainA;
         const double spread = inChainA ? std::min(param(kSpread), 0.f) : std::max(param(kSpread), 0.f);
         glideToSeconds(lines[stage], times[stage].seconds(*this) * (1 + spread) * param(kTimeScale), sampleRate);
+    }
+
+    // A chain is its pre-delay into its main delay. The input gain glides as the out gains do: while it moves, the
+    // input is scaled into the chain's buffer first, and the stages run in place at unity.
+    void shredChain(size_t pre, size_t main, std::span<const float> in, std::span<float> chain) {
+        Walk level = InLevel();
+        const bool moves = level.step != 0;
+        if (moves) {
+            for (size_t i = 0; i < in.size(); ++i) chain[i] = in[i] * level.next();
+            in = chain;
+        }
+        shredStage(pre, in, chain, moves ? 1 : level.value);
+        shredStage(main, chain, chain, 1);
     }
 
     void shredStage(size_t stage, std::span<const float> in, std::span<float> out, float gain) {

@@ -182,6 +182,17 @@ const Case kCases[] = {
          engine.set(kKitEffect, fxdelay::kWetLevel, 0);
          ASSERT_TRUE(lfoOn(engine, kKitEffect, fxdelay::kWetLevel, 0.45).slot);
      }},
+    {"tremolo on a dual delay's in level",
+     [](EngineRig& engine) {
+         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_DelayDual), 0);
+         engine.sendVoicesToEffect1();
+         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         // Each stage passes its input straight on, so that only the input gain shapes what is heard.
+         for (const int dryMix : {fxdual::kAPreDryMix, fxdual::kADryMix, fxdual::kBPreDryMix, fxdual::kBDryMix})
+             engine.set(kKitEffect, dryMix, 1);
+         engine.set(kKitEffect, audioblock::kInLevel, 0.8);
+         ASSERT_TRUE(lfoOn(engine, kKitEffect, audioblock::kInLevel, 0.15).slot);
+     }},
     {"tremolo on a reverb's wet level",
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Reverb), 0);
