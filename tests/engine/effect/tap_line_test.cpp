@@ -21,6 +21,19 @@ TEST(TapLine5, TapsAnswerAtTheirTimesWhichMayFollowTheKeys) {
     EXPECT_EQ(echoesOf(rig.process(impulse(5000))), (Echoes{{768, -1}, {2048, 1}}));
 }
 
+TEST(TapLine5, ATapThatComesOnAnswersAtOnceAtTheTimeSetWhileItWasOff) {
+    using namespace tapline5;
+    FilterRig rig(kVornType_TapLine5, {{kDryLevel, 0},
+                                       {kNumTaps, 1},
+                                       {tapParam(0, kTime), 0.004},
+                                       {tapParam(0, kLevel), 1},
+                                       {tapParam(1, kLevel), -1}});
+    rig.process(Signal(1000));  // the line has run, so a tap's time would glide from where it stood
+    rig.set(tapParam(1, kTime), 0.002);
+    rig.set(kNumTaps, 2);
+    EXPECT_EQ(echoesOf(rig.process(impulse(1000))), (Echoes{{88, -1}, {176, 1}}));
+}
+
 TEST(TapLine5, FeedbackStopsAtTheClipThreshold) {
     using namespace tapline5;
     FilterRig rig(kVornType_TapLine1, {{kDryLevel, 0}, {tapParam(0, kLevel), 1}, {tapParam(0, kFeedback), 1}});
