@@ -129,10 +129,14 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
         const float swing = lfoValues[side] * vorn_TaperPow6(param(kDepth));
         VornPooledDelay& line = lines[side];
         line.delay.glideTo(ranges[side].at(intParam(kSweepType), swing));
-        levels.render(in, out, this->mixOf(kDryLevel, kWetLevel, kFeedback),
-                      [&](auto in, auto out, const VornDelayMix& mix) {
-                          std::invoke(Kernel, static_cast<VornDelayLine&>(line), line.samples(*this), in, out, mix);
-                      });
+        this->WithLevels(in, out, [&](auto in, auto out, float inGain, float outGain) {
+            VornDelayMix mix = this->mixOf(kDryLevel, kWetLevel, kFeedback);
+            mix.inGain = inGain;
+            mix.outGain = outGain;
+            levels.render(in, out, mix, [&](auto in, auto out, const VornDelayMix& mix) {
+                std::invoke(Kernel, static_cast<VornDelayLine&>(line), line.samples(*this), in, out, mix);
+            });
+        });
     }
 
 private:

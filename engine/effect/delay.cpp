@@ -92,8 +92,13 @@ struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         VornPooledDelay& line = lines[size_t(channel)];
-        levels.render(in, out, mixOf(kDryLevel, kWetLevel, kFeedback), [&](auto in, auto out, const VornDelayMix& mix) {
-            line.RenderInterp(line.samples(*this), in, out, mix);
+        WithLevels(in, out, [&](auto in, auto out, float inGain, float outGain) {
+            VornDelayMix mix = mixOf(kDryLevel, kWetLevel, kFeedback);
+            mix.inGain = inGain;
+            mix.outGain = outGain;
+            levels.render(in, out, mix, [&](auto in, auto out, const VornDelayMix& mix) {
+                line.RenderInterp(line.samples(*this), in, out, mix);
+            });
         });
     }
 

@@ -182,6 +182,25 @@ const Case kCases[] = {
          engine.set(kKitEffect, fxdelay::kWetLevel, 0);
          ASSERT_TRUE(lfoOn(engine, kKitEffect, fxdelay::kWetLevel, 0.45).slot);
      }},
+    {"tremolo on a delay's in level",
+     [](EngineRig& engine) {
+         delayOnTheVoice(engine, 0.01);
+         // Only the dry path is heard, so that the input gain alone shapes it.
+         engine.set(kKitEffect, fxdelay::kDryLevel, 1);
+         engine.set(kKitEffect, fxdelay::kWetLevel, 0);
+         engine.set(kKitEffect, audioblock::kInLevel, 0.8);
+         ASSERT_TRUE(lfoOn(engine, kKitEffect, audioblock::kInLevel, 0.15).slot);
+     }},
+    {"tremolo on a chorus's in level",
+     [](EngineRig& engine) {
+         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Chorus), 0);
+         engine.sendVoicesToEffect1();
+         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         engine.set(kKitEffect, fxchorus::kDryLevel, 1);
+         engine.set(kKitEffect, fxchorus::kWetLevel, 0);
+         engine.set(kKitEffect, audioblock::kInLevel, 0.8);
+         ASSERT_TRUE(lfoOn(engine, kKitEffect, audioblock::kInLevel, 0.15).slot);
+     }},
     {"tremolo on a dual delay's in level",
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_DelayDual), 0);
