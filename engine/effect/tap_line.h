@@ -160,7 +160,8 @@ private:
                 const float feedbackGain = feedback.next();
                 // Between two slots while the time glides; a time that stands settles on whole samples, where the
                 // older slot weighs nothing.
-                const double delay = active[tap].delay.next();
+                // Held inside the line: a time that glides between two targets may pass one of them.
+                const double delay = std::clamp(active[tap].delay.next(), 0.0, double(length - 1));
                 const int whole = int(delay);
                 const float older = float(delay - whole);
                 int slot = head - whole;
