@@ -1,6 +1,8 @@
 // Factory content small enough for a test to know by heart, and a plug-in host that takes notes.
 #pragma once
 
+#include <mutex>
+
 #include "app_fixture.h"
 #include "params/controls.h"
 #include "params/system.h"
@@ -52,21 +54,29 @@ public:
 
     juce::AudioProcessorParameter& param(int index) { return *getParameters()[index]; }
     // "begin 3", "set 3", "end 3" and "display", since the last call.
-    std::vector<std::string> takeNotes() { return std::exchange(notes, {}); }
+    std::vector<std::string> takeNotes() {
+        const std::scoped_lock lock(noting);
+        return std::exchange(notes, {});
+    }
     // Called with each value that the host hears of, on the thread that tells it.
     std::function<void(int index, float value)> onSet;
 
 private:
     using Processor = juce::AudioProcessor;
 
-    void note(const std::string& what, int index) { notes.push_back(what + " " + std::to_string(index)); }
+    // A host hears of values on its own thread and on the message thread, as a real one may.
+    void note(const std::string& what) {
+        const std::scoped_lock lock(noting);
+        notes.push_back(what);
+    }
+    void note(const std::string& what, int index) { note(what + " " + std::to_string(index)); }
     void audioProcessorParameterChanged(Processor*, int index, float value) override {
         note("set", index);
         if (onSet) onSet(index, value);
     }
     void audioProcessorParameterChangeGestureBegin(Processor*, int index) override { note("begin", index); }
     void audioProcessorParameterChangeGestureEnd(Processor*, int index) override { note("end", index); }
-    void audioProcessorChanged(Processor*, const Processor::ChangeDetails&) override { notes.push_back("display"); }
+    void audioProcessorChanged(Processor*, const Processor::ChangeDetails&) override { note("display"); }
 
     const juce::String getName() const override { return {}; }
     void prepareToPlay(double, int) override {}
@@ -85,6 +95,7 @@ private:
     void getStateInformation(juce::MemoryBlock&) override {}
     void setStateInformation(const void*, int) override {}
 
+    std::mutex noting;
     std::vector<std::string> notes;
 };
 
