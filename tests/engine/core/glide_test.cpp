@@ -58,10 +58,15 @@ constexpr VornBlockAddress kAmp{kVornSlot_Amp}, kKitEffect{kVornSlot_KitEffect1}
 
 // The voice reaches the kit only through its first effect, a delay that gives back what it delays and, at first,
 // nothing else. Its time follows quickly where a route moves it.
-void delayOnTheVoice(EngineRig& engine, double seconds) {
-    ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Delay), 0);
+// The first kit effect, of this type, with the voices heard through it alone.
+void onlyThroughEffect1(EngineRig& engine, FourCC type) {
+    ASSERT_GE(engine.setType(kKitEffect.slot, type), 0);
     engine.sendVoicesToEffect1();
     engine.set(kAmp, ampblock::kMasterLevel, 0);
+}
+
+void delayOnTheVoice(EngineRig& engine, double seconds) {
+    onlyThroughEffect1(engine, kVornType_Delay);
     engine.set(kKitEffect, fxdelay::kTimeFast, seconds);
     engine.set(kKitEffect, fxdelay::kTime, seconds);
     engine.set(kKitEffect, fxdelay::kTimeSmooth, -1);
@@ -193,9 +198,7 @@ const Case kCases[] = {
      }},
     {"tremolo on a chorus's in level",
      [](EngineRig& engine) {
-         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Chorus), 0);
-         engine.sendVoicesToEffect1();
-         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         onlyThroughEffect1(engine, kVornType_Chorus);
          engine.set(kKitEffect, fxchorus::kDryLevel, 1);
          engine.set(kKitEffect, fxchorus::kWetLevel, 0);
          engine.set(kKitEffect, audioblock::kInLevel, 0.8);
@@ -203,9 +206,7 @@ const Case kCases[] = {
      }},
     {"tremolo on a dual delay's in level",
      [](EngineRig& engine) {
-         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_DelayDual), 0);
-         engine.sendVoicesToEffect1();
-         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         onlyThroughEffect1(engine, kVornType_DelayDual);
          // Each stage passes its input straight on, so that only the input gain shapes what is heard.
          for (const int dryMix : {fxdual::kAPreDryMix, fxdual::kADryMix, fxdual::kBPreDryMix, fxdual::kBDryMix})
              engine.set(kKitEffect, dryMix, 1);
@@ -214,9 +215,7 @@ const Case kCases[] = {
      }},
     {"tremolo on a reverb's wet level",
      [](EngineRig& engine) {
-         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Reverb), 0);
-         engine.sendVoicesToEffect1();
-         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         onlyThroughEffect1(engine, kVornType_Reverb);
          engine.set(kKitEffect, fxreverb::kDryLevel, 1);
          engine.set(kKitEffect, fxreverb::kWetLevel, 0);
          ASSERT_TRUE(lfoOn(engine, kKitEffect, fxreverb::kWetLevel, 0.45).slot);
@@ -244,9 +243,7 @@ const Case kCases[] = {
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscShape), 0);
          engine.set({kVornSlot_Osc1}, shapewaves::kShape, shapes::kSine);
-         ASSERT_GE(engine.setType(kKitEffect.slot, kVornType_Chorus), 0);
-         engine.sendVoicesToEffect1();
-         engine.set(kAmp, ampblock::kMasterLevel, 0);
+         onlyThroughEffect1(engine, kVornType_Chorus);
          engine.set(kKitEffect, fxchorus::kShape, shapes::kSine);
          engine.set(kKitEffect, fxchorus::kRate, kLfoSpeed);
      }},
