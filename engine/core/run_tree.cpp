@@ -101,26 +101,38 @@ bool VornRunTree::render(int count) {
 void VornRunTree::renderPatch(int part, int count) {
     clearPorts(ports, kPortPatchEffect, kPortPatchEffect + 2, count);
     renderScope(VornScope::Patch, part, count, [&] {
-        std::array<VornVoice*, kLanes> group;
-        size_t size = 0;
+        std::array<VornVoice*, kLanes> group, fresh;
+        size_t size = 0, freshSize = 0;
         bool someBeginLate = false;
         for (VornVoice& voice : voices(part)) {
             if (!voice.isActive()) continue;
             someBeginLate |= voice.delay > 0;
-            if (voice.delay == 0) group[size++] = &voice;
+            if (voice.delay == 0 && voice.isNew && count > 1)
+                fresh[freshSize++] = &voice;
+            else if (voice.delay == 0)
+                group[size++] = &voice;
             if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
+            if (freshSize == kLanes) renderNewVoices(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
+        if (freshSize > 0) renderNewVoices(part, {fresh.data(), freshSize}, count);
         // One that begins where the sub-block ends waits for the next.
         if (someBeginLate) {
             for (VornVoice& voice : voices(part)) {
                 if (!voice.isActive() || voice.delay == 0) continue;
-                if (voice.delay < count) renderVoices(part, std::array{&voice}, count, voice.delay);
+                if (voice.delay < count) renderNewVoices(part, std::array{&voice}, count, voice.delay);
                 voice.delay = std::max(0, voice.delay - count);
             }
         }
         mixFades(parts[size_t(part)], count);
     });
+}
+
+// A new voice's first render is its first sample alone. Its modulators then stand at the note's first values, which
+// its ramps take at once; from there they glide to each render's last values, as in every voice.
+void VornRunTree::renderNewVoices(int part, std::span<VornVoice* const> group, int count, int delay) {
+    renderVoices(part, group, delay + 1, delay);
+    if (delay + 1 < count) renderVoices(part, group, count, delay + 1);
 }
 
 // The ports lie as close together as the sub-block allows: one stroke clears them, and short ones stay in the cache.

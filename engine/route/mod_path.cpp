@@ -69,7 +69,8 @@ void VornModLag::set(float up, float down, float sampleRate) {
 float VornModLag::follow(float target, int count) {
     if (!active) return target;
     const double coefficient = target > state ? rise : fall;
-    for (int done = 0; done < count; done += kLagStep) state += (target - state) * coefficient;
+    // It counts samples, not calls: the samples short of a step wait for the next call.
+    for (due += count; due >= kLagStep; due -= kLagStep) state += (target - state) * coefficient;
     return float(state);
 }
 

@@ -41,6 +41,7 @@ public:
 private:
     bool active = false;
     double rise = 1, fall = 1, state = 0;  // the slowest step is too small for a float
+    int due = 0;                           // samples towards the next step
 };
 
 class VornModDestCache;
