@@ -108,6 +108,29 @@ TEST_F(Timing, PitchBendActsAtItsSample) {
     }
 }
 
+// However the note falls against the sub-blocks, it sounds as one struck at a sub-block's start does.
+TEST_F(Timing, ANoteThatEndsWhereItStartsIsHeardWhereverItFalls) {
+    engine.set(kAmpEnvelope, envadsr::kAttackTime, 0.005);
+    for (int sizeCode = 0; sizeCode <= 5; ++sizeCode) {
+        engine.set(kSystem, sysblock::kProcBufSet, sizeCode);
+        const auto struck = [&](int offset) {
+            engine.post(kivMakeNoteKillEvent());
+            engine.render(kBuffer);
+            return peak(engine.render(3 * kBuffer, {at(kOn, offset), at(kOff, offset)}).left);
+        };
+        const float first = struck(0);
+        ASSERT_GT(first, 1e-3) << "sub-blocks of " << (8 << sizeCode);
+        for (int offset = 1; offset < kBuffer; ++offset)
+            ASSERT_NEAR(decibels(struck(offset)), decibels(first), 3)
+                << "sub-blocks of " << (8 << sizeCode) << ", at " << offset;
+    }
+
+    // The key struck again before the held note-off is due: that note-off ends the first note, not the second.
+    const Signal again = take({at(kOn, 100), at(kOff, 100), at(kOn, 110), at(kOff, 600)});
+    EXPECT_GT(peak(std::span(again).subspan(500, 100)), 0.1);
+    EXPECT_EQ(engine.voices(), 0);
+}
+
 struct OtherDevice : Timing, testing::WithParamInterface<float> {
     OtherDevice() : Timing(GetParam()) {}
 };
