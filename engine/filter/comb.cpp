@@ -46,6 +46,8 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
         return KIV_OK;
     }
 
+    bool HearsKeys() const override { return !this->bypassed && this->param(Param::kKeyTrack) != 0; }
+
     void ParamChanged(int index) override {
         Frame::ParamChanged(index);
         if (index == Param::kDelayTime || index == Param::kKeyTrack) GlideToDelay();

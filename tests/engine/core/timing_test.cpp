@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/engine_rig.h"
+#include "params/filters.h"
 #include "params/generators.h"
+#include "params/mixers.h"
 #include "params/modulators.h"
 #include "params/system.h"
 
@@ -129,6 +131,31 @@ TEST_F(Timing, ANoteThatEndsWhereItStartsIsHeardWhereverItFalls) {
     const Signal again = take({at(kOn, 100), at(kOff, 100), at(kOn, 110), at(kOff, 600)});
     EXPECT_GT(peak(std::span(again).subspan(500, 100)), 0.1);
     EXPECT_EQ(engine.voices(), 0);
+}
+
+// A key reaches the blocks of the kit at its own sample, while its voice begins part-way into a sub-block: here a
+// key-tracked filter on the kit's input, heard without the voice. It keeps the last key, so each take is fresh.
+TEST(KitTiming, TheKitHearsAKeyAtItsSample) {
+    constexpr VornBlockAddress kInputFilter{kVornSlot_KitInputEffect};
+    const Signal input = sine(2 * kBuffer, 3000, 48000, 0.5f);
+    const auto played = [&](std::vector<kivMediaEvent> events) {
+        EngineRig engine;
+        engine.bufferSize = kBuffer;
+        engine.setType(kVornSlot_Osc1, kVornType_Null);
+        EXPECT_GE(engine.setType(kInputFilter.slot, kVornType_OnePole), 0);
+        engine.set(kInputFilter, onepole::kCutoffF, 200);
+        engine.set(kInputFilter, onepole::kKeyTrack, 100);
+        engine.set({kVornSlot_KitInputMixer}, kitinputmixer::level(kitinputmixer::kInput), 1);
+        engine.set({kVornSlot_KitInputMixer}, kitinputmixer::sendLevel(kitinputmixer::kInput, kitbus::kMix), 1);
+        engine.render(2 * kBuffer, {}, input);
+        return engine.render(2 * kBuffer, std::move(events), input).left;
+    };
+    const Signal alone = played({});
+    ASSERT_GT(peak(alone), 1e-3);
+    for (const int offset : kOffsets) {
+        const kivMediaEvent high = at(kivMakeNoteEvent(kEvent_NoteOn, 96, 100), offset);
+        EXPECT_EQ(firstDifference(alone, played({high})), size_t(offset)) << "key at " << offset;
+    }
 }
 
 struct OtherDevice : Timing, testing::WithParamInterface<float> {
