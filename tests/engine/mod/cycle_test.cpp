@@ -59,8 +59,7 @@ TEST(Cycle, AnUnboundBlockReadsWhatABoundOneWrites) {
         const Signal samples = bound.render(256 * 200), read = unbound.watch(kOutput, 200);
         EXPECT_GT(peak(read), 0.3);
         // What it publishes is its value at a render's last sample.
-        for (size_t i = 0; i < read.size(); ++i)
-            ASSERT_NEAR(read[i], samples[256 * i + 255], 1e-4) << fourCCText(type);
+        for (size_t i = 0; i < read.size(); ++i) ASSERT_NEAR(read[i], samples[256 * i + 255], 1e-4) << fourCCText(type);
     };
     check(kVornType_Lfo, {{modlfo::kSpeedF, 17}, {modlfo::kDutyCycle, 0.2}, {modlfo::kShape, shapes::kNoiseR0}});
     check(kVornType_Random, {{modrandom::kSpeedF, 23}, {modrandom::kSmoothing, 0.8}});

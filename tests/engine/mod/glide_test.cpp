@@ -13,7 +13,7 @@ TEST(SlopeGen, GlidesOnceInItsKeyTrackedTime) {
     rig.shred(1);
     EXPECT_NEAR(rig.get(modcommon::kOutput), 0.504, 1e-3);
     const Signal out = rig.watch(modcommon::kOutput, 20);  // at samples 441, 882 and on
-    EXPECT_NEAR(out[5], (0.504 - 1) / 2, 2e-3);           // halfway through 0.12 s
+    EXPECT_NEAR(out[5], (0.504 - 1) / 2, 2e-3);            // halfway through 0.12 s
     EXPECT_NEAR(out[12], -1, 1e-3);
     EXPECT_EQ(rig.get(modslope::kGateOutEnd), 1);
 }
