@@ -83,9 +83,14 @@ struct VornVoice {
     int32_t stage = kStageFinished;  // the amp writes it
     int delay = 0;                   // the samples of the present sub-block that pass before a new voice begins
     bool isNew = false;              // until the first render of its note
+    int sounded = 0;                 // the samples of its note rendered so far, counted to kVornLeadIn
     int32_t highestSourceStage = kStageStarted;
     int activeSources = 0;
 };
+
+// A note's first samples render in stretches that double from one sample, so that routes, which reckon once a render,
+// follow the fastest moves of a note's modulation (a pluck, a snap of pitch) closely; this many of them.
+inline constexpr int kVornLeadIn = 256;
 
 // The first and the last of the keys that are down, or that were down last.
 struct VornNoteStats {

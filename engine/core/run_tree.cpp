@@ -107,20 +107,25 @@ void VornRunTree::renderPatch(int part, int count) {
         for (VornVoice& voice : voices(part)) {
             if (!voice.isActive()) continue;
             someBeginLate |= voice.delay > 0;
-            if (voice.delay == 0 && voice.isNew && count > 1)
-                fresh[freshSize++] = &voice;
-            else if (voice.delay == 0)
+            if (voice.delay > 0) continue;
+            if (voice.sounded >= kVornLeadIn) {
                 group[size++] = &voice;
-            if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
-            if (freshSize == kLanes) renderNewVoices(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+                if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
+                continue;
+            }
+            // Those that began together go on together.
+            if (freshSize > 0 && fresh[0]->sounded != voice.sounded)
+                renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+            fresh[freshSize++] = &voice;
+            if (freshSize == kLanes) renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
-        if (freshSize > 0) renderNewVoices(part, {fresh.data(), freshSize}, count);
+        if (freshSize > 0) renderLeadIn(part, {fresh.data(), freshSize}, count);
         // One that begins where the sub-block ends waits for the next.
         if (someBeginLate) {
             for (VornVoice& voice : voices(part)) {
                 if (!voice.isActive() || voice.delay == 0) continue;
-                if (voice.delay < count) renderNewVoices(part, std::array{&voice}, count, voice.delay);
+                if (voice.delay < count) renderLeadIn(part, std::array{&voice}, count, voice.delay);
                 voice.delay = std::max(0, voice.delay - count);
             }
         }
@@ -128,11 +133,17 @@ void VornRunTree::renderPatch(int part, int count) {
     });
 }
 
-// A new voice's first render is its first sample alone. Its modulators then stand at the note's first values, which
-// its ramps take at once; from there they glide to each render's last values, as in every voice.
-void VornRunTree::renderNewVoices(int part, std::span<VornVoice* const> group, int count, int delay) {
-    renderVoices(part, group, delay + 1, delay);
-    if (delay + 1 < count) renderVoices(part, group, count, delay + 1);
+// A new voice's first render is its first sample alone: its modulators then stand at the note's first values, which
+// its ramps take at once. From there they glide to each render's last values, as in every voice, in renders that
+// double in length until kVornLeadIn samples of the note have sounded. The voices of a group began together.
+void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay) {
+    for (int at = delay; at < count;) {
+        const int sounded = group[0]->sounded;
+        const int length = sounded < kVornLeadIn ? std::min(std::max(sounded, 1), count - at) : count - at;
+        renderVoices(part, group, at + length, at);
+        for (VornVoice* voice : group) voice->sounded = std::min(sounded + length, kVornLeadIn);
+        at += length;
+    }
 }
 
 // The ports lie as close together as the sub-block allows: one stroke clears them, and short ones stay in the cache.

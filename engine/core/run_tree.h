@@ -81,7 +81,7 @@ private:
     void renderScope(VornScope scope, int part, int count, RenderInner&& renderInner);
     void renderPatch(int part, int count);
     void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
-    void renderNewVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
+    void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void prepareLanes(size_t lanes, int count);
     void mixFades(Part& part, int count);
     bool areFinite(int firstPort, int portCount, int count) const;
