@@ -160,6 +160,9 @@ public:
     // Audio side: the samples after the present sub-block in which the generator will start or end no note. The
     // next sub-block ends there, so that it does so at its sample.
     int trakQuietFor = std::numeric_limits<int>::max();
+    // Audio side: the longest next sub-block over which every route's straight line still follows its modulation
+    // within what the ear can tell. Routes onto values that curve fast ask for shorter ones.
+    int reckonWithin = std::numeric_limits<int>::max();
     VornCvTable cvTable;
     VornFeedbackLine* feedback = nullptr;  // audio side
 

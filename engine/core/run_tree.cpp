@@ -106,11 +106,13 @@ void VornRunTree::renderPatch(int part, int count) {
         bool someBeginLate = false;
         for (VornVoice& voice : voices(part)) {
             if (!voice.isActive()) continue;
-            someBeginLate |= voice.delay > 0;
-            if (voice.delay > 0) continue;
-            if (voice.sounded >= kVornLeadIn) {
+            if (voice.sounded >= kVornLeadIn) [[likely]] {  // and so it began before this sub-block
                 group[size++] = &voice;
                 if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
+                continue;
+            }
+            if (voice.delay > 0) {
+                someBeginLate = true;
                 continue;
             }
             // Those that began together go on together.

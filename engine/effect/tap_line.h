@@ -163,8 +163,8 @@ private:
                 const float feedbackGain = feedback.next();
                 // Between two slots while the time glides; a time that stands settles on whole samples, where the
                 // older slot weighs nothing.
-                // Held inside the line: a time that glides between two targets may pass one of them.
-                const double delay = std::clamp(active[tap].delay.next(), 0.0, double(length));
+                // Held inside the line, and never nearer than a sample.
+                const double delay = std::clamp(active[tap].delay.next(), 1.0, double(length));
                 const int whole = int(delay);
                 const float older = float(delay - whole);
                 int slot = head - whole;

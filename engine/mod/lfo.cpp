@@ -110,8 +110,7 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
                 vornwav_RenderCycle(osc, {out, size_t(pass.count)});
                 last = out[pass.count - 1];
             } else {
-                vornwav_SkipCycle(osc, pass.count - 1);
-                last = vornwav_ReadAndSkipCycle(osc, 1);
+                last = vornwav_SkipAndReadCycle(osc, pass.count);
             }
         });
         publish(pass, osc.phase);
