@@ -75,7 +75,10 @@ void VornRunTree::renderScope(VornScope scope, int part, int count, RenderInner&
         if (id == kVornSlot_KitInputMixer) mixer = &block;
         if (const uint32_t extra = mixerPassBefore(id); extra && mixer)
             mixer->Shred({ports, count, kRunShared | extra});
-        if (!isSkipped(block)) block.Shred({ports, count, kRunShared});
+        if (!isSkipped(block)) {
+            const bool isFirst = !std::exchange(copies(slot).rendered, true);
+            block.Shred({ports, count, kRunShared | (isFirst ? uint32_t(kRunNewVoice) : 0u)});
+        }
         if (id == kVornSlot_KitInputEffect || id == kVornSlot_PatchRoutes) renderInner();
     }
 }

@@ -24,6 +24,8 @@ struct VornSlotCopies {
     std::unique_ptr<FIG> resting;
     std::vector<std::unique_ptr<FIG>> running;  // one for each voice in a voice slot, else one
     std::vector<Live> live;
+    // Until the first render, a shared block's values have had no sound to glide from.
+    bool rendered = false;
 };
 
 class VornRunTree {
