@@ -54,25 +54,31 @@ def no_audio_output_is_said(executable, home, pictures, quiet_notice):
 
 
 def text_dialogs_answer_return_and_escape(program):
+    """Opened from the keyboard and by a click on the item: the click takes the focus to the menu's own window first."""
     home = program.home
     save_as, rename = 1, 3
+    save_as_height, rename_height = 41, 66  # the items' middles in the menu's window
 
-    def open_name_dialog(item):
+    def open_name_dialog(opening):
         with program.changing("the name dialog", LOGO):
-            program.pick(SAVE_MENU, item)
+            opening()
 
-    open_name_dialog(save_as)
-    program.type("By Return")
-    run("xdotool", "key", "Return")
-    wait_for("the preset saved by Return", lambda: "By Return" in stored_texts(home))
+    for how, save, name in (("by keyboard", lambda: program.pick(SAVE_MENU, save_as), "By Return"),
+                            ("by click", lambda: program.click_item(SAVE_MENU, save_as_height), "Clicked Return")):
+        open_name_dialog(save)
+        program.type(name)
+        run("xdotool", "key", "Return")
+        wait_for(f"the preset saved by Return, opened {how}", lambda: name in stored_texts(home))
 
-    open_name_dialog(rename)
-    program.type("Never")
-    with program.changing("the dialog to close by Escape", LOGO):
-        run("xdotool", "key", "Escape")
-    time.sleep(0.5)
-    assert "Never" not in stored_texts(home) and "By Return" in stored_texts(home)
-    assert len(user_presets(home)) == 1
+    for how, rename_it in (("by keyboard", lambda: program.pick(SAVE_MENU, rename)),
+                           ("by click", lambda: program.click_item(SAVE_MENU, rename_height))):
+        open_name_dialog(rename_it)
+        program.type("Never")
+        with program.changing(f"the dialog opened {how} to close by Escape", LOGO):
+            run("xdotool", "key", "Escape")
+        time.sleep(0.5)
+        assert "Never" not in stored_texts(home) and "Clicked Return" in stored_texts(home)
+    assert len(user_presets(home)) == 2
 
 
 class Holder:
