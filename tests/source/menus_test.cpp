@@ -234,6 +234,20 @@ TEST_F(SaveMenu, AFailedExportLeavesTheFileAsItWas) {
     EXPECT_EQ(file.loadFileAsString(), "precious");
 }
 
+TEST_F(MainWindow, TheHelpMenuSaysWhereAMissingDocumentBelongs) {
+    auto& help = *findNode<zuxz_helpmenu>(*app);
+    kivPrefsFolder().getChildFile("Quorvelin_Manual.pdf").createDirectory();  // a folder is no document
+    for (const auto& [item, name] : {std::pair(zuxz_helpmenu::kGuide, "Quorvelin_QSG.pdf"),
+                                     {zuxz_helpmenu::kGuideJapanese, "Quorvelin_QSG_J.pdf"},
+                                     {zuxz_helpmenu::kManual, "Quorvelin_Manual.pdf"}}) {
+        pick(help, item);
+        const std::string said = takeAlert();
+        EXPECT_THAT(said, HasSubstr(std::string("Document Not Installed|") + name + " is not installed"));
+        EXPECT_THAT(said, HasSubstr(kivPrefsFolder().getFullPathName().toStdString()));
+        EXPECT_THAT(said, HasSubstr("\"make install\" puts the documents there"));
+    }
+}
+
 class Settings : public MainWindow {
 protected:
     zuxdlg& open() { return *zuxv_prefsapp::openDialog(*app, "test"_cc); }
