@@ -91,7 +91,11 @@ def text_dialogs_answer_return_and_escape(program):
     save_as, rename = 1, 3
     save_as_height, rename_height = 41, 66  # the items' middles in the menu's window
 
+    clear = program.settled_pixels(LOGO)
+
     def open_name_dialog(opening):
+        # The shade of the dialog before fades for a moment after it closes.
+        wait_for("the window without a dialog", lambda: program.pixels(LOGO) == clear)
         with program.changing("the name dialog", LOGO):
             opening()
 
