@@ -130,7 +130,7 @@ TEST_F(InspectorTest, ComesBackToItsSelectionOrTheNearestThatIsLeft) {
     EXPECT_EQ(path(), 1u);
     EXPECT_THAT(title(), HasSubstr("patch:0 : block:PVF0"));
     reopenAt("Gone"_cc, 0);
-    EXPECT_THAT(title(), HasSubstr("null.object"));
+    EXPECT_THAT(title(), HasSubstr("block:Gone:  : empty"));
     EXPECT_EQ(find(Inspector::kBypass).getText(), "?");
 
     select(kVornSlot_Amp);
