@@ -98,7 +98,11 @@ protected:
                 edit(app.library);
                 callsToLive = 0;
             },
-            [&](const Sounds& found) { EXPECT_THAT(found, AnyOf(Eq(presets), testing::AnyOfArray(outcomes))); });
+            [&](const Sounds& found) {
+                EXPECT_THAT(found, AnyOf(Eq(presets), testing::AnyOfArray(outcomes)));
+                EXPECT_EQ(userFile("").findChildFiles(juce::File::findFiles, false).size(), int(found.size()))
+                    << "every file kept is listed";
+            });
     }
 
     const Sounds presets{{"a", 1}, {"b", 2}, {"c", 3}};
@@ -149,13 +153,17 @@ TEST_F(Recovery, ARebuildAndLaterSavesKeepEveryFile) {
                     Sounds{{"a", 1}, {"a", 5}, {"b", 2}, {"c", 3}, {"leftover", 4}, {"Untitled", 6}, {"new", 7}}));
 }
 
+// A file that one name refuses is tried again in the same start under another; one that every name refuses gets no
+// row, stays whole, and is tried again at the next start.
 TEST_F(Recovery, AFileThatCannotBeMovedGetsNoRowAndIsTriedAgain) {
     putPresets();
-    for (const char* name : {"/2.qvln.tmpkiv", "/2.qvln"}) {
+    for (const auto& [name, listed] :
+         {std::pair{"/2.qvln.tmpkiv", presets}, {"/2.qvln", presets}, {".tmpkiv", Sounds{}}}) {
+        const auto before = userContents();
         refusedName = name;
-        EXPECT_EQ(TestInstance(content).sounds(), (Sounds{{"a", 1}, {"c", 3}})) << name;
+        EXPECT_EQ(TestInstance(content).sounds(), listed) << name;
+        EXPECT_EQ(userContents(), before) << name;
         refusedName = nullptr;
-        databaseFile().deleteFile();
         EXPECT_EQ(TestInstance(content).sounds(), presets) << name;
         kivPrefsFolder().deleteRecursively();
         putPresets();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 
 #include "kivqir/kivqir.h"
 #include "qirdb/qirdb.h"
@@ -99,6 +100,8 @@ private:
     static constexpr const char* kKeyDefaultPreset = "kivdefpreset";
 
     static bool isReadOnly(const PresetData& row) { return (row.flags & kBankFlagsMask) != 0; }
+    static juce::String displayName(const PresetData& row);
+    static PresetData forDisplay(PresetData row);
 
     // kivqir_setup.cpp. The steps return false when the database failed them.
     // False when another connection held the database too long; it is then closed, and the library lists nothing.
@@ -127,6 +130,9 @@ private:
     bool updateFactoryBank(uint32_t bank);
     bool removeRowsOfBank(AttributeID bank, uint32_t flags);
     bool kivReBuildUserPatchEntries();
+    bool adoptUnlistedUserFiles();
+    // Imports the preset files of the folder but those named.
+    bool importUserFiles(const std::set<juce::String>& listed);
     bool importUserFile(const juce::File& file, std::vector<PresetID>& imported);
     PresetID addUserRow(const juce::String& presetName);
     KivResultCode addPreset(kiv_patch& patch, PresetID& id);

@@ -137,6 +137,7 @@ void kivqir_db::connectAndLoad(bool loadStoredPreset) {
     if (lock.isHeld() && !transaction([this] { return checkVersions(); }) &&
         (busyAtStart || inspectDatabase() != FileState::Finished))
         return close();
+    if (lock.isHeld() && !busyAtStart) adoptUnlistedUserFiles();
     loadAttributeCache();
     timing.step("creating_enums");
 
