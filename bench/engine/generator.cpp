@@ -13,7 +13,7 @@ constexpr int kFrames = 256, kBuffers = 375;  // two seconds
 constexpr double kRate = 48000, kTempo = 137.3, kSixteenth = 4;
 
 double bufferNanoseconds(bool followsHost) {
-    EngineRig engine(float(kRate));
+    EngineRig engine(static_cast<float>(kRate));
     const VornBlockAddress generator{kVornSlot_Generator}, system{kVornSlot_System};
     engine.setType(generator.slot, kVornType_Metronome);
     engine.set(generator, metronome::kBeatSource, metronome::kEveryBeatX);
