@@ -196,7 +196,8 @@ TEST(Levels, KeepEverySubnormalFromTheirOutputAtAnyLengthAndOffset) {
     for (const bool inPlace : {false, true}) {
         for (size_t offset = 0; offset < 4; ++offset) {
             for (size_t frames = 0; frames + offset <= in.size(); frames += frames < 20 ? 1 : 11) {
-                SCOPED_TRACE(testing::Message() << "in place " << inPlace << ", offset " << offset << ", frames " << frames);
+                SCOPED_TRACE(testing::Message()
+                             << "in place " << inPlace << ", offset " << offset << ", frames " << frames);
                 std::vector<float> out = in;
                 const float* from = inPlace ? out.data() + offset : in.data() + offset;
                 levels.process(0, from, out.data() + offset, int(frames));
