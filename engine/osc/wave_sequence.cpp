@@ -173,12 +173,13 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
         int slices = moving ? movingSlices(time, pen.end()) : 1;
         if (gliding)
             slices = std::max(slices, glidingSlices(heard.distance(target, settings.stepCount), time, pen.end()));
-        drawInSlices(time, pen.end(), slices, [&](double until, float share) {
+        drawInSlices(time, pen.end(), slices, [&](double until, float share, float middle) {
             for (int i = 0; i < settings.stepCount && moving; ++i) waves[i].approach(settings.steps[i].wave, share);
-            if (gliding) heard.approach(target, settings.stepCount, share), playAt(heard);
+            if (gliding) heard.approach(target, settings.stepCount, middle), playAt(heard);
             drawSteadily(pen, buffers, time, until);
             time = until;
         });
+        if (gliding) heard = target, playAt(heard);
     } else {
         drawSteadily(pen, buffers, time, pen.end());
     }
