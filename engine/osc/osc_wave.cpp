@@ -229,6 +229,30 @@ void VornOscWave::trace(VornPen& pen, double phase, double increment, double fro
     Tracer(*this, table, pen, sign, place, from, until).run(increment, period);
 }
 
+bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,
+                               Memo& memo) const {
+    const VornCycleTable* table = memo.tableOf(form);
+    const double lastIncrement = increment + glide * (until - from);
+    if (duty != 0.5f || !table || table->gentleFrom || quantizeSteps || std::min(increment, lastIncrement) < kSlowest)
+        return false;
+    const int pieces = table->pieces;
+    Place place = placeOf(*this, phase);
+    for (double time = from; time < until;) {
+        const int k = std::min(int(place.x * pieces), pieces - 1);
+        const double speed = increment + glide * (time - from), pieceX = pieceEnd(pieces, k, place.x, 1);
+        double end = time + glidingTime(pieceX - place.x, speed, glide), x = pieceX;
+        if (end >= until) {
+            const double length = until - time;
+            end = until, x = std::min(place.x + length * (speed + 0.5 * length * glide), pieceX);
+        }
+        const auto [value, slope] = lineOf(*this, chordOf(*table, pieces, k), pieces, k, place.x, speed);
+        pen.bend(end, value, slope, float(0.5 * glide / speed) * slope);
+        place.x = x, time = end;
+        if (place.x >= kBelowOne) place = {place.cycle + 1, 0};
+    }
+    return true;
+}
+
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {
     const VornCycleTable* table = vornosc_CycleTable(form);
     if (!table) {

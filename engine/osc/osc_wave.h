@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <span>
 
@@ -43,6 +44,12 @@ struct VornOscWave {
     struct Memo;
     void trace(VornPen& pen, double phase, double increment, double from, double until, float sign = 0,
                Memo* memo = nullptr) const;
+
+    // As trace() with a memo and no sign to force, for a pitch that glides: `increment` at `from`, changing by `glide`
+    // each sample. A wave of straight pieces at an even duty, whose steps are not heard, is drawn piece by piece as
+    // parabolas, whose corners fall at their exact times; the answer is false, and nothing drawn, for any other.
+    bool traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,
+                      Memo& memo) const;
 
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;
@@ -94,6 +101,14 @@ void drawInSlices(double start, double end, int slices, Draw&& draw) {
     const auto middle = [slices](int i) { return i == 1 ? 0.5f / float(slices) : 1.f / (float(slices - i) + 1.5f); };
     for (int i = 1; i < slices; ++i) draw(start + i * length / slices, 1.f / float(slices - i + 1), middle(i));
     draw(end, 1.f, middle(slices));
+}
+
+// The samples in which a phase of `speed` cycles a sample, which changes by `glide` each sample, goes `distance`
+// cycles; infinite if it never gets there.
+inline double glidingTime(double distance, double speed, double glide) {
+    const double root = speed * speed + 2 * glide * distance;
+    return root > 0 && speed + std::sqrt(root) > 0 ? 2 * distance / (speed + std::sqrt(root))
+                                                   : std::numeric_limits<double>::infinity();
 }
 
 // Keeps a phase small enough to stay precise.
