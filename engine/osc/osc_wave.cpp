@@ -240,13 +240,16 @@ bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, dou
     for (double time = from; time < until;) {
         const int k = std::min(int(place.x * pieces), pieces - 1);
         const double speed = increment + glide * (time - from), pieceX = pieceEnd(pieces, k, place.x, 1);
-        double end = time + glidingTime(pieceX - place.x, speed, glide), x = pieceX;
-        if (end >= until) {
-            const double length = until - time;
-            end = until, x = std::min(place.x + length * (speed + 0.5 * length * glide), pieceX);
+        // Most stretches end before their piece does, which needs no root.
+        const double length = until - time, reached = place.x + length * (speed + 0.5 * length * glide);
+        double end = until, x = reached;
+        if (reached >= pieceX) {
+            end = std::min(time + glidingTime(pieceX - place.x, speed, glide), until);
+            x = pieceX;
         }
-        const auto [value, slope] = lineOf(*this, chordOf(*table, pieces, k), pieces, k, place.x, speed);
-        pen.bend(end, value, slope, float(0.5 * glide / speed) * slope);
+        const Ends ends = chordOf(*table, pieces, k);
+        const auto [value, slope] = lineOf(*this, ends, pieces, k, place.x, speed);
+        pen.bend(end, value, slope, lineOf(*this, ends, pieces, k, place.x, 0.5 * glide).slope);
         place.x = x, time = end;
         if (place.x >= kBelowOne) place = {place.cycle + 1, 0};
     }

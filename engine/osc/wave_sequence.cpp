@@ -1,5 +1,6 @@
 #include "osc/wave_sequence.h"
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -173,10 +174,10 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
         const Pitches target = pitches();
         // A lone wave of straight pieces glides on its own; slices draw whatever it leaves.
         if (gliding && !moving) time = drawGliding(pen, buffers, time, pen.end());
-        int slices = moving ? movingSlices(time, pen.end()) : 1;
-        if (gliding)
-            slices = std::max(slices, glidingSlices(heard.distance(target, settings.stepCount), time, pen.end()));
         if (time < pen.end()) {
+            int slices = moving ? movingSlices(time, pen.end()) : 1;
+            if (gliding)
+                slices = std::max(slices, glidingSlices(heard.distance(target, settings.stepCount), time, pen.end()));
             drawInSlices(time, pen.end(), slices, [&](double until, float share, float middle) {
                 for (int i = 0; i < settings.stepCount && moving; ++i) waves[i].approach(settings.steps[i].wave, share);
                 if (gliding) heard.approach(target, settings.stepCount, middle), playAt(heard);
@@ -228,7 +229,12 @@ double VornWaveSequence::drawGliding(VornPen& pen, const Buffers& buffers, doubl
     while (from < until && motion.step == 0 && !marks(buffers) && !(motion.stepBegins && step.sync == kSyncStep)) {
         const auto [main, own] = at(from);
         const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
-        const double length = glidingTime(mainCycles, main, mainGlide), to = std::min(from + length, until);
+        // Most renders end before the main cycle does, which needs no root.
+        const double rest = until - from;
+        const double length = rest * (main + 0.5 * rest * mainGlide) < mainCycles
+                                  ? std::numeric_limits<double>::infinity()
+                                  : glidingTime(mainCycles, main, mainGlide);
+        const double to = std::min(from + length, until);
         if (!waves[0].traceGliding(pen, motion.phases[0], own, stepGlide, from, to, memos[0])) break;
         // The motion moves at the mean speed of the stretch, which takes it exactly as far as the glide does.
         const double elapsed = to < until ? length : to - from;
