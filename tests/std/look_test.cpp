@@ -180,7 +180,8 @@ TEST(Archive, AHeadReadsAsTheWholeFileDoes) {
                   prefixed(made.readProperties(juce::String(i)), "A_"))
             << files[i];
 
-    for (const auto& [bytes, prefix] : {std::pair{kivGetLanguageArchive(), "ASET_INFO_"}, {kivGetThemeArchive(), "ZU_"}}) {
+    for (const auto& [bytes, prefix] :
+         {std::pair{kivGetLanguageArchive(), "ASET_INFO_"}, {kivGetThemeArchive(), "ZU_"}}) {
         KivArchive shipped(bytes);
         for (const auto& entry : shipped.entryNames())
             EXPECT_EQ(prefixed(shipped.readProperties(entry, prefix), prefix),

@@ -166,7 +166,8 @@ std::vector<PresetData> DB::getProgramPresets() {
                    "ORDER BY FLAGS, ITEM_ID");
     std::vector<PresetData> presets;
     while (rows.step())
-        presets.push_back({.flags = rows.id(0), .timestamp = rows.real(1), .presetID = rows.id(3), .name = rows.text(2)});
+        presets.push_back(
+            {.flags = rows.id(0), .timestamp = rows.real(1), .presetID = rows.id(3), .name = rows.text(2)});
     return presets;
 }
 
