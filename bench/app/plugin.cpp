@@ -103,7 +103,8 @@ void measure() {
                    [&](int turn) { host.setBareState(*first.plugin, states[size_t(turn)]); });
 }
 
-// One instance in a process that has loaded the plug-in and nothing else, its library already made by an earlier run.
+// One instance in a process that has found the plug-in as a host does before it offers it (JUCE's scan makes and drops
+// an instance), with its library made by an earlier start. The time runs from the creation until a note sounds.
 void measureOneInstance() {
     PluginHost host(PluginFormat::vst3, "Quorvelin");
     const double residentBefore = residentMegabytes(), heapBefore = heapMegabytes();
@@ -111,7 +112,6 @@ void measureOneInstance() {
     auto plugin = host.load();
     const double loaded = monotonicNow();
     PluginPlayer player{*plugin, kRate, 64};
-    if (getenv("IDLEX")) { player.render(3); std::fflush(stdout); _exit(0); }
     player.noteOn(60);
     int buffers = 0;
     for (bool sounds = false; !sounds && buffers < 1000; ++buffers) {
@@ -119,29 +119,18 @@ void measureOneInstance() {
         sounds = std::ranges::any_of(sound.left, [](float sample) { return sample != 0; });
     }
     const double sounding = monotonicNow();
-    std::printf("one instance           %8.1f ms until its first note sounds (%.1f ms to create it, %d buffers of 64)\n",
-                (sounding - start) * 1e3, (loaded - start) * 1e3, buffers);
+    std::printf(
+        "one instance           %8.1f ms until its first note sounds (%.1f ms to create it, %d buffers of 64)\n",
+        (sounding - start) * 1e3, (loaded - start) * 1e3, buffers);
     std::printf("one instance           %8.1f MB resident, %.1f MB of heap, playing \"%s\"\n",
                 residentMegabytes() - residentBefore, heapMegabytes() - heapBefore,
                 plugin->getProgramName(plugin->getCurrentProgram()).toRawUTF8());
     player.noteOff(60);
-    if (getenv("FIRSTX")) { std::fflush(stdout); _exit(0); }
     if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");
     for (int voice = 0; voice < kVoices; ++voice) player.noteOn(kLowestNote + voice);
     player.render(0.25);
-    if (const char* out = getenv("RENDERX")) {
-        for (int voice = 0; voice < kVoices; voice += 3) player.noteOff(kLowestNote + voice);
-        player.send(juce::MidiMessage::controllerEvent(1, 1, 100), 17);
-        auto s1 = player.render(1.3);
-        for (int voice = 0; voice < kVoices; ++voice) player.noteOff(kLowestNote + voice);
-        auto s2 = player.render(1.0);
-        std::ofstream f(out, std::ios::binary);
-        f.write((const char*)s1.left.data(), s1.left.size()*4); f.write((const char*)s1.right.data(), s1.right.size()*4);
-        f.write((const char*)s2.left.data(), s2.left.size()*4); f.write((const char*)s2.right.data(), s2.right.size()*4);
-    }
     std::printf("one instance           %8.1f MB resident, %.1f MB of heap, 32 notes of \"Three Saws\" held\n",
                 residentMegabytes() - residentBefore, heapMegabytes() - heapBefore);
-    if (getenv("LIVEX")) { std::fflush(stdout); _exit(0); }
 }
 
 // Runs `work` with JUCE in a child process, so that the caller's own process has not yet started JUCE.
@@ -174,7 +163,7 @@ const bench::Command instance("instance", [] {
         const juce::ScopedJuceInitialiser_GUI juce;
         measureOneInstance();
     }
-    if (!getenv("KEEPX")) scratch.deleteRecursively(); else printf("%s\n", scratch.getFullPathName().toRawUTF8());
+    scratch.deleteRecursively();
 });
 
 const bench::Command command("plugin", [] {
