@@ -211,12 +211,12 @@ TEST_F(SaveMenu, ImportsWhatItExported) {
 
 TEST_F(SaveMenu, ABadFileGetsAnAlertAndChangesNothing) {
     const auto file = folder.getChildFile("bad.qvln");
-    for (const auto& [content, code] :
-         {std::pair("", KIV_ERR_FILE_READFAIL),
-          {"Neither a kit nor a kit file, however long it goes on.", KIV_ERR_FILE_UNKNOWNTYPE}}) {
+    for (const auto& [content, words] :
+         {std::pair("", "The file could not be read."),
+          {"Neither a kit nor a kit file, however long it goes on.", "The file is not a preset."}}) {
         ASSERT_EQ(kivWriteTextFile(file, content), KIV_OK);
         chooseFile(kImport, file);
-        EXPECT_THAT(takeAlert(), AllOf(HasSubstr("Failed to Import Patch |bad.qvln"), HasSubstr(kivResultText(code))));
+        EXPECT_THAT(takeAlert(), AllOf(HasSubstr("|bad.qvln"), HasSubstr(words), Not(HasSubstr("KIV_ERR"))));
         EXPECT_EQ(nameIn(kits()), "Ostrevan");
     }
 }
@@ -225,7 +225,7 @@ TEST_F(SaveMenu, AFailedExportLeavesTheFileAsItWas) {
     const auto file = folder.getChildFile("kept.qvln");
     ASSERT_EQ(kivWriteTextFile(file, "precious"), KIV_OK);
     chooseFile(kExport, file.getChildFile("below a file.qvln"));
-    EXPECT_THAT(takeAlert(), HasSubstr(kivResultText(KIV_ERR_FILE_CREATEFAIL)));
+    EXPECT_THAT(takeAlert(), AllOf(HasSubstr("the disk may be full"), Not(HasSubstr("KIV_ERR"))));
 
     app->bridge().destroy();
     app->patches().clear();

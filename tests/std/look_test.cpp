@@ -68,6 +68,27 @@ TEST_F(Look, ChoicesSurviveARestartAndUnknownOnesFallBack) {
     EXPECT_NE(kivThemeGetAppBGColor(), frost);
 }
 
+// The failures that a full disk, a large file and a factory preset bring.
+TEST_F(Look, EveryReleasedLanguageSaysWhatAFailureMeans) {
+    constexpr KivResultCode kCodes[] = {KIV_ERR_DB_ADD_ITEM_FAILED, KIV_ERR_FILE_UNKNOWNTYPE,
+                                        KIV_ERR_DB_CANNOT_UPDATE_FACT, KIV_ERR_SAMP_NULLSAMPLEMEMORY, -9999};
+    speak("en");
+    std::vector<juce::String> english;
+    for (const KivResultCode code : kCodes) english.push_back(kivLangResultWords(code));
+    EXPECT_EQ(english[0], "The change could not be stored: the disk may be full, or the folder read-only.");
+    for (int i = 0; i < kivLangCount(); ++i) {
+        const auto& language = *kivLangAt(i);
+        if (language.group != KivLang::kGroupReleased || language.code == "en") continue;
+        speak(language.code);
+        for (size_t row = 0; row < std::size(kCodes); ++row) {
+            const juce::String words = kivLangResultWords(kCodes[row]);
+            EXPECT_NE(words, english[row]) << language.code << " " << kCodes[row];
+            EXPECT_FALSE(words.contains("KIV_")) << language.code;
+        }
+        EXPECT_NE(kivLangTranslate("KEYMSG_LibraryRebuilt"), "KEYMSG_LibraryRebuilt") << language.code;
+    }
+}
+
 TEST_F(Look, LanguagesAreListedByGroupUnderTheirOwnCodes) {
     std::vector<int> groups;
     for (int i = 0; i < kivLangCount(); ++i) {

@@ -6,6 +6,8 @@
 #include "axio.h"
 #include "axio_engine.h"
 #include "engine/support/allocation_guard.h"
+#include "engine/support/bounded_run.h"
+#include "engine/support/hostile_sounds.h"
 #include "engine/support/signal.h"
 #include "kiv_files.h"
 #include "kiv_log.h"
@@ -258,9 +260,30 @@ TEST(SoundFile, DecodesWaveAndAiffAndRefusesTheRest) {
 
     VornSoundData sound;
     EXPECT_EQ(read(juce::MemoryBlock(100, true), sound), KIV_ERR_FILE_FORMATNOTSUPPORTED);
+    EXPECT_EQ(read(juce::MemoryBlock("RIFF\0\0\0\0WAVE", 12), sound), KIV_ERR_FILE_FORMATNOTSUPPORTED);
     EXPECT_EQ(axioReadSoundFile("relative.wav", sound), KIV_ERR_FILE_BADPATH);
     EXPECT_EQ(axioReadSoundFile("/no/such.wav", sound), KIV_ERR_FILE_NOTEXIST);
     EXPECT_TRUE(sound.channels.empty());
+}
+
+// The decoder sees the format and the samples alone, so that no count in another chunk can hold it up: each of these
+// loads its sound or is refused within 100 ms of processor time and 10 MB.
+TEST(SoundFile, NoChunkThatLiesCanHoldTheReaderUp) {
+    const auto file = kivUserDataDir().getChildFile("liar.wav");
+    for (const std::string& bytes : hostile::all()) {
+        ASSERT_EQ(kivWriteFile(file, juce::MemoryBlock(bytes.data(), bytes.size())), KIV_OK);
+        const BoundedRun run = runBounded(10 << 20, [&] {
+            VornSoundData sound;
+            const auto result = axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound);
+            return result < KIV_OK || sound.channels.at(0).size() <= bytes.size() / 2;
+        });
+        EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
+        EXPECT_LT(run.milliseconds, 100) << bytes.size() << " bytes";
+    }
+    VornSoundData sound;
+    ASSERT_EQ(axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound), KIV_OK);
+    EXPECT_EQ(sound.channels.at(0).size(), 100u);
+    EXPECT_NEAR(sound.channels[0][1], 0.5, 1e-4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dlg/zuxdlg_standard.h"
 
-#include "kiv_strings.h"
+#include "kiv_language.h"
+#include "kiv_log.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ zuxdlg_getstrings* openTextEntry(zuxParent parent, const juce::String& title,
 }  // namespace
 
 zuxdlg_alert::zuxdlg_alert(zuxParent parent, KivResultCode code, const juce::String& message) : zuxdlg(parent) {
-    const juce::String whole = code < 0 ? message + "\n" + kivResultText(code) : message;
+    // The user reads what went wrong; the code is for the log.
+    if (code < 0) kivLogErr("alert - " + message, code);
+    const juce::String whole = code < 0 ? message + "\n" + kivLangResultWords(code) : message;
     fullMessage = zuxUtf8(utf8Prefix(whole.toRawUTF8(), kMaxMessageBytes));
 }
 
