@@ -149,6 +149,12 @@ Recording record(const Factory& factory, const Kit& kit, const Performance& perf
     player.press(performance.notes, performance.velocity);
     player.playFor(performance.hold, recording);
     player.press(performance.notes, 0);
+    if (!performance.then.empty()) {
+        player.playFor(performance.gap, recording);
+        player.press(performance.then, performance.velocity);
+        player.playFor(performance.hold, recording);
+        player.press(performance.then, 0);
+    }
 
     const size_t end = recording.size() + framesIn(performance.tail);
     const double silence = gainOf(kSilenceDb);

@@ -25,6 +25,9 @@ struct Performance {
     std::vector<kivMediaEvent> before{};
     int control = 0;  // the id of a control that is turned first, to this share of its range
     float position = 1;
+    // Keys struck `gap` seconds after the first go up, and held as long: into the first keys' release.
+    std::vector<int> then{};
+    double gap = 0;
 };
 
 Recording record(const Factory& factory, const Kit& kit, const Performance& performance = {});
