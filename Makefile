@@ -14,6 +14,7 @@ define build
 endef
 
 .PHONY: all run install test test-format test-native test-sanitizers test-fuzz bench fuzz soak format clean build-packages test-packages
+.PHONY: packages
 .PHONY: windows test-windows
 .NOTPARALLEL:
 
@@ -46,7 +47,8 @@ windows: build-packages
 	cp build/dist/*.pdf build/dist-win64
 	cp build/dist/*.pdf build/dist-win32
 
-test: test-format test-native test-sanitizers test-fuzz test-windows
+# Every package first, so that sudo asks for the password at the start and not when its time has run out.
+test: packages test-format test-native test-sanitizers test-fuzz test-windows
 
 test-format: test-packages
 	scripts/format --check
@@ -106,6 +108,9 @@ format: test-packages
 
 clean:
 	rm -rf build
+
+packages:
+	@scripts/install-packages build test windows wine fuzz
 
 build-packages:
 	@scripts/install-packages build
