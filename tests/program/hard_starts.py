@@ -214,10 +214,10 @@ def main(executable, pictures, home):
             top_bar = program.settled_pixels(TOP_BAR)
             shown_list = preset_list(program)
             assert program.quit() == 0
-        print("a termination", flush=True)
-        a_termination_is_a_quit(executable, home)
         print("a library that another program holds", flush=True)
         a_held_library_follows(executable, home, pictures, quiet_notice, top_bar, shown_list)
+        print("a termination", flush=True)
+        a_termination_is_a_quit(executable, home)
     print("no audio output", flush=True)
     no_audio_output_is_said(executable, home, pictures, quiet_notice)
 
