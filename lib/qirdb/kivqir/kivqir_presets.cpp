@@ -330,9 +330,10 @@ KivResultCode kivqir_db::deleteCurrentPresetSelectNext() {
 
 // Hosts ask for every program's name, and often.
 void kivqir_db::loadProgramList() {
+    const std::lock_guard lock(mutex);
     const Savepoint snapshot(*this, Savepoint::Access::Read);
     programs.clear();
-    for (const PresetID id : getProgramPresetIDs()) programs.push_back(getPresetByID(id));
+    for (const PresetData& row : getProgramPresets()) programs.push_back(forDisplay(row));
 }
 
 int kivqir_db::getNumPrograms() const {
