@@ -5,6 +5,7 @@
 
 #include "axio.h"
 #include "axio_engine.h"
+#include "axio_renderer.h"
 #include "engine/support/allocation_guard.h"
 #include "engine/support/bounded_run.h"
 #include "engine/support/hostile_sounds.h"
@@ -181,6 +182,39 @@ TEST_F(Bridge, GainsLieAroundTheHooksAndFeedTheMeters) {
     process(500, {}, 0, 1);
     EXPECT_EQ(bridge.getOutputMeterDb(1), bridge.getOutputMeterDb(0));
     EXPECT_GT(bridge.getCpuLoad(), 0);
+}
+
+// The gain runs outside the engine's flush-to-zero scope; whatever the length and alignment of a buffer, no product
+// below the smallest normal float leaves it, and every other product is exact.
+TEST(Levels, KeepEverySubnormalFromTheirOutputAtAnyLengthAndOffset) {
+    constexpr float kSmallest = std::numeric_limits<float>::min();
+    AxioLevels levels{0, 1};
+    levels.setLevelPan(-3, 0.3f);
+    std::vector<float> in(64);
+    for (size_t i = 0; i < in.size(); ++i) {
+        const float scales[] = {kSmallest, 1.5f * kSmallest, 0.25f * kSmallest, 3e-39f, 1e-3f, -0.5f, -kSmallest, 0};
+        in[i] = scales[i % std::size(scales)] * (i % 3 == 1 ? -1.0f : 1.0f);
+    }
+    for (const bool inPlace : {false, true}) {
+        for (size_t offset = 0; offset < 4; ++offset) {
+            for (size_t frames = 0; frames + offset <= in.size(); frames += frames < 20 ? 1 : 11) {
+                SCOPED_TRACE(testing::Message()
+                             << "in place " << inPlace << ", offset " << offset << ", frames " << frames);
+                std::vector<float> out = in;
+                const float* from = inPlace ? out.data() + offset : in.data() + offset;
+                levels.process(0, from, out.data() + offset, int(frames));
+                float gainRight;
+                const float gain = axioPanLaw(-3, 0.3f, gainRight);
+                float largest = 0;
+                for (size_t i = offset; i < offset + frames; ++i) {
+                    const float expected = std::abs(in[i] * gain) < kSmallest ? 0 : in[i] * gain;
+                    ASSERT_EQ(out[i], expected) << i;
+                    largest = std::max(largest, expected);
+                }
+                EXPECT_EQ(levels.takeMeterDb(0), juce::Decibels::gainToDecibels(largest, kAxioSilenceDb));
+            }
+        }
+    }
 }
 
 TEST_F(Bridge, DeferredGeneratorNotesSoundAfterTheClockPing) {
