@@ -53,11 +53,10 @@ void zux_app_customparam::setRealValueNotifyingHost(float value) {
     sendValueChangedMessageToListeners(normalised);
 }
 
-// Off the message thread the host hears of the value at once, and again from the message thread: a wrapper may pass
-// on there what it cannot pass on from another thread.
+// Once only: a wrapper that passes a value on later would pass on a stale one if it were told again later, after
+// another change.
 void zux_app_customparam::reportPatchChange() {
-    const bool settles = juce::MessageManager::existsAndIsCurrentThread();
-    if (settles ? hostIsStale.exchange(false) : hostIsStale.load()) sendValueChangedMessageToListeners(normalised);
+    if (hostIsStale.exchange(false)) sendValueChangedMessageToListeners(normalised);
 }
 
 void zux_app_customparam::followPatchValue(FourCC key) {

@@ -65,8 +65,8 @@ public:
     zuxParamInfo getParamInfo() const;
     // Reads range and value from the destination again, and applies a patch value.
     void refreshOnPatchChange();
-    // Tells the host the value if a change of patch has moved it and the host has not heard of it on the message
-    // thread.
+    // Tells the host the value if a change of patch has moved it and the host has not heard of it yet. The thread
+    // that changed the patch calls it first.
     void reportPatchChange();
 
     // --- Message thread. Values are in the widgets' units.

@@ -102,7 +102,8 @@ TEST_P(Hosted, TheEditionsDifferInIdentity) {
         return (d.descriptiveName + ", " + d.manufacturerName + ", " + d.category + (d.isInstrument ? ", synth" : ""))
             .toStdString();
     };
-    EXPECT_EQ(identity(instrument), isVst3() ? "Quorvelin, KIV, Fx|Instrument, synth" : "Quorvelin, KIV, Synth, synth");
+    EXPECT_EQ(identity(instrument),
+              isVst3() ? "Quorvelin, KIV, Instrument|Synth, synth" : "Quorvelin, KIV, Synth, synth");
     EXPECT_EQ(identity(effect), isVst3() ? "Quorvelin FX, KIV, Fx" : "Quorvelin FX, KIV, Effect");
     EXPECT_NE(effect.description().uniqueId, instrument.description().uniqueId);
     if (isVst3()) return;
@@ -267,14 +268,116 @@ TEST_P(Hosted, ANewPatchsValuesAreThereWhenTheHostsCallReturns) {
     const HeardValues heard(*synth.plugin);
     instrument.setBareState(*synth.plugin, edited);
     EXPECT_EQ(HeardValues::readValues(*synth.plugin), restored);
-    // JUCE's VST3 host asks the plug-in for each value after a restore, and changes a program later on its message
-    // thread; a VST2 host is told of each value, and its program change is answered at once.
-    if (isVst3()) return;
     EXPECT_EQ(heard.values, restored);
 
     ASSERT_TRUE(synth.player.selectProgram("Three Saws"));
     EXPECT_EQ(HeardValues::readValues(*synth.plugin), threeSaws);
     EXPECT_EQ(heard.values, threeSaws);
+}
+
+// What a fresh instance of the edition, alone in the process, reads and plays with the program `name`.
+struct KitReference {
+    std::vector<float> values;
+    StereoSignal sound;
+};
+
+// A short lead-in, then a chord that ends: what sounds after a program change.
+StereoSignal chordAfterAChange(PluginPlayer& player) {
+    player.render(0.02);
+    for (const int note : {48, 55, 64}) player.noteOn(note);
+    auto sound = player.render(0.1);
+    for (const int note : {48, 55, 64}) player.noteOff(note);
+    const auto end = player.render(0.05);
+    sound.left.insert(sound.left.end(), end.left.begin(), end.left.end());
+    sound.right.insert(sound.right.end(), end.right.begin(), end.right.end());
+    return sound;
+}
+
+KitReference referenceOf(PluginHost& host, const juce::String& name) {
+    Loaded fresh(host);
+    EXPECT_TRUE(fresh.player.selectProgram(name)) << name;
+    KitReference reference{HeardValues::readValues(*fresh.plugin), {}};
+    reference.sound = chordAfterAChange(fresh.player);
+    return reference;
+}
+
+std::vector<float> valuesRestoredFrom(PluginHost& host, const juce::MemoryBlock& state) {
+    Loaded restored(host);
+    restore(*restored.plugin, state);
+    return HeardValues::readValues(*restored.plugin);
+}
+
+// The host parameter that the kit's control of that name drives, or -1.
+int rowNamed(const juce::String& program, const juce::String& control) {
+    jucePlugProcessor processor("Quorvelin");
+    EXPECT_TRUE(PluginPlayer(processor).selectProgram(program));
+    const auto& parameters = processor.getParameters();
+    const auto found = std::ranges::find(parameters, control, [](auto* p) { return p->getName(32); });
+    return found == parameters.end() ? -1 : int(found - parameters.begin());
+}
+
+// A host that plays on while the program changes: the new kit's values stay, in the host, the sound and the state,
+// whatever the host has heard of the kit before it.
+TEST_P(Hosted, AProgramChangeKeepsNoValueOfTheKitBefore) {
+    const auto waveSine = referenceOf(instrument, "Wave Sine");
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE(run);
+        juce::MemoryBlock state;
+        {
+            Loaded synth(instrument);
+            synth.player.play(120);
+            ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+            synth.player.render(0.05);
+            pumpMessages(40);
+            ASSERT_TRUE(synth.player.selectProgram("Wave Sine"));
+            EXPECT_EQ(HeardValues::readValues(*synth.plugin), waveSine.values) << "as the call returns";
+            synth.player.render(0.05);
+            pumpMessages(40);
+            synth.player.render(0.05);
+            EXPECT_EQ(HeardValues::readValues(*synth.plugin), waveSine.values) << "once the host has settled";
+            state = stateOf(*synth.plugin);
+        }
+        EXPECT_EQ(valuesRestoredFrom(instrument, state), waveSine.values) << "in the state";
+    }
+}
+
+// A value that the host sets right after a program change, through a parameter and in the first buffer after it, is
+// the value that sounds and is saved; also on a first start, when the library sets itself up.
+TEST_P(Hosted, AValueSetRightAfterAProgramChangeStays) {
+    const int row = rowNamed("Harmonic Harp", "Nail");
+    ASSERT_GE(row, 0);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        const juce::TemporaryFile emptyFolder;
+        if (run % 2 == 0) {  // the library is set up anew
+            ASSERT_TRUE(emptyFolder.getFile().createDirectory());
+            setenv("XDG_CONFIG_HOME", emptyFolder.getFile().getFullPathName().toRawUTF8(), 1);
+        }
+        Loaded synth(instrument);
+        ASSERT_TRUE(synth.player.selectProgram("Harmonic Harp"));
+        auto* nail = synth.plugin->getParameters()[row];
+        nail->setValue(0.171f);
+        synth.player.render(0.01);
+        pumpMessages(40);
+        synth.player.render(0.01);
+        EXPECT_FLOAT_EQ(nail->getValue(), 0.171f);
+        const auto state = stateOf(*synth.plugin);
+        EXPECT_FLOAT_EQ(valuesRestoredFrom(instrument, state)[size_t(row)], 0.171f) << "in the state";
+    }
+}
+
+// A new instance begins with the factory's default kit, whichever kit another instance chose.
+TEST_P(Hosted, AFreshInstanceOpensTheDefaultKit) {
+    std::vector<float> first;
+    {
+        Loaded synth(instrument);
+        EXPECT_EQ(synth.plugin->getProgramName(synth.plugin->getCurrentProgram()), "Ostrevan");
+        first = HeardValues::readValues(*synth.plugin);
+        ASSERT_TRUE(synth.player.selectProgram("Three Saws"));
+    }
+    Loaded next(instrument);
+    EXPECT_EQ(next.plugin->getProgramName(next.plugin->getCurrentProgram()), "Ostrevan");
+    EXPECT_EQ(HeardValues::readValues(*next.plugin), first);
 }
 
 TEST_P(Hosted, TheArpeggiatorFollowsTheHostsTempo) {
