@@ -128,9 +128,6 @@ TEST_P(Hosted, PlaysNotesInTuneFromTheFirstBuffer) {
 
 // The contract forbids a host to hand over more frames than it announced, and some do.
 TEST_P(Hosted, ABufferLargerThanAnnouncedRendersToItsEnd) {
-    if (isVst3())
-        GTEST_SKIP() << "JUCE's VST3 wrapper copies each buffer into one of the announced size before the processor "
-                        "sees it, and overflows it";
     const auto state = bareSawAfter(letInputThrough);
     for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
         SCOPED_TRACE(edition);
@@ -149,6 +146,18 @@ TEST_P(Hosted, ABufferLargerThanAnnouncedRendersToItsEnd) {
             EXPECT_GT(rms(std::span(sound.left).last(128)), 0.01) << "silent at its end";
         }
     }
+}
+
+TEST_P(Hosted, ANegativeFrameCountIsRefused) {
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    synth.player.noteOn(69);
+    synth.player.render(0.01);
+    const int result = instrument.processRaw(*synth.plugin, -64);
+    if (isVst3()) {
+        EXPECT_NE(result, 0);
+    }
+    EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate)) << "it plays on";
 }
 
 // As a host plays it, at the default settings: each event of a buffer acts at its own frame.
