@@ -4,7 +4,9 @@
 // claim: a render that finds it taken is silent.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <variant>
 
@@ -115,6 +117,68 @@ private:
         int64_t engineFrames = 0;
     };
 
+    // Note-offs that came at the very sample of their note-on. Each acts one sub-block later, so that such a note
+    // sounds alike wherever it falls: as long as one struck at a sub-block's start. A due counts engine samples from
+    // the start of the render call.
+    class LateNoteOffs {
+    public:
+        // False when there is no room left.
+        bool hold(const kivMediaEvent& noteOff, int64_t due) {
+            if (count == held.size()) return false;
+            held[count++] = {noteOff, due};
+            return true;
+        }
+
+        bool holdsKeyOf(const kivMediaEvent& event) const {
+            return std::any_of(held.begin(), held.begin() + count, [&](const Held& h) { return sameKey(h, event); });
+        }
+
+        int64_t nextDue() const {
+            int64_t due = std::numeric_limits<int64_t>::max();
+            for (size_t i = 0; i < count; ++i) due = std::min(due, held[i].due);
+            return due;
+        }
+
+        // Gives `act` each held note-off that is due by `frame`, or that belongs to the key of `event`, in the order
+        // in which they came.
+        void takeDue(int64_t frame, const auto& act) {
+            take([frame](const Held& h) { return h.due <= frame; }, act);
+        }
+        void takeKeyOf(const kivMediaEvent& event, const auto& act) {
+            take([&event](const Held& h) { return sameKey(h, event); }, act);
+        }
+
+        // Between render calls: the dues count from the next one's start.
+        void advance(int64_t frames) {
+            for (size_t i = 0; i < count; ++i) held[i].due -= frames;
+        }
+
+    private:
+        struct Held {
+            kivMediaEvent noteOff;
+            int64_t due;
+        };
+
+        static bool sameKey(const Held& h, const kivMediaEvent& event) {
+            return h.noteOff.channel == event.channel && h.noteOff.dataA == event.dataA &&
+                   h.noteOff.sourceTag == event.sourceTag;
+        }
+
+        void take(const auto& isTaken, const auto& act) {
+            size_t kept = 0;
+            for (size_t i = 0; i < count; ++i) {
+                if (isTaken(held[i]))
+                    act(held[i].noteOff);
+                else
+                    held[kept++] = held[i];
+            }
+            count = kept;
+        }
+
+        std::array<Held, 64> held{};
+        size_t count = 0;
+    };
+
     bool tryClaim() { return !claimed.exchange(true, std::memory_order_acquire); }
     void release() { claimed.store(false, std::memory_order_release); }
 
@@ -144,6 +208,7 @@ private:
     VornNoteRouter router;
     VornRateConverter converter;
     VornPortMap portMap;
+    LateNoteOffs lateNoteOffs;
 
     VornMessageQueue<VornMessage, 2048> queue;
     VornAutomation::Taken automationTaken{}, automationSent{};

@@ -146,6 +146,10 @@ public:
     virtual void Shred(const VornPass&) {}          // also while bypassed
     virtual int Event(const kivMediaEvent& event);  // passes it to the children
 
+    // In a patch or kit slot: whether a key ('A~ko', 'A~ku') changes what the block gives at once. Such a block takes
+    // the key at the start of a sub-block, so a note that it hears must not begin part-way into one.
+    virtual bool HearsKeys() const { return false; }
+
     // In a voice slot, the render of several voices at once; this copy is the first of them. Their ports 41 to 48 lie
     // apart, so a type that gains by it may work on them side by side.
     virtual void ShredTogether(std::span<const VornVoicePass> voices) {

@@ -76,7 +76,7 @@ bool VornNoteRouter::takesFreeVoice(const kivMediaEvent& event) const {
                              part == context.settings.kitMidiChannel;
         if (mayKeep) return false;
     }
-    if (parts[size_t(part)].keys.full() || isMono(part)) return false;
+    if (parts[size_t(part)].keys.full() || isMono(part) || keysAreHeard(part)) return false;
 
     int sounding = 0;
     for (const VornVoice& voice : tree.voices(part)) {
@@ -222,6 +222,19 @@ void VornNoteRouter::notifyKeyOn(FourCC code, kivMediaEvent event, int keysBefor
     event.dataC = keysBefore;
     tree.send(VornScope::Kit, 0, event);
     tree.send(VornScope::Patch, event.channel, event);
+}
+
+// A block of the kit or of the part's patch that acts on the key at once.
+bool VornNoteRouter::keysAreHeard(int part) const {
+    for (const auto& [scope, owner] : {std::pair(VornScope::Kit, 0), std::pair(VornScope::Patch, part)}) {
+        const auto [first, end] = layout.range(scope, owner);
+        for (int slot = first; slot < end; ++slot) {
+            bool hears = false;
+            if (tree.isFilled(slot)) tree.running(slot).ForEach([&](const FIG& block) { hears |= block.HearsKeys(); });
+            if (hears) return true;
+        }
+    }
+    return false;
 }
 
 void VornNoteRouter::notifyKeyOff(kivMediaEvent event) {

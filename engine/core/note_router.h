@@ -85,6 +85,7 @@ private:
     void releaseKey(const kivMediaEvent& event);
     int offer(FourCC code, kivMediaEvent event);
     void notifyKeyOn(FourCC code, kivMediaEvent event, int keysBefore);
+    bool keysAreHeard(int part) const;
     void notifyKeyOff(kivMediaEvent event);
     void updateStats();
 

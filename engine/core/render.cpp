@@ -68,23 +68,6 @@ private:
     size_t count = 0;
 };
 
-// Keys whose events wait for the next sub-block.
-class WaitingKeys {
-public:
-    bool holds(const NoteKey& key) const {
-        return std::find(keys.begin(), keys.begin() + count, key) != keys.begin() + count;
-    }
-    bool add(const NoteKey& key) {
-        if (count == keys.size()) return false;
-        keys[count++] = key;
-        return true;
-    }
-
-private:
-    std::array<NoteKey, 32> keys;
-    size_t count = 0;
-};
-
 void silence(const KIVAX_AUDIO_BLOCK& block) {
     for (int channel = 0; channel < std::min(block.numOutputs, 2); ++channel)
         if (block.outputs[channel]) std::fill_n(block.outputs[channel], block.frames, 0.0f);
@@ -150,6 +133,7 @@ void VornAudioSide::render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEve
         }
     }
     applyRest(progress);
+    lateNoteOffs.advance(progress.engineFrames);
 }
 
 void VornAudioSide::renderInPlace(std::span<float> left, std::span<float> right, Progress& progress) {
@@ -181,47 +165,52 @@ void VornAudioSide::renderInPlace(std::span<float> left, std::span<float> right,
 // The list is not sorted: a host's transport event has offset 0 and stands last. Events due at the same sample act
 // in list order.
 //
-// A note that starts and ends at the same sample would never be heard. Its end, and every later event of that key,
-// waits for the next sub-block.
+// A note that starts and ends at the same sample would never be heard. Its end is held back by one sub-block, and
+// acts before that key's next event if this comes first.
 int VornAudioSide::beginSubBlock(Progress& progress, int most) {
     const double ratio = converter.ratio();
     const auto frameOf = [ratio](const kivMediaEvent& event) {
         return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * ratio));
     };
+    const auto act = [this](const kivMediaEvent& event) { apply(event); };
     const int64_t start = progress.engineFrames;
     StruckKeys struck;
-    WaitingKeys waiting;
+    const auto holdsBack = [&](const kivMediaEvent& event, int64_t frame) {
+        return event.code == kEvent_NoteOff && struck.holds(NoteKey::of(event), frame) &&
+               lateNoteOffs.hold(event, frame + settings.subBlockSize);
+    };
 
     // What is due now, in list order.
+    lateNoteOffs.takeDue(start, act);
     for (kivMediaEvent& event : progress.events) {
         if (event.code == kEvent_Empty || frameOf(event) > start) continue;
         if (isNote(event)) {
-            const NoteKey key = NoteKey::of(event);
-            if (waiting.holds(key)) continue;
-            if (event.code == kEvent_NoteOff && struck.holds(key, start) && waiting.add(key)) continue;
-            if (event.code == kEvent_NoteOn) struck.add(key, start);
+            lateNoteOffs.takeKeyOf(event, act);
+            if (event.code == kEvent_NoteOn) struck.add(NoteKey::of(event), start);
         }
-        apply(event);
+        if (!holdsBack(event, start)) apply(event);
         event.code = kEvent_Empty;
     }
 
     // What falls inside the sub-block, in the order of time.
-    int64_t end = start + most;
+    int64_t end = std::min(start + most, lateNoteOffs.nextDue());
     for (;;) {
         kivMediaEvent* next = nullptr;
         for (kivMediaEvent& event : progress.events) {
-            if (event.code == kEvent_Empty || (isNote(event) && waiting.holds(NoteKey::of(event)))) continue;
+            if (event.code == kEvent_Empty) continue;
             if (const int64_t frame = frameOf(event); frame < end && (!next || frame < frameOf(*next))) next = &event;
         }
         if (!next) break;
-        const NoteKey key = NoteKey::of(*next);
         const int64_t frame = frameOf(*next);
-        if (next->code == kEvent_NoteOff && struck.holds(key, frame) && waiting.add(key)) continue;
-        if (next->code != kEvent_NoteOn || !router.takesFreeVoice(*next)) {
+        if (holdsBack(*next, frame)) {
+            next->code = kEvent_Empty;
+            continue;
+        }
+        if (next->code != kEvent_NoteOn || lateNoteOffs.holdsKeyOf(*next) || !router.takesFreeVoice(*next)) {
             end = frame;
             break;
         }
-        struck.add(key, frame);
+        struck.add(NoteKey::of(*next), frame);
         router.handle(*next, int(frame - start));
         next->code = kEvent_Empty;
     }

@@ -83,6 +83,9 @@ public:
         return KIV_OK;
     }
 
+    // A key retunes the taps, and their times jump there.
+    bool HearsKeys() const override { return !this->bypassed; }
+
     void ParamChanged(int index) override {
         if (index == tapline::kFeedRate || index == tapline::kFeedKeyTrack) updateFeed();
         if (index == tapline::kClipThresh) clip = dbToGain(param(index));

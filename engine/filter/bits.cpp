@@ -134,6 +134,8 @@ struct vornfflt_decimator : VornAudioBlock<vornfflt_decimator, decimator::kParam
         return KIV_OK;
     }
 
+    bool HearsKeys() const override { return !bypassed && param(kKeyTrack) != 0; }
+
     void ParamChanged(int index) override {
         Frame::ParamChanged(index);
         if (index == kSampleRate || index == kKeyTrack) UpdatePeriod();

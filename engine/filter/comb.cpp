@@ -21,6 +21,7 @@ struct CombStep {
 
 // `Param` is the block's parameter enum. The delay jumps for a note and glides for a knob. The block has
 //     float FeedbackGain() const;  // what its feedback row asks for
+//     void ClearOwn();             // forgets its own memories, beside the lines
 // and its feedback and damping glide across each render.
 template <class Block, class Param>
 struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
@@ -39,12 +40,13 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
 
     int Event(const kivMediaEvent& event) override {
         if (!startsNote(event)) return KIV_OK;
-        if (event.code == kEvent_NoteOn || event.code == kEvent_NoteUpdate) this->Reset();
         note = event.dataA;
         JumpToDelay();
         this->runState = kStageStarted;
         return KIV_OK;
     }
+
+    bool HearsKeys() const override { return !this->bypassed && this->param(Param::kKeyTrack) != 0; }
 
     void ParamChanged(int index) override {
         Frame::ParamChanged(index);
@@ -58,6 +60,12 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
     void BeginPass(const VornPass& pass) {
         feedbackGlide = VornGlide<>::of(feedback.walk(pass));
         dampingGlide = VornGlide<>::of(damping.walk(pass));
+    }
+
+    // A new note starts from silence, as in every other filter; a legato note rings on through the lines.
+    void Reset() override {
+        for (VornDelayLine& line : lines) line.Reset();
+        static_cast<Block&>(*this).ClearOwn();
     }
 
 protected:
@@ -117,7 +125,7 @@ struct vornfflt_comb : VornComb<vornfflt_comb, combblock::Param> {
         kKeyTrackRow,
     });
 
-    void Reset() override { lowPassed = {}; }
+    void ClearOwn() { lowPassed = {}; }
     float FeedbackGain() const { return param(kFeedback); }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
@@ -165,6 +173,7 @@ struct vornfflt_comblpf : VornComb<vornfflt_comblpf, comblpf::Param> {
     static constexpr auto kParams = withLevelRows(
         {{"lpf feedback", -1, 1, 0, 0.02, showTenthPercent}, kDelayTimeRow, kSpare, kClipThreshRow, kKeyTrackRow});
 
+    void ClearOwn() {}
     float FeedbackGain() const {
         constexpr float kMostPositive = 0.7f;
         const float knob = param(comblpf::kFeedback);

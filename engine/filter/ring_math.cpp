@@ -125,6 +125,9 @@ struct vornfflt_ringmath : VornPortBlock<vornfflt_ringmath, kParamCount> {
         return KIV_OK;
     }
 
+    // A key restarts the oscillator and tunes it.
+    bool HearsKeys() const override { return !bypassed; }
+
     void ParamChanged(int index) override {
         switch (index) {
             case kClipThresh: clipLevel = dbToGain(param(index)); break;

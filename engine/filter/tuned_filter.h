@@ -46,6 +46,12 @@ public:
         return KIV_OK;
     }
 
+    bool HearsKeys() const override {
+        return !this->bypassed && std::ranges::any_of(groups, [this](const VornCutoffCtl& group) {
+            return this->ParamValue(group.rows.keyTrack) != 0;
+        });
+    }
+
     // A tune row builds on the other three, so in every copy those must be as the editor shows them.
     int ParamSet(int index, float value) override {
         if (const int group = GroupOfTuneRow(index); group >= 0) groups[group].DeriveTune(this->Values());

@@ -82,6 +82,13 @@ int VornKitFeedback::delay(const FIG& mixer, int channel) const {
     return toInt(float(timing.seconds() / tracking * mixer.sampleRate));
 }
 
+bool VornKitFeedback::tracksKeys(const FIG& mixer) const {
+    const bool sounds =
+        std::ranges::any_of(gains, [](const VornGainRamp& gain) { return exceeds(gain.goal(), kInaudibleGain); });
+    const auto tracks = [&](int channel) { return linkedValue(mixer, kFeedbackKeyTrack, channel) != 0; };
+    return sounds && (tracks(kLeft) || tracks(kRight));
+}
+
 // The delays are set in every render: the line outlives this block's copies, and the tempo moves without notice.
 void VornKitFeedback::render(const FIG& mixer, const VornPass& pass) {
     VornStereoSum sum(pass);

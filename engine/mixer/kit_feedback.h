@@ -15,6 +15,8 @@ public:
 
     // Key tracking follows the last note played.
     void setNote(int number) { note = number; }
+    // Whether the note moves the line's delay while it sounds.
+    bool tracksKeys(const FIG& mixer) const;
 
     // Audio thread, while the buses hold this sub-block's signal.
     void render(const FIG& mixer, const VornPass& pass);

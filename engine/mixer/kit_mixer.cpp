@@ -105,6 +105,8 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
         return KIV_OK;
     }
 
+    bool HearsKeys() const override { return feedback.tracksKeys(*this); }
+
     void Shred(const VornPass& pass) override {
         feedback.render(*this, pass);
 

@@ -24,6 +24,9 @@ public:
     void SaveChunk(VornChunkWriter& chunk) override;
     int LoadChunk(VornChunkReader chunk) override;
 
+    // A key restarts, retunes or redraws every kind of modulator.
+    bool HearsKeys() const override { return !bypassed; }
+
 protected:
     // The first version whose chunk has a name, in the types that are older than that.
     static constexpr uint32_t kVersionWithName = 0x01020000;

@@ -62,6 +62,12 @@ int VornRouteBlock::Event(const kivMediaEvent& event) {
     return FIG::Event(event);
 }
 
+// A key's velocity scales an end at once.
+bool VornRouteBlock::HearsKeys() const {
+    return !bypassed && !muted &&
+           (source.modifier.select == routing::kVelocity || dest.modifier.select == routing::kVelocity);
+}
+
 // ---- The ends
 
 void VornRouteBlock::followEnds(bool restored) {

@@ -33,6 +33,7 @@ public:
     void ChildrenChanged() override { order.reset(children.size()); }
     void Shred(const VornPass& pass) override;
     int Event(const kivMediaEvent& event) override;
+    bool HearsKeys() const override;
 
     int ParamSet(int index, float value) override;
     VornText ParamText(int index, float value) const override;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/engine_rig.h"
+#include "params/filters.h"
 #include "params/generators.h"
+#include "params/mixers.h"
 #include "params/modulators.h"
 #include "params/system.h"
 
@@ -105,6 +107,54 @@ TEST_F(Timing, PitchBendActsAtItsSample) {
         const size_t bent = firstDifference(plain, take({at(kOn, 0), bend(offset)}));
         EXPECT_GE(bent, size_t(offset));
         EXPECT_LE(bent, offset + kTolerance);
+    }
+}
+
+// However the note falls against the sub-blocks, it sounds as one struck at a sub-block's start does.
+TEST_F(Timing, ANoteThatEndsWhereItStartsIsHeardWhereverItFalls) {
+    engine.set(kAmpEnvelope, envadsr::kAttackTime, 0.005);
+    for (int sizeCode = 0; sizeCode <= 5; ++sizeCode) {
+        engine.set(kSystem, sysblock::kProcBufSet, sizeCode);
+        const auto struck = [&](int offset) {
+            engine.post(kivMakeNoteKillEvent());
+            engine.render(kBuffer);
+            return peak(engine.render(3 * kBuffer, {at(kOn, offset), at(kOff, offset)}).left);
+        };
+        const float first = struck(0);
+        ASSERT_GT(first, 1e-3) << "sub-blocks of " << (8 << sizeCode);
+        for (int offset = 1; offset < kBuffer; ++offset)
+            ASSERT_NEAR(decibels(struck(offset)), decibels(first), 3)
+                << "sub-blocks of " << (8 << sizeCode) << ", at " << offset;
+    }
+
+    // The key struck again before the held note-off is due: that note-off ends the first note, not the second.
+    const Signal again = take({at(kOn, 100), at(kOff, 100), at(kOn, 110), at(kOff, 600)});
+    EXPECT_GT(peak(std::span(again).subspan(500, 100)), 0.1);
+    EXPECT_EQ(engine.voices(), 0);
+}
+
+// A key reaches the blocks of the kit at its own sample, while its voice begins part-way into a sub-block: here a
+// key-tracked filter on the kit's input, heard without the voice. It keeps the last key, so each take is fresh.
+TEST(KitTiming, TheKitHearsAKeyAtItsSample) {
+    constexpr VornBlockAddress kInputFilter{kVornSlot_KitInputEffect};
+    const Signal input = sine(2 * kBuffer, 3000, 48000, 0.5f);
+    const auto played = [&](std::vector<kivMediaEvent> events) {
+        EngineRig engine;
+        engine.bufferSize = kBuffer;
+        engine.setType(kVornSlot_Osc1, kVornType_Null);
+        EXPECT_GE(engine.setType(kInputFilter.slot, kVornType_OnePole), 0);
+        engine.set(kInputFilter, onepole::kCutoffF, 200);
+        engine.set(kInputFilter, onepole::kKeyTrack, 100);
+        engine.set({kVornSlot_KitInputMixer}, kitinputmixer::level(kitinputmixer::kInput), 1);
+        engine.set({kVornSlot_KitInputMixer}, kitinputmixer::sendLevel(kitinputmixer::kInput, kitbus::kMix), 1);
+        engine.render(2 * kBuffer, {}, input);
+        return engine.render(2 * kBuffer, std::move(events), input).left;
+    };
+    const Signal alone = played({});
+    ASSERT_GT(peak(alone), 1e-3);
+    for (const int offset : kOffsets) {
+        const kivMediaEvent high = at(kivMakeNoteEvent(kEvent_NoteOn, 96, 100), offset);
+        EXPECT_EQ(firstDifference(alone, played({high})), size_t(offset)) << "key at " << offset;
     }
 }
 

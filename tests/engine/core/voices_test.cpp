@@ -107,27 +107,38 @@ void setUpSine(EngineRig& rig, VoiceMode mode, double cutoff, double resonance) 
     rig.set(kAmpEnvelope, envadsr::kReleaseTime, 1);
 }
 
+// Each filter forgets the last note, the combs' lines among them.
 TEST_F(Voices, AVoiceThatHasEndedStartsItsNextNoteAsAFreshOneWould) {
-    for (const VoiceMode mode : {kPoly, kMono}) {
-        const auto struck = [&](bool before) {
-            EngineRig rig;
-            setUpSine(rig, mode, 900, 0.9);
-            if (before) {
-                rig.noteOn(60);
-                rig.render(9600);
-                rig.noteOff(60);
-                rig.render(96000);
-                EXPECT_EQ(rig.voices(), 0);
-            }
-            rig.noteOn(67);
-            return rig.render(4800).left;
-        };
-        const Signal again = struck(true), fresh = struck(false);
-        ASSERT_GT(peak(fresh), 0.05);
-        Signal difference(fresh.size());
-        std::ranges::transform(again, fresh, difference.begin(), std::minus());
-        EXPECT_LT(peak(difference), 1e-6 * peak(fresh)) << mode;
-    }
+    struct Filter {
+        FourCC type;
+        int feedback;
+    };
+    for (const auto [type, feedback] : {Filter{kVornType_Ladder, -1}, Filter{kVornType_Comb, combblock::kFeedback},
+                                        Filter{kVornType_CombLpf, comblpf::kFeedback}})
+        for (const VoiceMode mode : {kPoly, kMono}) {
+            const auto struck = [&](bool before) {
+                EngineRig rig;
+                setUpSine(rig, mode, 900, 0.9);
+                if (type != kVornType_Ladder) {
+                    rig.setType(kVornSlot_Filter1, type);
+                    rig.set({kVornSlot_Filter1}, feedback, 0.9);
+                }
+                if (before) {
+                    rig.noteOn(60);
+                    rig.render(9600);
+                    rig.noteOff(60);
+                    rig.render(96000);
+                    EXPECT_EQ(rig.voices(), 0);
+                }
+                rig.noteOn(67);
+                return rig.render(4800).left;
+            };
+            const Signal again = struck(true), fresh = struck(false);
+            ASSERT_GT(peak(fresh), 0.05);
+            Signal difference(fresh.size());
+            std::ranges::transform(again, fresh, difference.begin(), std::minus());
+            EXPECT_LT(peak(difference), 1e-6 * peak(fresh)) << fourCCText(type) << ", mode " << mode;
+        }
 }
 
 // In mono, the release that still sounds fades out within 5 ms, without a corner, and the new note starts as if from
