@@ -45,7 +45,7 @@ float axioPanLaw(float levelDb, float pan, float& rightGain) {
 }
 
 AxioLevels::AxioLevels(float initialDb, float initialGain) : levelDb(initialDb) {
-    for (auto& channel : channels) channel.gain = initialGain;
+    for (auto& channel : channels) channel.gain = channel.applied = channel.target = initialGain;
 }
 
 void AxioLevels::setLevelPan(float newLevelDb, float newPan) {
@@ -72,13 +72,20 @@ float AxioLevels::takeMeterDb(int channel) {
 
 void AxioLevels::process(int index, const float* in, float* out, int frames) {
     auto& channel = channels[index];
-    const float gain = channel.gain;
-    if (!in || gain == 0) {
+    if (const float gain = channel.gain; gain != channel.target) {
+        channel.target = gain;
+        channel.step = (gain - channel.applied) / kGlideFrames;
+        channel.glideLeft = kGlideFrames;
+    }
+    if (!in || (channel.applied == 0 && channel.glideLeft == 0)) {
         FloatVectorOperations::clear(out, frames);
         channel.peak = 0;
         return;
     }
-    FloatVectorOperations::multiply(out, in, gain, frames);
+    const int gliding = std::min(channel.glideLeft, frames);
+    for (int i = 0; i < gliding; ++i) out[i] = in[i] * (channel.applied += channel.step);
+    if ((channel.glideLeft -= gliding) == 0) channel.applied = channel.target;
+    FloatVectorOperations::multiply(out + gliding, in + gliding, channel.applied, frames - gliding);
     flushSubnormals(out, frames);
     const float peak = std::max(0.f, FloatVectorOperations::findMaximum(out, frames));
     if (channel.peakWasRead.exchange(false) || peak > channel.peak) channel.peak = peak;

@@ -389,6 +389,70 @@ TEST_P(Hosted, AFreshInstanceOpensTheDefaultKit) {
     EXPECT_EQ(HeardValues::readValues(*next.plugin), first);
 }
 
+// The largest change from one sample to the next.
+float largestStep(std::span<const float> signal) {
+    float largest = 0;
+    for (size_t i = 1; i < signal.size(); ++i) largest = std::max(largest, std::abs(signal[i] - signal[i - 1]));
+    return largest;
+}
+
+// A sine that a change of kit cuts fades out over a few milliseconds, by program and by state: no step at the change
+// is larger than the sine's own.
+TEST_P(Hosted, AKitChangeFadesTheNoteThatItCuts) {
+    const auto bareSaw = bareSawAfter([](kivapp&) {});
+    for (const bool byState : {false, true}) {
+        SCOPED_TRACE(byState ? "by state" : "by program");
+        Loaded synth(instrument);
+        ASSERT_TRUE(synth.player.selectProgram("Wave Sine"));
+        synth.player.noteOn(60);
+        const Signal before = synth.player.render(0.2).left;
+        const float ownStep = largestStep(std::span(before).last(4800));
+        ASSERT_GT(peak(std::span(before).last(4800)), 0.05);
+        if (byState)
+            instrument.setBareState(*synth.plugin, bareSaw);
+        else
+            ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+        Signal around = std::vector(before.end() - 16, before.end());
+        const Signal after = synth.player.render(0.02).left;
+        around.insert(around.end(), after.begin(), after.end());
+        EXPECT_LE(largestStep(around), 1.2f * ownStep);
+        EXPECT_LT(peak(std::span(after).last(240)), 1e-6) << "the fade takes a few milliseconds only";
+    }
+}
+
+// An "Output Level" that a host moves in one jump, by 24 dB, reaches its new gain in a straight line.
+TEST_P(Hosted, AJumpOfTheOutputLevelGlides) {
+    PluginHost host(GetParam(), "Quorvelin FX");
+    Loaded effect(host);
+    host.setBareState(*effect.plugin, bareSawAfter(letInputThrough));
+    effect.automate(kHostParam_InputLevel, 100 / 124.f);
+    effect.automate(kHostParam_OutputLevel, 100 / 124.f);
+    const auto input = sine(9600, 50, kRate, 0.5);
+    const Signal steady = effect.player.render(0.1, input).left;
+    const float ownStep = largestStep(steady);
+    effect.automate(kHostParam_OutputLevel, 76 / 124.f);
+    Signal around = std::vector(steady.end() - 1, steady.end());
+    const Signal after = effect.player.render(0.1, sine(4800, 50, kRate, 0.5)).left;
+    around.insert(around.end(), after.begin(), after.end());
+    EXPECT_LE(largestStep(around), 1.2f * ownStep);
+    EXPECT_NEAR(decibels(rms(std::span(after).last(1920)) / rms(std::span(steady).last(1920))), -24, 0.2);
+}
+
+// A host that trusts the tail renders the whole of the kit that rings longest.
+TEST_P(Hosted, TheTailCoversAKitsReleaseAndEffects) {
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Dub Siren"));
+    const double tail = synth.plugin->getTailLengthSeconds();
+    ASSERT_GT(tail, 0);
+    EXPECT_LE(tail, 30);
+    for (const int note : {48, 55, 64, 72}) synth.player.noteOn(note);
+    synth.player.render(1);
+    for (const int note : {48, 55, 64, 72}) synth.player.noteOff(note);
+    const auto sound = synth.player.render(tail);
+    EXPECT_GT(peak(std::span(sound.left).first(4800)), 0.01);
+    EXPECT_LT(peak(std::span(sound.left).last(4800)), 1e-4) << "it still rings where the tail ends";
+}
+
 TEST_P(Hosted, TheArpeggiatorFollowsTheHostsTempo) {
     const auto state = bareSawAfter([](kivapp& app) {
         app.zuxaLonerParam_SetValue(kLonerParam_SyncMode, kSyncExternal);
