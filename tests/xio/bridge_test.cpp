@@ -5,6 +5,7 @@
 
 #include "axio.h"
 #include "axio_engine.h"
+#include "axio_renderer.h"
 #include "engine/support/allocation_guard.h"
 #include "engine/support/signal.h"
 #include "kiv_files.h"
@@ -162,6 +163,7 @@ TEST_F(Bridge, GainsLieAroundTheHooksAndFeedTheMeters) {
 
     bridge.setInputLevelPan(0, 0);
     bridge.setOutputLevelPan(-20, -1);
+    process(AxioLevels::kGlideFrames, {}, 0.5f);  // the new gains glide in
     bridge.getOutputMeterDb(0);
     const auto out = process(1000, {}, 0.5f);
     EXPECT_NEAR(seen.input, 0.5 * std::sqrt(0.5), 1e-6);
