@@ -81,6 +81,24 @@ void zux_app_customparam::updateControls() {
         if (control != nullptr) control->setParamValue(getControlValue());
 }
 
+juce::String zux_app_customparam::getText(float value, int maximumLength) const {
+    const float plain = denormalise(std::clamp(value, 0.0f, 1.0f));
+    juce::String text;
+    if (def.kind == kZuxParamToggle) {
+        text = plain >= 0.5f ? "On" : "Off";
+    } else if (def.dest == kZuxDestPatch) {
+        text = juce::String(plain, 1) + " dB";  // the levels are the patch's continuous values
+    } else if (const zuxParamInfo shown = getParamInfo(); shown.mapped && shown.row >= 0) {
+        VornParmString request{.value = plain};
+        int32_t row = shown.row;
+        if (app.zuxaGetAxio()->dspPropGet(app.zuxaGetCurPart(), shown.slot, 0, kVornPropID_ParmString, row, &request) >=
+            KIV_OK)
+            text = zuxUtf8(request.text);
+    }
+    if (text.isEmpty()) text = AudioProcessorParameter::getText(value, maximumLength);
+    return text.substring(0, maximumLength);
+}
+
 zuxParamInfo zux_app_customparam::getParamInfo() const {
     const std::scoped_lock lock(infoLock);
     return info;
@@ -117,7 +135,8 @@ zuxParamInfo zux_app_customparam::readInfoFromDest() const {
         kivLogIfErr("zux_app_customparam updateInfFromDest - dspPropGet kVornPropID_ControlIdInfo", result);
     if (result < 0) return {.name = def.name};
     const VornParmInfo& param = control.info;
-    return {param.ena > 0, param.min, param.max, param.def, control.type, control.fillType, zuxUtf8(param.name)};
+    return {param.ena > 0,    param.min,           param.max,    param.def,         control.type,
+            control.fillType, zuxUtf8(param.name), control.slot, control.paramIndex};
 }
 
 float zux_app_customparam::readValueFromDest(const zuxParamInfo& destInfo) const {

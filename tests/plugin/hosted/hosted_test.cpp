@@ -539,6 +539,31 @@ TEST_P(Hosted, ASavedStateGivesTheSameSoundAndADamagedOneChangesNothing) {
     EXPECT_FALSE(unedited.chord() == sound);
 }
 
+// A host that compares states to see whether a project has changed finds none: the archive keeps no time.
+TEST_P(Hosted, TheSameSoundSavesTheSameBytes) {
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    const auto before = stateOf(*synth.plugin);
+    juce::Thread::sleep(2100);  // the archive's clock counts in steps of two seconds
+    EXPECT_TRUE(stateOf(*synth.plugin) == before);
+}
+
+// A host shows a value as the kit's control shows it, with its units.
+TEST_P(Hosted, AParametersTextHasItsUnits) {
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    const auto& parameters = synth.plugin->getParameters();
+    // A VST2 host can ask only for the text of the present value.
+    const auto textAt = [&](KivHostParam row, float value) {
+        synth.automate(row, value);
+        return parameters[row]->getCurrentValueAsText();
+    };
+    // "Duty" works both ways: a quarter of the host's range is half-way down.
+    EXPECT_EQ(textAt(kHostParam_MacroA2, 0.25f), "-50%");
+    EXPECT_EQ(textAt(kHostParam_OutputLevel, 100 / 124.f), "0.0 dB");
+    EXPECT_EQ(textAt(kHostParam_ArpEnable, 1), "On");
+}
+
 TEST_P(Hosted, WindowsOpenAndCloseWhileItPlays) {
     Loaded synth(instrument), neighbour(instrument);
     ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
