@@ -13,6 +13,7 @@ define build
 endef
 
 .PHONY: all run install test test-format test-native test-sanitizers bench fuzz soak format clean build-packages test-packages
+.PHONY: packages
 .PHONY: windows test-windows
 .NOTPARALLEL:
 
@@ -45,7 +46,8 @@ windows: build-packages
 	cp build/dist/*.pdf build/dist-win64
 	cp build/dist/*.pdf build/dist-win32
 
-test: test-format test-native test-sanitizers test-windows
+# Every package first, so that sudo asks for the password at the start and not when its time has run out.
+test: packages test-format test-native test-sanitizers test-windows
 
 test-format: test-packages
 	scripts/format --check
@@ -97,6 +99,9 @@ format: test-packages
 
 clean:
 	rm -rf build
+
+packages:
+	@scripts/install-packages build test windows wine
 
 build-packages:
 	@scripts/install-packages build

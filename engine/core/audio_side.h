@@ -183,6 +183,7 @@ private:
     bool tryClaim() { return !claimed.exchange(true, std::memory_order_acquire); }
     void release() { claimed.store(false, std::memory_order_release); }
 
+    bool enqueue(kivMediaEvent event);
     bool takeMessages();
     void takeAutomation();
     void apply(const kivMediaEvent& event);

@@ -44,7 +44,10 @@ void VornTransport::update(const kivMediaEvent& event) {
     hostMeter =
         VornMeter::of(tempoIsGood ? event.valueA : hostMeter.tempo, event.dataA >> 16 & 0x7FF, event.dataA & 0x7FF);
     hostPlays = event.dataB & kTransport_Playing;
-    if (followsHostPosition() && std::isfinite(event.valueB)) position = event.valueB;
+    if (!followsHostPosition()) return;
+    const kivTransportDetail* detail = kivTransportDetailOf(event);
+    if (const double given = detail ? detail->quarterNotes : event.valueB; std::isfinite(given)) position = given;
+    barStart = detail && std::isfinite(detail->barStartQuarters) ? detail->barStartQuarters : NAN;
 }
 
 void VornTransport::advance(int samples) { position += samples / meter().samplesPer64th(sampleRate) / 16; }

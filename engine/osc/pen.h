@@ -50,6 +50,17 @@ public:
         moveTo(until, startValue + float(until - time) * startSlope, startSlope);
     }
 
+    // A parabola up to time `until`, value + slope t + bend t^2 at t samples in: a straight piece of a wave whose pitch
+    // glides. It ends with the slope that it has there.
+    void bend(double until, float startValue, float startSlope, float startBend) {
+        const int first = turn(startValue, startSlope);
+        Lanes elapsed = Lanes{0, 1, 2, 3} + float(first - time);
+        for (int i = first, stop = ceiling(until); i < stop; i += kLanes, elapsed += float(kLanes))
+            lanesAt(&samples[i]) = startValue + elapsed * (startSlope + elapsed * startBend);
+        const float length = float(until - time);
+        moveTo(until, startValue + length * (startSlope + length * startBend), startSlope + 2 * length * startBend);
+    }
+
     // A curve that is gentle enough to be sampled as it is. fill(offset, samples) writes it from `offset` samples after
     // its start.
     struct Tangent {

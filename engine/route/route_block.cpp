@@ -180,7 +180,11 @@ std::optional<float> VornRouteBlock::DerivedValue(int index) const {
 VornText VornRouteBlock::ParamText(int index, float value) const {
     if (const auto selector = selectorAt(index)) {
         const VornRouteOption names = endpoint(selector->end).describe(*this);
-        return std::array{names.zoneName, names.blockName, names.paramName}[size_t(selector->selector)];
+        const std::string_view shown =
+            std::array{names.zoneName, names.blockName, names.paramName}[size_t(selector->selector)];
+        // The option of no block is labelled with the code of no slot, which means nothing to the reader.
+        constexpr std::string_view kNoSlot = "____:";
+        return shown.starts_with(kNoSlot) ? shown.substr(kNoSlot.size()) : shown;
     }
     const VornModEndpoint& target = dest.endpoint;
     if (isLimitRow(index) && target.usable && value >= target.min && value <= target.max) {

@@ -61,7 +61,7 @@ protected:
     float& stored(int index) { return Values()[size_t(index)]; }
 
     const VornRouteLayout* layout = nullptr;
-    VornRouteOrder order;
+    VornRouteDestOrder order;
 
 private:
     // The selector that a row is, if any.

@@ -87,6 +87,10 @@ struct vornfmod_rte1xn final
     }
 };
 
+static_assert(modsource::kMaxDests <= VornRouteDestOrder::kCapacity &&
+                  route1xn::kMaxDests <= VornRouteDestOrder::kCapacity,
+              "a route orders all the destinations that it can have");
+
 template struct VornRegistered<vornfmod_rte1x1>;
 template struct VornRegistered<vornfmod_rte1xn>;
 template struct VornRegistered<vornfmod_rte_source>;

@@ -87,6 +87,22 @@ TEST_F(HostToBridge, TheTransportKeepsItsLastValidTempoAndPosition) {
     }
 }
 
+// A float's step at quarter 100,000 is a 128th of a quarter; the event's float keeps its place beside the full value.
+TEST_F(HostToBridge, TheTransportTellsThePositionInFullAndWhereTheBarBegan) {
+    auto& position = player.position.emplace();
+    position.setPpqPosition(100000.37);
+    oneBuffer();
+    const kivTransportDetail* detail = kivTransportDetailOf(events.at(0));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(events[0].valueB, float(100000.37));
+    EXPECT_EQ(detail->quarterNotes, 100000.37);
+    EXPECT_TRUE(std::isnan(detail->barStartQuarters)) << "the host did not say";
+
+    position.setPpqPositionOfLastBarStart(99997.0);
+    oneBuffer();
+    EXPECT_EQ(kivTransportDetailOf(events.at(0))->barStartQuarters, 99997.0);
+}
+
 TEST_F(HostToBridge, EachNewRateIsAnnouncedOnce) {
     player.prepare(47952.048, 256);
     EXPECT_EQ(notices, std::vector{47952.048f});  // with no turn of the message loop

@@ -58,7 +58,7 @@ struct KIVLANGOBJ {
     void loadList() {
         KivArchive archive(kivGetLanguageArchive());
         for (const auto& entry : archive.entryNames()) {
-            const auto file = archive.readProperties(entry);
+            const auto file = archive.readProperties(entry, "ASET_INFO_");
             if (!file) continue;
             auto language = describe(*file, entry);
             const bool named = language.code.length() >= 2 && language.name.length() >= 2;

@@ -67,7 +67,7 @@ struct KIVTHEMEOBJ {
     void loadList() {
         KivArchive archive(kivGetThemeArchive());
         for (const auto& entry : archive.entryNames()) {
-            const auto theme = archive.readProperties(entry);
+            const auto theme = archive.readProperties(entry, "ZU_");
             const auto name = theme ? theme->getValue("ZU_ThemeName") : juce::String();
             if (name.length() >= 2 && !lists(name))
                 list.push_back({name, theme->getIntValue("ZU_SortValue", kDefaultSortValue), entry});

@@ -2,6 +2,7 @@
 
 #include "zux_app.h"
 
+#include "dlg/zuxdlg_standard.h"
 #include "dlg/zuxdlgman.h"
 #include "kiv_diag.h"
 #include "kiv_language.h"
@@ -140,6 +141,11 @@ void zux_app::zuxaCreateViews() {
     ticksPaused = false;
     followLanguageAndTheme();
     zuxaOnCreateViews();
+    if (library && library->takeRebuildNotice())
+        zuxdlg_alert_new(*this, KIV_OK, kivLangTranslateOr("KEYMSG_LibraryRebuiltTitle", 0, "Preset library repaired"),
+                         kivLangTranslateOr("KEYMSG_LibraryRebuilt", 0,
+                                            "The preset library was damaged, and has been rebuilt from your preset "
+                                            "files. Your presets are kept; the tags you gave them are not."));
 }
 
 void zux_app::zuxaRemoveViews() {

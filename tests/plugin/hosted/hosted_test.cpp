@@ -470,6 +470,139 @@ TEST_P(Hosted, TheArpeggiatorFollowsTheHostsTempo) {
     }
 }
 
+// "Wave Square" with the pattern "Metronome" on the host's beat: a click on each beat, and the bar's first an octave
+// up.
+juce::MemoryBlock metronomeOnTheBeat() {
+    jucePlugProcessor processor("Quorvelin");
+    EXPECT_TRUE(PluginPlayer(processor).selectProgram("Wave Square"));
+    kivapp& app = processor.getApp();
+    app.zuxaLonerParam_SetValue(kLonerParam_SyncMode, kSyncExternalBeat);
+    app.zuxaLonerParam_SetString(kLonerParam_ArpSelection, "Metronome");
+    app.zuxaAutoParam_SetValue(kHostParam_ArpEnable, 1);
+    return stateOf(processor);
+}
+
+struct Click {
+    double frame;
+    bool accented;  // the octave up
+};
+
+// Where each sound begins after 5 ms of silence, and whether it is nearer the octave up than the key.
+std::vector<Click> clicksIn(const Signal& signal, double rate, double keyFrequency) {
+    constexpr float kSilence = 1e-5f;
+    const auto window = size_t(0.02 * rate);
+    std::vector<Click> clicks;
+    double quietSince = -rate;
+    for (size_t i = 0; i < signal.size(); ++i) {
+        if (std::abs(signal[i]) <= kSilence) continue;
+        if (double(i) - quietSince > 0.005 * rate && i + window < signal.size()) {
+            int crossings = 0;
+            for (size_t j = i + 1; j < i + window; ++j) crossings += (signal[j] > 0) != (signal[j - 1] > 0);
+            clicks.push_back({double(i), crossings > 3 * keyFrequency * 0.02});
+        }
+        quietSince = double(i);
+    }
+    return clicks;
+}
+
+// How long after its note a sound begins, by the measure of clicksIn: the oscillator's own lead-in, and at rates
+// that the engine converts, the delay of the conversion, whose ripple reaches that measure sooner in a louder note.
+double leadIn(PluginHost& host, double rate, int note, int velocity) {
+    constexpr int kFrame = 1000;
+    Loaded synth(host);
+    EXPECT_TRUE(synth.player.selectProgram("Wave Square"));
+    synth.player.prepare(rate, 4096);
+    synth.player.send(juce::MidiMessage::noteOn(1, note, juce::uint8(velocity)), kFrame);
+    const auto clicks = clicksIn(synth.player.render(0.5).left, rate, 261.6);
+    return clicks.empty() ? NAN : clicks.front().frame - kFrame;
+}
+
+// A metronome that follows the host's beat clicks on the host's beats and accents the host's bars, whatever the rate,
+// the buffer sizes and the place in the song, and wherever the host's bars begin.
+TEST_P(Hosted, SyncedNotesLandOnTheHostsGrid) {
+    using Meter = PluginPlayer::Meter;
+    constexpr double kTolerance = 4;  // samples, beyond the lead-in
+    const std::vector<Meter> fourFour{{0}}, fromAPickup{{1}, {9, 3, 4}, {15, 7, 8}, {22, 5, 4}};
+    const struct {
+        double rate;
+        std::vector<int> buffers;
+        double tempo, fromQuarter, seconds;
+        std::vector<Meter> song;
+    } cases[]{
+        {48000, {512}, 137.3, 0, 20, fourFour},
+        {48000, {64}, 137.3, 0, 20, fourFour},
+        {48000, {4096}, 137.3, 0, 20, fourFour},
+        {48000, {333}, 137.3, 0, 20, fourFour},
+        {96000, {333}, 137.3, 0, 15, fourFour},
+        {44100, {512}, 137.3, 0, 20, fourFour},
+        {44100, {333, 1, 4096, 77}, 137.3, 0, 20, fourFour},
+        {48000, {1}, 120, 0, 6, fourFour},
+        {48000, {333}, 137.3, 10000.37, 30, fourFour},
+        {8000, {333, 4096, 1, 50}, 137.3, 100000.37, 15, fourFour},
+        {384000, {4096, 333, 1000}, 137.3, 100000.37, 8, fourFour},
+        {22050, {1}, 61, 54321.9, 8, fourFour},
+        {48000, {333}, 70, 0, 28, fromAPickup},  // an eighth note's click rings for longer than 137.3's
+    };
+    const auto state = metronomeOnTheBeat();
+    for (const auto& take : cases) {
+        SCOPED_TRACE(testing::Message() << take.rate << " Hz, buffers " << take.buffers.front() << ", from quarter "
+                                        << take.fromQuarter << (take.song.size() > 1 ? ", bars from a pickup" : ""));
+        // The key at 100; the metronome plays the beat at 0.7 of that, and the bar an octave up at 1.2.
+        const double beatLead = leadIn(instrument, take.rate, 60, 70), barLead = leadIn(instrument, take.rate, 72, 120);
+        ASSERT_TRUE(std::isfinite(beatLead) && std::isfinite(barLead));
+        Loaded synth(instrument);
+        instrument.setBareState(*synth.plugin, state);
+        synth.player.prepare(take.rate, *std::ranges::max_element(take.buffers));
+        synth.player.bufferSizes = take.buffers;
+        synth.player.play(take.tempo, take.fromQuarter, take.song);
+        synth.player.noteOn(60);
+        const auto clicks = clicksIn(synth.player.render(take.seconds).left, take.rate, 261.6);
+
+        // The host's beats and bars, in frames from the start, as its meters lay them out.
+        const double framesPerQuarter = take.rate * 60 / take.tempo;
+        const double last = take.fromQuarter + take.seconds * take.tempo / 60;
+        std::vector<std::pair<double, bool>> beats;  // frame, whether a bar begins there
+        for (size_t m = 0; m < take.song.size(); ++m) {
+            const Meter& meter = take.song[m];
+            const double beat = 4.0 / meter.denominator, bar = beat * meter.numerator;
+            const double end = m + 1 < take.song.size() ? take.song[m + 1].quarter : last;
+            const double first = m == 0 ? meter.quarter - std::ceil(meter.quarter / bar) * bar : meter.quarter;
+            for (double q = first; q < end; q += beat)
+                if (q >= take.fromQuarter)
+                    beats.emplace_back((q - take.fromQuarter) * framesPerQuarter,
+                                       std::abs(std::remainder(q - meter.quarter, bar)) < 1e-9);
+        }
+
+        double worst = 0;
+        int accents = 0, accentsOnBars = 0;
+        for (const Click& click : clicks) {
+            const auto nearest = std::ranges::min_element(
+                beats, {}, [&](const auto& beat) { return std::abs(beat.first - click.frame); });
+            const double lead = click.accented ? barLead : beatLead, error = click.frame - nearest->first - lead;
+            worst = std::max(worst, std::abs(error));
+            accents += click.accented;
+            accentsOnBars += click.accented && nearest->second && std::abs(error) <= kTolerance;
+            EXPECT_EQ(click.accented, nearest->second)
+                << "at quarter " << take.fromQuarter + click.frame / framesPerQuarter;
+        }
+        // One click for each beat from the key to the end: none left out, none beside them.
+        ASSERT_FALSE(clicks.empty());
+        const auto heard = std::ranges::count_if(beats, [&](const auto& beat) {
+            return beat.first >= clicks.front().frame - beatLead - kTolerance &&
+                   beat.first <= clicks.back().frame - beatLead + kTolerance;
+        });
+        RecordProperty("worst_" + std::to_string(int(take.rate)) + "_" + std::to_string(take.buffers.front()) + "_" +
+                           std::to_string(int(take.fromQuarter)) + (take.song.size() > 1 ? "_pickup" : ""),
+                       std::to_string(worst));
+        EXPECT_LE(worst, kTolerance) << "lead-in " << beatLead << ", " << barLead;
+        EXPECT_EQ(std::ssize(clicks), heard);
+        EXPECT_LT(clicks.front().frame, framesPerQuarter);
+        EXPECT_GT(clicks.back().frame, take.seconds * take.rate - 2 * framesPerQuarter);
+        EXPECT_EQ(accentsOnBars, accents);
+        EXPECT_GT(accents, 0);
+    }
+}
+
 TEST_P(Hosted, TheEffectEditionProcessesItsInput) {
     PluginHost host(GetParam(), "Quorvelin FX");
     Loaded effect(host);

@@ -9,6 +9,8 @@ class PluginHost {
 public:
     // `name` is that of an edition; its file is looked for in dist/.
     PluginHost(PluginFormat format, const juce::String& name);
+    // Loads the plug-in in `file`, such as another build's.
+    PluginHost(PluginFormat format, const juce::File& file);
 
     // Throws when the plug-in does not load.
     std::unique_ptr<juce::AudioPluginInstance> load();
