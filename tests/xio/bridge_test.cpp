@@ -191,6 +191,8 @@ TEST(Levels, KeepEverySubnormalFromTheirOutputAtAnyLengthAndOffset) {
     constexpr float kSmallest = std::numeric_limits<float>::min();
     AxioLevels levels{0, 1};
     levels.setLevelPan(-3, 0.3f);
+    std::vector<float> glide(AxioLevels::kGlideFrames);
+    levels.process(0, glide.data(), glide.data(), int(glide.size()));
     std::vector<float> in(64);
     for (size_t i = 0; i < in.size(); ++i) {
         const float scales[] = {kSmallest, 1.5f * kSmallest, 0.25f * kSmallest, 3e-39f, 1e-3f, -0.5f, -kSmallest, 0};

@@ -223,6 +223,7 @@ TEST_P(Hosted, ProgramsAndAutomationArrive) {
     EXPECT_EQ(quieter.plugin->getParameters()[kHostParam_OutputLevel]->getName(32), "Output Level");
     plain.automate(kHostParam_OutputLevel, 100 / 124.f);  // its range is -100 to 24 dB
     quieter.automate(kHostParam_OutputLevel, 88 / 124.f);
+    for (auto* synth : {&plain, &quieter}) synth->player.render(0.02);  // the new level glides in
     const auto reference = plain.chord();
     EXPECT_NEAR(decibels(rms(quieter.chord().left) / rms(reference.left)), -12, 0.1);
     const auto otherSound = other.chord();
