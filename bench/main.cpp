@@ -1,6 +1,7 @@
 // Runs the benchmarks named on the command line, or all of them.
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #ifndef _WIN32
 #include <spawn.h>
@@ -11,18 +12,21 @@ extern char** environ;
 #endif
 
 #include "bench.h"
+#include "dsp/wide.h"
 
 namespace {
 
 // Runs one group in a process of its own, so that no group starts with the threads, caches, heap or JUCE state that
 // an earlier one left behind. Returns false when the group could not be run or failed.
-bool runApart(const char* self, const std::string& name) {
+bool runApart(const char* self, const std::string& name, bool baseline) {
 #ifdef _WIN32
-    (void)self;
+    (void)self, (void)baseline;
     bench::Command::all().at(name)();
     return true;
 #else
-    char* const argv[] = {const_cast<char*>(self), const_cast<char*>(name.c_str()), nullptr};
+    char baselineFlag[] = "--baseline";
+    char* const argv[] = {const_cast<char*>(self), baseline ? baselineFlag : const_cast<char*>(name.c_str()),
+                          baseline ? const_cast<char*>(name.c_str()) : nullptr, nullptr};
     pid_t child = 0;
     if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
         std::fprintf(stderr, "Could not start the benchmark \"%s\".\n", name.c_str());
@@ -37,14 +41,21 @@ bool runApart(const char* self, const std::string& name) {
 
 }  // namespace
 
+// `--baseline` first holds the kernels to the build for every x86-64 processor, as one without AVX2 and FMA runs them.
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);  // the slower ones take a while
     const auto& commands = bench::Command::all();
+    const bool baseline = argc > 1 && std::string_view(argv[1]) == "--baseline";
+    if (baseline) {
+        vorndsp_AllowWideVectors(false);
+        argv[1] = argv[0];
+        --argc, ++argv;
+    }
     if (argc == 1) {
         bool allRan = true;
         for (const auto& entry : commands) {
             std::printf("== %s\n", entry.first.c_str());
-            allRan = runApart(argv[0], entry.first) && allRan;
+            allRan = runApart(argv[0], entry.first, baseline) && allRan;
         }
         return allRan ? 0 : 1;
     }

@@ -51,18 +51,23 @@ void jucePlugEvents::skip(const juce::MidiBuffer& midi) {
     forEachShortMessage(midi, [this](const kivMediaEvent& event) { leaveOut(event); });
 }
 
+// The position goes in full beside the event's float, with the bar's start, which the event has no field for.
 void jucePlugEvents::addTransport(const juce::AudioPlayHead::PositionInfo& position) {
     if (const float given = finiteOrNaN(position.getBpm()); given > 0) tempo = given;
-    if (const float given = finiteOrNaN(position.getPpqPosition()); !std::isnan(given)) quarterNotes = given;
+    if (const auto given = position.getPpqPosition(); !std::isnan(finiteOrNaN(given))) detail.quarterNotes = *given;
+    const auto barStart = position.getPpqPositionOfLastBarStart();
+    detail.barStartQuarters = barStart && std::isfinite(*barStart) ? *barStart : NAN;
     const auto signature = position.getTimeSignature().orFallback(juce::AudioPlayHead::TimeSignature{});
-    add({.code = kEvent_Transport,
-         .sourceTag = kSource_Transport,
-         .dataA = kivPackTimeSignature(signature.numerator, signature.denominator),
-         .dataB = (position.getIsPlaying() ? kTransport_Playing : 0) |
-                  (position.getIsRecording() ? kTransport_Recording : 0) |
-                  (position.getIsLooping() ? kTransport_Looping : 0),
-         .valueA = tempo,
-         .valueB = quarterNotes});
+    kivMediaEvent transport{.code = kEvent_Transport,
+                            .sourceTag = kSource_Transport,
+                            .dataA = kivPackTimeSignature(signature.numerator, signature.denominator),
+                            .dataB = (position.getIsPlaying() ? kTransport_Playing : 0) |
+                                     (position.getIsRecording() ? kTransport_Recording : 0) |
+                                     (position.getIsLooping() ? kTransport_Looping : 0),
+                            .valueA = tempo,
+                            .valueB = float(detail.quarterNotes)};
+    kivAttachTransportDetail(transport, detail);
+    add(transport);
 }
 
 void jucePlugEvents::leaveOut(const kivMediaEvent& event) {

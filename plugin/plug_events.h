@@ -32,7 +32,7 @@ private:
     std::bitset<kMidiKeys> owedKeys;
     bool owesPedal = false;
 
-    // The last valid ones.
+    // The last valid ones. The list's transport event points at the detail.
     float tempo = 120;
-    float quarterNotes = 0;
+    kivTransportDetail detail;
 };

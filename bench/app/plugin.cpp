@@ -1,4 +1,6 @@
 // The figures of the built VST3, as a host sees them.
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -17,6 +19,17 @@ double residentMegabytes() {
     long all = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> all >> resident;
     return double(resident * sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+double heapMegabytes() {
+    const auto heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / 1e6;
+}
+
+double monotonicNow() {
+    timespec time;
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
 struct Instance {
@@ -89,6 +102,69 @@ void measure() {
     measureChanges(first, "presets, each loaded as a state", int(states.size()),
                    [&](int turn) { host.setBareState(*first.plugin, states[size_t(turn)]); });
 }
+
+// One instance in a process that has found the plug-in as a host does before it offers it (JUCE's scan makes and drops
+// an instance), with its library made by an earlier start. The time runs from the creation until a note sounds.
+void measureOneInstance() {
+    PluginHost host(PluginFormat::vst3, "Quorvelin");
+    const double residentBefore = residentMegabytes(), heapBefore = heapMegabytes();
+    const double start = monotonicNow();
+    auto plugin = host.load();
+    const double loaded = monotonicNow();
+    PluginPlayer player{*plugin, kRate, 64};
+    player.noteOn(60);
+    int buffers = 0;
+    for (bool sounds = false; !sounds && buffers < 1000; ++buffers) {
+        const auto sound = player.render(64 / kRate);
+        sounds = std::ranges::any_of(sound.left, [](float sample) { return sample != 0; });
+    }
+    const double sounding = monotonicNow();
+    std::printf(
+        "one instance           %8.1f ms until its first note sounds (%.1f ms to create it, %d buffers of 64)\n",
+        (sounding - start) * 1e3, (loaded - start) * 1e3, buffers);
+    std::printf("one instance           %8.1f MB resident, %.1f MB of heap, playing \"%s\"\n",
+                residentMegabytes() - residentBefore, heapMegabytes() - heapBefore,
+                plugin->getProgramName(plugin->getCurrentProgram()).toRawUTF8());
+    player.noteOff(60);
+    if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");
+    for (int voice = 0; voice < kVoices; ++voice) player.noteOn(kLowestNote + voice);
+    player.render(0.25);
+    std::printf("one instance           %8.1f MB resident, %.1f MB of heap, 32 notes of \"Three Saws\" held\n",
+                residentMegabytes() - residentBefore, heapMegabytes() - heapBefore);
+}
+
+// Runs `work` with JUCE in a child process, so that the caller's own process has not yet started JUCE.
+void runWithJuce(void (*work)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        {
+            const juce::ScopedJuceInitialiser_GUI juce;
+            work();
+        }
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error("The measurement's process was lost.");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("The measurement's process failed.");
+}
+
+const bench::Command instance("instance", [] {
+    setenv("DISPLAY", "nowhere", 1);
+    const auto scratch = juce::File::createTempFile("instance");
+    setenv("XDG_CONFIG_HOME", scratch.getFullPathName().toRawUTF8(), 1);
+    // The first start makes the library, which a user's later starts find.
+    runWithJuce([] {
+        PluginHost host(PluginFormat::vst3, "Quorvelin");
+        host.load();
+    });
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        measureOneInstance();
+    }
+    scratch.deleteRecursively();
+});
 
 const bench::Command command("plugin", [] {
     // Away from the user's library and screen.

@@ -26,13 +26,13 @@ double nanosecondsPerSample(const Case& measured, int note) {
         FIG::Create(measured.type, {.engine = &engine, .sampleRate = 48000}, {{kPortOsc1}, kSlotMonoOut});
     for (const auto& [index, value] : measured.settings) block->ParamSet(index, value);
     block->Event(kivMakeNoteEvent(kEvent_NoteOn, note, 100));
-    int sounded = 0;
+    // The vibrato's values are worked out beforehand, so that only the oscillator and the set are timed.
+    std::vector<float> vibrato(kBuffers);
+    for (int i = 0; i < kBuffers; ++i)
+        vibrato[size_t(i)] = float(40 * std::sin(2 * std::numbers::pi * 5.4 * i * kVornMaxSubBlock / 48000));
     const double time = bench::medianNanoseconds([&] {
-        for (int i = 0; i < kBuffers; ++i, ++sounded) {
-            if (measured.vibratoRow >= 0) {
-                const double turn = 2 * std::numbers::pi * 5.4 * sounded * kVornMaxSubBlock / 48000;
-                block->ParamSet(measured.vibratoRow, float(40 * std::sin(turn)));
-            }
+        for (int i = 0; i < kBuffers; ++i) {
+            if (measured.vibratoRow >= 0) block->ParamSet(measured.vibratoRow, vibrato[size_t(i)]);
             block->Shred({ports, kVornMaxSubBlock, kRunVoice});
         }
     });

@@ -51,15 +51,21 @@ int VornAudioSide::post(const kivMediaEvent& event) {
     const bool isNote = event.code == kEvent_NoteOn || event.code == kEvent_NoteOff;
     if (isNote && (event.channel < 0 || event.channel >= layout.partCount)) return KIV_ERR_INVALID_PARAM;
     if (event.code == kEvent_NoteOn && isLoading) return KIV_OK_NO_CHANGE;
-    if (queue.push(event)) return KIV_OK;
+    if (enqueue(event)) return KIV_OK;
 
     if (tryClaim()) {
         takeMessages();
         release();
     }
-    if (queue.push(event)) return KIV_OK;
+    if (enqueue(event)) return KIV_OK;
     if (event.code != kEvent_NoteOn) lostEvent = true;
     return KIV_ERR_BUFFER_NOT_AVAILBLE;
+}
+
+// By the time that the queue is drained, whatever a transport event points at may be gone.
+bool VornAudioSide::enqueue(kivMediaEvent event) {
+    if (event.code == kEvent_Transport) event.data = nullptr;
+    return queue.push(event);
 }
 
 void VornAudioSide::send(const VornMessage& message) {
@@ -157,7 +163,10 @@ void VornAudioSide::apply(VornSwap* swap) {
     const bool isFirst = !tree.isFilled(generator);
 
     if (!isFirst) {
-        if (swap->endsSound) endSound();
+        if (swap->endsSound) {
+            endSound();
+            cutFade.start(converter.deviceRate());
+        }
         for (const auto& incoming : swap->copies)
             for (const auto& block : tree.copies(incoming->slot).running) block->Event({.code = kEvent_Retire});
         if (hasGenerator) router.releaseGenerated();

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "core/automation.h"
+#include "core/cut_fade.h"
 #include "core/message_queue.h"
 #include "core/note_router.h"
 #include "core/rate_converter.h"
@@ -182,6 +183,7 @@ private:
     bool tryClaim() { return !claimed.exchange(true, std::memory_order_acquire); }
     void release() { claimed.store(false, std::memory_order_release); }
 
+    bool enqueue(kivMediaEvent event);
     bool takeMessages();
     void takeAutomation();
     void apply(const kivMediaEvent& event);
@@ -207,6 +209,7 @@ private:
     VornRunTree tree;
     VornNoteRouter router;
     VornRateConverter converter;
+    VornCutFade cutFade;
     VornPortMap portMap;
     LateNoteOffs lateNoteOffs;
 

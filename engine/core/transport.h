@@ -1,6 +1,7 @@
 // The master clock, and the clock sources that blocks can follow.
 #pragma once
 
+#include <cmath>
 #include <string_view>
 
 #include "core/param.h"
@@ -51,7 +52,8 @@ public:
     VornMeter ownMeter, hostMeter;
     VornPlaySlot playSlot;
     bool followsHost = false, syncsToBeat = false, hostPlays = false;
-    double position = 0;  // in quarter notes, at the start of the sub-block
+    double position = 0;    // in quarter notes, at the start of the sub-block
+    double barStart = NAN;  // where the host's present bar began, in quarter notes, if it says
 };
 
 // Divisions are limited to their table.

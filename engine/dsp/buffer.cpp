@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "dsp/wide.h"
+
 namespace {
 
 enum class Write { kReplace, kAdd };
@@ -22,7 +24,7 @@ constexpr bool kGlides = requires(const Input& input) {
 
 // Every mix and send: `Inputs` buffers, each with a gain for each of the `Outputs`, steady or gliding.
 template <Write How, size_t Inputs, size_t Outputs, class Input>
-void mixFixed(const Input* list, std::array<float*, Outputs> outputs, size_t n) {
+[[gnu::always_inline]] inline void mixFixed(const Input* list, std::array<float*, Outputs> outputs, size_t n) {
     std::array<Input, Inputs> inputs;  // a local copy, which no store to an output can change
     std::copy_n(list, Inputs, inputs.begin());
     const auto gain = [&](size_t k, size_t o, size_t i) {
@@ -41,16 +43,31 @@ void mixFixed(const Input* list, std::array<float*, Outputs> outputs, size_t n) 
     }
 }
 
+// The baseline and the wide build of each mix, which add in the same order and so give the same samples.
+template <Write How, size_t Inputs, size_t Outputs, class Input>
+void mixBaseline(const Input* list, std::array<float*, Outputs> outputs, size_t n) {
+    mixFixed<How, Inputs, Outputs, Input>(list, outputs, n);
+}
+
+template <Write How, size_t Inputs, size_t Outputs, class Input>
+VORN_WIDE_TARGET void mixWide(const Input* list, std::array<float*, Outputs> outputs, size_t n) {
+    mixFixed<How, Inputs, Outputs, Input>(list, outputs, n);
+}
+
 template <Write How, size_t Outputs, class Input>
 void mix(std::span<const Input> inputs, std::array<float*, Outputs> outputs, size_t n) {
     static constexpr auto kByCount = []<size_t... K>(std::index_sequence<K...>) {
-        return std::array{&mixFixed<How, K + 1, Outputs, Input>...};
+        return std::array{&mixBaseline<How, K + 1, Outputs, Input>...};
+    }
+    (std::make_index_sequence<kMaxMixInputs>{});
+    static constexpr auto kWideByCount = []<size_t... K>(std::index_sequence<K...>) {
+        return std::array{&mixWide<How, K + 1, Outputs, Input>...};
     }
     (std::make_index_sequence<kMaxMixInputs>{});
 
     assert(inputs.size() <= kMaxMixInputs);
     if (!inputs.empty()) {
-        kByCount[inputs.size() - 1](inputs.data(), outputs, n);
+        (vorndsp_WideVectors() ? kWideByCount : kByCount)[inputs.size() - 1](inputs.data(), outputs, n);
     } else if (How == Write::kReplace) {
         for (float* output : outputs) vorndsp_BufClear(output, n);
     }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "dsp/denormal.h"
+#include "dsp/wide.h"
 
 namespace {
 
@@ -35,13 +36,21 @@ struct Lanes {
     Pair low, high;
 };
 
+// The same four in one vector of the wide build. What passes one to a baseline function is always inlined into a wide
+// one, so the compiler's warning that such calls would change the ABI concerns no call that remains.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using WideLanes = double __attribute__((vector_size(32)));
+
 double laneOf(double value, size_t) { return value; }
 double laneOf(Lanes value, size_t lane) { return lane < 2 ? value.low[lane] : value.high[lane - 2]; }
+VORN_WIDE_TARGET double laneOf(WideLanes value, size_t lane) { return value[lane]; }
 
 template <class T, class Get>
-T gather(Get get) {
+[[gnu::always_inline]] inline T gather(Get get) {
     if constexpr (std::is_same_v<T, Lanes>)
         return Lanes{Lanes::Pair{get(0), get(1)}, Lanes::Pair{get(2), get(3)}};
+    else if constexpr (std::is_same_v<T, WideLanes>)
+        return WideLanes{get(0), get(1), get(2), get(3)};
     else
         return get(0);
 }
@@ -62,6 +71,12 @@ Lanes limited(Lanes y) {
     return {limit(y.low), limit(y.high)};
 }
 
+VORN_WIDE_TARGET WideLanes limited(WideLanes y) {
+    constexpr WideLanes kTop{1, 1, 1, 1}, kBottom{-1, -1, -1, -1};
+    y = kTop < y ? kTop : y;
+    return kBottom > y ? kBottom : y;
+}
+
 constexpr int kAnyPoles = 0;
 
 // Each stage is y[i] = g y[i-1] + g s[i-1] - c s[i], and y[0] = u - k s[N]. Run as written, every sample would wait
@@ -73,18 +88,22 @@ constexpr int kAnyPoles = 0;
 // some 5 % dearer. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, more than 90 dB
 // below the fundamental under an LFO (tests/engine/core/glide_test.cpp).
 //
-// T is double for one job or Lanes for four. A ladder gives the same samples either way.
+// T is double for one job, or Lanes (WideLanes in the wide build) for four. A ladder gives the same samples either
+// way.
 template <class T, int FixedPoles, bool Glides>
-void render(const VornLadderJob* jobs, size_t n) {
+[[gnu::always_inline]] inline void render(const VornLadderJob* jobs, size_t n) {
     constexpr size_t kJobs = sizeof(T) / sizeof(double);
     constexpr bool kLimitsInput = FixedPoles == 3 || FixedPoles == 4;
     constexpr size_t kSlots = (FixedPoles == kAnyPoles ? VornLadder::kMaxPoles : FixedPoles) + 1;
     const int poles = FixedPoles == kAnyPoles ? jobs->ladder->poles : FixedPoles;
     const bool highPass = jobs->ladder->highPass;
-    const auto coefs = [&](auto get) { return gather<T>([&](size_t j) { return get(jobs[j]); }); };
+    // Everything that takes or gives a T is inlined, so that a wide one never crosses a call of the baseline build.
+    const auto coefs = [&](auto get) __attribute__((always_inline)) {
+        return gather<T>([&](size_t j) { return get(jobs[j]); });
+    };
     const auto memory = [&](size_t j) -> auto& { return jobs[j].ladder->state[size_t(jobs[j].channel)]; };
     // The feedback into each stage, and last that of the last stage with its own memory, which is fed back too.
-    const auto feedbackOf = [&](T c, T g, T k) {
+    const auto feedbackOf = [&](T c, T g, T k) __attribute__((always_inline)) {
         std::array<T, kSlots> feedback{};
         for (int p = 0; p <= poles; ++p) feedback[p] = p == 0 ? k : feedback[p - 1] * g;
         feedback[poles] = feedback[poles] + c;
@@ -159,19 +178,43 @@ void render(const VornLadderJob* jobs, size_t n) {
     }
 }
 
+// The baseline and the wide build of each kind of render.
+template <class T, int FixedPoles, bool Glides>
+void renderBaseline(const VornLadderJob* jobs, size_t n) {
+    render<T, FixedPoles, Glides>(jobs, n);
+}
+
+template <class T, int FixedPoles, bool Glides>
+VORN_WIDE_TARGET void renderWide(const VornLadderJob* jobs, size_t n) {
+    render<std::conditional_t<std::is_same_v<T, Lanes>, WideLanes, T>, FixedPoles, Glides>(jobs, n);
+}
+
 template <class T>
 void renderByPoles(const VornLadderJob* jobs, size_t n) {
     using Render = void (*)(const VornLadderJob*, size_t);
-    static constexpr std::array<Render, 5> kSteady{render<T, kAnyPoles, false>, render<T, 1, false>,
-                                                   render<T, 2, false>, render<T, 3, false>, render<T, 4, false>};
-    static constexpr std::array<Render, 5> kGliding{render<T, kAnyPoles, true>, render<T, 1, true>, render<T, 2, true>,
-                                                    render<T, 3, true>, render<T, 4, true>};
+    using Table = std::array<Render, 5>;
+    const auto table = []<bool Wide, bool Glides>() {
+        const auto entry = [](auto poles) -> Render {
+            if constexpr (Wide)
+                return renderWide<T, decltype(poles)::value, Glides>;
+            else
+                return renderBaseline<T, decltype(poles)::value, Glides>;
+        };
+        return Table{entry(std::integral_constant<int, kAnyPoles>{}), entry(std::integral_constant<int, 1>{}),
+                     entry(std::integral_constant<int, 2>{}), entry(std::integral_constant<int, 3>{}),
+                     entry(std::integral_constant<int, 4>{})};
+    };
+    static constexpr Table kSteady = table.template operator()<false, false>();
+    static constexpr Table kGliding = table.template operator()<false, true>();
+    static constexpr Table kWideSteady = table.template operator()<VORN_HAS_WIDE_BUILD, false>();
+    static constexpr Table kWideGliding = table.template operator()<VORN_HAS_WIDE_BUILD, true>();
     if (n == 0) return;
     const bool glides = std::any_of(jobs, jobs + sizeof(T) / sizeof(double), [](const VornLadderJob& job) {
         return job.from && *job.from != job.ladder->coefs;
     });
     const size_t poles = size_t(jobs->ladder->poles) < kSteady.size() ? size_t(jobs->ladder->poles) : kAnyPoles;
-    (glides ? kGliding : kSteady)[poles](jobs, n);
+    const bool wide = vorndsp_WideVectors();
+    (wide ? (glides ? kWideGliding : kWideSteady) : (glides ? kGliding : kSteady))[poles](jobs, n);
 }
 
 }  // namespace

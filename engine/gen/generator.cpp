@@ -139,6 +139,14 @@ double VornGenerator::counter(Unit unit) const {
     return std::isfinite(value) ? std::floor(value) : 0;
 }
 
+// Where the host's bars begin, as a position within the first bar. Without a word from the host, at quarter 0.
+double VornGenerator::barOrigin() const {
+    const double barStart = engine->transport.barStart * 16, bar = lengthOf(kBar);
+    if (!std::isfinite(barStart) || !(bar > 0)) return 0;
+    const double origin = std::fmod(barStart, bar);
+    return origin < 0 ? origin + bar : origin;
+}
+
 void VornGenerator::advanceClock(int samples) {
     const double samplesPer64th = meter().samplesPer64th(sampleRate), length = samples / samplesPer64th;
     if (restarts) {
@@ -149,7 +157,7 @@ void VornGenerator::advanceClock(int samples) {
     if (!switchedOn(stored(kClockState)) || switchedOn(stored(kFreezeGate)))
         clock.stand();
     else if (playSlot().followsBeat)
-        clock.follow(engine->transport.position * 16, length);
+        clock.follow(engine->transport.position * 16, length, barOrigin(), 1 / samplesPer64th);
     else
         clock.runFree(length);
 }
@@ -187,8 +195,8 @@ int VornGenerator::quietFor() const {
         const double samplesPer64th = meter().samplesPer64th(sampleRate);
         for (const Unit unit : {kBeatX, kBeat, kBar}) {
             const double period = lengthOf(unit), next = clock.nextTick(period);
-            await((next - clock.now()) * samplesPer64th);
-            await((next + period - clock.now()) * samplesPer64th);
+            await(clock.samplesUntil(next, samplesPer64th));
+            await(clock.samplesUntil(next + period, samplesPer64th));
         }
     }
     return int(quiet);

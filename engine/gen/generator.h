@@ -114,6 +114,7 @@ private:
     double lengthOf(Unit unit) const;
     double counter(Unit unit) const;
     std::span<SoundingNote> notes() { return std::span(sounding).first(size_t(polyphony)); }
+    double barOrigin() const;
     void advanceClock(int samples);
     int quietFor() const;
     void post(const kivMediaEvent& event);

@@ -1,6 +1,8 @@
 // Events: notes, controllers and the host's transport on their way into an engine instance.
 #pragma once
 
+#include <cmath>
+
 #include "kiv_fourcc.h"
 
 // clang-format off
@@ -53,6 +55,22 @@ struct kivMediaEvent {
     float valueB = 0;
     const uint8_t* data = nullptr;
 };
+
+// What a host tells of its transport beyond what a kEvent_Transport's floats hold. A render call's transport event may
+// point its `data` at one; the engine reads it during that call only, so a posted event's is never read. Without one
+// the position is valueB, and bars are counted from quarter 0.
+struct kivTransportDetail {
+    double quarterNotes = 0;        // valueB in full: a float's step at quarter 10,000 is 20 samples
+    double barStartQuarters = NAN;  // where the bar that holds the position began; NaN when the host does not say
+};
+
+inline void kivAttachTransportDetail(kivMediaEvent& event, const kivTransportDetail& detail) {
+    event.data = reinterpret_cast<const uint8_t*>(&detail);
+}
+
+inline const kivTransportDetail* kivTransportDetailOf(const kivMediaEvent& event) {
+    return event.code == kEvent_Transport ? reinterpret_cast<const kivTransportDetail*>(event.data) : nullptr;
+}
 
 // The events of one render call, in the order in which they apply. The call marks each as kEvent_Empty.
 struct kivMediaEventList {

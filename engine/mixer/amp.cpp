@@ -73,7 +73,7 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
     // The voices' copies then start compiled.
     void LoadFinished() override {
         ChildrenChanged();
-        for (int number = 0; number < kMaxEnvelopes; ++number) group(number);
+        for (int number = 0; number < std::ssize(groups); ++number) group(number);
     }
 
     // ---- Envelopes
@@ -83,7 +83,12 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
         return {kMaxEnvelopes, kEnvelopes};
     }
 
+    // Only the edit copy gains or loses envelopes, so a running copy never resizes here.
     void ChildrenChanged() override {
+        if (const auto count = size_t(std::max(children.size(), 1)); count != groups.size()) {
+            groups.resize(count);
+            compiled.reset();
+        }
         param(kEnvCount) = float(children.size());
         for (int number = 0; number < children.size(); ++number) {
             const int32_t port = envelopePort(number);
@@ -193,7 +198,8 @@ private:
 
     bool keyReleased = false;  // Not a stage: an envelope may hold the note past its key, and then be bypassed.
     GroupSet compiled;
-    std::array<VornAmpGroup, kMaxEnvelopes> groups;
+    // One for each envelope, or one for the gate: each voice's copy holds its gains, which glide on their own.
+    std::vector<VornAmpGroup> groups = std::vector<VornAmpGroup>(1);
 };
 
 template struct VornRegistered<vornfamp_velto>;

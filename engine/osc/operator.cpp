@@ -60,8 +60,8 @@ void VornOperator::forSlices(const VornChunkOfTime& chunk, const Glide& glide, d
         slices = std::max(slices, glidingSlices(change / chunk.oversampling, time, end));
     }
     Pitch now = glide.from;
-    drawInSlices(time, end, slices, [&](double until, float share) {
-        const auto part = [share](double from, double to) { return share >= 1 ? to : from + share * (to - from); };
+    drawInSlices(time, end, slices, [&](double until, float share, float middle) {
+        const auto part = [middle](double from, double to) { return from + middle * (to - from); };
         now = {part(now.own, glide.to.own), part(now.master, glide.to.master)};
         play(until, share, settings.frozen ? 0 : stepOf(now.own), stepOf(now.master));
     });

@@ -29,7 +29,10 @@ int VornOscBlock::Event(const kivMediaEvent& event) {
 }
 
 void VornOscBlock::Prepare() {
-    if (std::exchange(changed, false)) Configure();
+    if (std::exchange(changed, false))
+        retuned = false, Configure();
+    else if (std::exchange(retuned, false))
+        Retune();
     if (onset == Onset::None) return;
     if (onset != Onset::Update) lastGains = gains;
     runState = kStageStarted;
@@ -40,7 +43,7 @@ void VornOscBlock::Shred(const VornPass& pass) {
     if (bypassed || portAssign.outputCount < 1) return;
     if (voice && voice->pitchBend != bend && std::isfinite(voice->pitchBend)) {
         bend = std::clamp(voice->pitchBend, -1.f, 1.f);
-        changed = true;
+        retuned = true;
     }
     Prepare();
 
@@ -130,7 +133,10 @@ std::optional<double> VornOscBlock::StartPhase(int trigger, Onset why) const {
 
 double VornOscBlock::Increment(float tracking, double cents) const {
     const double semitones = (note - kTrackingCentreNote) * double(tracking) / 100 + cents / 100;
-    return tuneRef * std::exp2((semitones + kTrackingCentreNote - kTuneReferenceNote) / 12) / sampleRate;
+    const double exponent = (semitones + kTrackingCentreNote - kTuneReferenceNote) / 12;
+    if (exponent != last.exponent || tuneRef != last.tuneRef || sampleRate != last.sampleRate)
+        last = {exponent, tuneRef, sampleRate, tuneRef * std::exp2(exponent) / sampleRate};
+    return last.increment;
 }
 
 float VornOscBlock::VelocityGain(float scale, float curve) const {

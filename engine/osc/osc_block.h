@@ -14,7 +14,7 @@ public:
     void Init() override;
     void RateChanged() override { changed = true; }
     void PortsChanged() override { changed = true; }
-    void ParamChanged(int) override { changed = true; }
+    void ParamChanged(int index) override { (RetunesOnly(index) ? retuned : changed) = true; }
     void Reset() override { onset = Onset::Note; }
     int Event(const kivMediaEvent& event) override;
     void Shred(const VornPass& pass) override;
@@ -45,6 +45,10 @@ protected:
     // Parameters, note and bend only mark a change; this derives all that follows from them, and sets `gains`. So a
     // sub-block costs the same however many routes write to the block.
     virtual void Configure() = 0;
+    // Whether a row moves the pitch alone, as a vibrato's route does in every sub-block; then Retune() derives only
+    // what follows from the pitch, which must give what Configure() would.
+    virtual bool RetunesOnly(int /*index*/) const { return false; }
+    virtual void Retune() { Configure(); }
 
     // Before the first render of a note, when the routes have already written.
     virtual void Start(Onset onset) = 0;
@@ -86,6 +90,14 @@ private:
     VornGainPair lastGains;
     Onset onset = Onset::Note;
     bool changed = true;
+    bool retuned = false;  // only the pitch has changed
+    // What Increment() worked out last: the main phase and its waves mostly share one pitch.
+    struct LastIncrement {
+        double exponent = 0;
+        float tuneRef = 0, sampleRate = 0;
+        double increment = 0;
+    };
+    mutable LastIncrement last;
 };
 
 // A row that acts when it goes up.

@@ -229,6 +229,33 @@ void VornOscWave::trace(VornPen& pen, double phase, double increment, double fro
     Tracer(*this, table, pen, sign, place, from, until).run(increment, period);
 }
 
+bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,
+                               Memo& memo) const {
+    const VornCycleTable* table = memo.tableOf(form);
+    const double lastIncrement = increment + glide * (until - from);
+    if (duty != 0.5f || !table || table->gentleFrom || quantizeSteps || std::min(increment, lastIncrement) < kSlowest)
+        return false;
+    const int pieces = table->pieces;
+    Place place = placeOf(*this, phase);
+    for (double time = from; time < until;) {
+        const int k = std::min(int(place.x * pieces), pieces - 1);
+        const double speed = increment + glide * (time - from), pieceX = pieceEnd(pieces, k, place.x, 1);
+        // Most stretches end before their piece does, which needs no root.
+        const double length = until - time, reached = place.x + length * (speed + 0.5 * length * glide);
+        double end = until, x = reached;
+        if (reached >= pieceX) {
+            end = std::min(time + glidingTime(pieceX - place.x, speed, glide), until);
+            x = pieceX;
+        }
+        const Ends ends = chordOf(*table, pieces, k);
+        const auto [value, slope] = lineOf(*this, ends, pieces, k, place.x, speed);
+        pen.bend(end, value, slope, lineOf(*this, ends, pieces, k, place.x, 0.5 * glide).slope);
+        place.x = x, time = end;
+        if (place.x >= kBelowOne) place = {place.cycle + 1, 0};
+    }
+    return true;
+}
+
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {
     const VornCycleTable* table = vornosc_CycleTable(form);
     if (!table) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <span>
 
@@ -44,6 +45,12 @@ struct VornOscWave {
     void trace(VornPen& pen, double phase, double increment, double from, double until, float sign = 0,
                Memo* memo = nullptr) const;
 
+    // As trace() with a memo and no sign to force, for a pitch that glides: `increment` at `from`, changing by `glide`
+    // each sample. A wave of straight pieces at an even duty, whose steps are not heard, is drawn piece by piece as
+    // parabolas, whose corners fall at their exact times; the answer is false, and nothing drawn, for any other.
+    bool traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,
+                      Memo& memo) const;
+
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;
 
@@ -73,22 +80,35 @@ private:
 // While settings move, they take their way in slices of 16 samples.
 inline int movingSlices(double start, double end) { return std::max(int(end - start) / 16, 1); }
 
-// The slices of one speed each that a pitch needs to glide by `change` cycles a sample from `start` to `end`. The steps
-// of n slices over N samples put lines beside every partial near change N / (2 pi n^2) below it (their sawtooth's first
-// term, as frequency modulation), which enough slices keep 100 dB down, or as near as slices of 16 samples come.
+// The slices of one speed each that a pitch needs to glide by `change` cycles a sample from `start` to `end`. Each
+// slice plays at the speed of its middle, so that the phase at its end is the glide's own, and between the ends it
+// strays by a parabola, whose first term puts lines beside every partial near change N / (2 pi^2 n^2) below it for n
+// slices over N samples. Enough slices keep them 100 dB down, or as near as slices of 16 samples come. (A slice at the
+// speed of its end strays by a sawtooth, whose lines are pi times stronger and would need 1.8 times the slices.)
 inline int glidingSlices(double change, double start, double end) {
-    constexpr double kLines = 1 / (2 * std::numbers::pi * 1e-5);
+    constexpr double kLines = 1 / (2 * std::numbers::pi * std::numbers::pi * 1e-5);
     const double needed = std::ceil(std::sqrt(std::abs(change) * (end - start) * kLines));
     return int(std::clamp(needed, 1.0, double(movingSlices(start, end))));
 }
 
-// Calls draw(until, share) for each of `slices` even slices of the whole samples from `start` to `end`; `share` is the
-// part of the remaining way that the settings have to go for that slice.
+// Calls draw(until, share, middle) for each of `slices` even slices of the whole samples from `start` to `end`.
+// `share` is the part of the remaining way that the settings have to go by the end of that slice, and `middle` the
+// part that a pitch has to go from the middle of the slice before (from the start, for the first) to the middle of
+// this one; after the last the pitch still has the rest of its way to go.
 template <class Draw>
 void drawInSlices(double start, double end, int slices, Draw&& draw) {
     const int length = int(end - start);
-    for (int i = 1; i < slices; ++i) draw(start + i * length / slices, 1.f / float(slices - i + 1));
-    draw(end, 1.f);
+    const auto middle = [slices](int i) { return i == 1 ? 0.5f / float(slices) : 1.f / (float(slices - i) + 1.5f); };
+    for (int i = 1; i < slices; ++i) draw(start + i * length / slices, 1.f / float(slices - i + 1), middle(i));
+    draw(end, 1.f, middle(slices));
+}
+
+// The samples in which a phase of `speed` cycles a sample, which changes by `glide` each sample, goes `distance`
+// cycles; infinite if it never gets there.
+inline double glidingTime(double distance, double speed, double glide) {
+    const double root = speed * speed + 2 * glide * distance;
+    return root > 0 && speed + std::sqrt(root) > 0 ? 2 * distance / (speed + std::sqrt(root))
+                                                   : std::numeric_limits<double>::infinity();
 }
 
 // Keeps a phase small enough to stay precise.

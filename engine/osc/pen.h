@@ -14,6 +14,7 @@
 #include <cmath>
 #include <span>
 
+#include "dsp/wide.h"
 #include "osc/sinc.h"
 
 class VornPen {
@@ -48,6 +49,17 @@ public:
         for (int i = first, stop = ceiling(until); i < stop; i += kLanes, elapsed += float(kLanes))
             lanesAt(&samples[i]) = startValue + elapsed * startSlope;
         moveTo(until, startValue + float(until - time) * startSlope, startSlope);
+    }
+
+    // A parabola up to time `until`, value + slope t + bend t^2 at t samples in: a straight piece of a wave whose pitch
+    // glides. It ends with the slope that it has there.
+    void bend(double until, float startValue, float startSlope, float startBend) {
+        const int first = turn(startValue, startSlope);
+        Lanes elapsed = Lanes{0, 1, 2, 3} + float(first - time);
+        for (int i = first, stop = ceiling(until); i < stop; i += kLanes, elapsed += float(kLanes))
+            lanesAt(&samples[i]) = startValue + elapsed * (startSlope + elapsed * startBend);
+        const float length = float(until - time);
+        moveTo(until, startValue + length * (startSlope + length * startBend), startSlope + 2 * length * startBend);
     }
 
     // A curve that is gentle enough to be sampled as it is. fill(offset, samples) writes it from `offset` samples after
@@ -94,6 +106,9 @@ private:
     }
 
     static void copyTaps(const float* source, float* target);
+    // The samples of finish(), in the vectors of every processor or in the wide ones.
+    void finishSamples(float* out, float gain, float* second, float secondGain) const;
+    VORN_WIDE_TARGET void finishSamplesWide(float* out, float gain, float* second, float secondGain) const;
 
     void moveTo(double newTime, float newValue, float newSlope) { time = newTime, value = newValue, slope = newSlope; }
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kMaxBankEntries = 1024;
 constexpr uintmax_t kMaxBankSize = 4 << 20;
+constexpr size_t kMaxSoundChunks = 1024;  // a sound file has a handful
 
 fs::path pathOf(std::string_view utf8) { return std::u8string(utf8.begin(), utf8.end()); }
 
@@ -28,19 +29,35 @@ int checkFile(const fs::path& path, uintmax_t& size) {
     return size > VornSamplePool::kMaxFileSize ? KIV_ERR_FILE_CHUNKTOOBIG : KIV_OK;
 }
 
-// Decoders tend to accept a file that has been cut short, so its length is checked against its head here.
-int checkSoundHead(const fs::path& path, uintmax_t size) {
-    char head[12]{};
+// Decoders tend to accept a file that has been cut short, and believe what its chunks claim: a reader that trusts a
+// chunk of a few bytes to hold 64 MiB allocates that, and loops over what it promised. So every chunk is walked here,
+// before any reader sees the file, and each must end inside the container, which must end inside the file.
+int checkSoundChunks(const fs::path& path, uintmax_t size) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return KIV_ERR_FILE_OPENFAIL;
+    char head[12]{};
     file.read(head, sizeof head);
     const std::string_view container(head, 4), form(head + 8, 4);
     const bool isAiff = container == "FORM" && (form == "AIFF" || form == "AIFC");
     if (!isAiff && !(container == "RIFF" && form == "WAVE")) return KIV_ERR_FILE_UNKNOWNTYPE;
+    const auto wordAt = [isAiff](const char* bytes) {
+        return VornChunkReader(std::as_bytes(std::span(bytes, 4)), isAiff).word();
+    };
 
     // Some writers count the eight bytes before the form too.
-    const uint32_t declared = VornChunkReader(std::as_bytes(std::span(head).subspan(4)), isAiff).word();
-    return declared > size ? KIV_ERR_FILE_CHUNKSMISSING : KIV_OK;
+    const uintmax_t declared = wordAt(head + 4);
+    if (declared > size) return KIV_ERR_FILE_CHUNKSMISSING;
+    const uintmax_t end = std::min(size, declared + 8);
+    uintmax_t offset = sizeof head;
+    for (size_t chunks = 0; offset + 8 <= end; ++chunks) {
+        if (chunks == kMaxSoundChunks) return KIV_ERR_FILE_PARSINGFAILED;
+        char header[8];
+        if (!file.seekg(std::streamoff(offset)) || !file.read(header, sizeof header)) return KIV_ERR_FILE_READFAIL;
+        const uint32_t length = wordAt(header + 4);
+        if (offset + sizeof header + length > end) return KIV_ERR_FILE_CHUNKDATABAD;
+        offset += sizeof header + length + (length & 1);  // the pad byte of the last chunk may be missing
+    }
+    return KIV_OK;
 }
 
 int checkSound(VornSoundData& sound) {
@@ -97,23 +114,40 @@ const VornSampleSet::Entry* VornSampleSet::find(int note) const {
     return found == entries.end() ? nullptr : &*found;
 }
 
+size_t VornSamplePool::heldBytes() const {
+    size_t held = 0;
+    for (const auto& [path, known] : loaded)
+        if (!known.sound.expired()) held += known.bytes;
+    return held;
+}
+
 int VornSamplePool::readSound(const VornHost& host, const fs::path& path, VornSampleSet::Entry& entry) {
     uintmax_t size = 0;
     if (const int result = checkFile(path, size); result < 0) return result;
     const auto time = fs::last_write_time(path);
+    // Links to one file share its sound.
+    std::error_code error;
+    const fs::path key = fs::canonical(path, error);
+    if (error) return KIV_ERR_FILE_BADPATH;
     std::erase_if(loaded, [](const auto& known) { return known.second.sound.expired(); });
-    Loaded& known = loaded[path.lexically_normal()];
-    if (known.size == size && known.time == time && (entry.sound = known.sound.lock())) return KIV_OK;
+    if (const auto found = loaded.find(key); found != loaded.end()) {
+        const Loaded& known = found->second;
+        if (known.size == size && known.time == time && (entry.sound = known.sound.lock())) return KIV_OK;
+    }
 
-    if (const int result = checkSoundHead(path, size); result < 0) return result;
+    // Decoded, a sound takes about as many bytes as its file, or more.
+    if (heldBytes() + size > budget) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
+    if (const int result = checkSoundChunks(path, size); result < 0) return result;
     if (!host.hostReadSound) return KIV_ERR_FILE_NOTSUPPORTED;
     const auto sound = std::make_shared<VornSoundData>();
     const std::u8string name = path.u8string();
     if (const int result = host.hostReadSound(reinterpret_cast<const char*>(name.c_str()), *sound); result < 0)
         return result;
     if (const int result = checkSound(*sound); result < 0) return result;
+    const size_t bytes = sound->channels.size() * sound->channels[0].size() * sizeof(float);
+    if (heldBytes() + bytes > budget) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
     entry.sound = sound;
-    known = {sound, size, time};
+    loaded[key] = {sound, size, time, bytes};
     return KIV_OK;
 }
 

@@ -24,10 +24,17 @@ struct VornSampleSet {
     std::vector<Entry> entries;
 };
 
-// Reads sound files and banks. A sound that is still in use is not read again, unless its file has changed.
+// Reads sound files and banks. A sound that is still in use is not read again, unless its file has changed; links
+// to one file share it.
 class VornSamplePool {
 public:
     static constexpr uintmax_t kMaxFileSize = 512 << 20;
+    // What the sounds in use may take together, so that a bank of many large sounds, or of many links to one, is
+    // refused with KIV_ERR_SAMP_NULLSAMPLEMEMORY before it takes the machine's memory. Room for the largest sound
+    // twice over, as a slot's old sound is still held while its new one is read.
+    static constexpr size_t kMaxHeldBytes = size_t(3) << 29;  // 1.5 GiB
+
+    explicit VornSamplePool(size_t budget = kMaxHeldBytes) : budget(budget) {}
 
     // These fill the entries of `set` from the file that it names, and answer a result code.
     int readFile(const VornHost& host, VornSampleSet& set);
@@ -38,11 +45,14 @@ public:
 
 private:
     int readSound(const VornHost& host, const std::filesystem::path& path, VornSampleSet::Entry& entry);
+    size_t heldBytes() const;
 
     struct Loaded {
         std::weak_ptr<const VornSoundData> sound;
         uintmax_t size;
         std::filesystem::file_time_type time;
+        size_t bytes;  // decoded
     };
-    std::map<std::filesystem::path, Loaded> loaded;
+    std::map<std::filesystem::path, Loaded> loaded;  // by the path with its links resolved
+    size_t budget;
 };

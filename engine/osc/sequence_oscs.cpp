@@ -131,18 +131,32 @@ protected:
         settings.stepCount = toInt(main.steps[kCount]) + 1;
         settings.restartCycles = toInt(main.steps[kCycle]);
         settings.windowDuty = main.tuning[kWindowDuty];
+        for (int i = 0; i < settings.stepCount; ++i) settings.steps[i] = MakeStep(main, ReadWave(i + 1));
+        Tune(main);
+
+        gain = vorn_TaperPow8(switchedOn(main.tuning[kPolarity]) ? main.level : -main.level) *
+               VelocityGain(main.tuning[kVelScale], main.tuning[kVelCurve]);
+        SetGains(gain, main.pan);
+    }
+
+    void Retune() override {
+        const Main main = ReadMain();
+        for (int i = 0; i < sequence.settings.stepCount; ++i)
+            sequence.settings.steps[i].increment = StepIncrement(main, ReadWave(i + 1));
+        Tune(main);
+    }
+
+    // The main pitch and the pass that follows from it, once the steps have theirs.
+    void Tune(const Main& main) {
+        enum { kCount, kSize, kFrac, kCycle, kFine };
+        auto& settings = sequence.settings;
         settings.increment = Pitch(main, main.tracks ? main.tuning[kTracking] : 0, main.bends, 0);
         settings.passLength =
             std::ldexp(1 + main.steps[kFrac] / 2.0 + main.steps[kFine] / 100.0, toInt(main.steps[kSize]));
         // Passes far above hearing come down by octaves, which bounds the work.
         while (settings.passLength < 0.75 && settings.stepCount * settings.increment > 2 * settings.passLength)
             settings.passLength *= 2;
-        for (int i = 0; i < settings.stepCount; ++i) settings.steps[i] = MakeStep(main, ReadWave(i + 1));
         sequence.retune();
-
-        gain = vorn_TaperPow8(switchedOn(main.tuning[kPolarity]) ? main.level : -main.level) *
-               VelocityGain(main.tuning[kVelScale], main.tuning[kVelCurve]);
-        SetGains(gain, main.pan);
     }
 
     void Start(Onset why) override {
@@ -218,10 +232,14 @@ private:
                      .dc = from.dc};
         step.wave.setTiming(from.duty, from.phase);
 
+        step.increment = StepIncrement(main, from);
+        return step;
+    }
+
+    double StepIncrement(const Main& main, const Wave& from) const {
         const bool tracks = main.wavesTrack && from.trackMode != oscmodes::kTrackOff;
         const float tracking = from.trackMode == oscmodes::kTrackSelf ? from.keyTrack : main.tuning[kTracking];
-        step.increment = Pitch(main, tracks ? tracking : 0, main.wavesBend && from.bends, TuneCents(from.tuning));
-        return step;
+        return Pitch(main, tracks ? tracking : 0, main.wavesBend && from.bends, TuneCents(from.tuning));
     }
 
     // One cycle of a wave; the number after the last stands for the bare shape of the first.
@@ -252,6 +270,13 @@ struct vornfosc_shapetresk : VornBlock<vornfosc_shapetresk, shapetresk::kCount, 
 
     int MaxWaves() const override { return shapetresk::kMaxWaves; }
     int TriggerMode() const override { return intParam(kTrigger); }
+
+    // The cents, semitones and octaves of the main phase and of each wave.
+    bool RetunesOnly(int index) const override {
+        if (index < kFirstWave) return index >= kTuneCents && index <= kTuneCents + 2;
+        const int field = (index - kFirstWave) % shapetresk::kWaveFieldCount;
+        return field >= kWaveCents && field <= kWaveCents + 2;
+    }
 
     Main ReadMain() override {
         return {.steps = &param(kNumSteps),

@@ -1,5 +1,6 @@
 #include "osc/wave_sequence.h"
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -162,7 +163,8 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     bool moving = false;
     for (int i = 0; i < settings.stepCount; ++i) moving |= waves[i] != settings.steps[i].wave;
     // A pitch that moves glides across the render in slices, each at one speed, since the motion finds every event
-    // from a steady speed; the slices' increments stand in the settings while they are drawn.
+    // from a steady speed; the slices' increments stand in the settings while they are drawn. A lone wave of straight
+    // pieces, the usual case, glides without them.
     const bool gliding = std::exchange(retuned, false) && glides();
 
     const Buffers buffers{left, right, pulses, count};
@@ -170,15 +172,20 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     double time = penMemory.start();
     if (moving || gliding) {
         const Pitches target = pitches();
-        int slices = moving ? movingSlices(time, pen.end()) : 1;
-        if (gliding)
-            slices = std::max(slices, glidingSlices(heard.distance(target, settings.stepCount), time, pen.end()));
-        drawInSlices(time, pen.end(), slices, [&](double until, float share) {
-            for (int i = 0; i < settings.stepCount && moving; ++i) waves[i].approach(settings.steps[i].wave, share);
-            if (gliding) heard.approach(target, settings.stepCount, share), playAt(heard);
-            drawSteadily(pen, buffers, time, until);
-            time = until;
-        });
+        // A lone wave of straight pieces glides on its own; slices draw whatever it leaves.
+        if (gliding && !moving) time = drawGliding(pen, buffers, time, pen.end());
+        if (time < pen.end()) {
+            int slices = moving ? movingSlices(time, pen.end()) : 1;
+            if (gliding)
+                slices = std::max(slices, glidingSlices(heard.distance(target, settings.stepCount), time, pen.end()));
+            drawInSlices(time, pen.end(), slices, [&](double until, float share, float middle) {
+                for (int i = 0; i < settings.stepCount && moving; ++i) waves[i].approach(settings.steps[i].wave, share);
+                if (gliding) heard.approach(target, settings.stepCount, middle), playAt(heard);
+                drawSteadily(pen, buffers, time, until);
+                time = until;
+            });
+        }
+        if (gliding) heard = target, playAt(heard);
     } else {
         drawSteadily(pen, buffers, time, pen.end());
     }
@@ -204,6 +211,43 @@ void VornWaveSequence::drawSteadily(VornPen& pen, const Buffers& buffers, double
         }
     }
     if (from < until) advance(pen, buffers, from, until);
+}
+
+// As drawSteadily() while the pitch glides from `heard` at `from` to the settings at `until`, for as far as a lone wave
+// of straight pieces goes without an event: every stretch at its exact time, the wave as parabolas. Answers where it
+// stopped, `heard` having got there, and leaves the rest for slices of one speed each.
+double VornWaveSequence::drawGliding(VornPen& pen, const Buffers& buffers, double from, double until) {
+    const Step& step = settings.steps[0];
+    if (settings.stepCount != 1 || settings.clockDivider || step.type != kShape || step.constantPolarity) return from;
+    const Pitches target = pitches();
+    const double start = from, mainGlide = (target.main - heard.main) / (until - start),
+                 stepGlide = (target.steps[0] - heard.steps[0]) / (until - start);
+    const auto at = [&](double time) {
+        const double elapsed = time - start;
+        return std::pair{heard.main + mainGlide * elapsed, heard.steps[0] + stepGlide * elapsed};
+    };
+    while (from < until && motion.step == 0 && !marks(buffers) && !(motion.stepBegins && step.sync == kSyncStep)) {
+        const auto [main, own] = at(from);
+        const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
+        // Most renders end before the main cycle does, which needs no root.
+        const double rest = until - from;
+        const double length = rest * (main + 0.5 * rest * mainGlide) < mainCycles
+                                  ? std::numeric_limits<double>::infinity()
+                                  : glidingTime(mainCycles, main, mainGlide);
+        const double to = std::min(from + length, until);
+        if (!waves[0].traceGliding(pen, motion.phases[0], own, stepGlide, from, to, memos[0])) break;
+        // The motion moves at the mean speed of the stretch, which takes it exactly as far as the glide does.
+        const double elapsed = to < until ? length : to - from;
+        settings.increment = main + 0.5 * mainGlide * elapsed;
+        settings.steps[0].increment = own + 0.5 * stepGlide * elapsed;
+        motion.cycleBegins = motion.stepBegins = false;
+        motion.move(settings, elapsed);
+        from = to;
+    }
+    const auto [main, own] = at(from);
+    heard.main = main, heard.steps[0] = own;
+    playAt(target);
+    return from;
 }
 
 // `from` and `until` are whole samples.

@@ -1,31 +1,36 @@
 #include "route/route_order.h"
 
-int VornRouteOrder::positionOf(int child) const {
+template <int Capacity>
+int VornRouteOrderOf<Capacity>::positionOf(int child) const {
     for (int position = 0; position < length; ++position)
         if (at(position) == child) return position;
     return kNone;
 }
 
-void VornRouteOrder::put(int position, int child) {
+template <int Capacity>
+void VornRouteOrderOf<Capacity>::put(int position, int child) {
     children[size_t(position)] = int8_t(child);
     if (child != kNone) length = std::max(length, position + 1);
 }
 
 // At the position if it is free, else one below, one above, two below and so on.
-void VornRouteOrder::putNear(int position, int child) {
+template <int Capacity>
+void VornRouteOrderOf<Capacity>::putNear(int position, int child) {
     for (int distance = 0; distance < capacity; ++distance) {
         for (const int place : {position - distance, position + distance})
             if (place >= 0 && place < capacity && at(place) == kNone) return put(place, child);
     }
 }
 
-void VornRouteOrder::reset(int count) {
+template <int Capacity>
+void VornRouteOrderOf<Capacity>::reset(int count) {
     children.fill(kNone);
     length = 0;
     for (int child = 0; child < count; ++child) put(child, child);
 }
 
-void VornRouteOrder::move(int child, int position) {
+template <int Capacity>
+void VornRouteOrderOf<Capacity>::move(int child, int position) {
     if (position >= capacity) return;
     const int vacated = positionOf(child);
     if (vacated != kNone) put(vacated, kNone);
@@ -35,7 +40,8 @@ void VornRouteOrder::move(int child, int position) {
     if (displaced != kNone) putNear(vacated != kNone ? vacated : position, displaced);
 }
 
-void VornRouteOrder::childAdded(int child, int count) {
+template <int Capacity>
+void VornRouteOrderOf<Capacity>::childAdded(int child, int count) {
     for (int8_t& other : children) other = int8_t(other + (other >= child));
 
     // One that goes in between others makes room for itself.
@@ -46,7 +52,8 @@ void VornRouteOrder::childAdded(int child, int count) {
     putNear(child, child);
 }
 
-void VornRouteOrder::childRemoved(int child) {
+template <int Capacity>
+void VornRouteOrderOf<Capacity>::childRemoved(int child) {
     if (const int vacated = positionOf(child); vacated != kNone) {
         std::shift_left(children.begin() + vacated, children.end(), 1);
         children.back() = kNone;
@@ -54,10 +61,14 @@ void VornRouteOrder::childRemoved(int child) {
     for (int8_t& other : children) other = int8_t(other - (other > child));
 }
 
-void VornRouteOrder::restore(std::span<const float> rows) {
+template <int Capacity>
+void VornRouteOrderOf<Capacity>::restore(std::span<const float> rows) {
     reset(0);
     for (int child = 0; child < std::ssize(rows); ++child) {
         const int position = positionIn(rows[size_t(child)]);
         if (position != kNone) putNear(std::min(position, capacity - 1), child);
     }
 }
+
+template class VornRouteOrderOf<VornRouteOrder::kCapacity>;
+template class VornRouteOrderOf<VornRouteDestOrder::kCapacity>;

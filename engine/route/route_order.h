@@ -6,12 +6,14 @@
 #include "core/fig.h"
 
 // Each position holds a child or is free. A child has one position at most, and without one it does not render.
-class VornRouteOrder {
+// Every voice's copy of a route holds one, so a route's is only as long as its destinations can be many.
+template <int Capacity>
+class VornRouteOrderOf {
 public:
-    static constexpr int kCapacity = 128;
+    static constexpr int kCapacity = Capacity;
     static constexpr int kNone = -1;
 
-    VornRouteOrder() { reset(0); }
+    VornRouteOrderOf() { reset(0); }
 
     template <class Visit>
     void forEach(Visit&& visit) const {
@@ -48,6 +50,9 @@ private:
     std::array<int8_t, kCapacity> children;
     int length = 0;  // no position from here on is taken
 };
+
+using VornRouteOrder = VornRouteOrderOf<128>;     // of a container's routes
+using VornRouteDestOrder = VornRouteOrderOf<16>;  // of a route's destinations
 
 // "reset order", the number of children, and a position for each child that there can be.
 template <size_t Capacity>

@@ -3,6 +3,9 @@
 #include <random>
 #include <thread>
 
+#include "engine/support/bounded_run.h"
+#include "engine/support/hostile_sounds.h"
+#include "kiv_files.h"
 #include "kivapp.h"
 #include "kivqir/kivqir_db.h"
 #include "params/controls.h"
@@ -87,6 +90,22 @@ TEST_F(HostToBridge, TheTransportKeepsItsLastValidTempoAndPosition) {
     }
 }
 
+// A float's step at quarter 100,000 is a 128th of a quarter; the event's float keeps its place beside the full value.
+TEST_F(HostToBridge, TheTransportTellsThePositionInFullAndWhereTheBarBegan) {
+    auto& position = player.position.emplace();
+    position.setPpqPosition(100000.37);
+    oneBuffer();
+    const kivTransportDetail* detail = kivTransportDetailOf(events.at(0));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(events[0].valueB, float(100000.37));
+    EXPECT_EQ(detail->quarterNotes, 100000.37);
+    EXPECT_TRUE(std::isnan(detail->barStartQuarters)) << "the host did not say";
+
+    position.setPpqPositionOfLastBarStart(99997.0);
+    oneBuffer();
+    EXPECT_EQ(kivTransportDetailOf(events.at(0))->barStartQuarters, 99997.0);
+}
+
 TEST_F(HostToBridge, EachNewRateIsAnnouncedOnce) {
     player.prepare(47952.048, 256);
     EXPECT_EQ(notices, std::vector{47952.048f});  // with no turn of the message loop
@@ -167,6 +186,7 @@ TEST_F(Processor, WithNoKeyDownAChangeOfPresetIsSilent) {
     library.clearSearch();
     const auto levelAfterLoading = [&](int preset) {
         library.selectPresetAt(preset);
+        player.render(0.01);  // what sounded fades out over the first 5 ms
         const auto sound = player.render(0.25);
         return std::max(peak(sound.left), peak(sound.right));
     };
@@ -268,6 +288,31 @@ TEST_F(Processor, TheAudioThreadNeitherAllocatesNorLocksWhileOthersLoadSounds) {
     player.send(MidiMessage::controllerEvent(1, kMidiCC_Sustain, 0));
     player.render(10);  // the automation may have left a release of six seconds
     EXPECT_EQ(soundingVoices(), 0);
+}
+
+// The host's thread restores a state that names a sound file whose chunks lie: it may not be held up for minutes.
+TEST(EffectState, ASoundFileThatLiesHoldsUpNoRestore) {
+    jucePlugProcessor processor("Quorvelin", true);
+    const juce::File sound = kivUserDataDir().getChildFile("state liar.wav");
+    const auto put = [&](const std::string& bytes) {
+        ASSERT_EQ(kivWriteFile(sound, bytes.data(), bytes.size()), KIV_OK);
+    };
+    put(hostile::wave(hostile::format() + hostile::samples(100)));
+    axio& bridge = *processor.getApp().zuxaGetAxio();
+    ASSERT_EQ(bridge.dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_ObjID, int32_t(kVornType_OscSoundFile)), KIV_OK);
+    ASSERT_EQ(bridge.dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_SoundFile, 0, sound.getFullPathName().toRawUTF8()),
+              KIV_OK);
+    const auto state = stateOf(processor);
+
+    for (const std::string& bytes : hostile::all()) {
+        put(bytes);
+        const BoundedRun run = runBounded(256 << 20, [&] {
+            restore(processor, state);
+            return true;
+        });
+        EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
+        EXPECT_LT(run.milliseconds, 1000) << bytes.size() << " bytes";
+    }
 }
 
 }  // namespace

@@ -149,6 +149,15 @@ class Program:
         run("xdotool", "key", "--delay", 30, *["Down"] * position, "Return")
         wait_for("the menu to close", lambda: not self.windows("^menu$"))
 
+    def click_item(self, menu_button, height):
+        """Opens a pop-up menu and clicks the item at that height in the menu's own pixels."""
+        self.click(menu_button)
+        menu = wait_for("the menu", lambda: self.windows("^menu$"))[0]
+        _, _, width, _ = self.geometry(menu)
+        run("xdotool", "mousemove", "--window", menu, width // 2, height, "sleep", 0.3, "mousedown", 1, "sleep", 0.05,
+            "mouseup", 1)
+        wait_for("the menu to close", lambda: not self.windows("^menu$"))
+
     @staticmethod
     def type(text):
         run("xdotool", "key", "ctrl+a", "type", text)

@@ -198,7 +198,11 @@ def main(executable, pictures, home):
         assert program.quit() == 0
     assert settings(home) == stored
 
-    errors = [line for line in (home / "kiv/quorvelin.log").read_text().splitlines() if "KIVERR" in line]
+    # An alert notes its code in the log: the one of the damaged file above is expected, and no other error.
+    expected = "alert - Bad.qvln"
+    lines = (home / "kiv/quorvelin.log").read_text().splitlines()
+    assert any(expected in line for line in lines), "the damaged file's alert left no note in the log"
+    errors = [line for line in lines if "KIVERR" in line and expected not in line]
     assert not errors, errors
 
 

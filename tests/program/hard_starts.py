@@ -6,8 +6,10 @@ Usage: hard_starts.py PROGRAM PICTURE_FOLDER
 """
 
 import contextlib
+import ctypes
 import os
 import pathlib
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -16,7 +18,8 @@ import time
 
 sys.dont_write_bytecode = True
 from driver import PATIENCE, Program, jack_server, run, wait_for
-from first_run import LOGO, PRESET_NAME, SAVE_MENU, stored_texts, user_presets
+from documents import HELP_MENU
+from first_run import ALERT_OK, LOGO, PRESET_NAME, SAVE_MENU, stored_texts, user_presets
 
 NOTICE = (360, 2, 318, 26)  # where the top bar says why there is no sound, or no library
 PRESET_LIST = (315, 67, 400, 300)
@@ -24,11 +27,41 @@ TOP_BAR = (385, 30, 565, 35)  # the preset and the pattern, to the left of the h
 PROMPT = 5  # seconds; a start that waits for the database takes a minute
 
 
+def display_answers(name):
+    """Whether an X server takes a connection there, tried as the program tries it: a container can reach a server
+    through its abstract socket while its /tmp holds no file of it."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype, x11.XOpenDisplay.argtypes = ctypes.c_void_p, [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(name.encode())
+    if display:
+        x11.XCloseDisplay(display)
+    return bool(display)
+
+
+@contextlib.contextmanager
+def server_without_socket_file():
+    """A display that answers only through its abstract socket, as one outside this machine's /tmp does."""
+    with tempfile.TemporaryFile() as number:
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(number.fileno()), "-nolisten", "tcp"],
+                                  pass_fds=[number.fileno()], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for("the second server", lambda: os.pread(number.fileno(), 16, 0).strip())
+            name = ":" + os.pread(number.fileno(), 16, 0).decode().strip()
+            pathlib.Path(f"/tmp/.X11-unix/X{name[1:]}").unlink(missing_ok=True)
+            yield name
+        finally:
+            server.terminate()
+            server.wait()
+
+
 def no_display_is_said(executable, home):
-    taken = {path.name[1:] for path in pathlib.Path("/tmp/.X11-unix").glob("X*")}
-    unused = next(str(number) for number in range(90, 1000) if str(number) not in taken)
-    cases = {f"DISPLAY=:{unused}": {"DISPLAY": f":{unused}"}}
-    if "0" not in taken:  # JUCE tries :0 when DISPLAY is not set
+    with server_without_socket_file() as elsewhere:
+        assert display_answers(elsewhere), f"the server on {elsewhere} is not seen"
+    assert not display_answers(elsewhere), f"{elsewhere} still answers after its server ended"
+    unused = next(f":{number}" for number in range(90, 1000) if not display_answers(f":{number}"))
+    cases = {f"DISPLAY={unused}": {"DISPLAY": unused}}
+    if not display_answers(":0"):  # JUCE tries :0 when DISPLAY is not set, and opens its window there
         cases["no DISPLAY"] = {}
     for case, display in cases.items():
         environment = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
@@ -54,25 +87,44 @@ def no_audio_output_is_said(executable, home, pictures, quiet_notice):
 
 
 def text_dialogs_answer_return_and_escape(program):
+    """Opened from the keyboard and by a click on the item: the click takes the focus to the menu's own window first."""
     home = program.home
     save_as, rename = 1, 3
+    save_as_height, rename_height = 41, 66  # the items' middles in the menu's window
 
-    def open_name_dialog(item):
+    clear = program.settled_pixels(LOGO)
+
+    def open_name_dialog(opening):
+        # The shade of the dialog before fades for a moment after it closes.
+        wait_for("the window without a dialog", lambda: program.pixels(LOGO) == clear)
         with program.changing("the name dialog", LOGO):
-            program.pick(SAVE_MENU, item)
+            opening()
 
-    open_name_dialog(save_as)
-    program.type("By Return")
-    run("xdotool", "key", "Return")
-    wait_for("the preset saved by Return", lambda: "By Return" in stored_texts(home))
+    for how, save, name in (("by keyboard", lambda: program.pick(SAVE_MENU, save_as), "By Return"),
+                            ("by click", lambda: program.click_item(SAVE_MENU, save_as_height), "Clicked Return")):
+        open_name_dialog(save)
+        program.type(name)
+        run("xdotool", "key", "Return")
+        wait_for(f"the preset saved by Return, opened {how}", lambda: name in stored_texts(home))
 
-    open_name_dialog(rename)
-    program.type("Never")
-    with program.changing("the dialog to close by Escape", LOGO):
-        run("xdotool", "key", "Escape")
-    time.sleep(0.5)
-    assert "Never" not in stored_texts(home) and "By Return" in stored_texts(home)
-    assert len(user_presets(home)) == 1
+    for how, rename_it in (("by keyboard", lambda: program.pick(SAVE_MENU, rename)),
+                           ("by click", lambda: program.click_item(SAVE_MENU, rename_height))):
+        open_name_dialog(rename_it)
+        program.type("Never")
+        with program.changing(f"the dialog opened {how} to close by Escape", LOGO):
+            run("xdotool", "key", "Escape")
+        time.sleep(0.5)
+        assert "Never" not in stored_texts(home) and "Clicked Return" in stored_texts(home)
+    assert len(user_presets(home)) == 2
+
+
+def missing_documents_are_said(program, pictures):
+    """Nothing is installed in this home: the help menu says so rather than only close."""
+    with program.changing("the alert that the guide is not installed", LOGO):
+        program.pick(HELP_MENU, 1)
+    program.screenshot(pictures / "program-no-documents.png")
+    with program.changing("the alert to close", LOGO):
+        program.click(ALERT_OK)
 
 
 class Holder:
@@ -129,6 +181,27 @@ def a_held_library_follows(executable, home, pictures, quiet_notice, top_bar, sh
     assert library_rows(database) == rows
 
 
+def stored_preset(database, changed_to=None):
+    with contextlib.closing(sqlite3.connect(database)) as connection:
+        if changed_to is not None:
+            with connection:
+                connection.execute("UPDATE QIR_CONFIG SET VALUE = ? WHERE ID = 'kivdefpreset'", (str(changed_to),))
+        return int(connection.execute("SELECT VALUE FROM QIR_CONFIG WHERE ID = 'kivdefpreset'").fetchone()[0])
+
+
+def a_termination_is_a_quit(executable, home):
+    """A logout, or a `kill`, ends the program as its close button does: the current preset is remembered."""
+    database = home / "kiv/quorvelin/quorvelin.patch_db"
+    factory = [row[0] for row in library_rows(database) if row[3] == 1]
+    current, other = factory[1], factory[2]
+    stored_preset(database, changed_to=current)
+    with Program(executable, home) as program:
+        stored_preset(database, changed_to=other)
+        program.process.send_signal(signal.SIGTERM)
+        assert program.process.wait(PATIENCE) == 0, "the program did not end as a quit"
+    assert stored_preset(database) == current, "the current preset was not remembered"
+
+
 def main(executable, pictures, home):
     print("no display", flush=True)
     no_display_is_said(executable, home)
@@ -137,11 +210,14 @@ def main(executable, pictures, home):
         with Program(executable, home) as program:
             quiet_notice = notice(program)
             text_dialogs_answer_return_and_escape(program)
+            missing_documents_are_said(program, pictures)
             top_bar = program.settled_pixels(TOP_BAR)
             shown_list = preset_list(program)
             assert program.quit() == 0
         print("a library that another program holds", flush=True)
         a_held_library_follows(executable, home, pictures, quiet_notice, top_bar, shown_list)
+        print("a termination", flush=True)
+        a_termination_is_a_quit(executable, home)
     print("no audio output", flush=True)
     no_audio_output_is_said(executable, home, pictures, quiet_notice)
 

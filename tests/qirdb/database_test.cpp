@@ -177,6 +177,15 @@ TEST_F(Database, MaintainsOnceAfterTheOutermostCommit) {
 TEST_F(Database, ProgramsAreOrderedByFlagsThenId) {
     for (const uint32_t flags : {4, 2, 129, 1, 0, 2}) addPreset("p", {}, flags);
     EXPECT_THAT(db.getProgramPresetIDs(), ElementsAre(4, 2, 6, 1));
+    // Read in one go, each row is what a look-up of its own gives.
+    const auto rows = db.getProgramPresets();
+    ASSERT_EQ(rows.size(), 4u);
+    for (const PresetData& row : rows) {
+        const PresetData alone = db.getPreset(row.presetID);
+        EXPECT_EQ(std::tie(row.flags, row.timestamp, row.name), std::tie(alone.flags, alone.timestamp, alone.name));
+    }
+    EXPECT_THAT(rows, ElementsAre(testing::Field(&PresetData::presetID, 4), testing::Field(&PresetData::presetID, 2),
+                                  testing::Field(&PresetData::presetID, 6), testing::Field(&PresetData::presetID, 1)));
 }
 
 TEST_F(Database, SwitchingAnAttributeCarriesDownButSparesThoseSwitchedOffThemselves) {

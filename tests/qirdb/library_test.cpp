@@ -132,27 +132,36 @@ TEST_F(Library, ADamagedKitFileGivesItsCodeAndLeavesTheSound) {
     EXPECT_THAT(userContents(), IsEmpty());
 }
 
+// Whole in the list, in the host's program names and in the engine, dots and backslashes included.
 TEST_F(Library, NamesSurviveSavingAndARebuildWhole) {
-    const juce::String names[] = {"It's 100% \"3/4\"", "Lead v1.2",
-                                  juce::String::fromUTF8("Очень длинное имя для одного звука")};
+    const juce::String names[] = {
+        "It's 100% \"3/4\"", "Lead v1.2",  "Bass 2.1",
+        "Bass 2.2",          "Mr. Bright", ".",
+        "back\\slash",       "Pad.kivk",   juce::String::fromUTF8("Очень длинное имя для одного звука")};
     for (const auto& name : names) {
         ASSERT_EQ(app->saveAs(name, 9), KIV_OK);
         library().selectPresetAt(library().findCurrentPresetIndex());
         ASSERT_EQ(library().saveCurrentPreset(), KIV_OK);
+        EXPECT_EQ(library().getProgramPreset(0).name, name);
+        EXPECT_EQ(library().getName(), name);
     }
-    EXPECT_EQ(library().getName(), names[2]);
+    library().addSearchAttribute(kQirBankUser);
+    EXPECT_THAT(app->names(), testing::UnorderedElementsAreArray(names));
     rebuild();
-    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(Outsider().getPreset(5 + i).name, names[i]);
-    EXPECT_EQ(library().getPresetByID(5).name, names[0]);
-    EXPECT_EQ(library().getPresetByID(6).name, "Lead v1");
+    for (uint32_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(Outsider().getPreset(5 + i).name, names[i]);
+        EXPECT_EQ(library().getPresetByID(5 + i).name, names[i]);
+    }
+    EXPECT_EQ(library().getPresetByID(1).name, "Amber") << "a factory preset's entry loses its extension";
 }
 
 TEST_F(Library, ImportGoesByContentAndNamesThePresetAfterTheFile) {
     const auto file = maker.kitFile(9, "inner"), raw = maker.rawKit(10);
     EXPECT_EQ(library().importPresetData(file.getData(), file.getSize(), "C:\\sounds\\Lead 3.kivk"), KIV_OK);
     EXPECT_EQ(library().importPresetData(raw.getData(), raw.getSize(), "/home/a.b/Raw.qvln"), KIV_OK);
+    EXPECT_EQ(library().importPresetData(raw.getData(), raw.getSize(), "Bass 2.1.qvln"), KIV_OK);
     library().addSearchAttribute(kQirBankUser);
-    EXPECT_EQ(app->sounds(), (Sounds{{"Lead 3", 9}, {"Raw", 10}}));
+    EXPECT_EQ(app->sounds(), (Sounds{{"Lead 3", 9}, {"Raw", 10}, {"Bass 2.1", 10}}));
 }
 
 TEST_F(Library, FactoryPresetsCannotBeChanged) {

@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <random>
+
+#include "engine/support/bounded_run.h"
+#include "engine/support/hostile_sounds.h"
 #include "kivqir/process_lock.h"
 #include "library_fixture.h"
 #include "support/mouse.h"
@@ -96,7 +100,11 @@ protected:
                 edit(app.library);
                 callsToLive = 0;
             },
-            [&](const Sounds& found) { EXPECT_THAT(found, AnyOf(Eq(presets), testing::AnyOfArray(outcomes))); });
+            [&](const Sounds& found) {
+                EXPECT_THAT(found, AnyOf(Eq(presets), testing::AnyOfArray(outcomes)));
+                EXPECT_EQ(userFile("").findChildFiles(juce::File::findFiles, false).size(), int(found.size()))
+                    << "every file kept is listed";
+            });
     }
 
     const Sounds presets{{"a", 1}, {"b", 2}, {"c", 3}};
@@ -147,37 +155,120 @@ TEST_F(Recovery, ARebuildAndLaterSavesKeepEveryFile) {
                     Sounds{{"a", 1}, {"a", 5}, {"b", 2}, {"c", 3}, {"leftover", 4}, {"Untitled", 6}, {"new", 7}}));
 }
 
+// A file that one name refuses is tried again in the same start under another; one that every name refuses gets no
+// row, stays whole, and is tried again at the next start.
 TEST_F(Recovery, AFileThatCannotBeMovedGetsNoRowAndIsTriedAgain) {
     putPresets();
-    for (const char* name : {"/2.qvln.tmpkiv", "/2.qvln"}) {
+    for (const auto& [name, listed] :
+         {std::pair{"/2.qvln.tmpkiv", presets}, {"/2.qvln", presets}, {".tmpkiv", Sounds{}}}) {
+        const auto before = userContents();
         refusedName = name;
-        EXPECT_EQ(TestInstance(content).sounds(), (Sounds{{"a", 1}, {"c", 3}})) << name;
+        EXPECT_EQ(TestInstance(content).sounds(), listed) << name;
+        EXPECT_EQ(userContents(), before) << name;
         refusedName = nullptr;
-        databaseFile().deleteFile();
         EXPECT_EQ(TestInstance(content).sounds(), presets) << name;
         kivPrefsFolder().deleteRecursively();
         putPresets();
     }
 }
 
+// The user is told when the file was damaged, and not when it was merely of an older format.
 TEST_F(Recovery, AnUnusableDatabaseIsRebuilt) {
-    const std::function<void()> damages[] = {
-        [] { putFile(databaseFile(), bytesOf(std::string(5000, 'x'))); },
-        [] { putFile(databaseFile(), {}); },
-        [] {
-            putFile(databaseFile(), {contentOf(databaseFile()).getData(), 5000});
-        },
-        [] { Outsider().setConfig("kivdbversion", 3007); },
-        [] { Outsider().removeConfig("kivdbversion"); },
-        [] { Outsider().dropTable("QIR_CONFIG"); },
+    const std::pair<std::function<void()>, bool> damages[] = {
+        {[] { putFile(databaseFile(), bytesOf(std::string(5000, 'x'))); }, true},
+        {[] { putFile(databaseFile(), {}); }, false},
+        {[] {
+             putFile(databaseFile(), {contentOf(databaseFile()).getData(), 5000});
+         },
+         true},
+        {[] { Outsider().setConfig("kivdbversion", 3007); }, false},
+        {[] { Outsider().removeConfig("kivdbversion"); }, false},
+        {[] { Outsider().dropTable("QIR_CONFIG"); }, false},
     };
     putPresets();
-    for (const auto& damage : damages) {
+    for (const auto& [damage, told] : damages) {
         EXPECT_EQ(TestInstance(content).sounds(), presets);
         Outsider().addPresetAttribute(1, 1000);
         damage();
-        EXPECT_EQ(TestInstance(content).sounds(), presets);
+        TestInstance rebuilt(content);
+        EXPECT_EQ(rebuilt.library.takeRebuildNotice(), told);
+        EXPECT_EQ(rebuilt.sounds(), presets);
         EXPECT_THAT(Outsider().getPresetAttributes(1, kQirTypeCategory), IsEmpty());
+    }
+}
+
+// Bits flipped in the table of presets leave the settings readable: only a check of the whole file finds the damage.
+TEST_F(Recovery, ADamagedTableOfPresetsIsRebuiltWithEveryPreset) {
+    ArchiveEntries factory;
+    Sounds expected = presets;
+    for (int sound = 10; sound < 60; ++sound) {
+        factory.emplace_back("Factory " + juce::String(sound) + ".kivk", maker.rawKit(sound));
+        expected.emplace("Factory " + juce::String(sound), sound);
+    }
+    content.banks[0] = zipOf(factory);
+    putPresets();
+    EXPECT_EQ(TestInstance(content).sounds(), expected);
+
+    int pageSize = 0, itemsPage = 0;
+    {
+        Outsider outsider;
+        const auto first = [](void* value, int, char** texts, char**) {
+            *static_cast<int*>(value) = std::atoi(texts[0]);
+            return 0;
+        };
+        outsider.sqlite3Exec("PRAGMA page_size", first, &pageSize);
+        outsider.sqlite3Exec("SELECT rootpage FROM sqlite_master WHERE name = 'ITEMS'", first, &itemsPage);
+    }
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(itemsPage, 0);
+    juce::MemoryBlock file = contentOf(databaseFile());
+    std::mt19937 random(32);
+    for (int flip = 0; flip < 15; ++flip) {
+        const auto at = size_t(itemsPage - 1) * size_t(pageSize) + random() % size_t(pageSize);
+        static_cast<uint8_t*>(file.getData())[at] ^= uint8_t(1 << random() % 8);
+    }
+    putFile(databaseFile(), file);
+    EXPECT_EQ(Outsider().config("kivdbversion"), 3008) << "the settings should have survived";
+
+    {
+        TestInstance damaged(content);
+        EXPECT_TRUE(damaged.library.takeRebuildNotice());
+        EXPECT_FALSE(damaged.library.takeRebuildNotice());
+        EXPECT_EQ(damaged.sounds(), expected);
+    }
+    TestInstance after(content);
+    EXPECT_FALSE(after.library.takeRebuildNotice());
+    EXPECT_EQ(after.sounds(), expected);
+}
+
+// A preset that names a sound file whose chunks lie: the start that loads it, its import and a plug-in state that
+// holds it each take a moment, not minutes and gigabytes.
+TEST_F(Recovery, ASoundFileThatLiesHoldsUpNoStartImportOrState) {
+    const juce::File sound = kivPrefsFolder().getChildFile("liar.wav");
+    const auto put = [&](const std::string& bytes) { putFile(sound, juce::MemoryBlock(bytes.data(), bytes.size())); };
+    put(hostile::wave(hostile::format() + hostile::samples(100)));
+    const int engine = maker.bridge.getInstanceIndex();
+    ASSERT_EQ(VornSyn_PropSet(engine, 0, kVornSlot_Osc1, 0, kVornPropID_ObjID, int32_t(kVornType_OscSoundFile)),
+              KIV_OK);
+    ASSERT_EQ(
+        VornSyn_PropSet(engine, 0, kVornSlot_Osc1, 0, kVornPropID_SoundFile, 0, sound.getFullPathName().toRawUTF8()),
+        KIV_OK);
+    const juce::MemoryBlock kit = maker.kitFile(5, "liar");
+    {
+        TestInstance app(content);
+        ASSERT_EQ(app.library.importPresetData(kit.getData(), kit.getSize(), "liar.qvln"), KIV_OK);
+    }
+
+    for (const std::string& bytes : hostile::all()) {
+        put(bytes);
+        const BoundedRun run = runBounded(256 << 20, [&] {
+            TestInstance app(content);
+            return app.library.getCurrentPreset().name == "liar" && app.sound() == 5 &&
+                   app.library.importPresetData(kit.getData(), kit.getSize(), "again.qvln") == KIV_OK &&
+                   app.library.setState(kit.getData(), kit.getSize()) == KIV_OK;
+        });
+        EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
+        EXPECT_LT(run.milliseconds, 3000) << bytes.size() << " bytes";
     }
 }
 

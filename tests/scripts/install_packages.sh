@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/install-packages for a user who is not root and has no sudo: it must name the packages and the command to
-# run as root, and fail, rather than stop at "sudo: command not found".
+# run as root, and fail, rather than stop at "sudo: command not found". And make test asks for every package first.
 set -euo pipefail
 script=$(cd "$(dirname "$0")/../.." && pwd)/scripts/install-packages
 tools=$(mktemp -d)
@@ -23,3 +23,11 @@ fail() {
 [[ $said != *"command not found"* ]] || fail "it ran a command that is not there"
 expected=$(sed 's/#.*//' "$(dirname "$script")/packages/build.txt" | xargs)
 [[ $said == *"apt-get install --no-install-recommends $expected"* ]] || fail "it does not give the command for root"
+
+# `make test` installs every list it will use before it builds anything, so that sudo asks once, at the start.
+cd "$(dirname "$script")/.."
+first=$(env -u MAKEFLAGS -u MAKELEVEL make --no-print-directory -n test 2>/dev/null | sed -n 1p)
+[ "$first" = "scripts/install-packages build test windows wine" ] || { echo "make test begins with: $first"; exit 1; }
+for list in $(grep -o 'install-packages [a-z ]*' Makefile | cut -d' ' -f2- | tr ' ' '\n' | sort -u); do
+    [ "$list" = fuzz ] || [[ " $first " == *" $list "* ]] || { echo "make test installs $list later"; exit 1; }
+done

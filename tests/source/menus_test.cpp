@@ -6,8 +6,10 @@
 #include "kiv_language.h"
 #include "kiv_strings.h"
 #include "kiv_theme.h"
+#include "panels/ux_maintop.h"
 #include "small_factory.h"
 #include "support/gallery.h"
+#include "support/shown_words.h"
 #include "zuxv_prefs.h"
 #include "zuxz_menus.h"
 #include "zuxz_selector_arp.h"
@@ -211,12 +213,12 @@ TEST_F(SaveMenu, ImportsWhatItExported) {
 
 TEST_F(SaveMenu, ABadFileGetsAnAlertAndChangesNothing) {
     const auto file = folder.getChildFile("bad.qvln");
-    for (const auto& [content, code] :
-         {std::pair("", KIV_ERR_FILE_READFAIL),
-          {"Neither a kit nor a kit file, however long it goes on.", KIV_ERR_FILE_UNKNOWNTYPE}}) {
+    for (const auto& [content, words] :
+         {std::pair("", "The file could not be read."),
+          {"Neither a kit nor a kit file, however long it goes on.", "The file is not a preset."}}) {
         ASSERT_EQ(kivWriteTextFile(file, content), KIV_OK);
         chooseFile(kImport, file);
-        EXPECT_THAT(takeAlert(), AllOf(HasSubstr("Failed to Import Patch |bad.qvln"), HasSubstr(kivResultText(code))));
+        EXPECT_THAT(takeAlert(), AllOf(HasSubstr("|bad.qvln"), HasSubstr(words), Not(HasSubstr("KIV_ERR"))));
         EXPECT_EQ(nameIn(kits()), "Ostrevan");
     }
 }
@@ -225,13 +227,54 @@ TEST_F(SaveMenu, AFailedExportLeavesTheFileAsItWas) {
     const auto file = folder.getChildFile("kept.qvln");
     ASSERT_EQ(kivWriteTextFile(file, "precious"), KIV_OK);
     chooseFile(kExport, file.getChildFile("below a file.qvln"));
-    EXPECT_THAT(takeAlert(), HasSubstr(kivResultText(KIV_ERR_FILE_CREATEFAIL)));
+    EXPECT_THAT(takeAlert(), AllOf(HasSubstr("the disk may be full"), Not(HasSubstr("KIV_ERR"))));
 
     app->bridge().destroy();
     app->patches().clear();
     chooseFile(kExport, file);
     EXPECT_THAT(takeAlert(), HasSubstr("Failed to Export Patch |kept.qvln"));
     EXPECT_EQ(file.loadFileAsString(), "precious");
+}
+
+TEST_F(MainWindow, TheHelpMenuSaysWhereAMissingDocumentBelongs) {
+    auto& help = *findNode<zuxz_helpmenu>(*app);
+    kivPrefsFolder().getChildFile("Quorvelin_Manual.pdf").createDirectory();  // a folder is no document
+    for (const auto& [item, name] : {std::pair(zuxz_helpmenu::kGuide, "Quorvelin_QSG.pdf"),
+                                     {zuxz_helpmenu::kGuideJapanese, "Quorvelin_QSG_J.pdf"},
+                                     {zuxz_helpmenu::kManual, "Quorvelin_Manual.pdf"}}) {
+        pick(help, item);
+        const std::string said = takeAlert();
+        EXPECT_THAT(said, HasSubstr(std::string("Document Not Installed|") + name + " is not installed"));
+        EXPECT_THAT(said, HasSubstr(kivPrefsFolder().getFullPathName().toStdString()));
+        EXPECT_THAT(said, HasSubstr("\"make install\" puts the documents there"));
+    }
+}
+
+// The main window's panels and the dialogs of its menus, the settings and the about page; the editors have their own.
+TEST_F(MainWindow, NoPanelOrDialogShowsTheProgramsOwnWords) {
+    const auto expectPlainWords = [&](zux& shown, const std::string& what) {
+        EXPECT_THAT(internalWordingIn(shown), testing::IsEmpty()) << what;
+    };
+    for (const auto panel : {kivapp::kPanelBackground, kivapp::kPanelTop, kivapp::kPanelPatch, kivapp::kPanelKeys})
+        expectPlainWords(*app->getPanel(panel), "panel " + std::to_string(panel));
+
+    auto& save = *findNode<zuxz_savemenu>(*app);
+    pick(save, zuxz_savemenu::kSaveAs);
+    expectPlainWords(*app->topDialog(), "save as");
+    app->topDialog()->findChild(zuxdlg_getstrings::kFirstFieldId)->setText("Plain");
+    click(*app->topDialog(), kZuxDlgOk);
+    pick(save, zuxz_savemenu::kRename);
+    expectPlainWords(*app->topDialog(), "rename");
+    app->topDialog()->close();
+    pick(*findNode<zuxz_helpmenu>(*app), zuxz_helpmenu::kManual);
+    expectPlainWords(*app->topDialog(), "a missing document");
+    app->topDialog()->close();
+    for (const FourCC button : {ux_maintop::kSettings, ux_maintop::kLogo}) {
+        click(*app->getPanel(kivapp::kPanelTop), button);
+        ASSERT_NE(app->topDialog(), nullptr) << fourCCText(button);
+        expectPlainWords(*app->topDialog(), fourCCText(button));
+        app->topDialog()->close();
+    }
 }
 
 class Settings : public MainWindow {

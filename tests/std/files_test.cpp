@@ -158,6 +158,7 @@ TEST(Log, LineFormats) {
     kivLogHexDump("0123456789:;<=>?\xAB\xCD\xEF\x01\x02", 21, "> ");
     kivLogPrint4CC("x", 0xC1424344);
     kivLogPrintf("%s", std::string(600, 'a').c_str());
+    kivLogPrintf("importing %s", "evil\x1B[2J\r\nKIVERR 0, forged\x7F.qvln");
     KivArray<int16_t> array;
     array.add(0x0707);
     array.dump();
@@ -170,7 +171,8 @@ TEST(Log, LineFormats) {
 
     EXPECT_THAT(logText(), HasSubstr("> 30:31:32:33 :34:35:36:37 :38:39:3A:3B :3C:3D:3E:3F\n> AB:CD:EF:01 :02\n"
                                      "x : ABCD\n" +
-                                     std::string(255, 'a') + "\n"));
+                                     std::string(255, 'a') + "\n" +
+                                     R"(importing evil\x1B[2J\x0D\x0AKIVERR 0, forged\x7F.qvln)" + "\n"));
     EXPECT_THAT(logText(), HasSubstr("defaultitem = 00:00\nidx00: = 07:07\n"));
     EXPECT_THAT(logText(), testing::ContainsRegex(" : BEGIN : start\n -- : [^ ]+ mSec \\([^ ]+\\) : one : start\n"
                                                   "[^\n]+ : END : start\n$"));

@@ -68,6 +68,27 @@ TEST_F(Look, ChoicesSurviveARestartAndUnknownOnesFallBack) {
     EXPECT_NE(kivThemeGetAppBGColor(), frost);
 }
 
+// The failures that a full disk, a large file and a factory preset bring.
+TEST_F(Look, EveryReleasedLanguageSaysWhatAFailureMeans) {
+    constexpr KivResultCode kCodes[] = {KIV_ERR_DB_ADD_ITEM_FAILED, KIV_ERR_FILE_UNKNOWNTYPE,
+                                        KIV_ERR_DB_CANNOT_UPDATE_FACT, KIV_ERR_SAMP_NULLSAMPLEMEMORY, -9999};
+    speak("en");
+    std::vector<juce::String> english;
+    for (const KivResultCode code : kCodes) english.push_back(kivLangResultWords(code));
+    EXPECT_EQ(english[0], "The change could not be stored: the disk may be full, or the folder read-only.");
+    for (int i = 0; i < kivLangCount(); ++i) {
+        const auto& language = *kivLangAt(i);
+        if (language.group != KivLang::kGroupReleased || language.code == "en") continue;
+        speak(language.code);
+        for (size_t row = 0; row < std::size(kCodes); ++row) {
+            const juce::String words = kivLangResultWords(kCodes[row]);
+            EXPECT_NE(words, english[row]) << language.code << " " << kCodes[row];
+            EXPECT_FALSE(words.contains("KIV_")) << language.code;
+        }
+        EXPECT_NE(kivLangTranslate("KEYMSG_LibraryRebuilt"), "KEYMSG_LibraryRebuilt") << language.code;
+    }
+}
+
 TEST_F(Look, LanguagesAreListedByGroupUnderTheirOwnCodes) {
     std::vector<int> groups;
     for (int i = 0; i < kivLangCount(); ++i) {
@@ -143,6 +164,51 @@ TEST_F(Look, EveryLanguageShowsItsOwnLetters) {
         EXPECT_EQ(boxesIn(kivLangTranslate("APPX_LOGO_Name", kFontRoleLogo), kFontRoleLogo), "") << language.code;
     }
     EXPECT_EQ(boxesIn(utf8("\uF00D\uF013\uF0C7\uF1E3\uF2E2\uF3F0"), kFontIcons), "");
+}
+
+// A head is what the whole file says under the prefix, however the file is laid out.
+TEST(Archive, AHeadReadsAsTheWholeFileDoes) {
+    const auto prefixed = [](std::optional<juce::PropertySet> file, const juce::String& prefix) {
+        juce::StringPairArray kept;
+        if (!file) return juce::String("none");
+        const auto& all = file->getAllProperties();
+        for (const auto& key : all.getAllKeys())
+            if (key.startsWith(prefix)) kept.set(key, all[key]);
+        return kept.getDescription();
+    };
+    const auto value = [](const char* name, const char* text) {
+        return juce::String("  <VALUE name=\"") + name + "\" val=\"" + text + "\"/>\n";
+    };
+    const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+    const juce::String files[] = {
+        head + value("A_x", "1") + value("B", "2") + value("A_y", "3") + value("C", "4") + "</PROPERTIES>\n",
+        head + value("A_x", "1") + "  <!-- name=\"A_y\" -->\n" + value("C", "4") + "</PROPERTIES>\n",
+        head + value("A_x", "name=&quot;A_y/&gt;") + value("A_x", "again") + "</PROPERTIES>\n",
+        head + value("B", "2") + "</PROPERTIES>\n",
+        "<OTHER>\n" + value("A_x", "1") + "</OTHER>\n",
+        juce::String::fromUTF8("\xEF\xBB\xBF") + head + value("A_x", "\xC3\xA9") + "</PROPERTIES>\n",
+        "<PROPERTIES>\n" + value("A_x", "1"),
+    };
+    juce::MemoryOutputStream zipped;
+    juce::ZipFile::Builder builder;
+    for (int i = 0; i < std::ssize(files); ++i)
+        builder.addEntry(new juce::MemoryInputStream(files[i].toRawUTF8(), files[i].getNumBytesAsUTF8(), true), 0,
+                         juce::String(i), {});
+    builder.writeToStream(zipped, nullptr);
+    KivArchive made({static_cast<const std::byte*>(zipped.getData()), zipped.getDataSize()});
+    for (int i = 0; i < std::ssize(files); ++i)
+        EXPECT_EQ(prefixed(made.readProperties(juce::String(i), "A_"), "A_"),
+                  prefixed(made.readProperties(juce::String(i)), "A_"))
+            << files[i];
+
+    for (const auto& [bytes, prefix] :
+         {std::pair{kivGetLanguageArchive(), "ASET_INFO_"}, {kivGetThemeArchive(), "ZU_"}}) {
+        KivArchive shipped(bytes);
+        for (const auto& entry : shipped.entryNames())
+            EXPECT_EQ(prefixed(shipped.readProperties(entry, prefix), prefix),
+                      prefixed(shipped.readProperties(entry), prefix))
+                << entry;
+    }
 }
 
 // The contrast ratio of the Web Content Accessibility Guidelines.

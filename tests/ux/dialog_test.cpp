@@ -187,13 +187,16 @@ TEST_F(Dialog, TextFieldsGiveWhatWasTyped) {
     EXPECT_EQ(dialog->readField(2), "");
 }
 
-TEST_F(Dialog, AlertAddsTheTextOfAnError) {
+TEST_F(Dialog, AlertSaysInWordsWhatAnErrorMeans) {
     const auto shown = [this](KivResultCode code, const juce::String& message) {
         const zux* label = zuxdlg_alert_new(&view, code, "caption", message)->findChild(kZuxDlgMessage);
         return label ? label->getText() : "no label";
     };
     EXPECT_EQ(shown(KIV_OK, "fine"), "fine");
-    EXPECT_EQ(shown(KIV_ERR_NOT_FOUND, "failed").toStdString(), "failed\n" + kivResultText(KIV_ERR_NOT_FOUND));
+    EXPECT_EQ(shown(KIV_ERR_NOT_FOUND, "failed"), "failed\nThe file could not be found.");
+    EXPECT_EQ(shown(KIV_ERR_DB_ADD_ITEM_FAILED, "failed"),
+              "failed\nThe change could not be stored: the disk may be full, or the folder read-only.");
+    EXPECT_EQ(shown(-9999, "failed"), "failed\nSomething went wrong.");
     EXPECT_EQ(shown(KIV_OK, juce::String::repeatedString(zuxUtf8("é"), 600)).length(), 511);
 }
 

@@ -4,6 +4,7 @@
 #include "kiv_log.h"
 #include "mult/zuxveditor_blk_mults.h"
 #include "support/gallery.h"
+#include "support/shown_words.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ void BlockEditorTest::expectTidy() {
                         << "a wire runs under " << describe(*editor->getChildAt(int(j)));
             }
     }
+    EXPECT_THAT(internalWordingIn(*editor), testing::IsEmpty());
     EXPECT_THAT(takeLog(), testing::Not(testing::HasSubstr("KIVERR")));
 }
 

@@ -7,6 +7,7 @@
 #include "kiv_files.h"
 #include "kiv_prefs.h"
 #include "support/gallery.h"
+#include "support/shown_words.h"
 #include "vorn.h"
 
 using testing::HasSubstr;
@@ -50,12 +51,15 @@ TEST_F(InspectorTest, ReachesEverySlotAndShowsEveryParameter) {
     takeLog();
     auto& strip = find<zux_view>(Inspector::kObjectStrip);
     ASSERT_GE(strip.getChildCount(), 28);
+    EXPECT_THAT(internalWordingIn(*inspector), testing::IsEmpty()) << "before an object is chosen";
     for (int i = 0; i < strip.getChildCount(); ++i) {
         const FourCC slot = strip.getChildAt(i)->getId();
         SCOPED_TRACE(fourCCText(slot));
         select(slot);
         EXPECT_THAT(title(), HasSubstr("block:" + fourCCText(slot)));
-        EXPECT_THAT(title(), HasSubstr("loaded:" + fourCCText(engine().blockType(slot, 0))));
+        const FourCC type = engine().blockType(slot, 0);
+        EXPECT_THAT(title(), HasSubstr(type == kVornType_Null ? " : empty" : "loaded:" + fourCCText(type)));
+        EXPECT_THAT(internalWordingIn(*inspector), testing::IsEmpty());
         const int count = engine().number(slot, 0, kVornPropID_ParmCount).value_or(0);
         for (int index = 0; const auto info = engine().paramInfo(slot, 0, index); ++index) {
             const zux* slider = sliderOf(index);
@@ -126,7 +130,7 @@ TEST_F(InspectorTest, ComesBackToItsSelectionOrTheNearestThatIsLeft) {
     EXPECT_EQ(path(), 1u);
     EXPECT_THAT(title(), HasSubstr("patch:0 : block:PVF0"));
     reopenAt("Gone"_cc, 0);
-    EXPECT_THAT(title(), HasSubstr("null.object"));
+    EXPECT_THAT(title(), HasSubstr("block:Gone:  : empty"));
     EXPECT_EQ(find(Inspector::kBypass).getText(), "?");
 
     select(kVornSlot_Amp);

@@ -5,7 +5,10 @@
 
 #include "axio.h"
 #include "axio_engine.h"
+#include "axio_renderer.h"
 #include "engine/support/allocation_guard.h"
+#include "engine/support/bounded_run.h"
+#include "engine/support/hostile_sounds.h"
 #include "engine/support/signal.h"
 #include "kiv_files.h"
 #include "kiv_log.h"
@@ -162,6 +165,7 @@ TEST_F(Bridge, GainsLieAroundTheHooksAndFeedTheMeters) {
 
     bridge.setInputLevelPan(0, 0);
     bridge.setOutputLevelPan(-20, -1);
+    process(AxioLevels::kGlideFrames, {}, 0.5f);  // the new gains glide in
     bridge.getOutputMeterDb(0);
     const auto out = process(1000, {}, 0.5f);
     EXPECT_NEAR(seen.input, 0.5 * std::sqrt(0.5), 1e-6);
@@ -179,6 +183,41 @@ TEST_F(Bridge, GainsLieAroundTheHooksAndFeedTheMeters) {
     process(500, {}, 0, 1);
     EXPECT_EQ(bridge.getOutputMeterDb(1), bridge.getOutputMeterDb(0));
     EXPECT_GT(bridge.getCpuLoad(), 0);
+}
+
+// The gain runs outside the engine's flush-to-zero scope; whatever the length and alignment of a buffer, no product
+// below the smallest normal float leaves it, and every other product is exact.
+TEST(Levels, KeepEverySubnormalFromTheirOutputAtAnyLengthAndOffset) {
+    constexpr float kSmallest = std::numeric_limits<float>::min();
+    AxioLevels levels{0, 1};
+    levels.setLevelPan(-3, 0.3f);
+    std::vector<float> glide(AxioLevels::kGlideFrames);
+    levels.process(0, glide.data(), glide.data(), int(glide.size()));
+    std::vector<float> in(64);
+    for (size_t i = 0; i < in.size(); ++i) {
+        const float scales[] = {kSmallest, 1.5f * kSmallest, 0.25f * kSmallest, 3e-39f, 1e-3f, -0.5f, -kSmallest, 0};
+        in[i] = scales[i % std::size(scales)] * (i % 3 == 1 ? -1.0f : 1.0f);
+    }
+    for (const bool inPlace : {false, true}) {
+        for (size_t offset = 0; offset < 4; ++offset) {
+            for (size_t frames = 0; frames + offset <= in.size(); frames += frames < 20 ? 1 : 11) {
+                SCOPED_TRACE(testing::Message()
+                             << "in place " << inPlace << ", offset " << offset << ", frames " << frames);
+                std::vector<float> out = in;
+                const float* from = inPlace ? out.data() + offset : in.data() + offset;
+                levels.process(0, from, out.data() + offset, int(frames));
+                float gainRight;
+                const float gain = axioPanLaw(-3, 0.3f, gainRight);
+                float largest = 0;
+                for (size_t i = offset; i < offset + frames; ++i) {
+                    const float expected = std::abs(in[i] * gain) < kSmallest ? 0 : in[i] * gain;
+                    ASSERT_EQ(out[i], expected) << i;
+                    largest = std::max(largest, expected);
+                }
+                EXPECT_EQ(levels.takeMeterDb(0), juce::Decibels::gainToDecibels(largest, kAxioSilenceDb));
+            }
+        }
+    }
 }
 
 TEST_F(Bridge, DeferredGeneratorNotesSoundAfterTheClockPing) {
@@ -258,9 +297,30 @@ TEST(SoundFile, DecodesWaveAndAiffAndRefusesTheRest) {
 
     VornSoundData sound;
     EXPECT_EQ(read(juce::MemoryBlock(100, true), sound), KIV_ERR_FILE_FORMATNOTSUPPORTED);
+    EXPECT_EQ(read(juce::MemoryBlock("RIFF\0\0\0\0WAVE", 12), sound), KIV_ERR_FILE_FORMATNOTSUPPORTED);
     EXPECT_EQ(axioReadSoundFile("relative.wav", sound), KIV_ERR_FILE_BADPATH);
     EXPECT_EQ(axioReadSoundFile("/no/such.wav", sound), KIV_ERR_FILE_NOTEXIST);
     EXPECT_TRUE(sound.channels.empty());
+}
+
+// The decoder sees the format and the samples alone, so that no count in another chunk can hold it up: each of these
+// loads its sound or is refused within 100 ms of processor time and 10 MB.
+TEST(SoundFile, NoChunkThatLiesCanHoldTheReaderUp) {
+    const auto file = kivUserDataDir().getChildFile("liar.wav");
+    for (const std::string& bytes : hostile::all()) {
+        ASSERT_EQ(kivWriteFile(file, juce::MemoryBlock(bytes.data(), bytes.size())), KIV_OK);
+        const BoundedRun run = runBounded(10 << 20, [&] {
+            VornSoundData sound;
+            const auto result = axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound);
+            return result < KIV_OK || sound.channels.at(0).size() <= bytes.size() / 2;
+        });
+        EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
+        EXPECT_LT(run.milliseconds, 100) << bytes.size() << " bytes";
+    }
+    VornSoundData sound;
+    ASSERT_EQ(axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound), KIV_OK);
+    EXPECT_EQ(sound.channels.at(0).size(), 100u);
+    EXPECT_NEAR(sound.channels[0][1], 0.5, 1e-4);
 }
 
 }  // namespace

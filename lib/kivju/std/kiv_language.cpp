@@ -58,7 +58,7 @@ struct KIVLANGOBJ {
     void loadList() {
         KivArchive archive(kivGetLanguageArchive());
         for (const auto& entry : archive.entryNames()) {
-            const auto file = archive.readProperties(entry);
+            const auto file = archive.readProperties(entry, "ASET_INFO_");
             if (!file) continue;
             auto language = describe(*file, entry);
             const bool named = language.code.length() >= 2 && language.name.length() >= 2;
@@ -104,7 +104,9 @@ bool kivLangSelect(const juce::String& code) {
     if (!language) return false;
     if (language == languages.selected) return true;
 
-    auto table = loadTable(*language);
+    // The base table is at hand already.
+    const bool isBase = language->code == kBaseCode && languages.baseTable;
+    auto table = isBase ? std::make_unique<juce::LocalisedStrings>(*languages.baseTable) : loadTable(*language);
     if (!table) return false;
     if (languages.baseTable) table->setFallback(new juce::LocalisedStrings(*languages.baseTable));
     juce::LocalisedStrings::setCurrentMappings(table.release());

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include "kiv_fourcc.h"
+#include "kiv_result.h"
 
 namespace KivLang {
 enum Group { kGroupReleased, kGroupBeta, kGroupTheme };
@@ -39,6 +40,9 @@ const KivLang::LangType* kivLangByFourCC(FourCC fourCC);
 // from 1001 to 1099 gets it in the language's script. Any thread but the audio thread.
 juce::String kivLangTranslate(const juce::String& key, int fontRole = 0);
 juce::String kivLangTranslateOr(const juce::String& key, int fontRole, const juce::String& fallback);
+
+// What a failure's code means, in words of the selected language. Any thread but the audio thread.
+juce::String kivLangResultWords(KivResultCode code);
 
 // Rewrites `text` letter by letter with one of the script tables, 0 to 13. Any thread but the audio thread.
 juce::String kivLangTransliterate(const juce::String& text, int scriptTable);

@@ -47,6 +47,22 @@ struct KIVLOGOBJ {
     juce::StringArray pending;
 } theLog;
 
+// One call is one line of the file, whatever a file's name may carry: control characters show as "\x1B".
+juce::String escaped(const juce::String& text) {
+    const auto isControl = [](juce::juce_wchar c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
+    juce::String line;
+    bool changed = false;
+    for (const auto c : text) {
+        if (!isControl(c)) {
+            line += c;
+            continue;
+        }
+        line << "\\x" << juce::String::toHexString(int(c)).paddedLeft('0', 2).toUpperCase();
+        changed = true;
+    }
+    return changed ? line : text;
+}
+
 }  // namespace
 
 void kivLogInit() {
@@ -76,7 +92,8 @@ void kivLogFlush() {
     theLog.write(separator("-"));
 }
 
-void kivLogWriteLine(const juce::String& text) {
+void kivLogWriteLine(const juce::String& line) {
+    const juce::String text = escaped(line);
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages && !messages->currentThreadHasLockedMessageManager()) return theLog.queue(text);
     if (!messages) {

@@ -38,10 +38,38 @@ juce::MemoryBlock KivArchive::read(const juce::String& entryName) {
     return data;
 }
 
-std::optional<juce::PropertySet> KivArchive::readProperties(const juce::String& entryName) {
-    const auto xml = kivParseXml(read(entryName));
+namespace {
+
+std::optional<juce::PropertySet> propertiesOf(const juce::XmlElement* xml) {
     if (!xml) return {};
     juce::PropertySet properties;
     properties.restoreFromXml(*xml);
     return properties;
+}
+
+}  // namespace
+
+std::optional<juce::PropertySet> KivArchive::readProperties(const juce::String& entryName) {
+    return propertiesOf(kivParseXml(read(entryName)).get());
+}
+
+// Each property is an empty element, so the head ends with the first "/>" after the last such name. Anything else
+// there (another root, a comment, a value that holds the name) makes the shortened text no document. The whole text
+// is still checked, which costs little beside building its elements: a file that cannot be read has no head either.
+// What the check does not take as it stands (another encoding, say) is read whole.
+std::optional<juce::PropertySet> KivArchive::readProperties(const juce::String& entryName,
+                                                            const juce::String& keyPrefix) {
+    const auto data = read(entryName);
+    std::string_view text(static_cast<const char*>(data.getData()), data.getSize());
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (kivIsReadableXml(text)) {
+        const auto name = "name=\"" + keyPrefix.toStdString();
+        auto last = text.npos;  // a forward search, which the library makes much faster than a backward one
+        for (auto found = text.find(name); found != text.npos; found = text.find(name, found + 1)) last = found;
+        const auto end = last == text.npos ? text.npos : text.find("/>", last);
+        if (end == text.npos) return propertiesOf(kivParseXml(data).get());
+        const auto head = juce::String::fromUTF8(text.data(), int(end + 2)) + "</PROPERTIES>";
+        if (auto xml = kivParseXml(head); xml && xml->hasTagName("PROPERTIES")) return propertiesOf(xml.get());
+    }
+    return propertiesOf(kivParseXml(data).get());
 }

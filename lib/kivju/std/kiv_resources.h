@@ -24,6 +24,9 @@ public:
     juce::MemoryBlock read(const juce::String& entryName);
     // An entry in JUCE's properties XML.
     std::optional<juce::PropertySet> readProperties(const juce::String& entryName);
+    // The same as far as the last property whose name begins with `keyPrefix`, for a list that needs only a file's
+    // head. An entry whose head cannot be read so is read whole.
+    std::optional<juce::PropertySet> readProperties(const juce::String& entryName, const juce::String& keyPrefix);
 
 private:
     juce::ZipFile zip;

@@ -103,10 +103,10 @@ private:
 
 }  // namespace
 
+bool kivIsReadableXml(std::string_view text) { return text.size() <= kMaxBytes && WellFormedCheck(text).document(); }
+
 std::unique_ptr<juce::XmlElement> kivParseXml(const juce::String& text) {
-    const std::string_view bytes(text.toRawUTF8());
-    if (bytes.size() > kMaxBytes || !WellFormedCheck(bytes).document()) return nullptr;
-    return juce::parseXML(text);
+    return kivIsReadableXml(text.toRawUTF8()) ? juce::parseXML(text) : nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> kivParseXml(const void* data, size_t size) {

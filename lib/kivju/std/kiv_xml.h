@@ -4,8 +4,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string_view>
+
 // Null for text that is malformed, has a DTD, nests deeper than 64 elements or is larger than 16 MiB.
 std::unique_ptr<juce::XmlElement> kivParseXml(const juce::String& text);
+// Whether kivParseXml reads the text, given as UTF-8. Much cheaper than reading it.
+bool kivIsReadableXml(std::string_view text);
 std::unique_ptr<juce::XmlElement> kivParseXml(const void* data, size_t size);
 std::unique_ptr<juce::XmlElement> kivReadXmlFile(const juce::File& file);
 

@@ -54,6 +54,21 @@ juce::File findDocument(const char* name) {
     return own.existsAsFile() ? own : kivGetAppDataDir().getChildFile(name);
 }
 
+// A menu that only closed would leave the user wondering: a document that is not there is said in the window, with
+// where it belongs.
+void openDocument(zux& menu, const char* name) {
+    const juce::File document = findDocument(name);
+    if (document.existsAsFile()) return kivShellOpenFile(document);
+#if JUCE_WINDOWS
+    const juce::String howToGet = "Copy the PDF files that come with the program there.";
+#else
+    const juce::String howToGet = "\"make install\" puts the documents there.";
+#endif
+    zuxdlg_alert_new(&menu, KIV_OK, "Document Not Installed",
+                     juce::String(name) + " is not installed.\nThe help menu looks for it in\n" +
+                         kivPrefsFolder().getFullPathName() + "\n" + howToGet);
+}
+
 }  // namespace
 
 // The save menu
@@ -158,9 +173,9 @@ void zuxz_helpmenu::placeAt(zuxRect rect, FourCC menuId) {
 
 void zuxz_helpmenu::onItemPicked() {
     switch (getItemId()) {
-        case kGuide: return kivShellOpenFile(findDocument("Quorvelin_QSG.pdf"));
-        case kGuideJapanese: return kivShellOpenFile(findDocument("Quorvelin_QSG_J.pdf"));
-        case kManual: return kivShellOpenFile(findDocument("Quorvelin_Manual.pdf"));
+        case kGuide: return openDocument(*this, "Quorvelin_QSG.pdf");
+        case kGuideJapanese: return openDocument(*this, "Quorvelin_QSG_J.pdf");
+        case kManual: return openDocument(*this, "Quorvelin_Manual.pdf");
         case kForum: juce::URL(zuxUtf8(kForumAddress)).launchInDefaultBrowser(); break;
         default: break;
     }

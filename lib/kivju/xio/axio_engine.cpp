@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "kiv_log.h"
+#include "sound_chunks.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ KivResultCode axioReadSoundFile(const char* path, VornSoundData& sound) {
     juce::AudioFormatManager formats;
     formats.registerFormat(new juce::WavAudioFormat, true);
     formats.registerFormat(new juce::AiffAudioFormat, false);
-    auto stream = file.createInputStream();
-    if (!stream) return KIV_ERR_FILE_OPENFAIL;
+    auto stream = axioOpenSoundChunks(file);
+    if (!stream) return KIV_ERR_FILE_FORMATNOTSUPPORTED;
     const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(stream)));
     if (!reader) return KIV_ERR_FILE_FORMATNOTSUPPORTED;
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstring>
 #include <thread>
 
 using juce::FloatVectorOperations;
@@ -27,9 +28,38 @@ kivMediaEventList takeSliceEvents(std::span<kivMediaEvent>& pending, int start, 
 
 // This runs outside the engine's flush-to-zero scope, in whatever mode the host keeps, so a gain below 1 can make
 // a subnormal of a tail's last normal samples, or of tiny input noise. None of them may reach the engine or the host.
-void flushSubnormals(float* samples, int frames) {
-    std::transform(samples, samples + frames, samples,
-                   [](float x) { return std::abs(x) < std::numeric_limits<float>::min() ? 0.0f : x; });
+// The gain, that guard and the peak take one pass, eight samples at a time in the vectors that every processor has:
+// the guard is a compare and a mask in the pass that the gain needs anyway, so silence and a steady signal pay for
+// it alike, next to nothing. Returns the largest sample, or 0.
+float scaleGuarded(const float* in, float* out, float gain, int frames) {
+    using Quad = float __attribute__((vector_size(16)));
+    using Mask = int __attribute__((vector_size(16)));
+    constexpr float kSmallest = std::numeric_limits<float>::min();
+    const auto guarded = [gain](Quad x) {
+        const Quad y = x * gain;
+        const Mask isNormal = (y >= kSmallest) | (y <= -kSmallest);
+        return Quad(Mask(y) & isNormal);
+    };
+    Quad peakA{}, peakB{};
+    int i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        Quad a, b;
+        std::memcpy(&a, in + i, sizeof a);
+        std::memcpy(&b, in + i + 4, sizeof b);
+        a = guarded(a), b = guarded(b);
+        std::memcpy(out + i, &a, sizeof a);
+        std::memcpy(out + i + 4, &b, sizeof b);
+        peakA = peakA > a ? peakA : a;
+        peakB = peakB > b ? peakB : b;
+    }
+    const Quad peaks = peakA > peakB ? peakA : peakB;
+    float peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
+    for (; i < frames; ++i) {
+        const float y = in[i] * gain;
+        out[i] = std::abs(y) < kSmallest ? 0.0f : y;
+        peak = std::max(peak, out[i]);
+    }
+    return peak;
 }
 
 }  // namespace
@@ -45,7 +75,7 @@ float axioPanLaw(float levelDb, float pan, float& rightGain) {
 }
 
 AxioLevels::AxioLevels(float initialDb, float initialGain) : levelDb(initialDb) {
-    for (auto& channel : channels) channel.gain = initialGain;
+    for (auto& channel : channels) channel.gain = channel.applied = channel.target = initialGain;
 }
 
 void AxioLevels::setLevelPan(float newLevelDb, float newPan) {
@@ -72,15 +102,26 @@ float AxioLevels::takeMeterDb(int channel) {
 
 void AxioLevels::process(int index, const float* in, float* out, int frames) {
     auto& channel = channels[index];
-    const float gain = channel.gain;
-    if (!in || gain == 0) {
+    if (const float gain = channel.gain; gain != channel.target) {
+        channel.target = gain;
+        channel.step = (gain - channel.applied) / kGlideFrames;
+        channel.glideLeft = kGlideFrames;
+    }
+    if (!in || (channel.applied == 0 && channel.glideLeft == 0)) {
         FloatVectorOperations::clear(out, frames);
         channel.peak = 0;
         return;
     }
-    FloatVectorOperations::multiply(out, in, gain, frames);
-    flushSubnormals(out, frames);
-    const float peak = std::max(0.f, FloatVectorOperations::findMaximum(out, frames));
+    // A glide's samples are few: they take the plain path, with the same guard.
+    const int gliding = std::min(channel.glideLeft, frames);
+    float peak = 0;
+    for (int i = 0; i < gliding; ++i) {
+        const float y = in[i] * (channel.applied += channel.step);
+        out[i] = std::abs(y) < std::numeric_limits<float>::min() ? 0.0f : y;
+        peak = std::max(peak, out[i]);
+    }
+    if ((channel.glideLeft -= gliding) == 0) channel.applied = channel.target;
+    peak = std::max(peak, scaleGuarded(in + gliding, out + gliding, channel.applied, frames - gliding));
     if (channel.peakWasRead.exchange(false) || peak > channel.peak) channel.peak = peak;
 }
 

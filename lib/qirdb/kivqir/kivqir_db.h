@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 
 #include "kivqir/kivqir.h"
 #include "qirdb/qirdb.h"
@@ -27,6 +28,12 @@ public:
     // it lists nothing until that lets go, then follows on the message thread as if it had just started; but a sound
     // changed after its first second of waiting stays, in place of the stored preset.
     KivResultCode kivqir_init(kivqir_host& host) override;
+    // Before kivqir_init: the start selects the factory's default preset, not the one that was current last time, so
+    // that every start sounds alike. For a plug-in, whose instances share the database.
+    void startWithFactoryDefault() { startsWithFactoryDefault = true; }
+    // Once after a start that found the database damaged and rebuilt it from the preset files: the user's presets are
+    // kept, but not their tags. Message thread.
+    bool takeRebuildNotice() { return std::exchange(rebuiltAfterDamage, false); }
     // True while the library waits for another program to let go of the database.
     bool isWaitingForDatabase() const { return isTimerRunning(); }
     // Message thread. Remembers the current preset for the next start.
@@ -86,11 +93,18 @@ public:
     KivResultCode setState(const void* data, size_t size);
 
 private:
-    enum class FileState { Finished, Obsolete, Unreadable };
+    enum class FileState {
+        Finished,
+        Obsolete,    // of an older format, or its set-up never finished
+        Damaged,     // no database, or one whose pages do not hold together
+        Unreadable,  // just now: another process may hold it
+    };
 
     static constexpr const char* kKeyDefaultPreset = "kivdefpreset";
 
     static bool isReadOnly(const PresetData& row) { return (row.flags & kBankFlagsMask) != 0; }
+    static juce::String displayName(const PresetData& row);
+    static PresetData forDisplay(PresetData row);
 
     // kivqir_setup.cpp. The steps return false when the database failed them.
     // False when another connection held the database too long; it is then closed, and the library lists nothing.
@@ -118,7 +132,12 @@ private:
     bool updateFactoryEntries();
     bool updateFactoryBank(uint32_t bank);
     bool removeRowsOfBank(AttributeID bank, uint32_t flags);
+    // Of the program list: "Ostrevan", else the factory bank's first; 0 without either.
+    PresetID factoryDefaultID() const;
     bool kivReBuildUserPatchEntries();
+    bool adoptUnlistedUserFiles();
+    // Imports the preset files of the folder but those named.
+    bool importUserFiles(const std::set<juce::String>& listed);
     bool importUserFile(const juce::File& file, std::vector<PresetID>& imported);
     PresetID addUserRow(const juce::String& presetName);
     KivResultCode addPreset(kiv_patch& patch, PresetID& id);
@@ -156,6 +175,8 @@ private:
     PresetID currentID = 0;
     bool loadFailed = false;  // the engine plays something other than the current preset
     bool startingUp = false;
+    bool startsWithFactoryDefault = false;
+    bool rebuiltAfterDamage = false;
     bool busyAtStart = false;        // a statement of the start found the database held by another connection
     int retryPatience = 0;           // how long a retry waits for the database, in milliseconds
     juce::MemoryBlock soundAtStart;  // the engine's kit at the first round of waiting for the database

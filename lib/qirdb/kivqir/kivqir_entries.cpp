@@ -73,6 +73,15 @@ bool kivqir_db::createFactoryEntries() {
     return initial == rows->end() || setConfig(kKeyDefaultPreset, int(initial->presetID));
 }
 
+kivqir_db::PresetID kivqir_db::factoryDefaultID() const {
+    const auto isFactory = [](const PresetData& row) { return row.flags == kQirBankFactory; };
+    const juce::String name = juce::String(kDefaultPresetEntry).upToLastOccurrenceOf(".", false, false);
+    auto found =
+        std::ranges::find_if(programs, [&](const PresetData& row) { return isFactory(row) && row.name == name; });
+    if (found == programs.end()) found = std::ranges::find_if(programs, isFactory);
+    return found == programs.end() ? 0 : found->presetID;
+}
+
 bool kivqir_db::updateFactoryEntries() {
     return std::ranges::all_of(kQirFactoryBanks, [this](uint32_t bank) { return updateFactoryBank(bank); });
 }
@@ -116,11 +125,30 @@ bool kivqir_db::kivReBuildUserPatchEntries() {
                      userPatchFolder().getFileName().toRawUTF8());
         return true;
     }
+    return importUserFiles({});
+}
+
+// A save writes its file before it commits its row, so that a kill between the two leaves a file without a row; a
+// later save of the same id sets that file aside. At every start such files are given rows of their own. The write
+// lock keeps out any save of another program meanwhile, whose file would otherwise look unlisted.
+bool kivqir_db::adoptUnlistedUserFiles() {
+    if (!userPatchFolder().isDirectory()) return true;
+    Savepoint writeLock(*this);
+    const auto rows = writeLock.isArmed() ? rowsOfBank(kQirBankUser, kUserFlags) : std::nullopt;
+    if (!rows) return false;
+    std::set<juce::String> listed;
+    for (const PresetData& row : *rows) listed.insert(userPatchFileName(row.presetID));
+    // What a write that was cut short left beside its target, which it never replaced.
+    for (const auto& partial : listUserFiles(".*.tmp")) partial.deleteFile();
+    return importUserFiles(listed) && writeLock.release();
+}
+
+bool kivqir_db::importUserFiles(const std::set<juce::String>& listed) {
     for (const auto& leftover : listUserFiles(juce::String("*") + kUserFileTemporarySuffix)) setUserFileAside(leftover);
 
     std::vector<PresetID> imported;
     for (const auto& file : listUserFiles(getFileWildcard()))
-        if (!importUserFile(file, imported)) return false;
+        if (!listed.contains(file.getFileName()) && !importUserFile(file, imported)) return false;
 
     for (const PresetID id : imported) {
         const juce::File temporary = kivGetUserPatchFile(id, true), target = kivGetUserPatchFile(id);
@@ -131,7 +159,7 @@ bool kivqir_db::kivReBuildUserPatchEntries() {
         if (!removePreset(id)) return false;
     }
     // The names must be on the disk before the rows that rely on them.
-    kivSyncFolder(userPatchFolder());
+    if (!imported.empty()) kivSyncFolder(userPatchFolder());
     return true;
 }
 

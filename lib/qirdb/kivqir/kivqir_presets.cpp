@@ -11,14 +11,13 @@ using Brellix::Qir::Search;
 
 namespace {
 
-// Never cut at "/": that is a character like any other in a name such as "Pad 3/4".
-juce::String displayName(const juce::String& name) {
-    return name.fromLastOccurrenceOf("\\", false, false).upToLastOccurrenceOf(".", false, false);
-}
+constexpr const char* kFactoryExtension = ".kivk";
 
-PresetData forDisplay(PresetData row) {
-    row.name = displayName(row.name);
-    return row;
+// The name of a file without its folder and its extension: "C:\sounds\Lead 3.qvln" and "Bass 2.1.qvln" give
+// "Lead 3" and "Bass 2.1".
+juce::String presetNameOfFile(const juce::String& fileName) {
+    const juce::String name = fileName.fromLastOccurrenceOf("/", false, false).fromLastOccurrenceOf("\\", false, false);
+    return name.containsChar('.') ? name.upToLastOccurrenceOf(".", false, false) : name;
 }
 
 int positionOf(PresetID id, const std::vector<PresetData>& rows) {
@@ -31,6 +30,19 @@ PresetData rowAt(int position, const std::vector<PresetData>& rows) {
 }
 
 }  // namespace
+
+// A name is shown whole, dots, slashes and backslashes included ("Bass 2.1", "Mr. Bright", "Pad 3/4"): only the
+// factory rows, named after their archive entries, lose the entries' extension.
+juce::String kivqir_db::displayName(const PresetData& row) {
+    return isReadOnly(row) && row.name.endsWithIgnoreCase(kFactoryExtension)
+               ? row.name.dropLastCharacters(int(std::strlen(kFactoryExtension)))
+               : row.name;
+}
+
+PresetData kivqir_db::forDisplay(PresetData row) {
+    row.name = displayName(row);
+    return row;
+}
 
 // The result list
 
@@ -143,7 +155,7 @@ KivResultCode kivqir_db::kivGetLoadPreset(PresetID id) {
     if (row.presetID == 0 || row.name.isEmpty()) return KIV_ERR_INVALID_INSTANCE;
     kiv_patch patch;
     const auto read = isReadOnly(row) ? readFactoryPreset(patch, row) : kivLoadUserFileToPatch(patch, id);
-    return read < KIV_OK ? read : play(patch, displayName(row.name));
+    return read < KIV_OK ? read : play(patch, displayName(row));
 }
 
 // The patch becomes the current one if the engine takes it.
@@ -213,9 +225,7 @@ KivResultCode kivqir_db::saveCurrentAsNew(const juce::String& presetName) {
 KivResultCode kivqir_db::importPresetData(const void* data, size_t size, const juce::String& fileName) {
     const Operation operation(*this);
     reachDatabase();
-    const juce::String presetName =
-        displayName(fileName.fromLastOccurrenceOf(juce::File::getSeparatorString(), false, false));
-    const auto result = playData(data, size, presetName);
+    const auto result = playData(data, size, presetNameOfFile(fileName));
     return result < KIV_OK ? result : keepCurrentAsNew();
 }
 
@@ -320,9 +330,10 @@ KivResultCode kivqir_db::deleteCurrentPresetSelectNext() {
 
 // Hosts ask for every program's name, and often.
 void kivqir_db::loadProgramList() {
+    const std::lock_guard lock(mutex);
     const Savepoint snapshot(*this, Savepoint::Access::Read);
     programs.clear();
-    for (const PresetID id : getProgramPresetIDs()) programs.push_back(getPresetByID(id));
+    for (const PresetData& row : getProgramPresets()) programs.push_back(forDisplay(row));
 }
 
 int kivqir_db::getNumPrograms() const {

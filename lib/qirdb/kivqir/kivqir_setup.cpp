@@ -137,6 +137,7 @@ void kivqir_db::connectAndLoad(bool loadStoredPreset) {
     if (lock.isHeld() && !transaction([this] { return checkVersions(); }) &&
         (busyAtStart || inspectDatabase() != FileState::Finished))
         return close();
+    if (lock.isHeld() && !busyAtStart) adoptUnlistedUserFiles();
     loadAttributeCache();
     timing.step("creating_enums");
 
@@ -149,30 +150,41 @@ void kivqir_db::connectAndLoad(bool loadStoredPreset) {
     if (!loadStoredPreset || busyAtStart) return;
     int pending = 0;
     getConfigInt(kKeyDefaultPreset, pending);
-    selectPendingPreset(PresetID(pending));
+    selectPendingPreset(startsWithFactoryDefault ? factoryDefaultID() : PresetID(pending));
     timing.step("creating_defpreset");
 }
 
+// A damaged file is rebuilt like an obsolete one, from the factory banks and the user's preset files: its rows can no
+// longer be trusted, and reading them would fail at every start.
 KivResultCode kivqir_db::openDatabase(bool mayCreate) {
     const juce::File file = databaseFile();
     if (!file.getParentDirectory().isDirectory()) return KIV_ERR_FILE_NOTEXIST;
 
+    bool damaged = false;
     if (file.exists()) {
-        const FileState state = open(file.getFullPathName(), false) ? inspectDatabase() : FileState::Unreadable;
+        FileState state = open(file.getFullPathName(), false) ? inspectDatabase() : FileState::Unreadable;
+        if (state == FileState::Finished && !isIntact())
+            state = lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
         if (state == FileState::Finished) return KIV_OK;
         close();
         // A file that cannot be read just now may be alive in another process.
         if (state == FileState::Unreadable || !mayCreate || !file.deleteFile()) return KIV_ERR_FILE_CREATEFAIL;
+        damaged = state == FileState::Damaged;
+        if (damaged)
+            kivLogErr("kivqir - the database was damaged, and is rebuilt from the preset files", KIV_ERR_DB_ERROR);
     }
     // SQLite would play the old file's journal back into the new one.
     const juce::File journal(file.getFullPathName() + "-journal");
-    return mayCreate && journal.deleteFile() && open(file.getFullPathName(), true) ? KIV_OK : KIV_ERR_FILE_CREATEFAIL;
+    if (!(mayCreate && journal.deleteFile() && open(file.getFullPathName(), true))) return KIV_ERR_FILE_CREATEFAIL;
+    rebuiltAfterDamage = rebuiltAfterDamage || damaged;
+    return KIV_OK;
 }
 
 kivqir_db::FileState kivqir_db::inspectDatabase() {
     if (int version; tableExists("QIR_CONFIG") && getConfigInt(kKeyDatabaseVersion, version))
         return version < kDatabaseVersion ? FileState::Obsolete : FileState::Finished;
-    return !lastStatementFailed() || lastStatementFoundDamage() ? FileState::Obsolete : FileState::Unreadable;
+    if (!lastStatementFailed()) return FileState::Obsolete;
+    return lastStatementFoundDamage() ? FileState::Damaged : FileState::Unreadable;
 }
 
 bool kivqir_db::createSchema() {

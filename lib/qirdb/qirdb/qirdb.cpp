@@ -160,6 +160,17 @@ std::vector<PresetID> DB::getProgramPresetIDs() {
     return readIDs({*this, "SELECT ITEM_ID FROM ITEMS WHERE FLAGS IN (1, 2, 4) ORDER BY FLAGS, ITEM_ID"});
 }
 
+std::vector<PresetData> DB::getProgramPresets() {
+    Statement rows(*this,
+                   "SELECT FLAGS, TIMESTAMP_DATA, ITEM_NAME, ITEM_ID FROM ITEMS WHERE FLAGS IN (1, 2, 4) "
+                   "ORDER BY FLAGS, ITEM_ID");
+    std::vector<PresetData> presets;
+    while (rows.step())
+        presets.push_back(
+            {.flags = rows.id(0), .timestamp = rows.real(1), .presetID = rows.id(3), .name = rows.text(2)});
+    return presets;
+}
+
 std::vector<AttributeID> DB::getPresetAttributes(PresetID id) {
     return readIDs({*this, "SELECT ATTRIBUTE_ID FROM ATTRIBUTES_MAP WHERE ITEM_ID = ? ORDER BY 1", id});
 }

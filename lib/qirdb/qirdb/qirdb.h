@@ -52,6 +52,8 @@ public:
     PresetData getPreset(PresetID id);
     // The presets that a plug-in host sees as programs, by flags and then by id.
     std::vector<PresetID> getProgramPresetIDs();
+    // The same presets' rows, as getPreset reads them, in one statement.
+    std::vector<PresetData> getProgramPresets();
 
     std::vector<AttributeID> getPresetAttributes(PresetID id);
     std::vector<AttributeID> getPresetAttributes(PresetID id, AttributeTypeID type);

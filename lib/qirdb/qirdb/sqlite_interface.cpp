@@ -194,6 +194,11 @@ bool SqliteInterface::lastStatementWasBusy() const {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool SqliteInterface::isIntact() {
+    Statement check(*this, "PRAGMA integrity_check(1)");
+    return check.step() && check.text(0) == "ok";
+}
+
 void SqliteInterface::maintain() { sqlite3Exec("PRAGMA wal_checkpoint; VACUUM; PRAGMA shrink_memory; ANALYZE"); }
 
 void SqliteInterface::afterCommit(std::function<void()> action) {

@@ -107,6 +107,9 @@ public:
     bool lastStatementFailed() const;
     bool lastStatementFoundDamage() const;  // the file is corrupt, or no database at all
     bool lastStatementWasBusy() const;      // another connection held a lock for longer than the busy timeout
+    // Whether every page, table and index of the file is sound. It reads the whole file, which takes milliseconds for
+    // a library's database. False also when it could not look: lastStatementWasBusy then tells.
+    bool isIntact();
     // Compacts the file and refreshes the planner's statistics. Not inside a savepoint.
     virtual void maintain();
 

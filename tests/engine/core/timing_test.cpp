@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/engine_rig.h"
+#include "osc/pen.h"
 #include "params/filters.h"
 #include "params/generators.h"
 #include "params/mixers.h"
@@ -95,7 +96,9 @@ TEST_F(Timing, ANoteStartsOnTimeWhereAnotherEventEndsTheSubBlock) {
     EXPECT_LE(start, 100 + kTolerance);
 }
 
-// Every controller, the pedal among them, takes the road of the bend: it ends the sub-block before it.
+// Every controller, the pedal among them, takes the road of the bend: it ends the sub-block before it. The new pitch
+// glides from there, as the oscillator draws: its first VornPen::kLead samples of a render were drawn by the render
+// before, so a glide, which has no corner, first moves the sound one sample after that lead.
 TEST_F(Timing, PitchBendActsAtItsSample) {
     const auto bend = [](int offset) {
         kivMediaEvent event = kivMakeMidiEvent(kMidi_PitchBend, 0, 127);
@@ -106,7 +109,7 @@ TEST_F(Timing, PitchBendActsAtItsSample) {
     for (const int offset : {77, 300, 700}) {
         const size_t bent = firstDifference(plain, take({at(kOn, 0), bend(offset)}));
         EXPECT_GE(bent, size_t(offset));
-        EXPECT_LE(bent, offset + kTolerance);
+        EXPECT_LE(bent, offset + VornPen::kLead + 1);
     }
 }
 

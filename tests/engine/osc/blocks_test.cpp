@@ -255,6 +255,31 @@ TEST(WaveSequence, ALoneWaveRestartsWithItsPassWhateverTheSubBlock) {
     EXPECT_LT(peak(difference(whole.play(57, 3000), split.play(57, 3000))), 1e-4);
 }
 
+// A row that moves only the pitch, as a vibrato's route does, takes a shorter way than the rest: it sounds as a change
+// that derives everything anew does, for a lone wave that glides as parabolas and for two steps that glide in slices.
+TEST(WaveSequence, AChangeOfPitchAloneSoundsAsAChangeOfAnyRow) {
+    using namespace shapetresk;
+    for (const int steps : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << steps + 1 << " steps");
+        const Settings start{{kNumSteps, steps}, {waveParam(2, kWaveShape), shapes::kSquare}};
+        OscRig pitchOnly(kVornType_OscQuorvelin, start), everything(kVornType_OscQuorvelin, start);
+        Signal a = pitchOnly.play(57, 700), b = everything.play(57, 700);
+        for (const auto& [row, value] : Settings{{kTuneCents, 35},
+                                                 {kTuneSemi, -2},
+                                                 {waveParam(1, kWaveCents), -20},
+                                                 {waveParam(2, kWaveOctave), 1},
+                                                 {kTuneOctave, 1}}) {
+            pitchOnly.apply({{row, value}});
+            everything.apply({{row, value}, {kLevel, everything.get(kLevel)}});
+            const Signal more = pitchOnly.render(701).left, same = everything.render(701).left;
+            a.insert(a.end(), more.begin(), more.end());
+            b.insert(b.end(), same.begin(), same.end());
+        }
+        EXPECT_EQ(a, b);
+        EXPECT_GT(peak(difference(a, OscRig(kVornType_OscQuorvelin, start).play(57, a.size()))), 0.1);
+    }
+}
+
 TEST(WaveSequence, APassFallsBackIntoStepAfterItsLengthHasMoved) {
     using namespace shapetresk;
     OscRig moved(kVornType_OscQuorvelin, {{kNumSteps, 1}, {kStepFrac, 0.3}}),

@@ -1,10 +1,11 @@
-// The sample blocks. The host's decoder is stood in for by one that reads a rate and floats after the file's head.
+// The sample blocks. The host's decoder is stood in for by one that reads a rate and floats from the file's one chunk.
 #include <bit>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "engine/support/engine_rig.h"
+#include "engine/support/hostile_sounds.h"
 #include "osc/sample_set.h"
 #include "osc_rig.h"
 
@@ -19,7 +20,7 @@ int readSound(const char* utf8, VornSoundData& sound) {
     const fs::path path = reinterpret_cast<const char8_t*>(utf8);
     Signal words(fs::file_size(path) / sizeof(float));
     std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(words.data()), std::ssize(words) * 4);
-    sound = {words[3], {Signal(words.begin() + 4, words.end())}};
+    sound = {words[5], {Signal(words.begin() + 6, words.end())}};
     return KIV_OK;
 }
 
@@ -51,11 +52,12 @@ protected:
     }
 
     static std::string soundBytes(const Signal& samples, float rate = kRate) {
-        Signal words{0, std::bit_cast<float>(uint32_t(4 * samples.size() + 8)), 0, rate};
+        const auto bytes = [](size_t count) { return std::bit_cast<float>(uint32_t(4 * count)); };
+        Signal words{0, bytes(samples.size() + 4), 0, 0, bytes(samples.size() + 1), rate};
         words.insert(words.end(), samples.begin(), samples.end());
         return std::string(reinterpret_cast<const char*>(words.data()), 4 * words.size())
             .replace(0, 4, "RIFF")
-            .replace(8, 4, "WAVE");
+            .replace(8, 8, "WAVEdata");
     }
 
     std::string writeTone(const char* name, double frequency, float rate = kRate) {
@@ -125,8 +127,16 @@ TEST_F(Samples, ABadFileIsRefusedAndTheOldSoundStays) {
         {write("cut.wav", soundBytes(Signal(100)).substr(0, 200)), KIV_ERR_FILE_CHUNKSMISSING},
         {write("hollow.wav", soundBytes({})), KIV_ERR_FILE_CHUNKDATABAD},
         {write("rateless.wav", soundBytes(Signal(100), NAN)), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("cue.wav", hostile::cueFile()), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("bare cue.wav", hostile::bareCueFile()), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("sampler.wav", hostile::samplerFile()), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("tail.wav", soundBytes(Signal(100)) + "data"), KIV_OK},
     };
     for (const auto& [path, code] : cases) EXPECT_EQ(rig.open(path), code) << path;
+    soundsRead = 0;
+    for (const char* liar : {"cue.wav", "bare cue.wav", "sampler.wav"}) rig.open((folder / liar).string());
+    EXPECT_EQ(soundsRead, 0) << "a chunk that claims more than the file holds reaches no reader";
+    ASSERT_EQ(rig.open(good), KIV_OK);
     EXPECT_EQ(rig.path(), good);
     EXPECT_NEAR(pitchOf(rig.play(60, 4000)), 440, 0.1);
 }
@@ -174,6 +184,33 @@ TEST_F(Samples, ThePoolSharesASoundUntilItsFileChanges) {
     EXPECT_EQ(read(), first);
     writeTone("a.wav", 440, 22050);
     EXPECT_EQ(read()->sampleRate, 22050);
+}
+
+// Eight links to one sound hold it once; sounds beyond the budget are refused, and nothing is read for them.
+TEST_F(Samples, TheSoundsInUseStayWithinTheBudget) {
+    const std::string sound = soundBytes(Signal(1000));
+    std::string bank;
+    for (int i = 0; i < 8; ++i) {
+        const fs::path link = folder / ("link " + std::to_string(i) + ".wav");
+        fs::create_symlink("a.wav", link);
+        bank += "0 127 60 " + link.filename().string() + "\n";
+    }
+    write("a.wav", sound);
+    VornSamplePool pool(3 * 1000 * sizeof(float) + 100);  // three sounds
+    const VornHost host{.hostReadSound = readSound};
+    VornSampleSet links{.name = write("links.kivb", bank)};
+    soundsRead = 0;
+    ASSERT_EQ(pool.readBank(host, links), KIV_OK);
+    EXPECT_EQ(soundsRead, 1);
+    EXPECT_EQ(links.entries.size(), 8u);
+
+    for (const char* name : {"b.wav", "c.wav", "d.wav"}) write(name, sound);
+    VornSampleSet many{.name = write("many.kivb", "0 9 60 b.wav\n10 19 60 c.wav\n20 29 60 d.wav\n")};
+    EXPECT_EQ(pool.readBank(host, many), KIV_ERR_SAMP_NULLSAMPLEMEMORY);
+    EXPECT_EQ(soundsRead, 3);
+    links = {};
+    many = {.name = many.name};
+    EXPECT_EQ(pool.readBank(host, many), KIV_OK) << "the sounds let go of make room again";
 }
 
 TEST_F(Samples, AnInstanceReadsASoundOnceAndPlaysItToItsEnd) {

@@ -13,14 +13,18 @@ juce::String pathInDist(PluginFormat format, const juce::String& name) {
 
 }  // namespace
 
-PluginHost::PluginHost(PluginFormat pluginFormat, const juce::String& name) : kind(pluginFormat) {
+PluginHost::PluginHost(PluginFormat pluginFormat, const juce::String& name)
+    : PluginHost(pluginFormat, juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                                   .getParentDirectory()
+                                   .getSiblingFile("dist")
+                                   .getChildFile(pathInDist(pluginFormat, name))) {}
+
+PluginHost::PluginHost(PluginFormat pluginFormat, const juce::File& file) : kind(pluginFormat) {
     if (kind == PluginFormat::vst3)
         format = std::make_unique<juce::VST3PluginFormat>();
     else
         format = std::make_unique<juce::VSTPluginFormat>();
-    const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-    const auto dist = program.getParentDirectory().getSiblingFile("dist");
-    const auto path = dist.getChildFile(pathInDist(kind, name)).getFullPathName();
+    const auto path = file.getFullPathName();
     juce::OwnedArray<juce::PluginDescription> types;
     format->findAllTypesForFile(types, path);
     if (types.size() != 1) throw std::runtime_error("No plug-in at " + path.toStdString());

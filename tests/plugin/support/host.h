@@ -9,11 +9,17 @@ class PluginHost {
 public:
     // `name` is that of an edition; its file is looked for in dist/.
     PluginHost(PluginFormat format, const juce::String& name);
+    // Loads the plug-in in `file`, such as another build's.
+    PluginHost(PluginFormat format, const juce::File& file);
 
     // Throws when the plug-in does not load.
     std::unique_ptr<juce::AudioPluginInstance> load();
     // Hands over a state as the processor itself wrote it, without the wrapping that a host puts around one.
     void setBareState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state) const;
+
+    // Hands the plug-in's own interface one buffer of `frames` frames, as a host that breaks the format's rules might,
+    // with room for 64 frames in each channel. Answers the plug-in's result; 0 for a VST2, which answers nothing.
+    int processRaw(juce::AudioPluginInstance& plugin, int frames) const;
 
     const juce::PluginDescription& description() const { return found; }
 

@@ -59,13 +59,22 @@ public:
         return false;
     }
 
-    // Sets the transport running from the start.
-    void play(double tempo) {
+    // From here on, bars of this meter begin at `quarter`, and every bar length before it. A host that has been told
+    // of no meter tells of none.
+    struct Meter {
+        double quarter;
+        int numerator = 4, denominator = 4;
+    };
+
+    // Sets the transport running at a steady tempo, from the start or from a quarter note.
+    void play(double tempo, double fromQuarter = 0, std::vector<Meter> song = {}) {
         position.emplace();
         position->setIsPlaying(true);
         position->setBpm(tempo);
-        position->setPpqPosition(0.0);
         position->setTimeInSamples(0);
+        firstQuarter = fromQuarter;
+        meters = std::move(song);
+        tellPosition();
     }
 
     std::vector<int> bufferSizes;  // taken in turn
@@ -77,12 +86,25 @@ private:
     void advance(int frames) {
         if (!position || !position->getTimeInSamples()) return;
         position->setTimeInSamples(*position->getTimeInSamples() + frames);
-        position->setPpqPosition(double(*position->getTimeInSamples()) / rate * *position->getBpm() / 60);
+        tellPosition();
+    }
+
+    void tellPosition() {
+        const double quarter = firstQuarter + double(*position->getTimeInSamples()) / rate * *position->getBpm() / 60;
+        position->setPpqPosition(quarter);
+        if (meters.empty()) return;
+        const auto after = std::ranges::find_if(meters, [&](const Meter& meter) { return meter.quarter > quarter; });
+        const Meter& meter = after == meters.begin() ? meters.front() : *std::prev(after);
+        const double bar = 4.0 * meter.numerator / meter.denominator;
+        position->setTimeSignature(juce::AudioPlayHead::TimeSignature{meter.numerator, meter.denominator});
+        position->setPpqPositionOfLastBarStart(meter.quarter + std::floor((quarter - meter.quarter) / bar) * bar);
     }
 
     juce::AudioProcessor& processor;
     juce::MidiBuffer midi;
     double rate = 0;
+    double firstQuarter = 0;
+    std::vector<Meter> meters;
 };
 
 inline juce::MemoryBlock stateOf(juce::AudioProcessor& processor) {

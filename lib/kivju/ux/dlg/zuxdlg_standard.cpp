@@ -1,6 +1,7 @@
 #include "dlg/zuxdlg_standard.h"
 
-#include "kiv_strings.h"
+#include "kiv_language.h"
+#include "kiv_log.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ zuxdlg_getstrings* openTextEntry(zuxParent parent, const juce::String& title,
 }  // namespace
 
 zuxdlg_alert::zuxdlg_alert(zuxParent parent, KivResultCode code, const juce::String& message) : zuxdlg(parent) {
-    const juce::String whole = code < 0 ? message + "\n" + kivResultText(code) : message;
+    // The user reads what went wrong; the code is for the log.
+    if (code < 0) kivLogErr("alert - " + message, code);
+    const juce::String whole = code < 0 ? message + "\n" + kivLangResultWords(code) : message;
     fullMessage = zuxUtf8(utf8Prefix(whole.toRawUTF8(), kMaxMessageBytes));
 }
 
@@ -124,12 +127,28 @@ zuxdlg_fileio* zuxdlg_fileio_openSaveKind(zuxParent parent, const juce::String& 
 zuxdlg_getstrings::zuxdlg_getstrings(zuxParent parent, std::vector<Line> entryLines)
     : zuxdlg(parent), lines(std::move(entryLines)) {}
 
+zuxdlg_getstrings::~zuxdlg_getstrings() { juce::Desktop::getInstance().removeFocusChangeListener(this); }
+
 void zuxdlg_getstrings::show() {
     result = KIV_OK_USER_CANCEL;  // only the OK button accepts
     const zuxWeak self(this);
     zuxdlg::show();
     if (self == nullptr || !isShowing()) return;
-    if (zux* field = findChild(kFirstFieldId)) field->getComponent()->grabKeyboardFocus();
+    if (zux* field = findChild(kFirstFieldId)) {
+        lastField = field->getComponent();
+        lastField->grabKeyboardFocus();
+    }
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+}
+
+void zuxdlg_getstrings::globalFocusChanged(juce::Component* focused) {
+    if (focused == nullptr || lastField == nullptr || !isShowing()) return;
+    if (isParentOf(focused)) {
+        if (dynamic_cast<juce::TextEditor*>(focused) != nullptr) lastField = focused;
+        return;
+    }
+    // Only this window's own components: another window (a menu, a file chooser, a host's) keeps what it took.
+    if (focused->getTopLevelComponent() == getTopLevelComponent()) lastField->grabKeyboardFocus();
 }
 
 void zuxdlg_getstrings::buildBody() {
@@ -166,7 +185,10 @@ juce::String zuxdlg_getstrings::readField(int line) {
     return value;
 }
 
-void zuxdlg_getstrings::onClosing() { sendEvent(result == KIV_OK ? kZuxDlgTextAccepted : kZuxDlgTextCancelled); }
+void zuxdlg_getstrings::onClosing() {
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    sendEvent(result == KIV_OK ? kZuxDlgTextAccepted : kZuxDlgTextCancelled);
+}
 
 zuxdlg_getstrings* zuxdlg_getstrings_openOne(zuxParent parent, const juce::String& title, const juce::String& label,
                                              const juce::String& value, zux* target, FourCC id) {

@@ -62,7 +62,9 @@ zuxdlg_fileio* zuxdlg_fileio_openSaveKind(zuxParent parent, const juce::String& 
                                           zux* target, zuxFileKind fileKind, FourCC id);
 
 // Asks for lines of text. The target calls readField on kZuxDlgTextAccepted.
-class zuxdlg_getstrings : public zuxdlg {
+// While it is open the keys stay with its fields: a window that gets the focus back from a pop-up menu hands it to
+// whatever had it before the menu, and the dialog takes it back from there.
+class zuxdlg_getstrings : public zuxdlg, private juce::FocusChangeListener {
 public:
     static constexpr FourCC kPairId = "Udfi"_cc;
     static constexpr FourCC kFirstFieldId = "UdgT"_cc;  // the others count up from it
@@ -72,6 +74,7 @@ public:
     };
 
     zuxdlg_getstrings(zuxParent parent, std::vector<Line> entryLines);
+    ~zuxdlg_getstrings() override;
 
     void show() override;
     // Empty for a line that the dialog does not have.
@@ -80,8 +83,10 @@ public:
 private:
     void buildBody() override;
     void onClosing() override;
+    void globalFocusChanged(juce::Component* focused) override;
 
     std::vector<Line> lines;
+    juce::Component::SafePointer<juce::Component> lastField;  // the field that had the keys last
 };
 
 zuxdlg_getstrings* zuxdlg_getstrings_openOne(zuxParent parent, const juce::String& title, const juce::String& label,

@@ -1,6 +1,7 @@
 #include "ved_engine.h"
 
 #include "axio.h"
+#include "kiv_strings.h"
 
 vedEngine::Reading vedEngine::readParam(FourCC block, VornPath sub, int index) const {
     float value = 0;
@@ -9,6 +10,14 @@ vedEngine::Reading vedEngine::readParam(FourCC block, VornPath sub, int index) c
         bridge ? bridge->dspParamGet(part, block, sub, index, value, shown) : KIV_ERR_OBJ_NOT_INITIALIZED2;
     return result < 0 ? Reading{result, 0, errorText(result)} : Reading{result, value, zuxUtf8(shown)};
 }
+
+std::optional<VornParmInfo> vedEngine::paramInfo(FourCC block, VornPath sub, int index) const {
+    auto info = record<VornParmInfo>(block, sub, kVornPropID_ParmInfo, index);
+    if (info) kivStrCopy(info->name, shownName(info->name).toRawUTF8());
+    return info;
+}
+
+juce::String vedEngine::shownName(const char* name) { return zuxUtf8(name).replace("{#}", "").trim(); }
 
 KivResultCode vedEngine::propGet(FourCC block, VornPath sub, FourCC property, int32_t& word, void* data) const {
     return bridge ? bridge->dspPropGet(part, block, sub, property, word, data) : KIV_ERR_OBJ_IS_OFFLINE;

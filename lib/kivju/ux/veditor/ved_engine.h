@@ -17,16 +17,15 @@ public:
 
     bool exists() const { return bridge != nullptr; }
 
-    // After a failure the value is 0 and the text is "ERR:" and the code.
+    // After a failure the value is 0 and the text is "?": a code is the program's business, not the user's.
     struct Reading {
         KivResultCode result;
         float value;
         juce::String text;
     };
     Reading readParam(FourCC block, VornPath sub, int index) const;
-    std::optional<VornParmInfo> paramInfo(FourCC block, VornPath sub, int index) const {
-        return record<VornParmInfo>(block, sub, kVornPropID_ParmInfo, index);
-    }
+    // With the name as a user reads it: without the marks that the engine's tables put in some names ("{#}").
+    std::optional<VornParmInfo> paramInfo(FourCC block, VornPath sub, int index) const;
 
     KivResultCode propGet(FourCC block, VornPath sub, FourCC property, int32_t& word, void* data = nullptr) const;
     // These three are empty after a failure. `word` is what the property takes.
@@ -54,7 +53,10 @@ public:
     KivResultCode paramSet(FourCC block, VornPath sub, int index, float value) const;
     KivResultCode propSet(FourCC block, VornPath sub, FourCC property, int32_t word, const void* data = nullptr) const;
 
-    static juce::String errorText(KivResultCode result) { return "ERR:" + juce::String(result); }
+    // What stands where a value or text cannot be read.
+    static juce::String errorText(KivResultCode) { return "?"; }
+    // A name from the engine's tables as it is shown.
+    static juce::String shownName(const char* name);
 
 private:
     axio* bridge;

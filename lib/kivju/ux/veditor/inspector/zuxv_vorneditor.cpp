@@ -38,7 +38,13 @@ constexpr VornPath previousPath(VornPath path) {
     return path ? vornChildPath(vornParentPath(path), vornLastChild(path) - 1) : 0;
 }
 
-juce::String typeLabel(FourCC type, const juce::String& name) { return juce::String(fourCCText(type)) + " " + name; }
+// No block answers there, or the slot holds none.
+bool isEmptyType(FourCC type) { return type == kFourCCNone || type == kVornType_Null; }
+
+// The empty choice is said in words alone.
+juce::String typeLabel(FourCC type, const juce::String& name) {
+    return isEmptyType(type) ? name : juce::String(fourCCText(type)) + " " + name;
+}
 
 std::vector<zuxListItemRecord> withTypeCodes(std::vector<zuxListItemRecord> types) {
     for (auto& type : types) type.text = typeLabel(FourCC(type.id), type.text.toString());
@@ -208,17 +214,25 @@ void zuxv_vorneditor::storeSelection() const {
 }
 
 void zuxv_vorneditor::buildTitle() {
+    juce::String title;
     const FourCC type = engine().blockType(scopeId, 0);
-    const int paramCount = selectedNumber(kVornPropID_ParmCount);
-    const auto slotName = engine().text(scopeId, 0, kVornPropID_SlotName).value_or("?");
-    const auto typeName =
-        engine().blockName(scopeId, subBlockPath).value_or(type == kFourCCNone ? "null.object" : "unknown.object");
-
-    char title[1024];
-    kivStrPrintf(title, "patch:%d : block:%s: %s : loaded:%s: %s : params:%d(%d) grp:%d : ver:%08X", getEngineObject(),
-                 fourCCText(scopeId).c_str(), slotName.toRawUTF8(), fourCCText(type).c_str(), typeName.toRawUTF8(),
-                 paramCount, paramCount, int(subBlockPath), unsigned(selectedNumber(kVornPropID_ObjVersion)));
-    findChild(kTitle)->setText(zuxUtf8(title));
+    if (scopeId == kFourCCNone) {
+        title << "patch " << getEngineObject() << ": choose an object above";
+    } else if (isEmptyType(type)) {
+        title << "patch:" << getEngineObject() << " : block:" << fourCCText(scopeId) << ": "
+              << engine().text(scopeId, 0, kVornPropID_SlotName).value_or("") << " : empty";
+    } else {
+        const int paramCount = selectedNumber(kVornPropID_ParmCount);
+        const auto slotName = engine().text(scopeId, 0, kVornPropID_SlotName).value_or("?");
+        const auto typeName = engine().blockName(scopeId, subBlockPath).value_or("?");
+        char text[1024];
+        kivStrPrintf(text, "patch:%d : block:%s: %s : loaded:%s: %s : params:%d(%d) grp:%d : ver:%08X",
+                     getEngineObject(), fourCCText(scopeId).c_str(), slotName.toRawUTF8(), fourCCText(type).c_str(),
+                     typeName.toRawUTF8(), paramCount, paramCount, int(subBlockPath),
+                     unsigned(selectedNumber(kVornPropID_ObjVersion)));
+        title = zuxUtf8(text);
+    }
+    findChild(kTitle)->setText(title);
 }
 
 void zuxv_vorneditor::refreshHeader() {
@@ -256,12 +270,13 @@ void zuxv_vorneditor::addSubBlockItems(zux_listitem& parent, VornPath path) cons
 }
 
 juce::String zuxv_vorneditor::subBlockLabel(VornPath path) const {
+    const juce::String number = juce::String(vornLastChild(path)).paddedLeft('0', 3) + ":";
+    const FourCC type = engine().blockType(scopeId, path);
+    if (isEmptyType(type)) return number + " empty";
     char name[kVornLongTextSize] = "";
     int32_t unused = 0;
-    if (const auto result = engine().propGet(scopeId, path, kVornPropID_ObjLongName, unused, name); result < 0)
-        kivStrPrintf(name, "ERR %08x", unsigned(result));
-    return juce::String(vornLastChild(path)).paddedLeft('0', 3) + ":" +
-           typeLabel(engine().blockType(scopeId, path), zuxUtf8(name));
+    if (engine().propGet(scopeId, path, kVornPropID_ObjLongName, unused, name) < 0) kivStrCopy(name, "?");
+    return number + typeLabel(type, zuxUtf8(name));
 }
 
 void zuxv_vorneditor::fillAddMenu() {

@@ -205,7 +205,7 @@ juce::String zuxv_vorneditorgrid::getParamText(FourCC property) const {
     const bool isFile = textKindOf(property)->isFile;
     int32_t capacity = kVornTextSize;
     if (const auto result = engine().propGet(block.slot, block.path, property, capacity, text); result < 0)
-        return isFile ? "NULL Data Error?" : vedEngine::errorText(result);
+        return isFile ? kNoText : vedEngine::errorText(result);
     if (!isFile) return zuxUtf8(text);
     const auto path = zuxUtf8(text);
     return path.isEmpty() ? kNoText : path.substring(path.lastIndexOfAnyOf("/\\") + 1);

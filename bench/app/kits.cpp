@@ -1,0 +1,58 @@
+// What every factory kit costs for one phrase through the VST3: an 8-note chord held for 2 s and its release, one
+// note with the mod wheel up, and half a second of silence. QUORVELIN_VST3 names another build's VST3 to measure in
+// its place, so that two builds can be compared kit by kit, run after run in turn.
+#include <cstdlib>
+
+#include "bench.h"
+#include "plugin/support/host.h"
+#include "plugin/support/player.h"
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr int kFrames = 256;
+constexpr int kChord[] = {48, 52, 55, 59, 62, 65, 69, 72};
+
+void playPhrase(PluginPlayer& player) {
+    for (const int note : kChord) player.noteOn(note);
+    player.render(2);
+    for (const int note : kChord) player.noteOff(note);
+    player.render(2);
+    player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
+    player.noteOn(60);
+    player.render(1);
+    player.noteOff(60);
+    player.render(1);
+    player.send(juce::MidiMessage::controllerEvent(1, 1, 0));
+    player.render(0.5);
+}
+
+void measure() {
+    const char* other = std::getenv("QUORVELIN_VST3");
+    PluginHost host =
+        other ? PluginHost(PluginFormat::vst3, juce::File(other)) : PluginHost(PluginFormat::vst3, "Quorvelin");
+    const auto plugin = host.load();
+    PluginPlayer player(*plugin, kRate, kFrames);
+    double total = 0;
+    for (int program = 1; program < plugin->getNumPrograms(); ++program) {
+        plugin->setCurrentProgram(program);
+        player.render(0.1);  // the kit settles
+        const double nanoseconds = bench::medianNanoseconds([&] { playPhrase(player); }, 1);
+        total += nanoseconds;
+        std::printf("%s\t%.2f ms\n", plugin->getProgramName(program).toRawUTF8(), nanoseconds / 1e6);
+    }
+    std::printf("all kits\t%.1f ms\n", total / 1e6);
+}
+
+const bench::Command command("kits", [] {
+    setenv("DISPLAY", "nowhere", 1);
+    const juce::TemporaryFile scratch;
+    setenv("XDG_CONFIG_HOME", scratch.getFile().getFullPathName().toRawUTF8(), 1);
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        measure();
+    }
+    scratch.getFile().deleteRecursively();
+});
+
+}  // namespace

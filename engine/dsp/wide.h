@@ -1,0 +1,23 @@
+// The hottest kernels are built twice: once for every x86-64 processor, and once for those with AVX2 and FMA, whose
+// vectors hold four doubles or eight floats. Each kernel asks at run time which build to take. The wide build runs
+// the same arithmetic in the same order, except that a multiply and an add may fuse into one operation with a single
+// rounding: both give the same samples within the last bit of a float, some 138 dB below the signal.
+//
+// A wide kernel is a function marked VORN_WIDE_TARGET that calls the kernel's body, an always-inlined template which
+// the baseline entry calls too. Whatever the body does not inline stays baseline code, so nothing built for AVX2 can
+// reach an older processor.
+#pragma once
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define VORN_HAS_WIDE_BUILD 1
+#define VORN_WIDE_TARGET __attribute__((target("avx2,fma")))
+#else
+#define VORN_HAS_WIDE_BUILD 0
+#define VORN_WIDE_TARGET
+#endif
+
+// True when the processor has AVX2 and FMA and the wide build is allowed. Cheap enough to ask in every render.
+bool vorndsp_WideVectors();
+// Lets a test or a benchmark hold the kernels to their baseline build (false), or give them back the widest that the
+// processor has (true).
+void vorndsp_AllowWideVectors(bool allow);
