@@ -91,6 +91,9 @@ int VornAudioSide::shred(const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* list
         const FlushSubnormals flushing;
         takeMessages();
         render(block, events);
+        cutFade.follow({mapped(block.outputs, block.numOutputs, portMap.outputs, portMap.counts, 0),
+                        mapped(block.outputs, block.numOutputs, portMap.outputs, portMap.counts, 1)},
+                       block.frames);
         publish();
     }
     lastRenderThread = std::this_thread::get_id();
