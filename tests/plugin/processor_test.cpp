@@ -186,6 +186,7 @@ TEST_F(Processor, WithNoKeyDownAChangeOfPresetIsSilent) {
     library.clearSearch();
     const auto levelAfterLoading = [&](int preset) {
         library.selectPresetAt(preset);
+        player.render(0.01);  // what sounded fades out over the first 5 ms
         const auto sound = player.render(0.25);
         return std::max(peak(sound.left), peak(sound.right));
     };

@@ -84,6 +84,7 @@ void zux_app::zuxaSysCreate(int instanceNumber, juce::AudioProcessor* processor,
     kivDiagSetEngine(fAxio->getInstanceIndex());
 
     library = std::make_unique<kivqir_db>(content);
+    if (uiKind == kZuxUIPlugin) library->startWithFactoryDefault();
     library->kivqir_init(*this);
     timing.step("patchDB");
 
