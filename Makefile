@@ -2,6 +2,7 @@
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
+FUZZ_TEST_SECONDS ?= 180
 SOAK_SECONDS ?= 600
 SOAK_SEED ?= 1
 CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS) --test-dir
@@ -12,7 +13,7 @@ define build
 	cmake --build $(1) -j $(JOBS) $(if $(3),--target $(3))
 endef
 
-.PHONY: all run install test test-format test-native test-sanitizers bench fuzz soak format clean build-packages test-packages
+.PHONY: all run install test test-format test-native test-sanitizers test-fuzz bench fuzz soak format clean build-packages test-packages
 .PHONY: packages
 .PHONY: windows test-windows
 .NOTPARALLEL:
@@ -47,7 +48,7 @@ windows: build-packages
 	cp build/dist/*.pdf build/dist-win32
 
 # Every package first, so that sudo asks for the password at the start and not when its time has run out.
-test: packages test-format test-native test-sanitizers test-windows
+test: packages test-format test-native test-sanitizers test-fuzz test-windows
 
 test-format: test-packages
 	scripts/format --check
@@ -83,11 +84,19 @@ test-windows: windows test-packages
 bench: all test-packages
 	scripts/with-display build/bin/quorvelin_bench
 
+FUZZ_OPTIONS = -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+	-DQUORVELIN_SANITIZE=address$(comma)undefined$(comma)fuzzer-no-link
+
 fuzz: build-packages
 	@scripts/install-packages fuzz
-	$(call build,build/fuzz,-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
-		-DQUORVELIN_SANITIZE=address$(comma)undefined$(comma)fuzzer-no-link,fuzz_buffers fuzz_calls fuzz_kit_file fuzz_sound_file)
+	$(call build,build/fuzz,$(FUZZ_OPTIONS),fuzz_buffers fuzz_calls fuzz_kit_file fuzz_sound_file)
 	scripts/fuzz $(FUZZ_SECONDS)
+
+# A few minutes of the sound-file fuzzer, whose corpus starts from the files that once held the reader up.
+test-fuzz: build-packages
+	@scripts/install-packages fuzz
+	$(call build,build/fuzz,$(FUZZ_OPTIONS),fuzz_sound_file)
+	scripts/fuzz $(FUZZ_TEST_SECONDS) fuzz_sound_file
 
 soak: build-packages test-packages
 	$(call build,build/asan-app,-DQUORVELIN_SANITIZE=address$(comma)undefined,test_plugin)
@@ -101,7 +110,7 @@ clean:
 	rm -rf build
 
 packages:
-	@scripts/install-packages build test windows wine
+	@scripts/install-packages build test windows wine fuzz
 
 build-packages:
 	@scripts/install-packages build

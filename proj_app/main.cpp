@@ -1,6 +1,14 @@
 // The standalone program: one window around the application object.
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+
+#if JUCE_LINUX
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 #include "kiv_files.h"
 #include "kiv_log.h"
@@ -101,6 +109,50 @@ private:
     juce::String storedState;
 };
 
+#if JUCE_LINUX
+// A logout or a `kill` asks the program to end with SIGTERM (a closed terminal with SIGHUP). That is a quit like any
+// other, which remembers the current preset and the settings. The handler only writes a byte, which the message
+// loop reads; a second signal, once the first has reset the handler, ends the program at once.
+class TerminationRequests {
+public:
+    TerminationRequests() {
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        writeEnd = ends[1];
+        juce::LinuxEventLoop::registerFdCallback(ends[0], [](int descriptor) {
+            char bytes[16];
+            while (read(descriptor, bytes, sizeof bytes) > 0) {
+            }
+            juce::JUCEApplicationBase::getInstance()->systemRequestedQuit();
+        });
+        struct sigaction action {};
+        action.sa_handler = [](int) {
+            const int saved = errno;
+            [[maybe_unused]] const auto written = write(writeEnd, "q", 1);
+            errno = saved;
+        };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        for (const int signal : {SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    }
+
+    ~TerminationRequests() {
+        if (writeEnd < 0) return;
+        for (const int signal : {SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+        juce::LinuxEventLoop::unregisterFdCallback(ends[0]);
+        close(ends[0]);
+        close(ends[1]);
+        writeEnd = -1;
+    }
+
+    TerminationRequests(const TerminationRequests&) = delete;
+    TerminationRequests& operator=(const TerminationRequests&) = delete;
+
+private:
+    static inline int writeEnd = -1;  // for the handler, which can reach nothing else
+    int ends[2]{-1, -1};
+};
+#endif
+
 class kivApplication : public juce::JUCEApplication {
 public:
     static constexpr int kExitNoDisplay = 1;
@@ -119,11 +171,22 @@ public:
             return;
         }
         window = std::make_unique<MainWindow>(getApplicationName());
+#if JUCE_LINUX
+        terminations = std::make_unique<TerminationRequests>();
+#endif
     }
-    void shutdown() override { window.reset(); }
+    void shutdown() override {
+#if JUCE_LINUX
+        terminations.reset();
+#endif
+        window.reset();
+    }
 
 private:
     std::unique_ptr<MainWindow> window;
+#if JUCE_LINUX
+    std::unique_ptr<TerminationRequests> terminations;
+#endif
 };
 
 }  // namespace

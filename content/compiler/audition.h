@@ -25,6 +25,9 @@ struct Performance {
     std::vector<kivMediaEvent> before{};
     int control = 0;  // the id of a control that is turned first, to this share of its range
     float position = 1;
+    // Keys struck `gap` seconds after the first go up, and held as long: into the first keys' release.
+    std::vector<int> then{};
+    double gap = 0;
 };
 
 Recording record(const Factory& factory, const Kit& kit, const Performance& performance = {});
@@ -38,6 +41,9 @@ struct Measures {
 };
 
 Measures measure(const Recording& recording, const Performance& performance = {});
+
+// The peak between the samples too, as BS.1770 measures it: the level that a converter may reach.
+double truePeakOf(const Recording& recording);
 
 // What a player can do besides pressing keys: the 16 controls, then "bend", "wheel" and "velocity".
 struct Gesture {

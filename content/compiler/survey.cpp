@@ -18,9 +18,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorvelin_survey record CONTENT OUT [FILTER]\n"
     "       quorvelin_survey compare BEFORE AFTER\n"
+    "       quorvelin_survey edges CONTENT [FILTER]\n"
     "record plays each kit's chord and writes OUT/kits.txt, a line for each kit, and its recording to\n"
     "OUT/bank<number>/<name>.wav. compare takes two such folders, or two kits.txt files alone, which tell\n"
-    "levels and whether anything changed but not the level of the change.\n";
+    "levels and whether anything changed but not the level of the change. edges prints each kit's true peak under\n"
+    "a chord of eight keys at velocity 127, and how much more sharply a key struck into another's release bends\n"
+    "the signal at its start than one struck from silence.\n";
 
 constexpr const char* kSummaryFile = "kits.txt";
 constexpr const char* kSummaryHeader = "# kit\tpeak/dBFS\ttrue peak/dBTP\tloudness/LUFS\tframes\thash\n";
@@ -29,36 +32,6 @@ double levelDb(double level) { return 20 * std::log10(level + 1e-20); }
 double powerDb(double power) { return 10 * std::log10(power + 1e-30); }
 
 std::string titleOf(const Kit& kit) { return "bank" + std::to_string(kit.bank) + '/' + kit.name; }
-
-// The peak between the samples too, interpolated four times over as BS.1770 measures it. Each of the three phases
-// between two samples is a Hann-windowed sinc of 16 taps, scaled to pass DC unchanged.
-double truePeakOf(const Recording& recording) {
-    constexpr int kPhases = 4, kHalfTaps = 8;
-    std::array<std::array<double, 2 * kHalfTaps>, kPhases> taps{};
-    for (int phase = 1; phase < kPhases; ++phase) {
-        double sum = 0;
-        for (int k = 0; k < 2 * kHalfTaps; ++k) {
-            const double offset = double(k - kHalfTaps + 1) - double(phase) / kPhases;
-            const double window = 0.5 * (1 + std::cos(std::numbers::pi * offset / kHalfTaps));
-            sum += taps[size_t(phase)][size_t(k)] =
-                window * std::sin(std::numbers::pi * offset) / (std::numbers::pi * offset);
-        }
-        for (double& tap : taps[size_t(phase)]) tap /= sum;
-    }
-    double peak = 0;
-    for (const auto& samples : recording.channels) {
-        const auto at = [&](long i) { return i >= 0 && i < long(samples.size()) ? double(samples[size_t(i)]) : 0; };
-        for (long i = 0; i < long(samples.size()); ++i) {
-            peak = std::max(peak, std::abs(at(i)));
-            for (size_t phase = 1; phase < kPhases; ++phase) {
-                double sum = 0;
-                for (long k = 0; k < 2 * kHalfTaps; ++k) sum += taps[phase][size_t(k)] * at(i + k - kHalfTaps + 1);
-                peak = std::max(peak, std::abs(sum));
-            }
-        }
-    }
-    return peak;
-}
 
 // FNV-1a over the samples' bits: equal hashes mean an unchanged sound.
 uint64_t hashOf(const Recording& recording) {
@@ -233,7 +206,57 @@ void compare(const fs::path& before, const fs::path& after) {
                 largest.truePeakDb, largest.loudness, largest.differenceDb, largest.worstSampleDb);
 }
 
+// The largest second difference in [start, end) of either channel: how sharply the signal bends, which is what a
+// click is made of.
+double bendOf(const Recording& recording, size_t start, size_t end) {
+    double largest = 0;
+    for (const auto& samples : recording.channels)
+        for (size_t i = std::max<size_t>(start, 2); i < std::min(end, samples.size()); ++i)
+            largest = std::max(largest, std::abs(double(samples[i]) - 2 * samples[i - 1] + samples[i - 2]));
+    return largest;
+}
+
+// Where record() strikes: it plays in buffers of 256 frames.
+size_t framesAfter(double seconds) {
+    constexpr size_t kBuffer = 256;
+    return (size_t(seconds * kSampleRate) + kBuffer - 1) / kBuffer * kBuffer;
+}
+
+void edges(const Factory& factory) {
+    const std::vector<int> chord{48, 52, 55, 59, 62, 65, 69, 72};
+    constexpr double kHold = 0.6, kGap = 0.05, kWindow = 0.05;
+    std::vector<std::string> lines(factory.kits.size());
+    inParallel(lines.size(), [&](size_t index) {
+        const Kit& kit = factory.kits[index];
+        const double chordPeak =
+            truePeakOf(record(factory, kit, {.notes = chord, .velocity = 127, .hold = 2, .tail = 2}));
+
+        // A click is a bend at the change beyond the note's own: against the bend of the 50 ms that follow. The note
+        // from silence is struck as late, so that what runs free stands where it did. Where the attack is slow, the
+        // release that goes on reads as a click.
+        const Recording into =
+            record(factory, kit, {.notes = {60}, .hold = kHold, .tail = 0.2, .then = {67}, .gap = kGap});
+        const Recording fresh =
+            record(factory, kit, {.notes = {}, .hold = kHold, .tail = 0.2, .then = {67}, .gap = kGap});
+        const size_t change = framesAfter(kHold) + framesAfter(kGap), click = kSampleRate / 100;
+        const auto clickOf = [&](const Recording& heard) {
+            return levelDb(bendOf(heard, change, change + click)) -
+                   levelDb(bendOf(heard, change + click, change + click + framesAfter(kWindow)));
+        };
+        char text[256];
+        std::snprintf(text, sizeof text, "%7.2f %8.2f  %s\n", levelDb(chordPeak), clickOf(into) - clickOf(fresh),
+                      titleOf(kit).c_str());
+        lines[index] = text;
+    });
+    std::printf("chord/dBTP  restrike/dB  kit\n");
+    for (const std::string& line : lines) std::fputs(line.c_str(), stdout);
+}
+
 bool run(const std::vector<std::string>& arguments) {
+    if (arguments.size() >= 2 && arguments[0] == "edges") {
+        edges(compileFactory(arguments[1], arguments.size() > 2 ? arguments[2] : ""));
+        return true;
+    }
     if (arguments.size() < 3) return false;
     if (arguments[0] == "record")
         survey(compileFactory(arguments[1], arguments.size() > 3 ? arguments[3] : ""), arguments[2]);

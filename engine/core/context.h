@@ -83,6 +83,7 @@ struct VornVoice {
     int32_t stage = kStageFinished;  // the amp writes it
     int delay = 0;                   // the samples of the present sub-block that pass before a new voice begins
     bool isNew = false;              // until the first render of its note
+    int fadeIn = 0;                  // the samples that remain of its fade-in, where it takes over from its last note
     int32_t highestSourceStage = kStageStarted;
     int activeSources = 0;
 };

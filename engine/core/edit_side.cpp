@@ -20,13 +20,20 @@ int askControls(Get get) {
     return result >= 0 ? result : get(kControlSlots[1]);
 }
 
-// A set goes to both, and it is no fault when one of them has no such control.
+// A set goes to both, and it is no fault when one of them has no such control, or no such member: the answer is that
+// of the ones that have it, or "no such member" when neither has.
 template <class Set>
 int tellControls(Set set) {
     int result = KIV_OK;
-    for (const FourCC id : kControlSlots)
-        if (const int answer = set(id); answer != KIV_ERR_NOT_FOUND) result = std::min(result, answer);
-    return result;
+    bool lacking = false, acted = false;
+    for (const FourCC id : kControlSlots) {
+        const int answer = set(id);
+        lacking |= answer == KIV_ERR_INVALID_INSTANCE;
+        if (answer == KIV_ERR_INVALID_INSTANCE || answer == KIV_ERR_NOT_FOUND) continue;
+        acted = true;
+        result = std::min(result, answer);
+    }
+    return lacking && !acted ? KIV_ERR_INVALID_INSTANCE : result;
 }
 
 std::vector<FourCC> choicesOf(const VornSlot& slot) {

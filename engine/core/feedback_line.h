@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <span>
+#include <utility>
 #include <vector>
 
 class VornFeedbackLine {
@@ -19,9 +20,11 @@ public:
     public:
         explicit Channel(float rate) : rate(rate), ring(size_t(maxDelay(rate)) + 1) { clear(); }
 
-        // The delay glides there, one step of a low-pass at `smoothingHz` for each sub-block.
+        // The delay glides there, one step of a low-pass at `smoothingHz` for each sub-block. The first delay after a
+        // clear stands at once: the line has held nothing that it could glide from.
         void setDelay(int samples, float smoothingHz) {
             delay = std::clamp(samples, minDelay(rate), maxDelay(rate));
+            if (!std::exchange(placed, true)) smoothedDelay = delay;
             if (smoothingHz == cutoff) return;
             cutoff = smoothingHz;
             pole = std::exp(-2 * std::numbers::pi * cutoff / rate);
@@ -44,7 +47,7 @@ public:
         void clear() {
             std::ranges::fill(ring, 0.0f);
             setDelay(0, 500);
-            smoothedDelay = delay;
+            placed = false;
         }
 
     private:
@@ -60,6 +63,7 @@ public:
         std::vector<float> ring;
         size_t writePosition = 0;
         int delay = 0;
+        bool placed = false;
         float cutoff = 0;
         double pole = 0, smoothedDelay = 0;
     };

@@ -281,7 +281,10 @@ VornVoice& VornNoteRouter::takeVoice(int part) {
         if (isMono(part) || patchParam(part, kStealMode) == kStealRelease) tree.fadeOut(part, *chosen);
         endVoice(part, *chosen);
     }
-    return chosen ? *chosen : *std::ranges::find_if_not(voices, &VornVoice::isActive);
+    // A mono part never sounds two notes at once: the new one comes in along the other half of the fade.
+    VornVoice& taken = chosen ? *chosen : *std::ranges::find_if_not(voices, &VornVoice::isActive);
+    taken.fadeIn = chosen && isMono(part) ? tree.fadeLength() : 0;
+    return taken;
 }
 
 void VornNoteRouter::endVoice(int part, VornVoice& voice) {

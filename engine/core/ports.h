@@ -40,7 +40,7 @@ enum VornRunFlags : uint32_t {
     kRunVoice = 4,
     kRunShared = 8,          // in a patch, the kit or the trak
     kRunUnpublished = 0x10,  // modulators leave their free runner alone
-    kRunNewVoice = 0x20,     // the first render of a voice's note: its ramps start at their values
+    kRunNewVoice = 0x20,     // the first render of a voice's note, or of a shared block's copies: ramps start at values
     kRunSecondPass = 0x100,  // of a mixer, before the second filter or effect
     kRunThirdPass = 0x200,
 };

@@ -75,7 +75,10 @@ void VornRunTree::renderScope(VornScope scope, int part, int count, RenderInner&
         if (id == kVornSlot_KitInputMixer) mixer = &block;
         if (const uint32_t extra = mixerPassBefore(id); extra && mixer)
             mixer->Shred({ports, count, kRunShared | extra});
-        if (!isSkipped(block)) block.Shred({ports, count, kRunShared});
+        if (!isSkipped(block)) {
+            const bool isFirst = !std::exchange(copies(slot).rendered, true);
+            block.Shred({ports, count, kRunShared | (isFirst ? uint32_t(kRunNewVoice) : 0u)});
+        }
         if (id == kVornSlot_KitInputEffect || id == kVornSlot_PatchRoutes) renderInner();
     }
 }
@@ -103,19 +106,23 @@ void VornRunTree::renderPatch(int part, int count) {
     renderScope(VornScope::Patch, part, count, [&] {
         std::array<VornVoice*, kLanes> group;
         size_t size = 0;
-        bool someBeginLate = false;
+        bool someApart = false;
+        const auto apart = [](const VornVoice& voice) { return voice.delay > 0 || voice.fadeIn > 0; };
         for (VornVoice& voice : voices(part)) {
             if (!voice.isActive()) continue;
-            someBeginLate |= voice.delay > 0;
-            if (voice.delay == 0) group[size++] = &voice;
+            someApart |= apart(voice);
+            if (!apart(voice)) group[size++] = &voice;
             if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
         // One that begins where the sub-block ends waits for the next.
-        if (someBeginLate) {
+        if (someApart) {
             for (VornVoice& voice : voices(part)) {
-                if (!voice.isActive() || voice.delay == 0) continue;
-                if (voice.delay < count) renderVoices(part, std::array{&voice}, count, voice.delay);
+                if (!voice.isActive() || !apart(voice)) continue;
+                if (voice.fadeIn > 0)
+                    renderFadingIn(part, voice, count);
+                else if (voice.delay < count)
+                    renderVoices(part, std::array{&voice}, count, voice.delay);
                 voice.delay = std::max(0, voice.delay - count);
             }
         }
@@ -197,6 +204,25 @@ void VornRunTree::fadeOut(int index, VornVoice& voice) {
     }
     table = ports;
     part.fadeCount = length;
+}
+
+// The new note of a voice that fades out its last one: it sends to buffers of its own, and comes in along the
+// complement of the fade, so that the two sum to no more than the louder.
+void VornRunTree::renderFadingIn(int part, VornVoice& voice, int count) {
+    VornBufTable& table = lanePorts[0];
+    for (size_t i = 0; i < kSendPorts; ++i) table[kPortPatchEffect + i] = buffers[kPortCount + i].samples.data();
+    clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
+    renderVoices(part, std::array{&voice}, count);
+    table = ports;
+
+    const int at = fadeLength() - voice.fadeIn, fading = std::min(count, voice.fadeIn);
+    for (size_t i = 0; i < kSendPorts; ++i) {
+        const float* const own = buffers[kPortCount + i].samples.data();
+        float* const send = ports[kPortPatchEffect + i];
+        for (int k = 0; k < fading; ++k) send[k] += (1 - fadeShape[size_t(at + k)]) * own[k];
+        for (int k = fading; k < count; ++k) send[k] += own[k];
+    }
+    voice.fadeIn -= fading;
 }
 
 void VornRunTree::clearFilters(int part, const VornVoice& voice) const {

@@ -24,6 +24,8 @@ struct VornSlotCopies {
     std::unique_ptr<FIG> resting;
     std::vector<std::unique_ptr<FIG>> running;  // one for each voice in a voice slot, else one
     std::vector<Live> live;
+    // Until the first render, a shared block's values have had no sound to glide from.
+    bool rendered = false;
 };
 
 class VornRunTree {
@@ -56,6 +58,7 @@ public:
     // Renders the next 5 ms of a voice ahead, fading, to be mixed into the coming sub-blocks. The voice is then free
     // for another note.
     void fadeOut(int part, VornVoice& voice);
+    int fadeLength() const { return int(fadeShape.size()); }
 
     // Empties the memories of a voice's filter slots, so that a new note begins from silence as in a fresh voice: a
     // voice stops rendering when it ends, and they would still hold the last note, at its level before the amp.
@@ -81,6 +84,7 @@ private:
     void renderScope(VornScope scope, int part, int count, RenderInner&& renderInner);
     void renderPatch(int part, int count);
     void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
+    void renderFadingIn(int part, VornVoice& voice, int count);
     void prepareLanes(size_t lanes, int count);
     void mixFades(Part& part, int count);
     bool areFinite(int firstPort, int portCount, int count) const;

@@ -46,8 +46,15 @@ void VornTransport::update(const kivMediaEvent& event) {
     hostPlays = event.dataB & kTransport_Playing;
     if (!followsHostPosition()) return;
     const kivTransportDetail* detail = kivTransportDetailOf(event);
-    if (const double given = detail ? detail->quarterNotes : event.valueB; std::isfinite(given)) position = given;
     barStart = detail && std::isfinite(detail->barStartQuarters) ? detail->barStartQuarters : NAN;
+    if (detail) {
+        if (std::isfinite(detail->quarterNotes)) position = detail->quarterNotes;
+    } else if (std::isfinite(event.valueB)) {
+        // A float's step grows with the song: at quarter 10,000 it is 20 samples. While the host's float lies within
+        // a step of the position counted here, the count is the truer of the two.
+        const float step = std::nextafter(std::abs(event.valueB), INFINITY) - std::abs(event.valueB);
+        if (std::abs(event.valueB - position) > step) position = event.valueB;
+    }
 }
 
 void VornTransport::advance(int samples) { position += samples / meter().samplesPer64th(sampleRate) / 16; }

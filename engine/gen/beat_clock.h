@@ -28,6 +28,7 @@ public:
 
     void runFree(double length) {
         runs = true;
+        lag = 0;
         position += length;
         from = std::exchange(until, position - kLag);
         start = position - length;
@@ -40,11 +41,19 @@ public:
     // the next sub-block, which begins there.
     void follow(double master, double length, double barOrigin, double oneSample) {
         runs = true;
+        lag = oneSample;
         from = std::abs(master - position) > kJump ? master - oneSample : until;
         start = master;
         position = master + length;
         until = std::max(from, position - oneSample);
         origin = barOrigin;
+    }
+
+    // How many samples lie between the end of this sub-block and `tick`, for the sub-block that is to begin there.
+    // Behind a window that trails by a sample, a tick may fall up to half a sample before its sub-block: so a tick
+    // sounds at its nearest sample, rather than the one at or before it.
+    double samplesUntil(double tick, double samplesPer64th) const {
+        return (tick - position) * samplesPer64th + (lag > 0 ? 0.5 : 0);
     }
 
     // How far into the sub-block a multiple of `period` lies, if one does.
@@ -55,7 +64,6 @@ public:
 
     // The first multiple of `period` that the next sub-block may hold, and where that sub-block begins.
     double nextTick(double period) const { return firstFrom(until, period); }
-    double now() const { return position; }
     bool isRunning() const { return runs; }
 
     // The number of the period in which the sub-block ends.
@@ -73,5 +81,6 @@ private:
     double start = 0, position = 0;
     double from = -kLag, until = -kLag;
     double origin = 0;
+    double lag = 0;  // of a window that follows the host, one sample
     bool runs = false;
 };

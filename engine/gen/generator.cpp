@@ -195,8 +195,8 @@ int VornGenerator::quietFor() const {
         const double samplesPer64th = meter().samplesPer64th(sampleRate);
         for (const Unit unit : {kBeatX, kBeat, kBar}) {
             const double period = lengthOf(unit), next = clock.nextTick(period);
-            await((next - clock.now()) * samplesPer64th);
-            await((next + period - clock.now()) * samplesPer64th);
+            await(clock.samplesUntil(next, samplesPer64th));
+            await(clock.samplesUntil(next + period, samplesPer64th));
         }
     }
     return int(quiet);

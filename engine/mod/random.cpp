@@ -57,6 +57,7 @@ struct vornfmod_random final : VornBlock<vornfmod_random, kParamCount, VornStepp
         }
         last = VornNoteMemory::of(event);
         updateGlide();
+        unstarted = false;
         runState = kStageStarted;
         return KIV_OK;
     }
@@ -71,6 +72,13 @@ private:
     void NextStep(bool) override {
         param(kTrigOut) = 1;
         glideTo(param(kMinLevel) + engine->randomLevels.next() * (param(kMaxLevel) - param(kMinLevel)));
+    }
+
+    // A reset draws at once, as a key's restart does, and glides from where it stands.
+    void StartUnkeyed() override {
+        if (phase >= kVornCycleSteps) return;
+        NextStep(false);
+        slope.segment.from = slope.segment.to;
     }
 
     void updateGlide() {

@@ -71,6 +71,7 @@ struct vornfmod_stepgen final : VornBlock<vornfmod_stepgen, kParamCount, VornSte
         phase = 0;
         counter = played = 0;
         backwards = ended = false;
+        unstarted = true;
     }
 
     float ParamValue(int index) const override {
@@ -118,9 +119,14 @@ private:
         last = VornNoteMemory::of(event);
         param(kTrigOutStart) = counter == 0;
         backwards = false;
-        if (select()) slope.segment.from = slope.segment.to;
+        StartUnkeyed();
+        unstarted = false;
         UpdateRate();
         runState = kStageStarted;
+    }
+
+    void StartUnkeyed() override {
+        if (select()) slope.segment.from = slope.segment.to;
     }
 
     void NextStep(bool triggered) override {

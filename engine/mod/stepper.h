@@ -28,6 +28,8 @@ protected:
 
     // A step is due: by "trig step", or else because a cycle is over.
     virtual void NextStep(bool triggered) = 0;
+    // The first step of a sequence that no key has started (in the kit, or after a reset) stands at its level at once.
+    virtual void StartUnkeyed() = 0;
 
     void UpdateRate() override {
         increment = this->rate() * kVornCycleSteps / this->sampleRate;
@@ -53,6 +55,7 @@ protected:
 
     void render(const VornPass& pass) {
         if (this->synced()) UpdateRate();
+        if (std::exchange(unstarted, false)) StartUnkeyed();
         if (std::exchange(stepPending, false)) NextStep(true);
         this->binding.render(pass, [&](float* out) { run(out, pass.count); });
         this->stored(Row::kSquareOut) = phase < kVornHalfCycleSteps;
@@ -61,6 +64,7 @@ protected:
     Slope slope;
     VornNoteMemory last;
     double phase = 0;
+    bool unstarted = true;  // a key, or the first render, starts the sequence
 
 private:
     void run(float* out, int count) {

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "axio.h"
+#include "engine/support/hostile_sounds.h"
 #include "fuzzer.h"
 
 namespace {
@@ -45,6 +46,11 @@ std::vector<EngineRig::Bytes> makeSeeds() {
     std::vector seeds{encode(juce::WavAudioFormat(), 1, 16), encode(juce::WavAudioFormat(), 2, 32),
                       encode(juce::AiffAudioFormat(), 2, 24), EngineRig::Bytes(bank.begin(), bank.end() - 1)};
     writeFile(bench().path("good.wav"), seeds[0]);
+    // Files whose chunks lie about their size and their counts, which once held the reader up for minutes.
+    for (const std::string& liar : {hostile::cueFile(), hostile::bareCueFile(), hostile::samplerFile()}) {
+        const auto bytes = std::as_bytes(std::span(liar));
+        seeds.emplace_back(bytes.begin(), bytes.end());
+    }
     return seeds;
 }
 

@@ -9,6 +9,7 @@ import contextlib
 import ctypes
 import os
 import pathlib
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -180,6 +181,27 @@ def a_held_library_follows(executable, home, pictures, quiet_notice, top_bar, sh
     assert library_rows(database) == rows
 
 
+def stored_preset(database, changed_to=None):
+    with contextlib.closing(sqlite3.connect(database)) as connection:
+        if changed_to is not None:
+            with connection:
+                connection.execute("UPDATE QIR_CONFIG SET VALUE = ? WHERE ID = 'kivdefpreset'", (str(changed_to),))
+        return int(connection.execute("SELECT VALUE FROM QIR_CONFIG WHERE ID = 'kivdefpreset'").fetchone()[0])
+
+
+def a_termination_is_a_quit(executable, home):
+    """A logout, or a `kill`, ends the program as its close button does: the current preset is remembered."""
+    database = home / "kiv/quorvelin/quorvelin.patch_db"
+    factory = [row[0] for row in library_rows(database) if row[3] == 1]
+    current, other = factory[1], factory[2]
+    stored_preset(database, changed_to=current)
+    with Program(executable, home) as program:
+        stored_preset(database, changed_to=other)
+        program.process.send_signal(signal.SIGTERM)
+        assert program.process.wait(PATIENCE) == 0, "the program did not end as a quit"
+    assert stored_preset(database) == current, "the current preset was not remembered"
+
+
 def main(executable, pictures, home):
     print("no display", flush=True)
     no_display_is_said(executable, home)
@@ -194,6 +216,8 @@ def main(executable, pictures, home):
             assert program.quit() == 0
         print("a library that another program holds", flush=True)
         a_held_library_follows(executable, home, pictures, quiet_notice, top_bar, shown_list)
+        print("a termination", flush=True)
+        a_termination_is_a_quit(executable, home)
     print("no audio output", flush=True)
     no_audio_output_is_said(executable, home, pictures, quiet_notice)
 

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "engine/support/bounded_run.h"
+#include "engine/support/hostile_sounds.h"
 #include "kivqir/process_lock.h"
 #include "library_fixture.h"
 #include "support/mouse.h"
@@ -237,6 +239,37 @@ TEST_F(Recovery, ADamagedTableOfPresetsIsRebuiltWithEveryPreset) {
     TestInstance after(content);
     EXPECT_FALSE(after.library.takeRebuildNotice());
     EXPECT_EQ(after.sounds(), expected);
+}
+
+// A preset that names a sound file whose chunks lie: the start that loads it, its import and a plug-in state that
+// holds it each take a moment, not minutes and gigabytes.
+TEST_F(Recovery, ASoundFileThatLiesHoldsUpNoStartImportOrState) {
+    const juce::File sound = kivPrefsFolder().getChildFile("liar.wav");
+    const auto put = [&](const std::string& bytes) { putFile(sound, juce::MemoryBlock(bytes.data(), bytes.size())); };
+    put(hostile::wave(hostile::format() + hostile::samples(100)));
+    const int engine = maker.bridge.getInstanceIndex();
+    ASSERT_EQ(VornSyn_PropSet(engine, 0, kVornSlot_Osc1, 0, kVornPropID_ObjID, int32_t(kVornType_OscSoundFile)),
+              KIV_OK);
+    ASSERT_EQ(
+        VornSyn_PropSet(engine, 0, kVornSlot_Osc1, 0, kVornPropID_SoundFile, 0, sound.getFullPathName().toRawUTF8()),
+        KIV_OK);
+    const juce::MemoryBlock kit = maker.kitFile(5, "liar");
+    {
+        TestInstance app(content);
+        ASSERT_EQ(app.library.importPresetData(kit.getData(), kit.getSize(), "liar.qvln"), KIV_OK);
+    }
+
+    for (const std::string& bytes : hostile::all()) {
+        put(bytes);
+        const BoundedRun run = runBounded(256 << 20, [&] {
+            TestInstance app(content);
+            return app.library.getCurrentPreset().name == "liar" && app.sound() == 5 &&
+                   app.library.importPresetData(kit.getData(), kit.getSize(), "again.qvln") == KIV_OK &&
+                   app.library.setState(kit.getData(), kit.getSize()) == KIV_OK;
+        });
+        EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
+        EXPECT_LT(run.milliseconds, 3000) << bytes.size() << " bytes";
+    }
 }
 
 TEST_F(Recovery, ABusyDatabaseIsLeftAlone) {

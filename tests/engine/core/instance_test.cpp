@@ -128,6 +128,24 @@ void listenToTheInput(EngineRig& engine) {
         engine.set({kVornSlot_KitInputMixer}, sendLevel(kInput, bus), 1);
 }
 
+// Nothing glides towards a value that was set before the first render: there is no sound yet to glide from. The
+// first render is as a later one would be.
+TEST(Instance, AFreshInstancesFirstRenderStandsAtTheValuesSetBeforeIt) {
+    const auto heard = [](bool warmed) {
+        constexpr VornBlockAddress kInputFilter{kVornSlot_KitInputEffect};
+        EngineRig engine;
+        listenToTheInput(engine);
+        engine.setType(kInputFilter.slot, kVornType_OnePole);
+        engine.set(kInputFilter, onepole::kCutoffF, 2000);
+        engine.set(kInputFilter, audioblock::kOutLevel, 0.5);
+        if (warmed) engine.render(1024);
+        return engine.render(1024, {}, impulse(1024)).left;
+    };
+    const Signal fresh = heard(false), warmed = heard(true);
+    ASSERT_GT(peak(warmed), 0.01);
+    for (size_t i = 0; i < fresh.size(); ++i) ASSERT_NEAR(fresh[i], warmed[i], 1e-6 * peak(warmed)) << "sample " << i;
+}
+
 TEST(Instance, AfterABlowUpTheNextNoteSounds) {
     EngineRig engine;
     sendToReverb(engine);

@@ -142,7 +142,7 @@ TEST_F(Voices, AVoiceThatHasEndedStartsItsNextNoteAsAFreshOneWould) {
 }
 
 // In mono, the release that still sounds fades out within 5 ms, without a corner, and the new note starts as if from
-// silence.
+// silence. It comes in along the other half of the fade: the two never sum to more than the louder.
 TEST_F(Voices, AMonoNoteStruckIntoAReleaseStartsNoHarderThanOneFromSilence) {
     constexpr size_t kChange = 19200, kFade = 240 + 256;  // the fade, and the sub-block that it may begin in
     const auto strike = [](bool again) {
@@ -170,6 +170,11 @@ TEST_F(Voices, AMonoNoteStruckIntoAReleaseStartsNoHarderThanOneFromSilence) {
 
     ASSERT_GT(peak(from(without, kChange)), 0.2 * peak(without)) << "the release has ended";
     EXPECT_LT(bend(fading(into, kChange - 2)), bend(fading(without, kChange - 2)) + bend(fading(fresh, 0)));
+    constexpr size_t kFadeLength = 240;
+    for (size_t k = 0; k < kFadeLength; ++k) {
+        const double out = 0.5 + 0.5 * std::cos(std::numbers::pi * double(k) / kFadeLength);
+        ASSERT_NEAR(into[kChange + k], out * without[kChange + k] + (1 - out) * fresh[k], 1e-6) << k;
+    }
     Signal rest(fresh.size() - kFade);
     std::ranges::transform(from(into, kChange + kFade), from(fresh, kFade), rest.begin(), std::minus());
     EXPECT_LT(peak(rest), 1e-6);

@@ -266,6 +266,36 @@ TEST(GeneratorClock, DoesNotDriftInTenMinutes) {
     }
 }
 
+// At quarter 10,000 a float's step is 19 samples here. From a host that gives no more than that, the notes keep to
+// the first float that it gave, with no sawtooth of the floats that follow.
+TEST(GeneratorClock, FollowsAFloatPositionFarIntoASong) {
+    constexpr double kBpm = 137.3, kSamplesPerQuarter = kRate * 60 / kBpm, kFirstQuarter = 10000.37;
+    Player arp(kVornType_Arpeggiator);
+    arp.set(kBeatXDiv, kEighth);
+    for (const int follow : {kClockSource, kClockSync}) arp.set(follow, 1);
+    arp.transport.followsHost = arp.transport.syncsToBeat = true;
+    arp.press(60);
+    for (double nextBuffer = 0; arp.now < 60 * kRate;) {
+        if (arp.now >= nextBuffer) {
+            arp.transport.update({.dataB = kTransport_Playing,
+                                  .valueA = float(kBpm),
+                                  .valueB = float(kFirstQuarter + arp.now / kSamplesPerQuarter)});
+            nextBuffer += 333;
+        }
+        arp.step();
+    }
+    ASSERT_GT(arp.notes.size(), 250u);
+    const double firstEighth = std::ceil(kFirstQuarter * 2) / 2;
+    const double halfAStep = (std::nextafter(float(kFirstQuarter), INFINITY) - float(kFirstQuarter)) / 2;
+    for (size_t i = 0; i < arp.notes.size(); ++i) {
+        const double onBeat = (firstEighth + double(i) / 2 - kFirstQuarter) * kSamplesPerQuarter;
+        ASSERT_NEAR(arp.notes[i].on, onBeat, halfAStep * kSamplesPerQuarter + 1) << i;
+        if (i > 0) {
+            ASSERT_NEAR(arp.notes[i].on - arp.notes[i - 1].on, kSamplesPerQuarter / 2, 1) << i;
+        }
+    }
+}
+
 TEST(GeneratorClock, FollowsAHostsLoopWithOneNoteForEachBeat) {
     Player arp(kVornType_Arpeggiator);
     for (const int follow : {kClockSource, kClockSync}) arp.set(follow, 1);

@@ -91,6 +91,14 @@ TEST(KitFeedback, ArrivesAfterTheDelayOfItsTimeMode) {
     }
 }
 
+// The line has nothing to glide from before its first delay, nor after a load has cleared it.
+TEST(KitFeedback, AFreshLineStartsAtItsDelay) {
+    FeedbackLoop loop({});
+    EXPECT_EQ(firstEcho(loop.render(4000, {}, impulse(4000)).left), 720);
+    loop.load(loop.save());
+    EXPECT_EQ(firstEcho(loop.render(4000, {}, impulse(4000)).left), 720) << "after a load";
+}
+
 TEST(KitFeedback, FollowsTheTempo) {
     FeedbackLoop loop({{kFeedbackClock, 2}, {kFeedbackTime, 0.8}});
     loop.render(256);

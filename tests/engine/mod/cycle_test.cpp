@@ -71,7 +71,10 @@ TEST(Random, StepsOnceACycleWithinItsLevels) {
     using namespace modrandom;
     ModRig rig(kVornType_Random, {{kSpeedF, 10}, {kMinLevel, -0.2}, {kMaxLevel, 0.5}});
     rig.send({.code = kEvent_VoiceUpdate});
-    EXPECT_EQ(peak(rig.render(4000)), 0) << "before its first step";
+    // Unkeyed, its first step stands at a level from the first sample.
+    const Signal first = rig.render(4000);
+    EXPECT_THAT(first, testing::Each(testing::AllOf(testing::Eq(first[0]), testing::Ge(-0.2f), testing::Le(0.5f))));
+    EXPECT_NE(first[0], 0);
     rig.noteOn(60);
     EXPECT_EQ(countOn(rig.watch(kTrigOut, 860)), 50);
     const auto [lowest, highest] = std::ranges::minmax(rig.render(441000));
@@ -132,6 +135,22 @@ TEST(Cycle, FastStepsAndRandomsReachEachLevel) {
         ASSERT_GE(drawn.size(), cycles - 1);
         for (size_t n = 0; n < drawn.size(); ++n) EXPECT_NEAR(drawn[n], -0.5 + 1.5 * draws.next(), 1e-6) << n;
     }
+}
+
+// A kit's modulators hear no key: their first step sounds from the first sample, and from a reset's.
+TEST(Cycle, AStepGeneratorAndARandomStartOnTheirFirstStep) {
+    using namespace modstep;
+    ModRig steps(kVornType_StepGen, {{kSpeedF, 10}}, 44100, kVornSlot_KitMods);
+    for (int n = 0; n < 4; ++n) steps.set(stepParam(n, kStepLevelA), 0.2 * (n + 1));
+    EXPECT_NEAR(steps.render(256)[0], 0.2, 1e-6);
+    steps.render(44100 / 10 * 2);
+    steps.set(modcommon::kResetTrig, 1);
+    EXPECT_NEAR(steps.render(256)[0], 0.2, 1e-6) << "after a reset";
+
+    ModRig random(kVornType_Random, {{modrandom::kMinLevel, -0.5}, {modrandom::kMaxLevel, 1}}, 44100,
+                  kVornSlot_KitMods);
+    VornXorShift draws = random.engine.randomLevels;
+    EXPECT_NEAR(random.render(256)[0], -0.5 + 1.5 * draws.next(), 1e-6);
 }
 
 // A step lasts two sub-blocks.

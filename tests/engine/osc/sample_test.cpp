@@ -128,12 +128,13 @@ TEST_F(Samples, ABadFileIsRefusedAndTheOldSoundStays) {
         {write("hollow.wav", soundBytes({})), KIV_ERR_FILE_CHUNKDATABAD},
         {write("rateless.wav", soundBytes(Signal(100), NAN)), KIV_ERR_FILE_CHUNKDATABAD},
         {write("cue.wav", hostile::cueFile()), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("bare cue.wav", hostile::bareCueFile()), KIV_ERR_FILE_CHUNKDATABAD},
         {write("sampler.wav", hostile::samplerFile()), KIV_ERR_FILE_CHUNKDATABAD},
         {write("tail.wav", soundBytes(Signal(100)) + "data"), KIV_OK},
     };
     for (const auto& [path, code] : cases) EXPECT_EQ(rig.open(path), code) << path;
     soundsRead = 0;
-    for (const char* liar : {"cue.wav", "sampler.wav"}) rig.open((folder / liar).string());
+    for (const char* liar : {"cue.wav", "bare cue.wav", "sampler.wav"}) rig.open((folder / liar).string());
     EXPECT_EQ(soundsRead, 0) << "a chunk that claims more than the file holds reaches no reader";
     ASSERT_EQ(rig.open(good), KIV_OK);
     EXPECT_EQ(rig.path(), good);

@@ -129,6 +129,20 @@ TEST(ControlSet, FindsControlsByIdInTheKitAndThenInThePatch) {
     EXPECT_EQ(engine.text(kit, controlset::kNumControls), "2");
 }
 
+// A member that only one of the two containers holds is set and deleted there, and the call says so.
+TEST(ControlSet, TheControlsAnswerForTheMemberThatOneOfThemHolds) {
+    EngineRig engine;
+    for (const int id : {201, 202, 203}) addControl(engine, id);
+    ASSERT_EQ(engine.load(engine.save()), KIV_OK);
+    const VornBlockAddress third{kVornSlot_Controls, vornChildPath(0, 3)}, inKit{kVornSlot_KitControls, third.path};
+    EXPECT_EQ(engine.set(third, kValue, 0.5), KIV_OK);
+    EXPECT_EQ(engine.get(inKit, kValue), 0.5);
+    EXPECT_EQ(engine.remove(third), KIV_OK);
+    EXPECT_EQ(engine.childCount({kVornSlot_KitControls}), 2);
+    EXPECT_EQ(engine.set(third, kValue, 0.5), KIV_ERR_INVALID_INSTANCE) << "a member that neither holds";
+    EXPECT_EQ(engine.remove(third), KIV_ERR_INVALID_INSTANCE) << "a member that neither holds";
+}
+
 TEST(ControlSet, ALinkedControlDrivesItsCvEntryAlsoAfterALoad) {
     std::array<VornCvTable::Entry, 2> entries;
     const VornCvTable table{int32_t(entries.size()), entries.data()};

@@ -42,17 +42,29 @@ inline std::string cueFile() {
     return wave(format() + samples(100) + chunk("cue ", word(kClaimedCount) + std::string(14, '\1'), kClaimedBytes));
 }
 
-// 48 bytes: a format, and a sampler chunk that claims 64 MiB and 0x7FFFFFFF loops.
-inline std::string samplerFile() { return wave(format() + chunk("smpl", word(kClaimedCount), kClaimedBytes)); }
+// 48 bytes: the same cue chunk with one point, and nothing else.
+inline std::string bareCueFile() {
+    return wave(chunk("cue ", word(kClaimedCount) + std::string(24, '\1'), kClaimedBytes));
+}
+
+// 270 bytes: 79 samples, then a sampler chunk that claims 64 MiB and 0x7FFFFFFF loops, of which it holds one.
+inline std::string samplerFile() {
+    const std::string head = std::string(28, '\0') + word(kClaimedCount) + word(0);
+    return wave(format() + samples(79) + chunk("smpl", head + std::string(24, '\1'), kClaimedBytes));
+}
 
 // Honest sizes, but more cue points than any reader should spend its time on: about 1 MB of them, after the sound.
 inline std::string crowdedCueFile() {
     constexpr uint32_t kPoints = 43'000;
     std::string points = word(kPoints);
-    for (uint32_t i = 0; i < kPoints; ++i) points += word(i) + word(i) + "data" + word(0) + word(0) + word(i % 100);
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        for (const uint32_t field : {i, i}) points += word(field);
+        points += "data";
+        for (const uint32_t field : {0u, 0u, i % 100}) points += word(field);
+    }
     return wave(format() + samples(100) + chunk("cue ", points));
 }
 
-inline std::vector<std::string> all() { return {cueFile(), samplerFile(), crowdedCueFile()}; }
+inline std::vector<std::string> all() { return {cueFile(), bareCueFile(), samplerFile(), crowdedCueFile()}; }
 
 }  // namespace hostile

@@ -179,6 +179,11 @@ TEST_P(Hosted, NotesStartAndEndAtTheirFrame) {
         EXPECT_GE(release, offset + 1) << "note-off at " << offset + 1;
         EXPECT_LE(release, offset + 1 + kTolerance) << "note-off at " << offset + 1;
     }
+    // A note released at the frame where it is struck is heard alike wherever that falls.
+    const double struck = peak(take(0, 0));
+    ASSERT_GT(struck, 0.01);
+    for (const int offset : {5, 130, 252, 255, 256, 511, 1020, 1023})
+        EXPECT_NEAR(20 * std::log10(peak(take(offset, offset)) / struck), 0, 3) << "struck and released at " << offset;
 }
 
 // The mod wheel brings in the kit's own vibrato, 40 cents each way. Its pitch moves across each sub-block: a staircase
