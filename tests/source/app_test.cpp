@@ -191,7 +191,8 @@ TEST_F(Plugin, AProgramChangeOnAHostThreadIsHeardBeforeItReturnsAndShownLater) {
     pumpMessages();
     EXPECT_FALSE(history.canUndo());
     EXPECT_THAT(listener.heard, ElementsAre(":Qxe 0", ":Qxs -1", ":Qpr 1"));
-    EXPECT_THAT(host.takeNotes(), ElementsAre("display", "set 17")) << "and again where a wrapper can pass it on";
+    // A value told again later might be stale by the time that a wrapper passed it on.
+    EXPECT_THAT(host.takeNotes(), ElementsAre("display")) << "the value is told once";
 }
 
 // What a host reads, or has heard, right after a restore on its own thread: 'Wild' has other levels and macros.
