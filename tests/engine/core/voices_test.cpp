@@ -196,6 +196,34 @@ TEST_F(Voices, AMonoNoteStruckIntoAReleaseStartsNoHarderThanOneFromSilence) {
     EXPECT_LT(peak(rest), 1e-6);
 }
 
+// Struck again while the last note still comes in, the part goes on from where that note stood: never above one note.
+TEST_F(Voices, AMonoPartStruckFastNeverSoundsLouderThanOneNote) {
+    EngineRig rig;
+    setUpSine(rig, kMono, 12000, 0);
+    rig.set(kAmpEnvelope, envadsr::kAttackTime, 0);
+    rig.bufferSize = 48;
+    float loudest = 0;  // of one note alone
+    for (const int note : {60, 67, 72}) {
+        EngineRig alone;
+        setUpSine(alone, kMono, 12000, 0);
+        alone.set(kAmpEnvelope, envadsr::kAttackTime, 0);
+        alone.noteOn(note);
+        loudest = std::max(loudest, peak(alone.render(9600).left));
+    }
+    Signal out;
+    const auto record = [&](size_t frames) { std::ranges::copy(rig.render(frames).left, std::back_inserter(out)); };
+    int held = 60;
+    rig.noteOn(held);
+    record(4800);
+    for (const int note : {67, 72, 60, 72}) {
+        rig.noteOff(std::exchange(held, note));
+        rig.noteOn(note);
+        record(48);
+    }
+    record(4800);
+    EXPECT_LT(peak(out), 1.001 * loudest);
+}
+
 TEST_F(Voices, ThePedalHoldsAndANoteOffEndsOnlyItsOwnSource) {
     engine.midi(kMidi_Controller, kMidiCC_Sustain, 127);
     engine.post(kivMakeNoteEvent(kEvent_NoteOn, 60, 100, kSource_Keyboard));
