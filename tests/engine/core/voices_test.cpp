@@ -48,6 +48,22 @@ TEST_F(Voices, EachStealOrderTakesItsOwnVictim) {
     }
 }
 
+// What only the voices know is read from the newest, also once the voice that came before it has ended.
+TEST_F(Voices, ShowTheNewestVoicesValues) {
+    engine.set(kAmpEnvelope, envadsr::kSustainLevel, 0.5);
+    play({60});
+    engine.render(48000 / 4);
+    const float sustained = engine.get(kAmpEnvelope, modcommon::kOutput);
+    EXPECT_GT(sustained, 0.1f);
+    play({64, -60});
+    engine.render(48000);
+    EXPECT_THAT(play({}), ElementsAre(64));
+    EXPECT_FLOAT_EQ(engine.get(kAmpEnvelope, modcommon::kOutput), sustained);
+    play({-64});
+    engine.render(48000);
+    EXPECT_EQ(engine.get(kAmpEnvelope, modcommon::kOutput), 0);
+}
+
 TEST_F(Voices, TheLowerOfTheTwoLimitsCounts) {
     EXPECT_EQ(play({60, 61, 62, 63, 64}).size(), 5);
     engine.set(kSystem, sysblock::kVoiceLimit, 2);
