@@ -1,6 +1,6 @@
 // `generator`: what a buffer of 256 frames costs while the trak's metronome clicks every 16th note at 137.3 bpm, on its
-// own clock and on the host's beat. The host's transport goes with every buffer, its position in full beside the list, as
-// a plug-in's does.
+// own clock and on the host's beat. The host's transport goes with every buffer, its position in full beside the list,
+// as a plug-in's does.
 #include <cstdio>
 
 #include "bench.h"

@@ -57,8 +57,8 @@ struct kivMediaEvent {
 };
 
 // What a host tells of its transport beyond what a kEvent_Transport's floats hold. It travels beside the event list,
-// never in an event (VornSyn_HostTransport), and counts for the transport event whose valueB is quarterNotes narrowed to
-// a float. Without it the position is valueB, and bars are counted from quarter 0.
+// never in an event (VornSyn_HostTransport), and counts for the transport event whose valueB is quarterNotes narrowed
+// to a float. Without it the position is valueB, and bars are counted from quarter 0.
 struct kivTransportDetail {
     double quarterNotes = 0;        // valueB in full: a float's step at quarter 10,000 is 20 samples
     double barStartQuarters = NAN;  // where the bar that holds the position began; NaN when the host does not say
