@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <numbers>
 #include <numeric>
 
 #include "params/system.h"
@@ -138,6 +139,36 @@ double differenceDb(const Recording& plain, const Recording& changed) {
 }
 
 }  // namespace
+
+// The peak between the samples too, interpolated four times over as BS.1770 measures it. Each of the three phases
+// between two samples is a Hann-windowed sinc of 16 taps, scaled to pass DC unchanged.
+double truePeakOf(const Recording& recording) {
+    constexpr int kPhases = 4, kHalfTaps = 8;
+    std::array<std::array<double, 2 * kHalfTaps>, kPhases> taps{};
+    for (int phase = 1; phase < kPhases; ++phase) {
+        double sum = 0;
+        for (int k = 0; k < 2 * kHalfTaps; ++k) {
+            const double offset = double(k - kHalfTaps + 1) - double(phase) / kPhases;
+            const double window = 0.5 * (1 + std::cos(std::numbers::pi * offset / kHalfTaps));
+            sum += taps[size_t(phase)][size_t(k)] =
+                window * std::sin(std::numbers::pi * offset) / (std::numbers::pi * offset);
+        }
+        for (double& tap : taps[size_t(phase)]) tap /= sum;
+    }
+    double peak = 0;
+    for (const auto& samples : recording.channels) {
+        const auto at = [&](long i) { return i >= 0 && i < long(samples.size()) ? double(samples[size_t(i)]) : 0; };
+        for (long i = 0; i < long(samples.size()); ++i) {
+            peak = std::max(peak, std::abs(at(i)));
+            for (size_t phase = 1; phase < kPhases; ++phase) {
+                double sum = 0;
+                for (long k = 0; k < 2 * kHalfTaps; ++k) sum += taps[phase][size_t(k)] * at(i + k - kHalfTaps + 1);
+                peak = std::max(peak, std::abs(sum));
+            }
+        }
+    }
+    return peak;
+}
 
 Recording record(const Factory& factory, const Kit& kit, const Performance& performance) {
     constexpr double kLongestGap = 1.5;  // seconds between two echoes

@@ -42,6 +42,9 @@ struct Measures {
 
 Measures measure(const Recording& recording, const Performance& performance = {});
 
+// The peak between the samples too, as BS.1770 measures it: the level that a converter may reach.
+double truePeakOf(const Recording& recording);
+
 // What a player can do besides pressing keys: the 16 controls, then "bend", "wheel" and "velocity".
 struct Gesture {
     std::string name;

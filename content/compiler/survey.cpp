@@ -33,36 +33,6 @@ double powerDb(double power) { return 10 * std::log10(power + 1e-30); }
 
 std::string titleOf(const Kit& kit) { return "bank" + std::to_string(kit.bank) + '/' + kit.name; }
 
-// The peak between the samples too, interpolated four times over as BS.1770 measures it. Each of the three phases
-// between two samples is a Hann-windowed sinc of 16 taps, scaled to pass DC unchanged.
-double truePeakOf(const Recording& recording) {
-    constexpr int kPhases = 4, kHalfTaps = 8;
-    std::array<std::array<double, 2 * kHalfTaps>, kPhases> taps{};
-    for (int phase = 1; phase < kPhases; ++phase) {
-        double sum = 0;
-        for (int k = 0; k < 2 * kHalfTaps; ++k) {
-            const double offset = double(k - kHalfTaps + 1) - double(phase) / kPhases;
-            const double window = 0.5 * (1 + std::cos(std::numbers::pi * offset / kHalfTaps));
-            sum += taps[size_t(phase)][size_t(k)] =
-                window * std::sin(std::numbers::pi * offset) / (std::numbers::pi * offset);
-        }
-        for (double& tap : taps[size_t(phase)]) tap /= sum;
-    }
-    double peak = 0;
-    for (const auto& samples : recording.channels) {
-        const auto at = [&](long i) { return i >= 0 && i < long(samples.size()) ? double(samples[size_t(i)]) : 0; };
-        for (long i = 0; i < long(samples.size()); ++i) {
-            peak = std::max(peak, std::abs(at(i)));
-            for (size_t phase = 1; phase < kPhases; ++phase) {
-                double sum = 0;
-                for (long k = 0; k < 2 * kHalfTaps; ++k) sum += taps[phase][size_t(k)] * at(i + k - kHalfTaps + 1);
-                peak = std::max(peak, std::abs(sum));
-            }
-        }
-    }
-    return peak;
-}
-
 // FNV-1a over the samples' bits: equal hashes mean an unchanged sound.
 uint64_t hashOf(const Recording& recording) {
     uint64_t hash = 0xcbf29ce484222325;

@@ -60,7 +60,7 @@ void VornPen::copyTaps(const float* source, float* target) {
     lanesAt(target + 3 * kLanes) = d;
 }
 
-void VornPen::finish(float* out, float gain, float* second, float secondGain) {
+void VornPen::finishSamples(float* out, float gain, float* second, float secondGain) const {
     const int length = count, whole = length & ~(kLanes - 1);
     const float* drawn = residuals + kLead;
     if (second) {
@@ -73,6 +73,31 @@ void VornPen::finish(float* out, float gain, float* second, float secondGain) {
         for (int i = 0; i < whole; i += kLanes) lanesAt(out + i) = (lanesAt(samples + i) + lanesAt(drawn + i)) * gain;
     }
     for (int i = whole; i < length; ++i) out[i] = (samples[i] + drawn[i]) * gain;
+}
+
+// The same sums, which the compiler lays out in vectors of eight.
+void VornPen::finishSamplesWide(float* out, float gain, float* second, float secondGain) const {
+    const int length = count;
+    const float* drawn = residuals + kLead;
+    if (second) {
+#pragma GCC ivdep
+        for (int i = 0; i < length; ++i) {
+            const float sum = samples[i] + drawn[i];
+            out[i] = sum * gain, second[i] = sum * secondGain;
+        }
+    } else {
+#pragma GCC ivdep
+        for (int i = 0; i < length; ++i) out[i] = (samples[i] + drawn[i]) * gain;
+    }
+}
+
+void VornPen::finish(float* out, float gain, float* second, float secondGain) {
+    if (vorndsp_WideVectors())
+        finishSamplesWide(out, gain, second, secondGain);
+    else
+        finishSamples(out, gain, second, secondGain);
+    const int length = count;
+    const float* drawn = residuals + kLead;
     float* tail = memory.tail.data();
     copyTaps(drawn + length, tail);
     for (int i = 0; i < kLead; i += kLanes) lanesAt(tail + i) += lanesAt(samples + length + i);

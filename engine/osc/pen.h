@@ -14,6 +14,7 @@
 #include <cmath>
 #include <span>
 
+#include "dsp/wide.h"
 #include "osc/sinc.h"
 
 class VornPen {
@@ -105,6 +106,9 @@ private:
     }
 
     static void copyTaps(const float* source, float* target);
+    // The samples of finish(), in the vectors of every processor or in the wide ones.
+    void finishSamples(float* out, float gain, float* second, float secondGain) const;
+    VORN_WIDE_TARGET void finishSamplesWide(float* out, float gain, float* second, float secondGain) const;
 
     void moveTo(double newTime, float newValue, float newSlope) { time = newTime, value = newValue, slope = newSlope; }
 

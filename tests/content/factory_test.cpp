@@ -142,6 +142,15 @@ TEST(Factory, TheLoudestKeysStayUnderFullScale) {
     }
 }
 
+// Eight keys at once, struck as hard as a key goes, reach a converter at full scale or under.
+TEST(Factory, AFullChordAtTheTopVelocityStaysUnderFullScale) {
+    forEachKit([](size_t, const Kit& kit) {
+        const Recording chord =
+            record(factory(), kit, {.notes = {48, 52, 55, 59, 62, 65, 69, 72}, .velocity = 127, .hold = 2, .tail = 2});
+        EXPECT_LE(truePeakOf(chord), 1.0);
+    });
+}
+
 TEST(Factory, BareSawIsAPlainSawAtConcertPitch) {
     const auto samples = record(factory(), kitNamed("Bare Saw"), {.notes = {69}, .hold = 1.5, .tail = 0}).channels[0];
     const auto levelAt = [&](double hertz) {

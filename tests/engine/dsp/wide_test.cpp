@@ -10,6 +10,7 @@
 
 #include "dsp/buffer.h"
 #include "dsp/ladder.h"
+#include "osc/pen.h"
 
 namespace {
 
@@ -112,6 +113,28 @@ TEST_F(WideBuild, MixesGiveTheSameSamples) {
             });
             expectAlike(baseline, wide);
         }
+    }
+}
+
+// A pen that draws corners and lines, under one gain and under two.
+TEST_F(WideBuild, PensGiveTheSameSamples) {
+    for (const int count : {1, 7, 64, 203, 256}) {
+        SCOPED_TRACE(testing::Message() << count << " samples");
+        const auto [baseline, wide] = inBothBuilds([&] {
+            VornPen::initTables();
+            VornPen::Memory memory;
+            std::vector<std::vector<float>> outs(3, std::vector<float>(size_t(count)));
+            for (int render = 0; render < 3; ++render) {
+                VornPen pen(memory, count);
+                const double end = pen.end();
+                pen.line(memory.start() + 0.3 * (end - memory.start()), 0.5f, 0.01f);
+                pen.line(memory.start() + 0.7 * (end - memory.start()), -0.4f, -0.02f);
+                pen.line(end, 0.1f, 0.003f);
+                pen.finish(outs[render == 2 ? 1 : 0].data(), 0.8f, render == 2 ? outs[2].data() : nullptr, 0.3f);
+            }
+            return outs;
+        });
+        expectAlike(baseline, wide);
     }
 }
 
