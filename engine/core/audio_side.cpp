@@ -25,7 +25,8 @@ VornAudioSide::VornAudioSide(const VornLayout& layout, const VornHost& hostCallb
       tree(layout, *this),
       router(layout, *this, tree),
       converter(transport.sampleRate),
-      published(size_t(layout.partCount)) {
+      published(size_t(layout.partCount)),
+      randomSeries(randomSeries) {
     host = hostCallbacks;
     partCount = layout.partCount;
     seedRandom(randomSeries);
@@ -160,6 +161,7 @@ void VornAudioSide::apply(VornSwap* swap) {
         if (swap->endsSound) {
             endSound();
             cutFade.start(converter.deviceRate());
+            seedRandom(randomSeries);  // a kit draws as it would in a fresh instance, whatever played before it
         }
         for (const auto& incoming : swap->copies)
             for (const auto& block : tree.copies(incoming->slot).running) block->Event({.code = kEvent_Retire});

@@ -224,6 +224,7 @@ private:
     std::atomic<std::thread::id> lastRenderThread{};
 
     std::vector<PublishedPart> published;
+    const int randomSeries;  // VornInstConfig::randomSeries
     std::atomic<float> publishedTempo = VornMeter{}.tempo;
     std::atomic<int32_t> publishedTimeSignature = 0;
 };

@@ -180,7 +180,8 @@ TEST(Instance, TheSameCallsGiveTheSameSamplesWhateverOthersDo) {
         engine.noteOn(60);
         return engine.render(2048);
     };
-    EngineRig first, second, neighbour;
+    // The second draws the first one's series, so as to draw alike.
+    EngineRig first, second(48000, {.randomSeries = 0}), neighbour;
     const auto alone = play(first);
     play(neighbour);
     EXPECT_GT(peak(alone.left), 0.01);
