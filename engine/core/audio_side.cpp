@@ -53,21 +53,15 @@ int VornAudioSide::post(const kivMediaEvent& event) {
     const bool isNote = event.code == kEvent_NoteOn || event.code == kEvent_NoteOff;
     if (isNote && (event.channel < 0 || event.channel >= layout.partCount)) return KIV_ERR_INVALID_PARAM;
     if (event.code == kEvent_NoteOn && isLoading) return KIV_OK_NO_CHANGE;
-    if (enqueue(event)) return KIV_OK;
+    if (queue.push(event)) return KIV_OK;
 
     if (tryClaim()) {
         takeMessages();
         release();
     }
-    if (enqueue(event)) return KIV_OK;
+    if (queue.push(event)) return KIV_OK;
     if (event.code != kEvent_NoteOn) lostEvent = true;
     return KIV_ERR_BUFFER_NOT_AVAILBLE;
-}
-
-// By the time that the queue is drained, whatever a transport event points at may be gone.
-bool VornAudioSide::enqueue(kivMediaEvent event) {
-    if (event.code == kEvent_Transport) event.data = nullptr;
-    return queue.push(event);
 }
 
 void VornAudioSide::send(const VornMessage& message) {
@@ -143,7 +137,7 @@ void VornAudioSide::setAutomated(const VornAutomation::Change& change) {
 
 void VornAudioSide::apply(const kivMediaEvent& event) {
     switch (event.code) {
-        case kEvent_Transport: transport.update(event); break;
+        case kEvent_Transport: transport.update(event, hostTransport.readFor(event.valueB)); break;
         case kEvent_ClockPing: tree.send(VornScope::Trak, 0, event); break;
         default: router.handle(event);
     }
