@@ -7,6 +7,7 @@
 #include "dsp/denormal.h"
 #include "dsp/one_pole.h"
 #include "dsp/rails.h"
+#include "dsp/wide.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ double prewarp(float cutoff, float sampleRate) { return std::tan(std::numbers::p
 // independent. The memories stay within the rails, each widened by its scale, which bounds the output at any
 // resonance and under any sweep.
 template <size_t N, class Step>
-void renderLinear(std::array<double, N>& memories, const std::array<double, N>& railScales, Step step, const float* in,
-                  float* out, float inGain, float outGain, size_t n) {
+[[gnu::always_inline]] inline void renderLinear(std::array<double, N>& memories,
+                                                const std::array<double, N>& railScales, Step step, const float* in,
+                                                float* out, float inGain, float outGain, size_t n) {
     // What a unit in each memory, and last in the input, leaves in the memories and gives at the output.
     std::array<std::array<double, N>, N + 1> next{};
     std::array<double, N + 1> output;
@@ -48,6 +50,26 @@ void renderLinear(std::array<double, N>& memories, const std::array<double, N>& 
         out[i] = float(y);
     }
     memories = z;
+}
+
+template <size_t N, class Step>
+void renderLinearBaseline(std::array<double, N>& memories, const std::array<double, N>& railScales, Step step,
+                          const float* in, float* out, float inGain, float outGain, size_t n) {
+    renderLinear(memories, railScales, step, in, out, inGain, outGain, n);
+}
+
+// The same in the wide build, where a row of the matrix is one vector and each product fuses with its sum.
+template <size_t N, class Step>
+VORN_WIDE_TARGET void renderLinearWide(std::array<double, N>& memories, const std::array<double, N>& railScales,
+                                       Step step, const float* in, float* out, float inGain, float outGain, size_t n) {
+    renderLinear(memories, railScales, step, in, out, inGain, outGain, n);
+}
+
+template <size_t N, class Step>
+void renderLinearBuilt(std::array<double, N>& memories, const std::array<double, N>& railScales, Step step,
+                       const float* in, float* out, float inGain, float outGain, size_t n) {
+    (vorndsp_WideVectors() ? renderLinearWide<N, Step> : renderLinearBaseline<N, Step>)(memories, railScales, step, in,
+                                                                                        out, inGain, outGain, n);
 }
 
 }  // namespace
@@ -88,7 +110,7 @@ double VornDiodeLadder::Step(Stages& z, double x) const {
 void VornDiodeLadder::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
     // Each stage loads the one before it, so near the resonance a stage swings about 2.3 times as wide as the next.
     constexpr Stages kRailScales{15.625, 6.25, 2.5, 1};
-    renderLinear(
+    renderLinearBuilt(
         z_[channel], kRailScales, [this](Stages& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
 }
 
@@ -117,6 +139,6 @@ void VornSallenKey::Render(int channel, const float* in, float* out, float inGai
     // The memories that follow the loop's gain hold the signal times k.
     const double k = std::max(1.0, k_);
     const Memories railScales = highPass_ ? Memories{k, 1, 1, k} : Memories{1, 1, k, 1};
-    renderLinear(
+    renderLinearBuilt(
         z_[channel], railScales, [this](Memories& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
 }
