@@ -50,8 +50,8 @@ EndTables gatherEnds(VornContext& engine, const VornLayout& layout) {
     const auto gather = [&](FIG& block) {
         const auto* const route = dynamic_cast<VornRouteBlock*>(&block);
         if (!route) return;
-        if (route->hasSource()) sources.entries.push_back({route, &route->source.endpoint, route->source.level});
-        if (route->hasDest()) dests.entries.push_back({route, &route->dest.endpoint, route->dest.level});
+        if (route->hasSource()) sources.entries.push_back({route, &route->source().endpoint, route->source().level});
+        if (route->hasDest()) dests.entries.push_back({route, &route->dest().endpoint, route->dest().level});
     };
     for (int slot = 0; slot < layout.size(); ++slot)
         if (FIG* const top = engine.findBlock(layout.row(slot).id, layout.partOf(slot))) top->ForEach(gather);

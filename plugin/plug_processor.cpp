@@ -76,6 +76,7 @@ void jucePlugProcessor::announceSampleRate() {
 }
 
 void jucePlugProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+    if (buffer.getNumSamples() < 0) return;  // a wrapper may pass on what a host gives it
     checkSampleRate(getSampleRate());
     auto list = events.collect(midi, getPlayHead());
     midi.clear();

@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstdio>
 
-#if JUCE_LINUX
+#ifdef __linux__
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>

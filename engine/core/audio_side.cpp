@@ -163,7 +163,10 @@ void VornAudioSide::apply(VornSwap* swap) {
     const bool isFirst = !tree.isFilled(generator);
 
     if (!isFirst) {
-        if (swap->endsSound) endSound();
+        if (swap->endsSound) {
+            endSound();
+            cutFade.start(converter.deviceRate());
+        }
         for (const auto& incoming : swap->copies)
             for (const auto& block : tree.copies(incoming->slot).running) block->Event({.code = kEvent_Retire});
         if (hasGenerator) router.releaseGenerated();

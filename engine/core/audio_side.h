@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "core/automation.h"
+#include "core/cut_fade.h"
 #include "core/message_queue.h"
 #include "core/note_router.h"
 #include "core/rate_converter.h"
@@ -208,6 +209,7 @@ private:
     VornRunTree tree;
     VornNoteRouter router;
     VornRateConverter converter;
+    VornCutFade cutFade;
     VornPortMap portMap;
     LateNoteOffs lateNoteOffs;
 

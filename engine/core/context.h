@@ -71,6 +71,9 @@ constexpr bool endsNote(const kivMediaEvent& event) {
 // The voice that a running copy belongs to.
 struct VornVoice {
     bool isActive() const { return stage < kStageFinished; }
+    bool fadesInNow() const {
+        return std::ranges::any_of(fadesIn, [](int rest) { return rest > 0; });
+    }
 
     // A sound source calls this in each render.
     void reportSource(int32_t sourceStage) {
@@ -83,7 +86,9 @@ struct VornVoice {
     int32_t stage = kStageFinished;  // the amp writes it
     int delay = 0;                   // the samples of the present sub-block that pass before a new voice begins
     bool isNew = false;              // until the first render of its note
-    int fadeIn = 0;                  // the samples that remain of its fade-in, where it takes over from its last note
+    // Where it takes over from its last note: the samples that remain of each fade-in that still runs. A note struck
+    // while the last one still comes in goes on with that one's rest as well.
+    std::array<int, 4> fadesIn{};
     int32_t highestSourceStage = kStageStarted;
     int activeSources = 0;
 };

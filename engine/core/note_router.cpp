@@ -283,7 +283,10 @@ VornVoice& VornNoteRouter::takeVoice(int part) {
     }
     // A mono part never sounds two notes at once: the new one comes in along the other half of the fade.
     VornVoice& taken = chosen ? *chosen : *std::ranges::find_if_not(voices, &VornVoice::isActive);
-    taken.fadeIn = chosen && isMono(part) ? tree.fadeLength() : 0;
+    if (chosen && isMono(part))
+        *std::ranges::min_element(taken.fadesIn) = tree.fadeLength();
+    else
+        taken.fadesIn = {};
     return taken;
 }
 

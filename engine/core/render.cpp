@@ -91,6 +91,9 @@ int VornAudioSide::shred(const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* list
         const FlushSubnormals flushing;
         takeMessages();
         render(block, events);
+        cutFade.follow({mapped(block.outputs, block.numOutputs, portMap.outputs, portMap.counts, 0),
+                        mapped(block.outputs, block.numOutputs, portMap.outputs, portMap.counts, 1)},
+                       block.frames);
         publish();
     }
     lastRenderThread = std::this_thread::get_id();
@@ -252,12 +255,16 @@ void VornAudioSide::publish() {
         soundingVoices += count;
     }
 
+    // A copy's tree stands until the copy goes, so its blocks are looked up again only when the newest voice changes.
     for (int slot = 0; slot < layout.size(); ++slot) {
-        auto& live = tree.copies(slot).live;
-        if (live.empty()) continue;
+        VornSlotCopies& copies = tree.copies(slot);
+        if (copies.live.empty()) continue;
         FIG& newest = tree.running(slot, &router.newestVoice(layout.partOf(slot)));
-        for (auto& [path, index, value] : live)
-            value.store(newest.Find(path)->ParamValue(index), std::memory_order_relaxed);
+        if (copies.liveFrom != &newest) {
+            for (auto& live : copies.live) live.block = newest.Find(live.path);
+            copies.liveFrom = &newest;
+        }
+        for (auto& live : copies.live) live.value.store(live.block->ParamValue(live.index), std::memory_order_relaxed);
     }
 
     publishedTempo = transport.hostMeter.tempo;

@@ -107,7 +107,7 @@ void VornRunTree::renderPatch(int part, int count) {
         std::array<VornVoice*, kLanes> group;
         size_t size = 0;
         bool someApart = false;
-        const auto apart = [](const VornVoice& voice) { return voice.delay > 0 || voice.fadeIn > 0; };
+        const auto apart = [](const VornVoice& voice) { return voice.delay > 0 || voice.fadesInNow(); };
         for (VornVoice& voice : voices(part)) {
             if (!voice.isActive()) continue;
             someApart |= apart(voice);
@@ -119,7 +119,7 @@ void VornRunTree::renderPatch(int part, int count) {
         if (someApart) {
             for (VornVoice& voice : voices(part)) {
                 if (!voice.isActive() || !apart(voice)) continue;
-                if (voice.fadeIn > 0)
+                if (voice.fadesInNow())
                     renderFadingIn(part, voice, count);
                 else if (voice.delay < count)
                     renderVoices(part, std::array{&voice}, count, voice.delay);
@@ -199,6 +199,8 @@ void VornRunTree::fadeOut(int index, VornVoice& voice) {
         for (size_t i = 0; i < kSendPorts; ++i) {
             float* const send = table[kPortPatchEffect + i];
             vorndsp_BufMul(send, &fadeShape[size_t(done)], size_t(count));
+            // A note that is still coming in goes out from where it has come to.
+            for (int k = 0; k < count; ++k) send[k] *= fadeInGain(voice, done + k);
             vorndsp_BufAdd(send, &part.fades[i][size_t(done)], size_t(count));
         }
     }
@@ -215,14 +217,21 @@ void VornRunTree::renderFadingIn(int part, VornVoice& voice, int count) {
     renderVoices(part, std::array{&voice}, count);
     table = ports;
 
-    const int at = fadeLength() - voice.fadeIn, fading = std::min(count, voice.fadeIn);
     for (size_t i = 0; i < kSendPorts; ++i) {
         const float* const own = buffers[kPortCount + i].samples.data();
         float* const send = ports[kPortPatchEffect + i];
-        for (int k = 0; k < fading; ++k) send[k] += (1 - fadeShape[size_t(at + k)]) * own[k];
-        for (int k = fading; k < count; ++k) send[k] += own[k];
+        for (int k = 0; k < count; ++k) send[k] += fadeInGain(voice, k) * own[k];
     }
-    voice.fadeIn -= fading;
+    for (int& rest : voice.fadesIn) rest = std::max(0, rest - count);
+}
+
+// The product of the fade-ins that still run, `k` samples from now: each is the complement of a fade-out that runs
+// beside it, so that a fast run of notes sums to one note.
+float VornRunTree::fadeInGain(const VornVoice& voice, int k) const {
+    float gain = 1;
+    for (const int rest : voice.fadesIn)
+        if (k < rest) gain *= 1 - fadeShape[size_t(fadeLength() - rest + k)];
+    return gain;
 }
 
 void VornRunTree::clearFilters(int part, const VornVoice& voice) const {

@@ -18,12 +18,14 @@ struct VornSlotCopies {
         VornPath path = 0;
         int index = 0;
         std::atomic<float> value = 0;
+        const FIG* block = nullptr;  // audio side: the one at `path` in `liveFrom`
     };
 
     int slot = 0;
     std::unique_ptr<FIG> resting;
     std::vector<std::unique_ptr<FIG>> running;  // one for each voice in a voice slot, else one
     std::vector<Live> live;
+    const FIG* liveFrom = nullptr;  // the running copy that the live values were last looked up in
     // Until the first render, a shared block's values have had no sound to glide from.
     bool rendered = false;
 };
@@ -85,6 +87,7 @@ private:
     void renderPatch(int part, int count);
     void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void renderFadingIn(int part, VornVoice& voice, int count);
+    float fadeInGain(const VornVoice& voice, int k) const;
     void prepareLanes(size_t lanes, int count);
     void mixFades(Part& part, int count);
     bool areFinite(int firstPort, int portCount, int count) const;

@@ -10,7 +10,8 @@ namespace {
 
 using Network = VornReverbNetwork;
 
-constexpr int kLineLength = 20001;  // 100 ms at 200 kHz
+constexpr int kLineLength = 20001;                                          // 100 ms at 200 kHz
+constexpr double kLongestLineSeconds = 0.1, kLongestPreDelaySeconds = 0.5;  // the rows' ranges
 constexpr float kLongestDecaySeconds = 30;
 
 // The rows of the network's lines and all-passes, in its order.
@@ -78,15 +79,19 @@ constexpr auto kFeedbackRows = rows({stereoOnly({joinedName<Comb, " fb scale">, 
 
 // The network with its storage and its tuning in real units.
 struct Reverberator : Network {
-    void allocate(int preDelayLength) { pool.allocate(preDelayLength + (kLines - 1) * kLineLength); }
+    // In Init or RateChanged.
+    void allocate(int preDelayLength, int length) {
+        lineLength = length;
+        pool.allocate(preDelayLength + (kLines - 1) * lineLength);
+    }
 
     Storage storage(const FIGOBJ& block) const {
         Storage slices;
         auto rest = pool.samples(block);
         if (rest.empty()) return slices;
         for (int line = kLines - 1; line > kPreDelay; --line) {
-            slices[size_t(line)] = rest.first(kLineLength);
-            rest = rest.subspan(kLineLength);
+            slices[size_t(line)] = rest.first(size_t(lineLength));
+            rest = rest.subspan(size_t(lineLength));
         }
         slices[kPreDelay] = rest;
         return slices;
@@ -111,6 +116,7 @@ struct Reverberator : Network {
     }
 
     VornPoolLine pool;
+    int lineLength = 0;  // of each line but the pre-delay, which takes the rest
 };
 
 using Buffer = std::array<float, kVornMaxSubBlock>;
@@ -170,13 +176,14 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
     // clang-format on
 
     void Init() override {
-        constexpr int kPreDelayLength = 100001;  // 500 ms at 200 kHz
-        network.allocate(kPreDelayLength);
         RateChanged();
         FIG::Init();
     }
 
+    // The lines are as long as this rate needs, not the highest: they are most of a kit's memory.
     void RateChanged() override {
+        network.allocate(wholeSamples(kLongestPreDelaySeconds, sampleRate) + 1,
+                         wholeSamples(kLongestLineSeconds, sampleRate) + 1);
         constexpr float kShiftGlideHz = 164;  // of its steps, which are sub-blocks
         for (VornSmoother& shift : shifts) vorndsp_SmootherInit(shift, sampleRate, kShiftGlideHz);
         for (const int index : kShiftRows) ParamChanged(index);
@@ -323,7 +330,7 @@ struct vornfefx_reverbfixed : VornAudioBlock<vornfefx_reverbfixed, 1> {
     static constexpr auto kParams = rows({kIoModeRow});
 
     void Init() override {
-        network.allocate(kLineLength);
+        network.allocate(kLineLength, kLineLength);
         for (VornDelayLine& line : network.lines) line.delay.jumpTo(kLineLength);  // it opens with a sweep
         std::ranges::transform(kShiftRows, network.shifts.begin(), defaultOf);
         network.setBrightness(defaultOf(kInputLpf), defaultOf(kLpfOutLeft), defaultOf(kLpfOutRight), 0);

@@ -101,6 +101,9 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
         return KIV_OK;
     }
 
+    // A free one runs on through a key as if it had not come.
+    bool HearsKeys() const override { return !bypassed && intParam(kTrigMode) != kRetrigFree; }
+
     void Shred(const VornPass& pass) override {
         if (synced()) UpdateRate();
         binding.render(pass, [&](float* out) {

@@ -27,6 +27,7 @@ void vornfmod_rte_FillList(VornBlockList& list, std::span<const VornBlockAddress
 void VornRouteBlock::Init() {
     RestoreDefaults(0, int(table.size()) - 1);
     for (const VornEnd end : kEnds) {
+        if (!has(end)) continue;
         endpoint(end) = VornModEndpoint(end);
         endChosen(end);
     }
@@ -41,21 +42,26 @@ void VornRouteBlock::RestoreDefaults(int first, int last) {
 
 void VornRouteBlock::Shred(const VornPass& pass) {
     if (bypassed || muted) return;
-    if (!frozen) source.read(*this);
-    if (hasDest()) dest.apply(*this, source.reading, pass.count);
-    order.forEach([&](int child) { static_cast<VornRouteBlock&>(children[child]).feed(source.reading, pass.count); });
+    static constexpr VornModValue kNoReading{};
+    if (hasSource() && !frozen) source().read(*this);
+    const VornModValue& reading = hasSource() ? source().reading : kNoReading;
+    if (hasDest()) dest().apply(*this, reading, pass.count);
+    order.forEach([&](int child) { static_cast<VornRouteBlock&>(children[child]).feed(reading, pass.count); });
 }
 
 void VornRouteBlock::feed(const VornModValue& reading, int count) {
-    if (bypassed || muted) return;
+    if (bypassed || muted || !hasDest()) return;
     if (!frozen) held = reading;
-    dest.apply(*this, held, count);
+    dest().apply(*this, held, count);
 }
 
 int VornRouteBlock::Event(const kivMediaEvent& event) {
     switch (event.code) {
         case kEvent_NoteOn: runState = kStageStarted; [[fallthrough]];
-        case kEvent_KeyOn: source.modifier.velocity = dest.modifier.velocity = event.valueA; break;
+        case kEvent_KeyOn:
+            if (hasSource()) source().modifier.velocity = event.valueA;
+            if (hasDest()) dest().modifier.velocity = event.valueA;
+            break;
         case kEvent_LoadEnd: followEnds(true); break;
         case kEvent_TreeChanged: followEnds(event.dataA); break;
     }
@@ -65,17 +71,18 @@ int VornRouteBlock::Event(const kivMediaEvent& event) {
 // A key's velocity scales an end at once.
 bool VornRouteBlock::HearsKeys() const {
     return !bypassed && !muted &&
-           (source.modifier.select == routing::kVelocity || dest.modifier.select == routing::kVelocity);
+           ((hasSource() && source().modifier.select == routing::kVelocity) ||
+            (hasDest() && dest().modifier.select == routing::kVelocity));
 }
 
 // ---- The ends
 
 void VornRouteBlock::followEnds(bool restored) {
-    if (source.endpoint.follow(*this, restored)) ContentsChanged();
-    if (!dest.endpoint.follow(*this, restored)) return;
+    if (hasSource() && source().endpoint.follow(*this, restored)) ContentsChanged();
+    if (!hasDest() || !dest().endpoint.follow(*this, restored)) return;
 
     // A parameter that is away for the present finds its limits again when it comes back.
-    const VornModEndpoint& target = dest.endpoint;
+    const VornModEndpoint& target = dest().endpoint;
     if (target.usable || !target.isSet()) {
         for (const auto limit : {moddest::kSetMin, moddest::kSetMax})
             stored(destRow(limit)) = std::max(target.min, std::min(stored(destRow(limit)), target.max));
@@ -102,8 +109,8 @@ int VornRouteBlock::choose(VornEnd end, const void* data) {
 
 void VornRouteBlock::endChosen(VornEnd end) {
     if (end == VornEnd::Dest && hasDest()) {
-        stored(destRow(moddest::kSetMin)) = dest.endpoint.min;
-        stored(destRow(moddest::kSetMax)) = dest.endpoint.max;
+        stored(destRow(moddest::kSetMin)) = dest().endpoint.min;
+        stored(destRow(moddest::kSetMax)) = dest().endpoint.max;
     }
     applyValues();
     ContentsChanged();
@@ -112,8 +119,8 @@ void VornRouteBlock::endChosen(VornEnd end) {
 std::vector<VornBlockAddress> VornRouteBlock::destBlocks() {
     std::vector<VornBlockAddress> blocks;
     ForEach([&](FIG& part) {
-        const VornModEndpoint& target = static_cast<VornRouteBlock&>(part).dest.endpoint;
-        if (target.isSet()) blocks.push_back(target.address);
+        const auto& route = static_cast<VornRouteBlock&>(part);
+        if (route.hasDest() && route.dest().endpoint.isSet()) blocks.push_back(route.dest().endpoint.address);
     });
     return blocks;
 }
@@ -149,28 +156,28 @@ void VornRouteBlock::applyValues() {
     muted = switchedOn(values[modsource::kMute]);
     frozen = switchedOn(values[modsource::kFreeze]);
     if (hasSource()) {
-        source.level = vornfmod_rte_LevelTaper(values[modsource::kLevel]);
-        setModifier(source.modifier, values.subspan(size_t(layout->sourceModifierRow)));
+        source().level = vornfmod_rte_LevelTaper(values[modsource::kLevel]);
+        setModifier(source().modifier, values.subspan(size_t(layout->sourceModifierRow)));
     }
     if (!hasDest()) return;
 
     const auto value = [&](moddest::Param row) { return values[size_t(destRow(row))]; };
-    dest.polarity = toInt(value(moddest::kPolarity));
-    dest.curve = std::clamp(toInt(value(moddest::kCurve)), 0, routerows::kLastCurve);
-    dest.level = vornfmod_rte_LevelTaper(value(moddest::kLevel));
-    dest.offset = tamed(value(moddest::kOffset));
-    dest.mode = toInt(value(moddest::kSetMode));
-    dest.set = {value(moddest::kSetMin), value(moddest::kSetMax)};
-    setModifier(dest.modifier, values.subspan(size_t(layout->destModifierRow)));
+    dest().polarity = toInt(value(moddest::kPolarity));
+    dest().curve = std::clamp(toInt(value(moddest::kCurve)), 0, routerows::kLastCurve);
+    dest().level = vornfmod_rte_LevelTaper(value(moddest::kLevel));
+    dest().offset = tamed(value(moddest::kOffset));
+    dest().mode = toInt(value(moddest::kSetMode));
+    dest().set = {value(moddest::kSetMin), value(moddest::kSetMax)};
+    setModifier(dest().modifier, values.subspan(size_t(layout->destModifierRow)));
 }
 
 void VornRouteBlock::RateChanged() {
-    if (hasDest()) dest.lag.set(stored(destRow(moddest::kLagUp)), stored(destRow(moddest::kLagDown)), sampleRate);
+    if (hasDest()) dest().lag.set(stored(destRow(moddest::kLagUp)), stored(destRow(moddest::kLagDown)), sampleRate);
 }
 
 std::optional<float> VornRouteBlock::DerivedValue(int index) const {
-    if (hasSource() && index == modsource::kOutput) return source.reading.value;
-    if (isDestRow(index, moddest::kOutput)) return dest.output;
+    if (hasSource() && index == modsource::kOutput) return source().reading.value;
+    if (isDestRow(index, moddest::kOutput)) return dest().output;
     const auto selector = isEdit() ? selectorAt(index) : std::nullopt;
     if (!selector) return std::nullopt;
     const int option = endpoint(selector->end).option(*this, selector->selector);
@@ -186,13 +193,13 @@ VornText VornRouteBlock::ParamText(int index, float value) const {
         constexpr std::string_view kNoSlot = "____:";
         return shown.starts_with(kNoSlot) ? shown.substr(kNoSlot.size()) : shown;
     }
-    const VornModEndpoint& target = dest.endpoint;
-    if (isLimitRow(index) && target.usable && value >= target.min && value <= target.max) {
+    const VornModEndpoint* target = isLimitRow(index) ? &dest().endpoint : nullptr;
+    if (target && target->usable && value >= target->min && value <= target->max) {
         // Another route's limits are in that route's units, and it may point back at this one.
-        const FIG* const block = target.editBlock(*this);
-        if (block && block->slotID != slotID && target.index < block->ParamCount())
-            return block->ParamText(target.index, value);
-        if (block && block->slotID == slotID) return block->row(target.index).show(value);
+        const FIG* const block = target->editBlock(*this);
+        if (block && block->slotID != slotID && target->index < block->ParamCount())
+            return block->ParamText(target->index, value);
+        if (block && block->slotID == slotID) return block->row(target->index).show(value);
     }
     return FIG::ParamText(index, value);
 }
@@ -203,8 +210,8 @@ VornParmInfo VornRouteBlock::ParamInfo(int index) const {
         const int count = endpoint(selector->end).optionCount(*this, selector->selector);
         info.max = count > 0 ? float(count) - 0.1f : 0.1f;
     } else if (isLimitRow(index)) {
-        info.min = dest.endpoint.min;
-        info.max = dest.endpoint.max;
+        info.min = dest().endpoint.min;
+        info.max = dest().endpoint.max;
         info.def = isDestRow(index, moddest::kSetMin) ? info.min : info.max;
     }
     return info;
@@ -242,6 +249,11 @@ int VornRouteBlock::PropGet(FourCC property, int32_t& word, void* data) {
 
 int VornRouteBlock::endPropGet(VornEnd end, FourCC property, void* data) {
     if (!data) return KIV_ERR_INST_NOT_INITIALIZED;
+    // A route without a destination of its own lists those of its children.
+    if (property == kVornPropID_DestBlocks) {
+        vornfmod_rte_FillList(*static_cast<VornBlockList*>(data), destBlocks());
+        return KIV_OK;
+    }
     const VornModEndpoint& asked = endpoint(end);
     switch (property) {
         case kVornPropID_RouteSource:
@@ -249,9 +261,7 @@ int VornRouteBlock::endPropGet(VornEnd end, FourCC property, void* data) {
         case kVornPropID_RouteSourceInfo:
         case kVornPropID_RouteDestInfo: return answer(data, asked.describe(*this));
         case kVornPropID_SourceBlocks:
-        case kVornPropID_DestBlocks:
-            vornfmod_rte_FillList(*static_cast<VornBlockList*>(data),
-                                  end == VornEnd::Source ? std::vector{asked.address} : destBlocks());
+            vornfmod_rte_FillList(*static_cast<VornBlockList*>(data), std::vector{asked.address});
             return KIV_OK;
     }
 
@@ -308,7 +318,7 @@ int VornRouteBlock::LoadChunk(VornChunkReader chunk) {
     Upgrade(version);
 
     // A source without a block has only this row to remember its zone by.
-    if (hasSource()) source.endpoint.zone = toInt(stored(modsource::kZone));
+    if (hasSource()) source().endpoint.zone = toInt(stored(modsource::kZone));
     applyValues();
     RateChanged();
     return KIV_OK;

@@ -44,11 +44,18 @@ public:
     void SaveChunk(VornChunkWriter& chunk) override;
     int LoadChunk(VornChunkReader chunk) override;
 
-    VornModSource source;
-    VornModDest dest;
+    // Its ends. Each type holds only those that it has, for its copies are many: one in each voice.
+    VornModSource& source() { return *sourceEnd(); }
+    const VornModSource& source() const { return *const_cast<VornRouteBlock*>(this)->sourceEnd(); }
+    VornModDest& dest() { return *destEnd(); }
+    const VornModDest& dest() const { return *const_cast<VornRouteBlock*>(this)->destEnd(); }
 
 protected:
     using FIG::FIG;
+
+    // Null for an end that the type does not have.
+    virtual VornModSource* sourceEnd() = 0;
+    virtual VornModDest* destEnd() = 0;
 
     // An older chunk's values may start at a later row, and are then brought up to date.
     virtual int FirstStoredRow(uint32_t /*version*/) const { return 0; }
@@ -79,9 +86,9 @@ private:
     }
 
     bool has(VornEnd end) const { return end == VornEnd::Source ? hasSource() : hasDest(); }
-    VornModEndpoint& endpoint(VornEnd end) { return end == VornEnd::Source ? source.endpoint : dest.endpoint; }
+    VornModEndpoint& endpoint(VornEnd end) { return end == VornEnd::Source ? source().endpoint : dest().endpoint; }
     const VornModEndpoint& endpoint(VornEnd end) const {
-        return end == VornEnd::Source ? source.endpoint : dest.endpoint;
+        return end == VornEnd::Source ? source().endpoint : dest().endpoint;
     }
 
     void feed(const VornModValue& reading, int count);
@@ -97,12 +104,34 @@ private:
     VornModValue held;  // the last reading from the parent
 };
 
-// The adaptor for a struct that also has a `kLayout`.
-template <class Block, size_t ParamCount, class Family = VornRouteBlock>
+// The adaptor for a struct that also has a `kLayout`, whose rows tell which of the `Ends` it has.
+enum class VornRouteEnds { Source, Dest, Both };
+
+template <class Block, size_t ParamCount, VornRouteEnds Ends, class Family = VornRouteBlock>
 struct VornRouteBlockOf : VornBlock<Block, ParamCount, Family> {
-    VornRouteBlockOf() { this->layout = &Block::kLayout; }
+    VornRouteBlockOf() {
+        static_assert(kHasSource == (Block::kLayout.sourceModifierRow != VornRouteLayout::kAbsent) &&
+                      kHasDest == (Block::kLayout.destRow != VornRouteLayout::kAbsent));
+        this->layout = &Block::kLayout;
+    }
 
     float ParamValue(int index) const override { return this->DerivedValue(index).value_or(this->param(index)); }
+
+private:
+    static constexpr bool kHasSource = Ends != VornRouteEnds::Dest, kHasDest = Ends != VornRouteEnds::Source;
+    struct Absent {};
+
+    VornModSource* sourceEnd() final {
+        if constexpr (kHasSource) return &ownSource;
+        return nullptr;
+    }
+    VornModDest* destEnd() final {
+        if constexpr (kHasDest) return &ownDest;
+        return nullptr;
+    }
+
+    [[no_unique_address]] std::conditional_t<kHasSource, VornModSource, Absent> ownSource;
+    [[no_unique_address]] std::conditional_t<kHasDest, VornModDest, Absent> ownDest;
 };
 
 // Fills the answer to a list query. Blocks that are not set are left out, and so are those for which there is no room.

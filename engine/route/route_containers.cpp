@@ -17,9 +17,9 @@ VornRouteBlock& asRoute(FIG& block) { return static_cast<VornRouteBlock&>(block)
 // What one route adds to the answer of a list query about `block`.
 std::vector<VornBlockAddress> answerOf(VornRouteBlock& route, FourCC query, VornBlockAddress block) {
     using Blocks = std::vector<VornBlockAddress>;
-    const Blocks sources{route.source.endpoint.address}, dests = route.destBlocks();
+    const Blocks sources{route.source().endpoint.address}, dests = route.destBlocks();
     const Blocks itself{{route.slotID, route.figGroupID}};
-    const bool reads = route.source.endpoint.isSet() && sources.front() == block;
+    const bool reads = route.source().endpoint.isSet() && sources.front() == block;
     const bool writes = std::ranges::count(dests, block) > 0;
     switch (query) {
         case kVornPropID_SourceBlocks: return sources;
@@ -101,12 +101,14 @@ private:
     void resolveEnds() {
         modulated.clear();
         for (const auto& route : children) {
-            asRoute(*route).source.resolve(*route);
-            route->ForEach([&](FIG& part) { modulated.add(part, asRoute(part).dest); });
+            asRoute(*route).source().resolve(*route);
+            route->ForEach([&](FIG& part) {
+                if (asRoute(part).hasDest()) modulated.add(part, asRoute(part).dest());
+            });
         }
         // A route that reads a block which others write finds their values in place.
         for (const auto& route : children) {
-            VornModSource& source = asRoute(*route).source;
+            VornModSource& source = asRoute(*route).source();
             source.pendingWrites = modulated.writes(source.resolvedBlock()) ? &modulated : nullptr;
         }
         resolved = true;
@@ -187,7 +189,7 @@ struct vornfmod_routematrix final : VornBlock<vornfmod_routematrix, routematrix:
         VornRouteOptionList list;
         if (word >= 1 && word <= children.size()) {
             for (const auto& dest : children[word - 1].children)
-                list.options.push_back(asRoute(*dest).dest.endpoint.describe(*dest));
+                list.options.push_back(asRoute(*dest).dest().endpoint.describe(*dest));
         }
         return answer(data, list);
     }

@@ -20,7 +20,7 @@ float upgradedSetMode(float mode) { return mode > 0 ? mode + 5 : float(routing::
 
 }  // namespace
 
-struct vornfmod_rte1x1 final : VornRouteBlockOf<vornfmod_rte1x1, route1x1::kParamCount> {
+struct vornfmod_rte1x1 final : VornRouteBlockOf<vornfmod_rte1x1, route1x1::kParamCount, VornRouteEnds::Both> {
     using enum route1x1::Param;
 
     static constexpr auto kType = routeType(kVornType_Route1x1, "route1x1", kVersionWithModifiers);
@@ -39,7 +39,7 @@ struct vornfmod_rte1x1 final : VornRouteBlockOf<vornfmod_rte1x1, route1x1::kPara
     }
 };
 
-struct vornfmod_rte_target final : VornRouteBlockOf<vornfmod_rte_target, moddest::kParamCount> {
+struct vornfmod_rte_target final : VornRouteBlockOf<vornfmod_rte_target, moddest::kParamCount, VornRouteEnds::Dest> {
     using enum moddest::Param;
 
     static constexpr auto kType = routeType(kVornType_ModDest, "mod destination", kVersionWithModifiers);
@@ -57,7 +57,8 @@ struct vornfmod_rte_target final : VornRouteBlockOf<vornfmod_rte_target, moddest
     }
 };
 
-struct vornfmod_rte_source final : VornRouteBlockOf<vornfmod_rte_source, modsource::kParamCount> {
+struct vornfmod_rte_source final
+    : VornRouteBlockOf<vornfmod_rte_source, modsource::kParamCount, VornRouteEnds::Source> {
     using enum modsource::Param;
 
     static constexpr auto kType = routeType(kVornType_ModSource, "mod source", 0x01000100, kFigContainer);
@@ -71,8 +72,8 @@ struct vornfmod_rte_source final : VornRouteBlockOf<vornfmod_rte_source, modsour
     }
 };
 
-struct vornfmod_rte1xn final
-    : VornRouteBlockOf<vornfmod_rte1xn, route1xn::kParamCount, VornOrdered<VornRouteBlock, route1xn::kResetOrder>> {
+struct vornfmod_rte1xn final : VornRouteBlockOf<vornfmod_rte1xn, route1xn::kParamCount, VornRouteEnds::Source,
+                                                VornOrdered<VornRouteBlock, route1xn::kResetOrder>> {
     using enum route1xn::Param;
 
     static constexpr auto kType = routeType(kVornType_Route1xN, "route1xN", 0x01010000, kFigContainer);

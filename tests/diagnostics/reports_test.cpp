@@ -58,7 +58,7 @@ TEST_F(Dumps, CheckFindsAMisplacedRouteAndABogusBlock) {
     VornEng_Inspect(engine.id, [&](VornContext& edit, const VornLayout&) {
         auto& block = dynamic_cast<VornRouteBlock&>(*edit.findBlock(route.slot, 0)->Find(route.path));
         block.figGroupID = 3;
-        block.dest.endpoint.address.slot = 7;
+        block.dest().endpoint.address.slot = 7;
     });
     EXPECT_EQ(checked(), (Lines{"KIVERR -12, MOD ENGINE INDEX FAILURE: SOURCE 1 = 2",
                                 "KIVERR -12, MOD ENGINE INDEX FAILURE: DESTINATION 1 = 2",

@@ -3,6 +3,9 @@
 #include <random>
 #include <thread>
 
+#include "engine/support/bounded_run.h"
+#include "engine/support/hostile_sounds.h"
+#include "kiv_files.h"
 #include "kivapp.h"
 #include "kivqir/kivqir_db.h"
 #include "params/controls.h"
@@ -183,6 +186,7 @@ TEST_F(Processor, WithNoKeyDownAChangeOfPresetIsSilent) {
     library.clearSearch();
     const auto levelAfterLoading = [&](int preset) {
         library.selectPresetAt(preset);
+        player.render(0.01);  // what sounded fades out over the first 5 ms
         const auto sound = player.render(0.25);
         return std::max(peak(sound.left), peak(sound.right));
     };
@@ -284,6 +288,31 @@ TEST_F(Processor, TheAudioThreadNeitherAllocatesNorLocksWhileOthersLoadSounds) {
     player.send(MidiMessage::controllerEvent(1, kMidiCC_Sustain, 0));
     player.render(10);  // the automation may have left a release of six seconds
     EXPECT_EQ(soundingVoices(), 0);
+}
+
+// The host's thread restores a state that names a sound file whose chunks lie: it may not be held up for minutes.
+TEST(EffectState, ASoundFileThatLiesHoldsUpNoRestore) {
+    jucePlugProcessor processor("Quorvelin", true);
+    const juce::File sound = kivUserDataDir().getChildFile("state liar.wav");
+    const auto put = [&](const std::string& bytes) {
+        ASSERT_EQ(kivWriteFile(sound, bytes.data(), bytes.size()), KIV_OK);
+    };
+    put(hostile::wave(hostile::format() + hostile::samples(100)));
+    axio& bridge = *processor.getApp().zuxaGetAxio();
+    ASSERT_EQ(bridge.dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_ObjID, int32_t(kVornType_OscSoundFile)), KIV_OK);
+    ASSERT_EQ(bridge.dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_SoundFile, 0, sound.getFullPathName().toRawUTF8()),
+              KIV_OK);
+    const auto state = stateOf(processor);
+
+    for (const std::string& bytes : hostile::all()) {
+        put(bytes);
+        const BoundedRun run = runBounded(256 << 20, [&] {
+            restore(processor, state);
+            return true;
+        });
+        EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
+        EXPECT_LT(run.milliseconds, 1000) << bytes.size() << " bytes";
+    }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ expected=$(sed 's/#.*//' "$(dirname "$script")/packages/build.txt" | xargs)
 # `make test` installs every list it will use before it builds anything, so that sudo asks once, at the start.
 cd "$(dirname "$script")/.."
 first=$(env -u MAKEFLAGS -u MAKELEVEL make --no-print-directory -n test 2>/dev/null | sed -n 1p)
-[ "$first" = "scripts/install-packages build test windows wine" ] || { echo "make test begins with: $first"; exit 1; }
+[[ $first == "scripts/install-packages "* ]] || { echo "make test begins with: $first"; exit 1; }
 for list in $(grep -o 'install-packages [a-z ]*' Makefile | cut -d' ' -f2- | tr ' ' '\n' | sort -u); do
-    [ "$list" = fuzz ] || [[ " $first " == *" $list "* ]] || { echo "make test installs $list later"; exit 1; }
+    [[ " $first " == *" $list "* ]] || { echo "make test installs $list later: it begins with $first"; exit 1; }
 done

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/support/allocation_guard.h"
+#include "engine/support/hostile_sounds.h"
 #include "engine/support/signal.h"
 #include "kiv_files.h"
 #include "kiv_log.h"
@@ -191,7 +192,8 @@ TEST_F(Plugin, AProgramChangeOnAHostThreadIsHeardBeforeItReturnsAndShownLater) {
     pumpMessages();
     EXPECT_FALSE(history.canUndo());
     EXPECT_THAT(listener.heard, ElementsAre(":Qxe 0", ":Qxs -1", ":Qpr 1"));
-    EXPECT_THAT(host.takeNotes(), ElementsAre("display", "set 17")) << "and again where a wrapper can pass it on";
+    // A value told again later might be stale by the time that a wrapper passed it on.
+    EXPECT_THAT(host.takeNotes(), ElementsAre("display")) << "the value is told once";
 }
 
 // What a host reads, or has heard, right after a restore on its own thread: 'Wild' has other levels and macros.
@@ -394,6 +396,41 @@ TEST(Application, EveryMacroAndPadOfTheDefaultPresetChangesTheSound) {
     ASSERT_EQ(changeBy({}), 0) << "two runs must sound alike for the rest to mean anything";
     for (int param = kHostParam_MacroA1; param <= kHostParam_VectorRY; ++param)
         EXPECT_GT(changeBy(param), 0.01) << "host parameter " << param;
+}
+
+// A start whose stored preset names a sound file whose chunks lie is over in a moment: it once hung for good. The
+// bound is a guard against that, not a measure of speed.
+TEST(Application, StartsAfterItsPresetNamesASoundFileThatLies) {
+    const juce::File sound = kivUserDataDir().getChildFile("liar.wav");
+    const auto put = [&](const std::string& bytes) {
+        ASSERT_EQ(kivWriteFile(sound, bytes.data(), bytes.size()), KIV_OK);
+    };
+    const auto selectNamed = [](RunningApp& app, const juce::String& name) {
+        for (const auto& preset : app.allPresets())
+            if (preset.name == name) return app.patches().selectPresetByID(preset.presetID);
+        return KIV_ERR_NOT_FOUND;
+    };
+    put(hostile::wave(hostile::format() + hostile::samples(100)));
+    {
+        RunningApp app;
+        ASSERT_EQ(app.bridge().dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_ObjID, int32_t(kVornType_OscSoundFile)),
+                  KIV_OK);
+        ASSERT_EQ(app.bridge().dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_SoundFile, 0,
+                                          sound.getFullPathName().toRawUTF8()),
+                  KIV_OK);
+        ASSERT_EQ(app.patches().saveCurrentAsNew("liar"), KIV_OK);
+    }
+    for (const std::string& bytes : hostile::all()) {
+        put(bytes);
+        const auto start = std::chrono::steady_clock::now();
+        RunningApp app;
+        app.zuxaCreateViews();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << bytes.size() << " bytes";
+        EXPECT_EQ(app.patches().getCurrentPreset().name, "liar");
+    }
+    RunningApp app;
+    app.patches().deleteCurrentPreset();
+    EXPECT_EQ(selectNamed(app, "Ostrevan"), KIV_OK);
 }
 
 TEST(Application, ANormalRunLogsNoError) {

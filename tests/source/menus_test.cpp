@@ -269,6 +269,16 @@ TEST_F(MainWindow, NoPanelOrDialogShowsTheProgramsOwnWords) {
     pick(*findNode<zuxz_helpmenu>(*app), zuxz_helpmenu::kManual);
     expectPlainWords(*app->topDialog(), "a missing document");
     app->topDialog()->close();
+    const juce::File damaged = kivUserDataDir().getChildFile("damaged.qvln");
+    ASSERT_EQ(kivWriteTextFile(damaged, "Neither a kit nor a kit file."), KIV_OK);
+    for (const auto& [item, file] : {std::pair(zuxz_savemenu::kImport, damaged),
+                                     {zuxz_savemenu::kExport, damaged.getChildFile("below a file.qvln")}}) {
+        pick(save, item);
+        dynamic_cast<zuxdlg_fileio&>(*app->topDialog()).choose(file);
+        ASSERT_EQ(app->topDialog()->getKind(), kZuxDlgAlert);
+        expectPlainWords(*app->topDialog(), "the alert of a failed " + fourCCText(item));
+        app->topDialog()->close();
+    }
     for (const FourCC button : {ux_maintop::kSettings, ux_maintop::kLogo}) {
         click(*app->getPanel(kivapp::kPanelTop), button);
         ASSERT_NE(app->topDialog(), nullptr) << fourCCText(button);

@@ -104,7 +104,9 @@ bool kivLangSelect(const juce::String& code) {
     if (!language) return false;
     if (language == languages.selected) return true;
 
-    auto table = loadTable(*language);
+    // The base table is at hand already.
+    const bool isBase = language->code == kBaseCode && languages.baseTable;
+    auto table = isBase ? std::make_unique<juce::LocalisedStrings>(*languages.baseTable) : loadTable(*language);
     if (!table) return false;
     if (languages.baseTable) table->setFallback(new juce::LocalisedStrings(*languages.baseTable));
     juce::LocalisedStrings::setCurrentMappings(table.release());

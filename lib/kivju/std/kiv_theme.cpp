@@ -98,9 +98,16 @@ KivColour kivColourContrast2(KivColour colour, float up, float down) {
 bool kivThemeInit() {
     if (themes.users++ > 0) return false;
     themes.loadList();
-    if (const auto base = themes.load(kBaseThemeName)) themes.base = readPalette(*base, kDefaults);
-    if (!kivThemeSelect(kivPrefsGetString(kPrefTheme)) && !kivThemeSelect(kBaseThemeName) && kivThemeCount() > 0)
+    const auto base = themes.load(kBaseThemeName);
+    if (base) themes.base = readPalette(*base, kDefaults);
+    const auto chosen = kivPrefsGetString(kPrefTheme);
+    // The base theme, which most choose, is read once.
+    if (base && (chosen == kBaseThemeName || !themes.lists(chosen))) {
+        themes.current = readPalette(*base, themes.base);
+        themes.selectedName = kBaseThemeName;
+    } else if (!kivThemeSelect(chosen) && !kivThemeSelect(kBaseThemeName) && kivThemeCount() > 0) {
         kivThemeSelect(themes.list.front().name);
+    }
     return true;
 }
 

@@ -84,6 +84,7 @@ void zux_app::zuxaSysCreate(int instanceNumber, juce::AudioProcessor* processor,
     kivDiagSetEngine(fAxio->getInstanceIndex());
 
     library = std::make_unique<kivqir_db>(content);
+    if (uiKind == kZuxUIPlugin) library->startWithFactoryDefault();
     library->kivqir_init(*this);
     timing.step("patchDB");
 
@@ -140,11 +141,16 @@ void zux_app::zuxaCreateViews() {
     ticksPaused = false;
     followLanguageAndTheme();
     zuxaOnCreateViews();
-    if (library && library->takeRebuildNotice())
-        zuxdlg_alert_new(*this, KIV_OK, kivLangTranslateOr("KEYMSG_LibraryRebuiltTitle", 0, "Preset library repaired"),
-                         kivLangTranslateOr("KEYMSG_LibraryRebuilt", 0,
-                                            "The preset library was damaged, and has been rebuilt from your preset "
-                                            "files. Your presets are kept; the tags you gave them are not."));
+    tellOfRepairedLibrary();
+}
+
+// The start found the database damaged and rebuilt it; a library that waited for the database may do so later.
+void zux_app::tellOfRepairedLibrary() {
+    if (!library || !mainComponent || ticksPaused || !library->takeRebuildNotice()) return;
+    zuxdlg_alert_new(*this, KIV_OK, kivLangTranslateOr("KEYMSG_LibraryRebuiltTitle", 0, "Preset library repaired"),
+                     kivLangTranslateOr("KEYMSG_LibraryRebuilt", 0,
+                                        "The preset library was damaged, and has been rebuilt from your preset "
+                                        "files. Your presets are kept; the tags you gave them are not."));
 }
 
 void zux_app::zuxaRemoveViews() {
@@ -253,7 +259,10 @@ void zux_app::dispatch(FourCC message, int argument) {
             break;
         case kZuxMsgTheme: shownTheme = kivThemeCurrentName(); break;
         case kZuxMsgPart: curPart = argument; break;
-        case kZuxMsgPresets: showPatchChange(argument); break;
+        case kZuxMsgPresets:
+            showPatchChange(argument);
+            tellOfRepairedLibrary();
+            break;
         default: break;
     }
     if (fAxio) fAxio->onPrefsChanged(message, argument);

@@ -161,6 +161,7 @@ private:
     void zuxaShowLibraryMsg(FourCC message, int argument) override { dispatch(message, argument); }
 
     void dispatch(FourCC message, int argument);
+    void tellOfRepairedLibrary();
     void showPatchChange(int change);
     void followLanguageAndTheme();
     void zuxaInitSysInfo();

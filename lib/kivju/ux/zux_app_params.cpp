@@ -53,11 +53,10 @@ void zux_app_customparam::setRealValueNotifyingHost(float value) {
     sendValueChangedMessageToListeners(normalised);
 }
 
-// Off the message thread the host hears of the value at once, and again from the message thread: a wrapper may pass
-// on there what it cannot pass on from another thread.
+// Once only: a wrapper that passes a value on later would pass on a stale one if it were told again later, after
+// another change.
 void zux_app_customparam::reportPatchChange() {
-    const bool settles = juce::MessageManager::existsAndIsCurrentThread();
-    if (settles ? hostIsStale.exchange(false) : hostIsStale.load()) sendValueChangedMessageToListeners(normalised);
+    if (hostIsStale.exchange(false)) sendValueChangedMessageToListeners(normalised);
 }
 
 void zux_app_customparam::followPatchValue(FourCC key) {
@@ -80,6 +79,24 @@ void zux_app_customparam::updateControls() {
     if (!controlsAreStale.exchange(false)) return;
     for (const zuxWeak& control : std::vector(controls))
         if (control != nullptr) control->setParamValue(getControlValue());
+}
+
+juce::String zux_app_customparam::getText(float value, int maximumLength) const {
+    const float plain = denormalise(std::clamp(value, 0.0f, 1.0f));
+    juce::String text;
+    if (def.kind == kZuxParamToggle) {
+        text = plain >= 0.5f ? "On" : "Off";
+    } else if (def.dest == kZuxDestPatch) {
+        text = juce::String(plain, 1) + " dB";  // the levels are the patch's continuous values
+    } else if (const zuxParamInfo shown = getParamInfo(); shown.mapped && shown.row >= 0) {
+        VornParmString request{.value = plain};
+        int32_t row = shown.row;
+        if (app.zuxaGetAxio()->dspPropGet(app.zuxaGetCurPart(), shown.slot, 0, kVornPropID_ParmString, row, &request) >=
+            KIV_OK)
+            text = zuxUtf8(request.text);
+    }
+    if (text.isEmpty()) text = AudioProcessorParameter::getText(value, maximumLength);
+    return text.substring(0, maximumLength);
 }
 
 zuxParamInfo zux_app_customparam::getParamInfo() const {
@@ -118,7 +135,8 @@ zuxParamInfo zux_app_customparam::readInfoFromDest() const {
         kivLogIfErr("zux_app_customparam updateInfFromDest - dspPropGet kVornPropID_ControlIdInfo", result);
     if (result < 0) return {.name = def.name};
     const VornParmInfo& param = control.info;
-    return {param.ena > 0, param.min, param.max, param.def, control.type, control.fillType, zuxUtf8(param.name)};
+    return {param.ena > 0,    param.min,           param.max,    param.def,         control.type,
+            control.fillType, zuxUtf8(param.name), control.slot, control.paramIndex};
 }
 
 float zux_app_customparam::readValueFromDest(const zuxParamInfo& destInfo) const {

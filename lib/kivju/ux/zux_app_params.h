@@ -44,6 +44,8 @@ struct zuxParamInfo {
     int controlType = 0;  // of an engine control
     int fillType = 0;     // its display style, for kivTypeIndexMap
     juce::String name;
+    FourCC slot = kFourCCNone;  // the block that holds the control, and its row there
+    int row = -1;
 };
 
 class zux_app_customparam : public juce::AudioProcessorParameter {
@@ -58,6 +60,8 @@ public:
 
     juce::String getName(int maximumLength) const override { return getParamInfo().name.substring(0, maximumLength); }
     juce::String getLabel() const override { return {}; }
+    // As the kit's control or the patch value shows it, with its units. Not on the audio thread.
+    juce::String getText(float value, int maximumLength) const override;
     float getValueForText(const juce::String& text) const override { return text.getFloatValue(); }
 
     // --- Any thread but the audio thread.
@@ -65,8 +69,8 @@ public:
     zuxParamInfo getParamInfo() const;
     // Reads range and value from the destination again, and applies a patch value.
     void refreshOnPatchChange();
-    // Tells the host the value if a change of patch has moved it and the host has not heard of it on the message
-    // thread.
+    // Tells the host the value if a change of patch has moved it and the host has not heard of it yet. The thread
+    // that changed the patch calls it first.
     void reportPatchChange();
 
     // --- Message thread. Values are in the widgets' units.

@@ -64,6 +64,7 @@ KivResultCode axioReadSoundFile(const char* path, VornSoundData& sound) {
     juce::AudioFormatManager formats;
     formats.registerFormat(new juce::WavAudioFormat, true);
     formats.registerFormat(new juce::AiffAudioFormat, false);
+    if (!juce::FileInputStream(file).openedOk()) return KIV_ERR_FILE_OPENFAIL;
     auto stream = axioOpenSoundChunks(file);
     if (!stream) return KIV_ERR_FILE_FORMATNOTSUPPORTED;
     const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(stream)));

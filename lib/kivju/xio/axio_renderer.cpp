@@ -75,7 +75,7 @@ float axioPanLaw(float levelDb, float pan, float& rightGain) {
 }
 
 AxioLevels::AxioLevels(float initialDb, float initialGain) : levelDb(initialDb) {
-    for (auto& channel : channels) channel.gain = initialGain;
+    for (auto& channel : channels) channel.gain = channel.applied = channel.target = initialGain;
 }
 
 void AxioLevels::setLevelPan(float newLevelDb, float newPan) {
@@ -102,13 +102,26 @@ float AxioLevels::takeMeterDb(int channel) {
 
 void AxioLevels::process(int index, const float* in, float* out, int frames) {
     auto& channel = channels[index];
-    const float gain = channel.gain;
-    if (!in || gain == 0) {
+    if (const float gain = channel.gain; gain != channel.target) {
+        channel.target = gain;
+        channel.step = (gain - channel.applied) / kGlideFrames;
+        channel.glideLeft = kGlideFrames;
+    }
+    if (!in || (channel.applied == 0 && channel.glideLeft == 0)) {
         FloatVectorOperations::clear(out, frames);
         channel.peak = 0;
         return;
     }
-    const float peak = scaleGuarded(in, out, gain, frames);
+    // A glide's samples are few: they take the plain path, with the same guard.
+    const int gliding = std::min(channel.glideLeft, frames);
+    float peak = 0;
+    for (int i = 0; i < gliding; ++i) {
+        const float y = in[i] * (channel.applied += channel.step);
+        out[i] = std::abs(y) < std::numeric_limits<float>::min() ? 0.0f : y;
+        peak = std::max(peak, out[i]);
+    }
+    if ((channel.glideLeft -= gliding) == 0) channel.applied = channel.target;
+    peak = std::max(peak, scaleGuarded(in + gliding, out + gliding, channel.applied, frames - gliding));
     if (channel.peakWasRead.exchange(false) || peak > channel.peak) channel.peak = peak;
 }
 

@@ -15,8 +15,11 @@ public:
     float getLevelPan(float* panOut) const;
     float takeMeterDb(int channel);
 
-    // Audio thread. Without `in`, the channel is silent.
+    // Audio thread. Without `in`, the channel is silent. A new gain is reached in a straight line over
+    // kGlideFrames, so that a level that jumps does not click.
     void process(int channel, const float* in, float* out, int frames);
+
+    static constexpr int kGlideFrames = 480;  // 10 ms at 48 kHz
     // Audio thread. A channel that the device lacks shows the first one's level.
     void mirrorFirstMeter(int channel) { channels[channel].peak = channel > 0 ? channels[0].peak.load() : 0; }
 
@@ -24,6 +27,9 @@ private:
     struct Channel {
         std::atomic<float> gain, peak;
         std::atomic<bool> peakWasRead;
+        // The audio thread's own.
+        float applied = 0, step = 0, target = 0;
+        int glideLeft = 0;
     };
 
     std::array<Channel, kAxioChannels> channels;

@@ -106,8 +106,10 @@ KivResultCode kiv_patch::saveKitZip(juce::MemoryBlock& destination) const {
     const juce::String xml = createPatchXmlText();
     juce::ZipFile::Builder builder;
     const auto addEntry = [&](const char* entryName, const void* data, size_t size) {
+        // One fixed time, so that the same sound is saved as the same bytes: a host that compares states would see
+        // a change in every save otherwise. Local, as the archive keeps it.
         builder.addEntry(new juce::MemoryInputStream(data, size, false), kCompressionLevel, entryName,
-                         juce::Time::getCurrentTime());
+                         juce::Time(2000, 0, 1, 0, 0));
     };
     if (!kitData.isEmpty()) addEntry(kKitEntry, kitData.getData(), kitData.getSize());
     addEntry(kXmlEntry, xml.toRawUTF8(), xml.getNumBytesAsUTF8());

@@ -28,6 +28,9 @@ public:
     // it lists nothing until that lets go, then follows on the message thread as if it had just started; but a sound
     // changed after its first second of waiting stays, in place of the stored preset.
     KivResultCode kivqir_init(kivqir_host& host) override;
+    // Before kivqir_init: the start selects the factory's default preset, not the one that was current last time, so
+    // that every start sounds alike. For a plug-in, whose instances share the database.
+    void startWithFactoryDefault() { startsWithFactoryDefault = true; }
     // Once after a start that found the database damaged and rebuilt it from the preset files: the user's presets are
     // kept, but not their tags. Message thread.
     bool takeRebuildNotice() { return std::exchange(rebuiltAfterDamage, false); }
@@ -129,6 +132,8 @@ private:
     bool updateFactoryEntries();
     bool updateFactoryBank(uint32_t bank);
     bool removeRowsOfBank(AttributeID bank, uint32_t flags);
+    // Of the program list: "Ostrevan", else the factory bank's first; 0 without either.
+    PresetID factoryDefaultID() const;
     bool kivReBuildUserPatchEntries();
     bool adoptUnlistedUserFiles();
     // Imports the preset files of the folder but those named.
@@ -170,6 +175,7 @@ private:
     PresetID currentID = 0;
     bool loadFailed = false;  // the engine plays something other than the current preset
     bool startingUp = false;
+    bool startsWithFactoryDefault = false;
     bool rebuiltAfterDamage = false;
     bool busyAtStart = false;        // a statement of the start found the database held by another connection
     int retryPatience = 0;           // how long a retry waits for the database, in milliseconds

@@ -73,6 +73,15 @@ bool kivqir_db::createFactoryEntries() {
     return initial == rows->end() || setConfig(kKeyDefaultPreset, int(initial->presetID));
 }
 
+kivqir_db::PresetID kivqir_db::factoryDefaultID() const {
+    const auto isFactory = [](const PresetData& row) { return row.flags == kQirBankFactory; };
+    const juce::String name = juce::String(kDefaultPresetEntry).upToLastOccurrenceOf(".", false, false);
+    auto found =
+        std::ranges::find_if(programs, [&](const PresetData& row) { return isFactory(row) && row.name == name; });
+    if (found == programs.end()) found = std::ranges::find_if(programs, isFactory);
+    return found == programs.end() ? 0 : found->presetID;
+}
+
 bool kivqir_db::updateFactoryEntries() {
     return std::ranges::all_of(kQirFactoryBanks, [this](uint32_t bank) { return updateFactoryBank(bank); });
 }

@@ -150,7 +150,7 @@ void kivqir_db::connectAndLoad(bool loadStoredPreset) {
     if (!loadStoredPreset || busyAtStart) return;
     int pending = 0;
     getConfigInt(kKeyDefaultPreset, pending);
-    selectPendingPreset(PresetID(pending));
+    selectPendingPreset(startsWithFactoryDefault ? factoryDefaultID() : PresetID(pending));
     timing.step("creating_defpreset");
 }
 

@@ -48,6 +48,22 @@ TEST_F(Voices, EachStealOrderTakesItsOwnVictim) {
     }
 }
 
+// What only the voices know is read from the newest, also once the voice that came before it has ended.
+TEST_F(Voices, ShowTheNewestVoicesValues) {
+    engine.set(kAmpEnvelope, envadsr::kSustainLevel, 0.5);
+    play({60});
+    engine.render(48000 / 4);
+    const float sustained = engine.get(kAmpEnvelope, modcommon::kOutput);
+    EXPECT_GT(sustained, 0.1f);
+    play({64, -60});
+    engine.render(48000);
+    EXPECT_THAT(play({}), ElementsAre(64));
+    EXPECT_FLOAT_EQ(engine.get(kAmpEnvelope, modcommon::kOutput), sustained);
+    play({-64});
+    engine.render(48000);
+    EXPECT_EQ(engine.get(kAmpEnvelope, modcommon::kOutput), 0);
+}
+
 TEST_F(Voices, TheLowerOfTheTwoLimitsCounts) {
     EXPECT_EQ(play({60, 61, 62, 63, 64}).size(), 5);
     engine.set(kSystem, sysblock::kVoiceLimit, 2);
@@ -178,6 +194,34 @@ TEST_F(Voices, AMonoNoteStruckIntoAReleaseStartsNoHarderThanOneFromSilence) {
     Signal rest(fresh.size() - kFade);
     std::ranges::transform(from(into, kChange + kFade), from(fresh, kFade), rest.begin(), std::minus());
     EXPECT_LT(peak(rest), 1e-6);
+}
+
+// Struck again while the last note still comes in, the part goes on from where that note stood: never above one note.
+TEST_F(Voices, AMonoPartStruckFastNeverSoundsLouderThanOneNote) {
+    EngineRig rig;
+    setUpSine(rig, kMono, 12000, 0);
+    rig.set(kAmpEnvelope, envadsr::kAttackTime, 0);
+    rig.bufferSize = 48;
+    float loudest = 0;  // of one note alone
+    for (const int note : {60, 67, 72}) {
+        EngineRig alone;
+        setUpSine(alone, kMono, 12000, 0);
+        alone.set(kAmpEnvelope, envadsr::kAttackTime, 0);
+        alone.noteOn(note);
+        loudest = std::max(loudest, peak(alone.render(9600).left));
+    }
+    Signal out;
+    const auto record = [&](size_t frames) { std::ranges::copy(rig.render(frames).left, std::back_inserter(out)); };
+    int held = 60;
+    rig.noteOn(held);
+    record(4800);
+    for (const int note : {67, 72, 60, 72}) {
+        rig.noteOff(std::exchange(held, note));
+        rig.noteOn(note);
+        record(48);
+    }
+    record(4800);
+    EXPECT_LT(peak(out), 1.001 * loudest);
 }
 
 TEST_F(Voices, ThePedalHoldsAndANoteOffEndsOnlyItsOwnSource) {

@@ -113,6 +113,19 @@ TEST(Amp, ForgetsEnvelopesThatAreBypassedOrRemoved) {
     }
 }
 
+// Each envelope has its group of gains; one that goes and comes back is heard through its group's rows as they are.
+TEST(Amp, AnEnvelopeAddedAgainIsHeardThroughItsGroup) {
+    AmpRig rig(2, {{groupParam(1, kOutLevel), 0.5}});
+    EXPECT_NEAR(rig.gainAfter(4), 1.5, 0.01);
+    ASSERT_EQ(rig->pPropSet(0, kVornPropID_GroupDelete, 2, nullptr), KIV_OK);
+    EXPECT_NEAR(rig.gainAfter(), 1, 1e-5);
+    const FourCC envelope = kVornType_EnvAsr;
+    ASSERT_EQ(rig->pPropSet(0, kVornPropID_GroupAdd, -1, &envelope), KIV_OK);
+    for (const int index : {envasr::kAttackTime, envasr::kAttackFine}) rig.set(index, 0, 2);
+    rig.noteOn(60);
+    EXPECT_NEAR(rig.gainAfter(4), 1.5, 0.01);
+}
+
 TEST(Amp, EndsAPedalledNoteWhoseEnvelopeIsBypassed) {
     AmpRig rig(1);
     rig.engine.parts[0].sustain = true;

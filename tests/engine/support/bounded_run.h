@@ -21,17 +21,19 @@ struct BoundedRun {
 };
 
 // `work` answers whether it did what it should. The child is stopped after 20 s of waiting.
-inline BoundedRun runBounded(size_t extraBytes, const std::function<bool()>& work) {
-    long dataKilobytes = 0;
-    std::ifstream table("/proc/self/status");
-    for (std::string line; std::getline(table, line);)
-        if (line.starts_with("VmData:")) dataKilobytes = std::stol(line.substr(7));
-
+inline BoundedRun runBounded([[maybe_unused]] size_t extraBytes, const std::function<bool()>& work) {
     const pid_t child = fork();
     if (child == 0) {
+        // A sanitizer maps memory of its own as it goes, so that only the time is bounded under one.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        long dataKilobytes = 0;
+        std::ifstream table("/proc/self/status");
+        for (std::string line; std::getline(table, line);)
+            if (line.starts_with("VmData:")) dataKilobytes = std::stol(line.substr(7));
         const rlim_t limit = rlim_t(dataKilobytes) * 1024 + extraBytes;
         const rlimit data{limit, limit};
         setrlimit(RLIMIT_DATA, &data);
+#endif
         _exit(work() ? 0 : 1);
     }
     int status = 0;

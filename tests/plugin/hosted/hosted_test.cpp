@@ -102,7 +102,8 @@ TEST_P(Hosted, TheEditionsDifferInIdentity) {
         return (d.descriptiveName + ", " + d.manufacturerName + ", " + d.category + (d.isInstrument ? ", synth" : ""))
             .toStdString();
     };
-    EXPECT_EQ(identity(instrument), isVst3() ? "Quorvelin, KIV, Fx|Instrument, synth" : "Quorvelin, KIV, Synth, synth");
+    EXPECT_EQ(identity(instrument),
+              isVst3() ? "Quorvelin, KIV, Instrument|Synth, synth" : "Quorvelin, KIV, Synth, synth");
     EXPECT_EQ(identity(effect), isVst3() ? "Quorvelin FX, KIV, Fx" : "Quorvelin FX, KIV, Effect");
     EXPECT_NE(effect.description().uniqueId, instrument.description().uniqueId);
     if (isVst3()) return;
@@ -127,9 +128,6 @@ TEST_P(Hosted, PlaysNotesInTuneFromTheFirstBuffer) {
 
 // The contract forbids a host to hand over more frames than it announced, and some do.
 TEST_P(Hosted, ABufferLargerThanAnnouncedRendersToItsEnd) {
-    if (isVst3())
-        GTEST_SKIP() << "JUCE's VST3 wrapper copies each buffer into one of the announced size before the processor "
-                        "sees it, and overflows it";
     const auto state = bareSawAfter(letInputThrough);
     for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
         SCOPED_TRACE(edition);
@@ -148,6 +146,18 @@ TEST_P(Hosted, ABufferLargerThanAnnouncedRendersToItsEnd) {
             EXPECT_GT(rms(std::span(sound.left).last(128)), 0.01) << "silent at its end";
         }
     }
+}
+
+TEST_P(Hosted, ANegativeFrameCountIsRefused) {
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    synth.player.noteOn(69);
+    synth.player.render(0.01);
+    const int result = instrument.processRaw(*synth.plugin, -64);
+    if (isVst3()) {
+        EXPECT_NE(result, 0);
+    }
+    EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate)) << "it plays on";
 }
 
 // As a host plays it, at the default settings: each event of a buffer acts at its own frame.
@@ -218,6 +228,7 @@ TEST_P(Hosted, ProgramsAndAutomationArrive) {
     EXPECT_EQ(quieter.plugin->getParameters()[kHostParam_OutputLevel]->getName(32), "Output Level");
     plain.automate(kHostParam_OutputLevel, 100 / 124.f);  // its range is -100 to 24 dB
     quieter.automate(kHostParam_OutputLevel, 88 / 124.f);
+    for (auto* synth : {&plain, &quieter}) synth->player.render(0.02);  // the new level glides in
     const auto reference = plain.chord();
     EXPECT_NEAR(decibels(rms(quieter.chord().left) / rms(reference.left)), -12, 0.1);
     const auto otherSound = other.chord();
@@ -272,14 +283,180 @@ TEST_P(Hosted, ANewPatchsValuesAreThereWhenTheHostsCallReturns) {
     const HeardValues heard(*synth.plugin);
     instrument.setBareState(*synth.plugin, edited);
     EXPECT_EQ(HeardValues::readValues(*synth.plugin), restored);
-    // JUCE's VST3 host asks the plug-in for each value after a restore, and changes a program later on its message
-    // thread; a VST2 host is told of each value, and its program change is answered at once.
-    if (isVst3()) return;
     EXPECT_EQ(heard.values, restored);
 
     ASSERT_TRUE(synth.player.selectProgram("Three Saws"));
     EXPECT_EQ(HeardValues::readValues(*synth.plugin), threeSaws);
     EXPECT_EQ(heard.values, threeSaws);
+}
+
+// What a fresh instance of the edition, alone in the process, reads and plays with the program `name`.
+struct KitReference {
+    std::vector<float> values;
+    StereoSignal sound;
+};
+
+// A short lead-in, then a chord that ends: what sounds after a program change.
+StereoSignal chordAfterAChange(PluginPlayer& player) {
+    player.render(0.02);
+    for (const int note : {48, 55, 64}) player.noteOn(note);
+    auto sound = player.render(0.1);
+    for (const int note : {48, 55, 64}) player.noteOff(note);
+    const auto end = player.render(0.05);
+    sound.left.insert(sound.left.end(), end.left.begin(), end.left.end());
+    sound.right.insert(sound.right.end(), end.right.begin(), end.right.end());
+    return sound;
+}
+
+KitReference referenceOf(PluginHost& host, const juce::String& name) {
+    Loaded fresh(host);
+    EXPECT_TRUE(fresh.player.selectProgram(name)) << name;
+    KitReference reference{HeardValues::readValues(*fresh.plugin), {}};
+    reference.sound = chordAfterAChange(fresh.player);
+    return reference;
+}
+
+std::vector<float> valuesRestoredFrom(PluginHost& host, const juce::MemoryBlock& state) {
+    Loaded restored(host);
+    restore(*restored.plugin, state);
+    return HeardValues::readValues(*restored.plugin);
+}
+
+// The host parameter that the kit's control of that name drives, or -1.
+int rowNamed(const juce::String& program, const juce::String& control) {
+    jucePlugProcessor processor("Quorvelin");
+    EXPECT_TRUE(PluginPlayer(processor).selectProgram(program));
+    const auto& parameters = processor.getParameters();
+    const auto found = std::ranges::find(parameters, control, [](auto* p) { return p->getName(32); });
+    return found == parameters.end() ? -1 : int(found - parameters.begin());
+}
+
+// A host that plays on while the program changes: the new kit's values stay, in the host, the sound and the state,
+// whatever the host has heard of the kit before it.
+TEST_P(Hosted, AProgramChangeKeepsNoValueOfTheKitBefore) {
+    const auto waveSine = referenceOf(instrument, "Wave Sine");
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE(run);
+        juce::MemoryBlock state;
+        {
+            Loaded synth(instrument);
+            synth.player.play(120);
+            ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+            synth.player.render(0.05);
+            pumpMessages(40);
+            ASSERT_TRUE(synth.player.selectProgram("Wave Sine"));
+            EXPECT_EQ(HeardValues::readValues(*synth.plugin), waveSine.values) << "as the call returns";
+            synth.player.render(0.05);
+            pumpMessages(40);
+            synth.player.render(0.05);
+            EXPECT_EQ(HeardValues::readValues(*synth.plugin), waveSine.values) << "once the host has settled";
+            state = stateOf(*synth.plugin);
+        }
+        EXPECT_EQ(valuesRestoredFrom(instrument, state), waveSine.values) << "in the state";
+    }
+}
+
+// A value that the host sets right after a program change, through a parameter and in the first buffer after it, is
+// the value that sounds and is saved; also on a first start, when the library sets itself up.
+TEST_P(Hosted, AValueSetRightAfterAProgramChangeStays) {
+    const int row = rowNamed("Harmonic Harp", "Nail");
+    ASSERT_GE(row, 0);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        const juce::TemporaryFile emptyFolder;
+        if (run % 2 == 0) {  // the library is set up anew
+            ASSERT_TRUE(emptyFolder.getFile().createDirectory());
+            setenv("XDG_CONFIG_HOME", emptyFolder.getFile().getFullPathName().toRawUTF8(), 1);
+        }
+        Loaded synth(instrument);
+        ASSERT_TRUE(synth.player.selectProgram("Harmonic Harp"));
+        auto* nail = synth.plugin->getParameters()[row];
+        nail->setValue(0.171f);
+        synth.player.render(0.01);
+        pumpMessages(40);
+        synth.player.render(0.01);
+        EXPECT_FLOAT_EQ(nail->getValue(), 0.171f);
+        const auto state = stateOf(*synth.plugin);
+        EXPECT_FLOAT_EQ(valuesRestoredFrom(instrument, state)[size_t(row)], 0.171f) << "in the state";
+    }
+}
+
+// A new instance begins with the factory's default kit, whichever kit another instance chose.
+TEST_P(Hosted, AFreshInstanceOpensTheDefaultKit) {
+    std::vector<float> first;
+    {
+        Loaded synth(instrument);
+        EXPECT_EQ(synth.plugin->getProgramName(synth.plugin->getCurrentProgram()), "Ostrevan");
+        first = HeardValues::readValues(*synth.plugin);
+        ASSERT_TRUE(synth.player.selectProgram("Three Saws"));
+    }
+    Loaded next(instrument);
+    EXPECT_EQ(next.plugin->getProgramName(next.plugin->getCurrentProgram()), "Ostrevan");
+    EXPECT_EQ(HeardValues::readValues(*next.plugin), first);
+}
+
+// The largest change from one sample to the next.
+float largestStep(std::span<const float> signal) {
+    float largest = 0;
+    for (size_t i = 1; i < signal.size(); ++i) largest = std::max(largest, std::abs(signal[i] - signal[i - 1]));
+    return largest;
+}
+
+// A sine that a change of kit cuts fades out over a few milliseconds, by program and by state: no step at the change
+// is larger than the sine's own.
+TEST_P(Hosted, AKitChangeFadesTheNoteThatItCuts) {
+    const auto bareSaw = bareSawAfter([](kivapp&) {});
+    for (const bool byState : {false, true}) {
+        SCOPED_TRACE(byState ? "by state" : "by program");
+        Loaded synth(instrument);
+        ASSERT_TRUE(synth.player.selectProgram("Wave Sine"));
+        synth.player.noteOn(60);
+        const Signal before = synth.player.render(0.2).left;
+        const float ownStep = largestStep(std::span(before).last(4800));
+        ASSERT_GT(peak(std::span(before).last(4800)), 0.05);
+        if (byState)
+            instrument.setBareState(*synth.plugin, bareSaw);
+        else
+            ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+        Signal around = std::vector(before.end() - 16, before.end());
+        const Signal after = synth.player.render(0.02).left;
+        around.insert(around.end(), after.begin(), after.end());
+        EXPECT_LE(largestStep(around), 1.2f * ownStep);
+        EXPECT_LT(peak(std::span(after).last(240)), 1e-6) << "the fade takes a few milliseconds only";
+    }
+}
+
+// An "Output Level" that a host moves in one jump, by 24 dB, reaches its new gain in a straight line.
+TEST_P(Hosted, AJumpOfTheOutputLevelGlides) {
+    PluginHost host(GetParam(), "Quorvelin FX");
+    Loaded effect(host);
+    host.setBareState(*effect.plugin, bareSawAfter(letInputThrough));
+    effect.automate(kHostParam_InputLevel, 100 / 124.f);
+    effect.automate(kHostParam_OutputLevel, 100 / 124.f);
+    const auto input = sine(9600, 50, kRate, 0.5);
+    const Signal steady = effect.player.render(0.1, input).left;
+    const float ownStep = largestStep(steady);
+    effect.automate(kHostParam_OutputLevel, 76 / 124.f);
+    Signal around = std::vector(steady.end() - 1, steady.end());
+    const Signal after = effect.player.render(0.1, sine(4800, 50, kRate, 0.5)).left;
+    around.insert(around.end(), after.begin(), after.end());
+    EXPECT_LE(largestStep(around), 1.2f * ownStep);
+    EXPECT_NEAR(decibels(rms(std::span(after).last(1920)) / rms(std::span(steady).last(1920))), -24, 0.2);
+}
+
+// A host that trusts the tail renders the whole of the kit that rings longest.
+TEST_P(Hosted, TheTailCoversAKitsReleaseAndEffects) {
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Dub Siren"));
+    const double tail = synth.plugin->getTailLengthSeconds();
+    ASSERT_GT(tail, 0);
+    EXPECT_LE(tail, 30);
+    for (const int note : {48, 55, 64, 72}) synth.player.noteOn(note);
+    synth.player.render(1);
+    for (const int note : {48, 55, 64, 72}) synth.player.noteOff(note);
+    const auto sound = synth.player.render(tail);
+    EXPECT_GT(peak(std::span(sound.left).first(4800)), 0.01);
+    EXPECT_LT(peak(std::span(sound.left).last(4800)), 1e-4) << "it still rings where the tail ends";
 }
 
 TEST_P(Hosted, TheArpeggiatorFollowsTheHostsTempo) {
@@ -499,6 +676,31 @@ TEST_P(Hosted, ASavedStateGivesTheSameSoundAndADamagedOneChangesNothing) {
     EXPECT_GT(rms(sound.left), 0.005);
     EXPECT_TRUE(copy.chord() == sound);
     EXPECT_FALSE(unedited.chord() == sound);
+}
+
+// A host that compares states to see whether a project has changed finds none: the archive keeps no time.
+TEST_P(Hosted, TheSameSoundSavesTheSameBytes) {
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    const auto before = stateOf(*synth.plugin);
+    juce::Thread::sleep(2100);  // the archive's clock counts in steps of two seconds
+    EXPECT_TRUE(stateOf(*synth.plugin) == before);
+}
+
+// A host shows a value as the kit's control shows it, with its units.
+TEST_P(Hosted, AParametersTextHasItsUnits) {
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+    const auto& parameters = synth.plugin->getParameters();
+    // A VST2 host can ask only for the text of the present value.
+    const auto textAt = [&](KivHostParam row, float value) {
+        synth.automate(row, value);
+        return parameters[row]->getCurrentValueAsText();
+    };
+    // "Duty" works both ways: a quarter of the host's range is half-way down.
+    EXPECT_EQ(textAt(kHostParam_MacroA2, 0.25f), "-50%");
+    EXPECT_EQ(textAt(kHostParam_OutputLevel, 100 / 124.f), "0.0 dB");
+    EXPECT_EQ(textAt(kHostParam_ArpEnable, 1), "On");
 }
 
 TEST_P(Hosted, WindowsOpenAndCloseWhileItPlays) {

@@ -17,6 +17,10 @@ public:
     // Hands over a state as the processor itself wrote it, without the wrapping that a host puts around one.
     void setBareState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state) const;
 
+    // Hands the plug-in's own interface one buffer of `frames` frames, as a host that breaks the format's rules might,
+    // with room for 64 frames in each channel. Answers the plug-in's result; 0 for a VST2, which answers nothing.
+    int processRaw(juce::AudioPluginInstance& plugin, int frames) const;
+
     const juce::PluginDescription& description() const { return found; }
 
 private:
