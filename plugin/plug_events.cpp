@@ -35,6 +35,7 @@ float finiteOrNaN(juce::Optional<double> value) {
 
 kivMediaEventList jucePlugEvents::collect(const juce::MidiBuffer& midi, const juce::AudioPlayHead* playHead) {
     count = 0;
+    hasTransport = false;
     addOwedReleases();
     forEachShortMessage(midi, [this](const kivMediaEvent& event) {
         if (count < kCapacity - 1)
@@ -51,7 +52,7 @@ void jucePlugEvents::skip(const juce::MidiBuffer& midi) {
     forEachShortMessage(midi, [this](const kivMediaEvent& event) { leaveOut(event); });
 }
 
-// The position goes in full beside the event's float, with the bar's start, which the event has no field for.
+// The position goes in full beside the event, with the bar's start, which the event has no field for.
 void jucePlugEvents::addTransport(const juce::AudioPlayHead::PositionInfo& position) {
     if (const float given = finiteOrNaN(position.getBpm()); given > 0) tempo = given;
     if (const auto given = position.getPpqPosition(); !std::isnan(finiteOrNaN(given))) detail.quarterNotes = *given;
@@ -66,8 +67,8 @@ void jucePlugEvents::addTransport(const juce::AudioPlayHead::PositionInfo& posit
                                      (position.getIsLooping() ? kTransport_Looping : 0),
                             .valueA = tempo,
                             .valueB = float(detail.quarterNotes)};
-    kivAttachTransportDetail(transport, detail);
     add(transport);
+    hasTransport = true;
 }
 
 void jucePlugEvents::leaveOut(const kivMediaEvent& event) {

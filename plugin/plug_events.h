@@ -14,6 +14,9 @@ public:
 
     // The list holds until the next call. System-exclusive messages, and those that find it full, are left out.
     kivMediaEventList collect(const juce::MidiBuffer& midi, const juce::AudioPlayHead* playHead);
+    // What the host told of its transport beyond the list's transport event, which it goes with; null when the list
+    // has none. Holds until the next call.
+    const kivTransportDetail* transportDetail() const { return hasTransport ? &detail : nullptr; }
     // For a buffer that is not rendered.
     void skip(const juce::MidiBuffer& midi);
 
@@ -32,7 +35,8 @@ private:
     std::bitset<kMidiKeys> owedKeys;
     bool owesPedal = false;
 
-    // The last valid ones. The list's transport event points at the detail.
+    // The last valid ones.
     float tempo = 120;
     kivTransportDetail detail;
+    bool hasTransport = false;
 };

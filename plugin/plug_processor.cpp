@@ -101,7 +101,7 @@ void jucePlugProcessor::render(juce::AudioBuffer<float>& buffer, kivMediaEventLi
         if (channel >= getTotalNumInputChannels()) std::fill_n(samples, block.frames, 0.f);
         block.inputs[channel] = block.outputs[channel] = samples;
     }
-    audioCallback(block, callbackData, &list);
+    audioCallback(block, callbackData, &list, events.transportDetail());
 }
 
 bool jucePlugProcessor::isBusesLayoutSupported(const BusesLayout& layout) const {

@@ -1,5 +1,6 @@
 // `generator`: what a buffer of 256 frames costs while the trak's metronome clicks every 16th note at 137.3 bpm, on its
-// own clock and on the host's beat. The host's transport goes with every buffer, as a plug-in's does.
+// own clock and on the host's beat. The host's transport goes with every buffer, its position in full beside the list,
+// as a plug-in's does.
 #include <cstdio>
 
 #include "bench.h"
@@ -36,8 +37,8 @@ double bufferNanoseconds(bool followsHost) {
                                 .dataB = kTransport_Playing,
                                 .valueA = float(kTempo),
                                 .valueB = float(detail.quarterNotes)};
-        kivAttachTransportDetail(transport, detail);
         kivMediaEventList list{1, &transport};
+        VornSyn_HostTransport(engine.id, detail);
         VornSyn_Shred(engine.id, block, &list);
         detail.quarterNotes += kFrames / kRate * kTempo / 60;
         detail.barStartQuarters = std::floor(detail.quarterNotes / 4) * 4;

@@ -25,7 +25,8 @@ VornAudioSide::VornAudioSide(const VornLayout& layout, const VornHost& hostCallb
       tree(layout, *this),
       router(layout, *this, tree),
       converter(transport.sampleRate),
-      published(size_t(layout.partCount)) {
+      published(size_t(layout.partCount)),
+      randomSeries(randomSeries) {
     host = hostCallbacks;
     partCount = layout.partCount;
     seedRandom(randomSeries);
@@ -51,21 +52,15 @@ int VornAudioSide::post(const kivMediaEvent& event) {
     const bool isNote = event.code == kEvent_NoteOn || event.code == kEvent_NoteOff;
     if (isNote && (event.channel < 0 || event.channel >= layout.partCount)) return KIV_ERR_INVALID_PARAM;
     if (event.code == kEvent_NoteOn && isLoading) return KIV_OK_NO_CHANGE;
-    if (enqueue(event)) return KIV_OK;
+    if (queue.push(event)) return KIV_OK;
 
     if (tryClaim()) {
         takeMessages();
         release();
     }
-    if (enqueue(event)) return KIV_OK;
+    if (queue.push(event)) return KIV_OK;
     if (event.code != kEvent_NoteOn) lostEvent = true;
     return KIV_ERR_BUFFER_NOT_AVAILBLE;
-}
-
-// By the time that the queue is drained, whatever a transport event points at may be gone.
-bool VornAudioSide::enqueue(kivMediaEvent event) {
-    if (event.code == kEvent_Transport) event.data = nullptr;
-    return queue.push(event);
 }
 
 void VornAudioSide::send(const VornMessage& message) {
@@ -141,7 +136,7 @@ void VornAudioSide::setAutomated(const VornAutomation::Change& change) {
 
 void VornAudioSide::apply(const kivMediaEvent& event) {
     switch (event.code) {
-        case kEvent_Transport: transport.update(event); break;
+        case kEvent_Transport: transport.update(event, hostTransport.readFor(event.valueB)); break;
         case kEvent_ClockPing: tree.send(VornScope::Trak, 0, event); break;
         default: router.handle(event);
     }
@@ -166,6 +161,7 @@ void VornAudioSide::apply(VornSwap* swap) {
         if (swap->endsSound) {
             endSound();
             cutFade.start(converter.deviceRate());
+            seedRandom(randomSeries);  // a kit draws as it would in a fresh instance, whatever played before it
         }
         for (const auto& incoming : swap->copies)
             for (const auto& block : tree.copies(incoming->slot).running) block->Event({.code = kEvent_Retire});

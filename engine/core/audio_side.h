@@ -52,6 +52,7 @@ public:
     int shred(const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* events);
 
     VornAutomation automation;
+    VornTransportDetailCell hostTransport;  // taken when a transport event that it belongs with is applied
 
     // What the last render published.
     VornMeter hostMeter() const;
@@ -183,7 +184,6 @@ private:
     bool tryClaim() { return !claimed.exchange(true, std::memory_order_acquire); }
     void release() { claimed.store(false, std::memory_order_release); }
 
-    bool enqueue(kivMediaEvent event);
     bool takeMessages();
     void takeAutomation();
     void apply(const kivMediaEvent& event);
@@ -224,6 +224,7 @@ private:
     std::atomic<std::thread::id> lastRenderThread{};
 
     std::vector<PublishedPart> published;
+    const int randomSeries;  // VornInstConfig::randomSeries
     std::atomic<float> publishedTempo = VornMeter{}.tempo;
     std::atomic<int32_t> publishedTimeSignature = 0;
 };

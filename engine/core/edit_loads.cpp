@@ -128,6 +128,32 @@ void VornEditSide::install(Blocks built, Change change) {
     }
 }
 
+namespace {
+
+// Puts a context's random draws back as they were, unless released.
+class RandomDraws {
+public:
+    explicit RandomDraws(VornContext& context)
+        : context(context), noise(context.noise), levels(context.randomLevels), steps(context.randomSteps) {}
+    ~RandomDraws() {
+        if (!kept) return;
+        context.noise = noise;
+        context.randomLevels = levels;
+        context.randomSteps = steps;
+    }
+    RandomDraws(const RandomDraws&) = delete;
+    RandomDraws& operator=(const RandomDraws&) = delete;
+    void release() { kept = false; }
+
+private:
+    VornContext& context;
+    const VornNoiseIndex noise;
+    const VornXorShift levels, steps;
+    bool kept = true;
+};
+
+}  // namespace
+
 int VornEditSide::load(FourCC magic, int part, std::span<const std::byte> bytes) {
     VornSavedBuffer saved;
     if (const int result = VornBlockData_ReadBuffer(bytes, magic, saved); result < 0) return result;
@@ -135,6 +161,9 @@ int VornEditSide::load(FourCC magic, int part, std::span<const std::byte> bytes)
     if (magic == kVornMagic_Kit) saved.patches.resize(patchNames.size(), {.names = {"patch", "patch"}});
 
     loading = true;
+    // A kit's blocks draw as they would in a fresh instance, whatever was loaded before; a refused load draws nothing.
+    RandomDraws kept(*this);
+    if (magic == kVornMagic_Kit) seedRandom(randomSeries);
     Blocks built;
     const int result = magic == kVornMagic_Kit     ? buildKit(saved, built)
                        : magic == kVornMagic_Patch ? buildPatch(part, saved, built)
@@ -142,6 +171,7 @@ int VornEditSide::load(FourCC magic, int part, std::span<const std::byte> bytes)
     if (result < 0) return result;
 
     install(std::move(built), magic == kVornMagic_Trak ? Change::Restore : Change::Load);
+    kept.release();
     namesOf(magic, part) = std::move(saved.names);
     for (size_t patch = 0; patch < saved.patches.size(); ++patch)
         patchNames[patch] = std::move(saved.patches[patch].names);

@@ -51,7 +51,8 @@ VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio, int r
       blocks(size_t(layout.size())),
       newestCopies(blocks.size()),
       unsent(blocks.size()),
-      patchNames(size_t(layout.partCount), {"patch", "patch"}) {
+      patchNames(size_t(layout.partCount), {"patch", "patch"}),
+      randomSeries(randomSeries) {
     host = audio.host;
     partCount = layout.partCount;
     seedRandom(randomSeries);

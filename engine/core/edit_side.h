@@ -85,5 +85,6 @@ private:
 
     VornNames kitNames{"kit"}, trakNames{"trak"};
     std::vector<VornNames> patchNames;
+    const int randomSeries;  // VornInstConfig::randomSeries
     std::map<const void*, std::vector<std::byte>> handedOut;
 };

@@ -84,7 +84,7 @@ int VornAudioSide::shred(const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* list
     if (!tryClaim()) {
         silence(block);
         for (const kivMediaEvent& event : events)
-            if (event.code != kEvent_NoteOn && event.code != kEvent_Empty && !enqueue(event)) lostEvent = true;
+            if (event.code != kEvent_NoteOn && event.code != kEvent_Empty && !queue.push(event)) lostEvent = true;
         return KIV_OK;
     }
     {

@@ -39,13 +39,12 @@ VornMeter VornTransport::meterOf(const VornPlaySlot& slot) const {
                : VornMeter{master.tempo, slot.ownMeter.numerator, slot.ownMeter.denominator, master.countsQuarters};
 }
 
-void VornTransport::update(const kivMediaEvent& event) {
+void VornTransport::update(const kivMediaEvent& event, const std::optional<kivTransportDetail>& detail) {
     const bool tempoIsGood = std::isfinite(event.valueA) && event.valueA > 0;
     hostMeter =
         VornMeter::of(tempoIsGood ? event.valueA : hostMeter.tempo, event.dataA >> 16 & 0x7FF, event.dataA & 0x7FF);
     hostPlays = event.dataB & kTransport_Playing;
     if (!followsHostPosition()) return;
-    const kivTransportDetail* detail = kivTransportDetailOf(event);
     barStart = detail && std::isfinite(detail->barStartQuarters) ? detail->barStartQuarters : NAN;
     if (detail) {
         if (std::isfinite(detail->quarterNotes)) position = detail->quarterNotes;

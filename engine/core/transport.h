@@ -1,7 +1,9 @@
 // The master clock, and the clock sources that blocks can follow.
 #pragma once
 
+#include <atomic>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "core/param.h"
@@ -42,8 +44,9 @@ public:
     VornMeter meterOf(const VornPlaySlot& slot) const;
     bool followsHostPosition() const { return followsHost && syncsToBeat && hostPlays; }
 
-    // Takes a kEvent_Transport. A tempo or position that makes no sense leaves the last good one.
-    void update(const kivMediaEvent& event);
+    // Takes a kEvent_Transport, and what the host told beside it if anything. A tempo or position that makes no sense
+    // leaves the last good one.
+    void update(const kivMediaEvent& event, const std::optional<kivTransportDetail>& detail = std::nullopt);
 
     // After each sub-block.
     void advance(int samples);
@@ -54,6 +57,40 @@ public:
     bool followsHost = false, syncsToBeat = false, hostPlays = false;
     double position = 0;    // in quarter notes, at the start of the sub-block
     double barStart = NAN;  // where the host's present bar began, in quarter notes, if it says
+};
+
+// The latest kivTransportDetail that the host gave. Any thread writes it and the render reads it, and neither waits:
+// a sequence count, odd while a write is under way, tells a reader whether what it read is whole.
+class VornTransportDetailCell {
+public:
+    // False when another write was under way at the same moment; that one stands.
+    bool write(const kivTransportDetail& detail) {
+        uint32_t sequence = count.load(std::memory_order_relaxed);
+        if (sequence & 1 || !count.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
+            return false;
+        std::atomic_thread_fence(std::memory_order_release);
+        quarterNotes.store(detail.quarterNotes, std::memory_order_relaxed);
+        barStartQuarters.store(detail.barStartQuarters, std::memory_order_relaxed);
+        count.store(sequence + 2, std::memory_order_release);
+        return true;
+    }
+
+    // The latest detail if it belongs with a transport event at this float position. Nothing while none has been
+    // given, or while a write is under way.
+    std::optional<kivTransportDetail> readFor(float eventQuarterNotes) const {
+        const uint32_t before = count.load(std::memory_order_acquire);
+        if (before == 0 || before & 1) return std::nullopt;
+        const kivTransportDetail detail{quarterNotes.load(std::memory_order_relaxed),
+                                        barStartQuarters.load(std::memory_order_relaxed)};
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (count.load(std::memory_order_relaxed) != before) return std::nullopt;
+        if (float(detail.quarterNotes) != eventQuarterNotes) return std::nullopt;
+        return detail;
+    }
+
+private:
+    std::atomic<uint32_t> count = 0;
+    std::atomic<double> quarterNotes = 0, barStartQuarters = NAN;
 };
 
 // Divisions are limited to their table.

@@ -133,6 +133,13 @@ int VornSyn_Event(int index, const kivMediaEvent& event) {
     return withInstance(index, [&](VornEngInst& instance) { return instance.audio.post(event); });
 }
 
+int VornSyn_HostTransport(int index, const kivTransportDetail& detail) {
+    if (!std::isfinite(detail.quarterNotes)) return KIV_ERR_VALUE_OUTOFRANGE;
+    return withInstance(index, [&](VornEngInst& instance) {
+        return instance.audio.hostTransport.write(detail) ? KIV_OK : KIV_OK_NO_CHANGE;
+    });
+}
+
 int VornSyn_Shred(int index, const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* events) {
     return withInstance(index, [&](VornEngInst& instance) { return instance.audio.shred(block, events); });
 }

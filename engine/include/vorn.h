@@ -74,6 +74,12 @@ int VornSyn_InstFree(int instance);
 // Real-time. The event takes effect at the start of the next render, in order with the sets.
 int VornSyn_Event(int instance, const kivMediaEvent& event);
 
+// Real-time. What the host tells of its transport beyond its kEvent_Transport, given before the render call whose list
+// holds that event. The instance keeps the latest: the render takes it with the transport event whose valueB is its
+// position narrowed to a float, and goes by that float alone otherwise. KIV_ERR_VALUE_OUTOFRANGE for a position that
+// is not finite; KIV_OK_NO_CHANGE when another thread gave one at the same moment, which then stands.
+int VornSyn_HostTransport(int instance, const kivTransportDetail& detail);
+
 // Real-time. Overwrites the first two outputs.
 int VornSyn_Shred(int instance, const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* events = nullptr);
 

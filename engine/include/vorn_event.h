@@ -53,24 +53,16 @@ struct kivMediaEvent {
     int32_t dataC = 0;
     float valueA = 0;
     float valueB = 0;
-    const uint8_t* data = nullptr;
+    const uint8_t* data = nullptr;  // null in every event that the system builds
 };
 
-// What a host tells of its transport beyond what a kEvent_Transport's floats hold. A render call's transport event may
-// point its `data` at one; the engine reads it during that call only, so a posted event's is never read. Without one
-// the position is valueB, and bars are counted from quarter 0.
+// What a host tells of its transport beyond what a kEvent_Transport's floats hold. It travels beside the event list,
+// never in an event (VornSyn_HostTransport), and counts for the transport event whose valueB is quarterNotes narrowed
+// to a float. Without it the position is valueB, and bars are counted from quarter 0.
 struct kivTransportDetail {
     double quarterNotes = 0;        // valueB in full: a float's step at quarter 10,000 is 20 samples
     double barStartQuarters = NAN;  // where the bar that holds the position began; NaN when the host does not say
 };
-
-inline void kivAttachTransportDetail(kivMediaEvent& event, const kivTransportDetail& detail) {
-    event.data = reinterpret_cast<const uint8_t*>(&detail);
-}
-
-inline const kivTransportDetail* kivTransportDetailOf(const kivMediaEvent& event) {
-    return event.code == kEvent_Transport ? reinterpret_cast<const kivTransportDetail*>(event.data) : nullptr;
-}
 
 // The events of one render call, in the order in which they apply. The call marks each as kEvent_Empty.
 struct kivMediaEventList {

@@ -50,7 +50,7 @@ struct DebugBridge : testing::Test {
         Frame out{};
         bridge.addRenderHook(replace, &rendered);
         const KIVAX_AUDIO_BLOCK block{.frames = 1, .numOutputs = 2, .outputs = {&out[0], &out[1]}};
-        EXPECT_EQ(heapCallsIn([&] { audio->callback(block, audio->data, nullptr); }), 0);
+        EXPECT_EQ(heapCallsIn([&] { audio->callback(block, audio->data, nullptr, nullptr); }), 0);
         bridge.removeRenderHook(replace, &rendered);
         return out;
     }

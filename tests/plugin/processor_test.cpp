@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -25,8 +26,11 @@ class HostToBridge : public testing::Test {
 protected:
     HostToBridge() { layer.open(processor.getInstanceId(), onAudio, onNotice, this, 2, 2); }
 
-    static KivResultCode onAudio(const KIVAX_AUDIO_BLOCK&, void* self, kivMediaEventList* list) {
-        static_cast<HostToBridge*>(self)->events.assign(list->events, list->events + list->count);
+    static KivResultCode onAudio(const KIVAX_AUDIO_BLOCK&, void* self, kivMediaEventList* list,
+                                 const kivTransportDetail* transport) {
+        auto& test = *static_cast<HostToBridge*>(self);
+        test.events.assign(list->events, list->events + list->count);
+        test.transport = transport ? std::optional(*transport) : std::nullopt;
         return KIV_OK;
     }
 
@@ -43,6 +47,7 @@ protected:
     void oneBuffer() { player.render(0.001); }
 
     std::vector<kivMediaEvent> events;
+    std::optional<kivTransportDetail> transport;
     std::vector<float> notices;
     jucePlugProcessor processor{"Quorvelin"};
     kivax_juce_plug layer;
@@ -90,20 +95,27 @@ TEST_F(HostToBridge, TheTransportKeepsItsLastValidTempoAndPosition) {
     }
 }
 
-// A float's step at quarter 100,000 is a 128th of a quarter; the event's float keeps its place beside the full value.
+// A float's step at quarter 100,000 is a 128th of a quarter. The position in full goes beside the list, and the event
+// stays as it is, its float in place and its data pointer null.
 TEST_F(HostToBridge, TheTransportTellsThePositionInFullAndWhereTheBarBegan) {
+    oneBuffer();
+    EXPECT_FALSE(transport) << "no play head, no transport";
+
     auto& position = player.position.emplace();
     position.setPpqPosition(100000.37);
     oneBuffer();
-    const kivTransportDetail* detail = kivTransportDetailOf(events.at(0));
-    ASSERT_TRUE(detail);
+    ASSERT_TRUE(transport);
+    EXPECT_EQ(events.at(0).code, kEvent_Transport);
     EXPECT_EQ(events[0].valueB, float(100000.37));
-    EXPECT_EQ(detail->quarterNotes, 100000.37);
-    EXPECT_TRUE(std::isnan(detail->barStartQuarters)) << "the host did not say";
+    EXPECT_EQ(events[0].data, nullptr);
+    EXPECT_EQ(transport->quarterNotes, 100000.37);
+    EXPECT_TRUE(std::isnan(transport->barStartQuarters)) << "the host did not say";
 
     position.setPpqPositionOfLastBarStart(99997.0);
     oneBuffer();
-    EXPECT_EQ(kivTransportDetailOf(events.at(0))->barStartQuarters, 99997.0);
+    ASSERT_TRUE(transport);
+    EXPECT_EQ(transport->barStartQuarters, 99997.0);
+    EXPECT_EQ(events.at(0).data, nullptr);
 }
 
 TEST_F(HostToBridge, EachNewRateIsAnnouncedOnce) {

@@ -272,6 +272,22 @@ TEST_F(Recovery, ASoundFileThatLiesHoldsUpNoStartImportOrState) {
     }
 }
 
+// A file is listed by its row, whatever that row's tags: one that has lost them is not imported a second time.
+TEST_F(Recovery, ARowThatLostItsTagsKeepsItsFile) {
+    putPresets();
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+    const auto names = [] {
+        std::set<juce::String> found;
+        for (const auto& file : userFile("").findChildFiles(juce::File::findFiles, false))
+            found.insert(file.getFileName());
+        return found;
+    };
+    const auto before = names();
+    Outsider().exec("DELETE FROM ATTRIBUTES_MAP");
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+    EXPECT_EQ(names(), before);
+}
+
 TEST_F(Recovery, ABusyDatabaseIsLeftAlone) {
     putPresets();
     EXPECT_EQ(TestInstance(content).sounds(), presets);

@@ -27,7 +27,7 @@ public:
             KIVAX_AUDIO_BLOCK block{std::min(kBlockFrames, buffer.getNumSamples() - start), 2, 2};
             for (int channel : {0, 1})
                 block.inputs[channel] = block.outputs[channel] = buffer.getWritePointer(channel, start);
-            callback(block, userData, nullptr);
+            callback(block, userData, nullptr, nullptr);
         }
     }
 

@@ -60,7 +60,7 @@ struct Bridge : testing::Test {
         KIVAX_AUDIO_BLOCK block{frames, channels, channels};
         for (int i = 0; i < channels; ++i) block.inputs[i] = block.outputs[i] = buffers[size_t(i)].data();
         kivMediaEventList list{int(events.size()), events.data()};
-        host->render(block, host->data, &list);
+        host->render(block, host->data, &list, nullptr);
         return buffers;
     }
 
@@ -256,7 +256,7 @@ TEST_F(Bridge, TheCallbackAllocatesNothingAndTouchesOnlyItsFrames) {
         kivMediaEvent events[] = {noteAt(frames), noteAt(0)};
         kivMediaEventList list{2, events};
         const KIVAX_AUDIO_BLOCK block{frames, 1, 2, {left.data()}, {left.data(), right.data()}};
-        EXPECT_EQ(heapCallsIn([&] { host->render(block, host->data, &list); }), 0) << frames;
+        EXPECT_EQ(heapCallsIn([&] { host->render(block, host->data, &list, nullptr); }), 0) << frames;
         EXPECT_EQ(right[size_t(frames)], 7);
         EXPECT_EQ(events[0].code, kEvent_Empty) << frames;
     }

@@ -80,9 +80,10 @@ public:
     LatchedError clockStateError{"axio::dspTrakGeenEnable - kPrmID_trak_common_clkstate"};
 
 private:
-    static KivResultCode axioCoreAudioCB(const KIVAX_AUDIO_BLOCK& block, void* userData, kivMediaEventList* events) {
+    static KivResultCode axioCoreAudioCB(const KIVAX_AUDIO_BLOCK& block, void* userData, kivMediaEventList* events,
+                                         const kivTransportDetail* transport) {
         auto& self = *static_cast<axioobj*>(userData);
-        const auto result = self.renderer.render(self.instance, block, events);
+        const auto result = self.renderer.render(self.instance, block, events, transport);
         if (result != KIV_ERR_AUDIO_NOPROCESS) self.renderError.note(result);  // that one is a kit being loaded
         return KIV_OK;
     }

@@ -169,12 +169,14 @@ float AxioLoadMeter::takeAverage() {
     return average;
 }
 
-KivResultCode AxioRenderer::render(int instance, const KIVAX_AUDIO_BLOCK& device, kivMediaEventList* events) {
+KivResultCode AxioRenderer::render(int instance, const KIVAX_AUDIO_BLOCK& device, kivMediaEventList* events,
+                                   const kivTransportDetail* transport) {
     const auto startTicks = juce::Time::getHighResolutionTicks();
     std::span<kivMediaEvent> pending;
     if (events) pending = {events->events, size_t(events->count)};
 
     KivResultCode result = KIV_OK;
+    if (transport && instance >= 0) result = std::min(result, VornSyn_HostTransport(instance, *transport));
     int start = 0;
     do {  // a buffer of no frames still carries events
         const int frames = std::clamp(device.frames - start, 0, kAxioMaxFrames);

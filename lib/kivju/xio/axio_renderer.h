@@ -83,8 +83,10 @@ public:
 
 class AxioRenderer {
 public:
-    // Audio thread. Outputs may share their memory with inputs. If the engine fails, they are silent.
-    KivResultCode render(int instance, const KIVAX_AUDIO_BLOCK& device, kivMediaEventList* events);
+    // Audio thread. Outputs may share their memory with inputs. If the engine fails, they are silent. `transport` goes
+    // to the engine ahead of the list, for the transport event in it.
+    KivResultCode render(int instance, const KIVAX_AUDIO_BLOCK& device, kivMediaEventList* events,
+                         const kivTransportDetail* transport = nullptr);
 
     AxioLevels input{kAxioSilenceDb, 0};
     AxioLevels output{0, 1};

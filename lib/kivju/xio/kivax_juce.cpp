@@ -187,7 +187,7 @@ void kivax_juce::audioDeviceIOCallbackWithContext(const float* const* in, int nu
     block.numInputs = gather(block.inputs, in, numIn);
     block.numOutputs = gather(block.outputs, out, numOut);
     if (audioCallback)
-        audioCallback(block, callbackData, nullptr);
+        audioCallback(block, callbackData, nullptr, nullptr);
     else
         for (int i = 0; i < block.numOutputs; ++i) std::fill_n(block.outputs[i], frames, 0.f);
 }

@@ -37,7 +37,9 @@ struct KIVCX_MIDI_DEVICE {
     juce::String name;
 };
 
-using KivAudioCallback = KivResultCode (*)(const KIVAX_AUDIO_BLOCK& block, void* userData, kivMediaEventList* events);
+// `transport` is what a host tells of its transport beyond the list's transport event; a device has none.
+using KivAudioCallback = KivResultCode (*)(const KIVAX_AUDIO_BLOCK& block, void* userData, kivMediaEventList* events,
+                                           const kivTransportDetail* transport);
 using KivMidiCallback = KivResultCode (*)(kivMediaEvent event, void* userData);
 using KivNotifyCallback = KivResultCode (*)(void* userData, FourCC notice, float value);
 

@@ -1,5 +1,10 @@
 #include "sound_chunks.h"
 
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 constexpr int kMaxChunks = 1024;  // a sound file has a handful

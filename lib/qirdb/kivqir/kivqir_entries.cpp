@@ -134,10 +134,17 @@ bool kivqir_db::kivReBuildUserPatchEntries() {
 bool kivqir_db::adoptUnlistedUserFiles() {
     if (!userPatchFolder().isDirectory()) return true;
     Savepoint writeLock(*this);
-    const auto rows = writeLock.isArmed() ? rowsOfBank(kQirBankUser, kUserFlags) : std::nullopt;
-    if (!rows) return false;
+    if (!writeLock.isArmed()) return false;
+    // A file is listed when it bears the name of a user row, whatever that row's tags.
     std::set<juce::String> listed;
-    for (const PresetData& row : *rows) listed.insert(userPatchFileName(row.presetID));
+    for (const auto& file : listUserFiles(getFileWildcard())) {
+        const juce::String stem = file.getFileNameWithoutExtension();
+        if (!stem.containsOnly("0123456789") || stem.length() > 9) continue;
+        const PresetData row = getPreset(PresetID(stem.getLargeIntValue()));
+        if (lastStatementFailed()) return false;
+        if (row.presetID != 0 && !isReadOnly(row) && userPatchFileName(row.presetID) == file.getFileName())
+            listed.insert(file.getFileName());
+    }
     // What a write that was cut short left beside its target, which it never replaced.
     for (const auto& partial : listUserFiles(".*.tmp")) partial.deleteFile();
     return importUserFiles(listed) && writeLock.release();

@@ -60,6 +60,7 @@ TEST(Instance, TheAudioThreadsCallsLeaveTheHeapAlone) {
             engine.midi(kMidi_Controller, kMidiCC_ModWheel, i % 128);  // more than the queue holds
         engine.set({kVornSlot_Controls, kVornPath_ControlId}, 201, 0.5);
         engine.set({kVornSlot_Generator}, kPrmID_trak_common_enabled, 1);
+        VornSyn_HostTransport(engine.id, {.quarterNotes = 0, .barStartQuarters = 0});
         VornSyn_Shred(engine.id, {.frames = 300, .numOutputs = 2, .outputs = {left.data(), right.data()}}, &list);
     };
     const std::function<void()> edits[]{
@@ -179,7 +180,8 @@ TEST(Instance, TheSameCallsGiveTheSameSamplesWhateverOthersDo) {
         engine.noteOn(60);
         return engine.render(2048);
     };
-    EngineRig first, second, neighbour;
+    // The second draws the first one's series, so as to draw alike.
+    EngineRig first, second(48000, {.randomSeries = 0}), neighbour;
     const auto alone = play(first);
     play(neighbour);
     EXPECT_GT(peak(alone.left), 0.01);

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr VornInstConfig kOneVoice{.maxVoices = 1};
+// One series of random draws for all, so that two instances that are given the same calls play alike.
+constexpr VornInstConfig kOneVoice{.maxVoices = 1, .randomSeries = 0};
 
 void refuse() { throw std::bad_alloc(); }
 

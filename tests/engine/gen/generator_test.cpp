@@ -3,6 +3,7 @@
 #include <climits>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "core/registry.h"
 #include "engine/support/engine_rig.h"
@@ -294,6 +295,45 @@ TEST(GeneratorClock, FollowsAFloatPositionFarIntoASong) {
             ASSERT_NEAR(arp.notes[i].on - arp.notes[i - 1].on, kSamplesPerQuarter / 2, 1) << i;
         }
     }
+}
+
+// The host's position in full comes beside the list, and counts only with the transport event whose float it rounds to:
+// after a jump that the float tells, a detail left from before it is not taken.
+TEST(GeneratorClock, TakesTheHostsFullPositionOnlyWithItsOwnEvent) {
+    constexpr double kQuarter = 10000.37;
+    VornTransport transport;
+    transport.followsHost = transport.syncsToBeat = true;
+    VornTransportDetailCell cell;
+    const auto applyAt = [&](float valueB) {
+        transport.update({.dataB = kTransport_Playing, .valueA = 120, .valueB = valueB}, cell.readFor(valueB));
+    };
+    EXPECT_FALSE(cell.readFor(0)) << "none given";
+
+    ASSERT_TRUE(cell.write({.quarterNotes = kQuarter, .barStartQuarters = 10000}));
+    applyAt(float(kQuarter));
+    EXPECT_EQ(transport.position, kQuarter);
+    EXPECT_EQ(transport.barStart, 10000);
+
+    applyAt(20);
+    EXPECT_EQ(transport.position, 20);
+    EXPECT_TRUE(std::isnan(transport.barStart));
+
+    // Writers on two threads, and a reader that must never see half of one write and half of another. Every position
+    // here is the same float.
+    constexpr double kFar = 1e8;
+    const auto writeFrom = [&](const std::stop_token& stop, int first) {
+        for (int k = first; !stop.stop_requested(); k = (k + 2) % 1024)
+            cell.write({.quarterNotes = kFar + k / 1024.0, .barStartQuarters = kFar + 2 * k / 1024.0});
+    };
+    const std::jthread one(writeFrom, 0), other(writeFrom, 1);
+    int whole = 0;
+    for (int read = 0; read < 2'000'000; ++read) {
+        const auto detail = cell.readFor(float(kFar));
+        if (!detail) continue;
+        ++whole;
+        ASSERT_EQ(detail->barStartQuarters - kFar, 2 * (detail->quarterNotes - kFar)) << read;
+    }
+    EXPECT_GT(whole, 0);
 }
 
 TEST(GeneratorClock, FollowsAHostsLoopWithOneNoteForEachBeat) {

@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "kivapp.h"
@@ -354,6 +356,42 @@ TEST_P(Hosted, AProgramChangeKeepsNoValueOfTheKitBefore) {
         }
         EXPECT_EQ(valuesRestoredFrom(instrument, state), waveSine.values) << "in the state";
     }
+}
+
+// Every program after others, in 2,000 pairs: a sequence of the programs shuffled again and again. The host reads the
+// new kit's values as its call returns, and the kit sounds as from a fresh instance, whatever played before it.
+TEST_P(Hosted, EveryProgramAfterAnyOtherIsAsFromAFreshInstance) {
+    constexpr int kPairs = 2000;
+    std::vector<juce::String> names;
+    std::map<juce::String, KitReference> references;
+    {
+        Loaded lister(instrument);
+        for (int program = 1; program < lister.plugin->getNumPrograms(); ++program)
+            names.push_back(lister.plugin->getProgramName(program));
+    }
+    for (const auto& name : names) references[name] = referenceOf(instrument, name);  // each alone in the process
+
+    std::mt19937 random(36);
+    std::vector<juce::String> sequence;
+    while (int(sequence.size()) <= kPairs) {
+        auto round = names;
+        std::ranges::shuffle(round, random);
+        sequence.insert(sequence.end(), round.begin(), round.end());
+    }
+    Loaded synth(instrument);
+    std::vector<std::string> faults;
+    for (int pair = 0; pair <= kPairs; ++pair) {
+        const juce::String& name = sequence[size_t(pair)];
+        ASSERT_TRUE(synth.player.selectProgram(name));
+        const KitReference& reference = references[name];
+        const bool valuesAgree = HeardValues::readValues(*synth.plugin) == reference.values;
+        const bool soundsAgree = chordAfterAChange(synth.player) == reference.sound;
+        if (pair > 0 && !(valuesAgree && soundsAgree))
+            faults.push_back((sequence[size_t(pair - 1)] + " -> " + name + (valuesAgree ? "" : ": values") +
+                              (soundsAgree ? "" : ": sound"))
+                                 .toStdString());
+    }
+    EXPECT_THAT(faults, testing::IsEmpty()) << faults.size() << " of " << kPairs << " pairs";
 }
 
 // A value that the host sets right after a program change, through a parameter and in the first buffer after it, is
