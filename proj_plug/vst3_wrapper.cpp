@@ -46,7 +46,8 @@ public:
     }
 
     void audioProcessorParameterChanged(AudioProcessor* processor, int index, float value) override {
-        if (restoringState) return;
+        // Nor is the host told of its own change, which JUCE's wrapper is passing on.
+        if (restoringState || inParameterChangedCallback) return;
         auto* parameter = parameters.getParameterByIndex(index);
         if (!hostCallUnderWay || MessageManager::getInstance()->isThisTheMessageThread() || !parameter)
             return JuceVST3EditController::audioProcessorParameterChanged(processor, index, value);

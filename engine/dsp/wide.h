@@ -5,10 +5,11 @@
 //
 // A wide kernel is a function marked VORN_WIDE_TARGET that calls the kernel's body, an always-inlined template which
 // the baseline entry calls too. Whatever the body does not inline stays baseline code, so nothing built for AVX2 can
-// reach an older processor.
+// reach an older processor. Clang, which builds only the fuzzers, checks the vectors' calling convention before it
+// inlines, so it takes the baseline build alone.
 #pragma once
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
 #define VORN_HAS_WIDE_BUILD 1
 #define VORN_WIDE_TARGET __attribute__((target("avx2,fma")))
 #else
