@@ -48,6 +48,9 @@ public:
 
     // The target's whole samples.
     int target() const { return whole_; }
+    // Whether it stands on them, where next() gives them until the target moves or a render begins: a kernel may then
+    // read there without stepping it.
+    bool standing() const { return left_ == 0 && value_ == whole_; }
 
     // The target moves towards where glideTo set it across the next `count` samples. Without this it is at its whole
     // samples at once.
@@ -59,6 +62,10 @@ public:
         still_ = goal_ == lastGoal_ ? std::min(still_ + 1, kSettleRenders) : 0;
         lastGoal_ = goal_;
         const double to = still_ == kSettleRenders ? whole_ : goal_;
+        if (to == last_ && aim_ == to && speed_ == 0) {  // it stands: no curve to follow
+            end_ = to, endSpeed_ = 0, left_ = 0;
+            return;
+        }
         const double n = std::max(count, 1);
         end_ = (last_ + to) / 2;
         endSpeed_ = (to - last_) / n;
@@ -151,6 +158,8 @@ public:
 
     // For owners with a loop of their own: read, then write, once for each sample. `samples` must not be empty.
     float read(Samples samples) { return at(samples, int(delay.next())); }
+    // The same while delay.standing(), which costs no glide.
+    float readStanding(Samples samples) const { return at(samples, delay.target()); }
 
     void write(Samples samples, float value) {
         samples[size_t(writePos_++)] = value;
@@ -176,6 +185,8 @@ private:
 
     template <float (VornDelayLine::*kRead)(Samples), bool kRecord = true>
     void render(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
+    template <bool kRecord>
+    void renderStanding(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
 
     float readBetween(Samples samples);
     float readFrozen(Samples samples);
