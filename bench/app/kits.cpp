@@ -1,6 +1,7 @@
 // What every factory kit costs for one phrase through the VST3: an 8-note chord held for 2 s and its release, one
 // note with the mod wheel up, and half a second of silence. QUORVELIN_VST3 names another build's VST3 to measure in
-// its place, so that two builds can be compared kit by kit, run after run in turn.
+// its place, so that two builds can be compared kit by kit, run after run in turn; QUORVELIN_KITS, a part of a kit's
+// name, measures only the kits whose names hold it.
 #include <cstdlib>
 
 #include "bench.h"
@@ -29,12 +30,14 @@ void playPhrase(PluginPlayer& player) {
 
 void measure() {
     const char* other = std::getenv("QUORVELIN_VST3");
+    const juce::String only = std::getenv("QUORVELIN_KITS");
     PluginHost host =
         other ? PluginHost(PluginFormat::vst3, juce::File(other)) : PluginHost(PluginFormat::vst3, "Quorvelin");
     const auto plugin = host.load();
     PluginPlayer player(*plugin, kRate, kFrames);
     double total = 0;
     for (int program = 1; program < plugin->getNumPrograms(); ++program) {
+        if (only.isNotEmpty() && !plugin->getProgramName(program).contains(only)) continue;
         plugin->setCurrentProgram(program);
         player.render(0.1);  // the kit settles
         const double nanoseconds = bench::medianNanoseconds([&] { playPhrase(player); }, 1);

@@ -84,9 +84,26 @@ void VornDelayLine::render(Samples samples, std::span<const float> in, std::span
     previousLapPos_ = lapPos_;
     if constexpr (kRecord) lapPos_ = (lapPos_ + int(in.size())) % kLapLength;
     VornDelayLine line = *this;  // a local stays in registers
+    // A time that stands, the usual case, is read at its whole samples without stepping its glide.
+    constexpr bool kReadsBetween = kRead == &VornDelayLine::readBetween || kRead == &VornDelayLine::read;
+    if (kReadsBetween && line.delay.standing()) return renderStanding<kRecord>(samples, in, out, mix);
     for (size_t i = 0; i < in.size(); ++i) {
         const float x = in[i] * mix.inGain;
         const float delayed = (line.*kRead)(samples);
+        if constexpr (kRecord) line.write(samples, x + delayed * mix.feedback);
+        mix.dry += mix.dryStep;
+        mix.wet += mix.wetStep;
+        out[i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
+    }
+    *this = line;
+}
+
+template <bool kRecord>
+void VornDelayLine::renderStanding(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix) {
+    VornDelayLine line = *this;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const float x = in[i] * mix.inGain;
+        const float delayed = line.readStanding(samples);
         if constexpr (kRecord) line.write(samples, x + delayed * mix.feedback);
         mix.dry += mix.dryStep;
         mix.wet += mix.wetStep;

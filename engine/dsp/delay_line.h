@@ -56,6 +56,16 @@ public:
 
     // The target's whole samples.
     int target() const { return whole_; }
+    // Whether it stands on them, where next() gives them until the target moves or a render begins: a kernel may then
+    // read there without stepping it.
+    bool standing() const {
+        if (value_ != whole_) return false;
+        if (!timed_) return true;
+        if (count_ < 2) return knot(0).value == whole_;
+        // The curve is flat from the second last knot on, and before the first.
+        const Knot &last = knot(count_ - 1), &before = knot(count_ - 2);
+        return last.value == whole_ && before.value == whole_ && (count_ == 2 || now_ - kLag >= before.at);
+    }
 
     // The target stands where glideTo set it at the last of the next `count` samples. Without this it is at its whole
     // samples at once.
@@ -83,7 +93,7 @@ public:
 private:
     static constexpr double kSnap = 0.001;
     // A target settles on its whole samples once it has stood this long, and not at the crest of a slow sweep.
-    static constexpr int kSettleSamples = 64 * 256;
+    static constexpr int kSettleSamples = 2048;
     // Moments closer than this to the one before are left out, which bounds the knots that two lags hold.
     static constexpr int kClosest = 16;
     static constexpr int kKnots = 2 * (kLag + 256) / kClosest + 8;
@@ -96,6 +106,11 @@ private:
     const Knot& knot(int k) const { return knots_[size_t((first_ + k) % kKnots)]; }
 
     void add(Knot next) {
+        // Where it stands, the last knot moves on: the curve is flat between the last two either way.
+        if (count_ > 1 && next.value == knot(count_ - 1).value && next.value == knot(count_ - 2).value) {
+            knots_[size_t((first_ + count_ - 1) % kKnots)].at = next.at;
+            return;
+        }
         if (count_ > 1 && next.at - knot(count_ - 1).at < kClosest && count_ - 1 > segment_ + 2) {
             knots_[size_t((first_ + count_ - 1) % kKnots)] = next;  // the one before is not in use yet
             return;
@@ -107,7 +122,7 @@ private:
     void drop() {
         first_ = (first_ + 1) % kKnots;
         --count_;
-        --segment_;
+        segment_ = std::max(segment_ - 1, -1);
     }
 
     // The slope of the curve at knot k: zero at a crest or trough, else the weighted harmonic mean of the slopes on
@@ -206,6 +221,8 @@ public:
 
     // For owners with a loop of their own: read, then write, once for each sample. `samples` must not be empty.
     float read(Samples samples) { return at(samples, int(delay.next())); }
+    // The same while delay.standing(), which costs no glide.
+    float readStanding(Samples samples) const { return at(samples, delay.target()); }
 
     void write(Samples samples, float value) {
         samples[size_t(writePos_++)] = value;
@@ -231,6 +248,8 @@ private:
 
     template <float (VornDelayLine::*kRead)(Samples), bool kRecord = true>
     void render(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
+    template <bool kRecord>
+    void renderStanding(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
 
     float readBetween(Samples samples);
     float readFrozen(Samples samples);

@@ -7,26 +7,34 @@
 #include "dsp/denormal.h"
 #include "dsp/one_pole.h"
 #include "dsp/rails.h"
+#include "dsp/wide.h"
 
 namespace {
 
 double prewarp(float cutoff, float sampleRate) { return std::tan(std::numbers::pi * cutoff / sampleRate); }
 
-// Runs a linear filter, given as `output = step(memories, input)`. The stages of a zero-delay loop all wait for each
-// other, so the step is not run for each sample: it is probed once for its state-space matrix, whose rows are
-// independent. The memories stay within the rails, each widened by its scale, which bounds the output at any
-// resonance and under any sweep.
+// Probes `step` for its state-space matrix, unless `probe` holds it for these gains already.
 template <size_t N, class Step>
-void renderLinear(std::array<double, N>& memories, const std::array<double, N>& railScales, Step step, const float* in,
-                  float* out, float inGain, float outGain, size_t n) {
-    // What a unit in each memory, and last in the input, leaves in the memories and gives at the output.
-    std::array<std::array<double, N>, N + 1> next{};
-    std::array<double, N + 1> output;
+const VornZdfProbe<N>& probed(VornZdfProbe<N>& probe, Step step, float inGain, float outGain) {
+    if (probe.valid && probe.inGain == inGain && probe.outGain == outGain) return probe;
+    probe = {.inGain = inGain, .outGain = outGain, .valid = true};
     for (size_t from = 0; from <= N; ++from) {
-        if (from < N) next[from][from] = 1;
-        output[from] = step(next[from], from == N ? inGain : 0.0) * outGain;
+        if (from < N) probe.next[from][from] = 1;
+        probe.output[from] = step(probe.next[from], from == N ? inGain : 0.0) * outGain;
     }
+    return probe;
+}
 
+// Runs a linear filter, given as `output = step(memories, input)`. The stages of a zero-delay loop all wait for each
+// other, so the step is not run for each sample: it is probed for its state-space matrix, whose rows are independent.
+// The memories stay within the rails, each widened by its scale, which bounds the output at any resonance and under
+// any sweep.
+template <size_t N>
+[[gnu::always_inline]] inline void renderLinear(std::array<double, N>& memories,
+                                                const std::array<double, N>& railScales, const VornZdfProbe<N>& probe,
+                                                const float* in, float* out, size_t n) {
+    const auto& next = probe.next;
+    const auto& output = probe.output;
     std::array<double, N> knees;
     for (size_t to = 0; to < N; ++to) knees[to] = railScales[to] * kVornRailKnee;
 
@@ -50,9 +58,31 @@ void renderLinear(std::array<double, N>& memories, const std::array<double, N>& 
     memories = z;
 }
 
+template <size_t N>
+void renderLinearBaseline(std::array<double, N>& memories, const std::array<double, N>& railScales,
+                          const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
+    renderLinear(memories, railScales, probe, in, out, n);
+}
+
+// The same in the wide build, where a row of the matrix is one vector and each product fuses with its sum.
+template <size_t N>
+VORN_WIDE_TARGET void renderLinearWide(std::array<double, N>& memories, const std::array<double, N>& railScales,
+                                       const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
+    renderLinear(memories, railScales, probe, in, out, n);
+}
+
+template <size_t N>
+void renderLinearBuilt(std::array<double, N>& memories, const std::array<double, N>& railScales,
+                       const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
+    (vorndsp_WideVectors() ? renderLinearWide<N> : renderLinearBaseline<N>)(memories, railScales, probe, in, out, n);
+}
+
 }  // namespace
 
 void VornDiodeLadder::SetCutoff(float cutoff, float sampleRate) {
+    if (cutoff == cutoff_ && sampleRate == sampleRate_) return;
+    cutoff_ = cutoff, sampleRate_ = sampleRate;
+    probe_.valid = false;
     const double g = prewarp(cutoff, sampleRate);
     double next = 0;
     for (int stage = 3; stage >= 0; --stage) {
@@ -63,8 +93,10 @@ void VornDiodeLadder::SetCutoff(float cutoff, float sampleRate) {
 }
 
 void VornDiodeLadder::SetResonance(float resonance, float compensation) {
-    k_ = resonance * kFullFeedback;
-    makeUp_ = 1 + compensation * k_;
+    const double k = resonance * kFullFeedback, makeUp = 1 + compensation * k;
+    probe_.valid &= k == k_ && makeUp == makeUp_;
+    k_ = k;
+    makeUp_ = makeUp;
 }
 
 // A stage's output is its gain times its input plus `held`, the share of its own memory and of all later stages. So
@@ -88,11 +120,15 @@ double VornDiodeLadder::Step(Stages& z, double x) const {
 void VornDiodeLadder::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
     // Each stage loads the one before it, so near the resonance a stage swings about 2.3 times as wide as the next.
     constexpr Stages kRailScales{15.625, 6.25, 2.5, 1};
-    renderLinear(
-        z_[channel], kRailScales, [this](Stages& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
+    const auto& probe = probed(
+        probe_, [this](Stages& z, double x) { return Step(z, x); }, inGain, outGain);
+    renderLinearBuilt(z_[channel], kRailScales, probe, in, out, n);
 }
 
 void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
+    if (cutoff == cutoff_ && sampleRate == sampleRate_) return;
+    cutoff_ = cutoff, sampleRate_ = sampleRate;
+    probe_.valid = false;
     const double g = prewarp(cutoff, sampleRate);
     alpha_ = g / (1 + g);
 }
@@ -117,6 +153,7 @@ void VornSallenKey::Render(int channel, const float* in, float* out, float inGai
     // The memories that follow the loop's gain hold the signal times k.
     const double k = std::max(1.0, k_);
     const Memories railScales = highPass_ ? Memories{k, 1, 1, k} : Memories{1, 1, k, 1};
-    renderLinear(
-        z_[channel], railScales, [this](Memories& z, double x) { return Step(z, x); }, in, out, inGain, outGain, n);
+    const auto& probe = probed(
+        probe_, [this](Memories& z, double x) { return Step(z, x); }, inGain, outGain);
+    renderLinearBuilt(z_[channel], railScales, probe, in, out, n);
 }

@@ -5,6 +5,17 @@
 #include <array>
 #include <cstddef>
 
+// What a unit in each of N memories, and last in the input, leaves in the memories and gives at the output: the
+// filter's state-space matrix, probed from its step once for its coefficients and gains, and kept while they stand, so
+// that the second channel of a stereo filter, and a render whose coefficients did not move, probe nothing.
+template <size_t N>
+struct VornZdfProbe {
+    std::array<std::array<double, N>, N + 1> next{};
+    std::array<double, N + 1> output{};
+    float inGain = 0, outGain = 0;
+    bool valid = false;
+};
+
 // Four coupled low-pass stages, each loading the one before it. It oscillates at a feedback of 17.
 class VornDiodeLadder {
 public:
@@ -21,9 +32,11 @@ private:
 
     double Step(Stages& z, double x) const;
 
-    Stages gain_{};  // from a stage's input to its output, within the same sample
-    Stages beta_{};  // from its memory to its output
-    double k_ = 0;   // feedback
+    VornZdfProbe<4> probe_;
+    float cutoff_ = -1, sampleRate_ = 0;  // as last set
+    Stages gain_{};                       // from a stage's input to its output, within the same sample
+    Stages beta_{};                       // from its memory to its output
+    double k_ = 0;                        // feedback
     double makeUp_ = 1;
     std::array<Stages, 2> z_{};
 };
@@ -33,8 +46,14 @@ class VornSallenKey {
 public:
     void SetCutoff(float cutoff, float sampleRate);
     // `k` is above 0; at 2 the low pass oscillates.
-    void SetResonance(float k) { k_ = k; }
-    void SetHighPass(bool on) { highPass_ = on; }
+    void SetResonance(float k) {
+        probe_.valid &= k == k_;
+        k_ = k;
+    }
+    void SetHighPass(bool on) {
+        probe_.valid &= on == highPass_;
+        highPass_ = on;
+    }
     void Clear() { z_ = {}; }
     void Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n);
 
@@ -43,7 +62,9 @@ private:
 
     double Step(Memories& z, double x) const;
 
-    double alpha_ = 0;  // g / (1 + g)
+    VornZdfProbe<4> probe_;
+    float cutoff_ = -1, sampleRate_ = 0;  // as last set
+    double alpha_ = 0;                    // g / (1 + g)
     double k_ = 1;
     bool highPass_ = false;
     std::array<Memories, 2> z_{};

@@ -121,9 +121,15 @@ struct Reverberator : Network {
 
 using Buffer = std::array<float, kVornMaxSubBlock>;
 
-// Gives the part of `buffer` that it has filled with (a + b) / 2 x gain, as the gain walks.
+// Gives the part of `buffer` that it has filled with (a + b) / 2 x gain, as the gain walks. Each sample's gain is
+// worked out from its place, as VornGlide::at() does, so that neither loop waits on the one before and both vectorise;
+// a steady gain takes no multiply for it.
 std::span<float> monoSum(std::span<const float> a, std::span<const float> b, VornRamp<>::Walk gain, Buffer& buffer) {
-    for (size_t i = 0; i < a.size(); ++i) buffer[i] = (a[i] + b[i]) * 0.5f * gain.next();
+    const float half = 0.5f * gain.value, halfStep = 0.5f * gain.step;
+    if (halfStep == 0)
+        for (size_t i = 0; i < a.size(); ++i) buffer[i] = (a[i] + b[i]) * half;
+    else
+        for (size_t i = 0; i < a.size(); ++i) buffer[i] = (a[i] + b[i]) * (half + halfStep * float(i + 1));
     return {buffer.data(), a.size()};
 }
 
@@ -253,16 +259,26 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
     }
 
 private:
-    // out = (wet x out + dry x input) x the out level, in stretches while a level moves.
+    // out = wet x out + dry x input, each under the out level, in stretches while a level moves. Steady gains, the
+    // usual case, are two multiplies a sample; moving ones are worked out from each sample's place, which vectorises.
     void mix(const Buffer& input, std::span<float> out) const {
         const Walk level = OutLevel();
         const bool moves = dryWalk.moves() || wetWalk.moves() || level.step != 0;
+        if (!moves) {
+            const float wetGain = wetWalk.stretch(0, 0).value * level.value;
+            const float dryGain = dryWalk.stretch(0, 0).value * level.value;
+            for (size_t i = 0; i < out.size(); ++i) out[i] = out[i] * wetGain + input[i] * dryGain;
+            return;
+        }
         vornForEachStretch(int(out.size()), moves, [&](int start, int length) {
-            Walk dryGain = dryWalk.stretch(start, length), wetGain = wetWalk.stretch(start, length);
-            Walk outGain{level.value + float(start) * level.step, level.step};
-            for (int i = start; i < start + length; ++i) {
-                const float gain = outGain.next();
-                out[size_t(i)] = (out[size_t(i)] * wetGain.next() + input[size_t(i)] * dryGain.next()) * gain;
+            const Walk dryGain = dryWalk.stretch(start, length), wetGain = wetWalk.stretch(start, length);
+            const float outStart = level.value + float(start) * level.step;
+            for (int i = 0; i < length; ++i) {
+                const float after = float(i + 1), gain = outStart + after * level.step;
+                float& sample = out[size_t(start + i)];
+                sample = (sample * (wetGain.value + after * wetGain.step) +
+                          input[size_t(start + i)] * (dryGain.value + after * dryGain.step)) *
+                         gain;
             }
         });
     }

@@ -5,15 +5,17 @@
 namespace {
 
 // No stage feeds an earlier one, so each runs over the whole buffer with its line in registers.
-// `step(i, delayed)` gives what the line takes.
+// `step(i, delayed)` gives what the line takes. A line whose time stands, the usual case, reads at its whole samples
+// without stepping its glide.
 template <class Step>
 void runLine(VornDelayLine& stored, std::span<float> samples, size_t frames, Step step) {
     VornDelayLine line = stored;
-    for (size_t i = 0; i < frames; ++i) {
-        if (samples.empty())
-            step(i, 0.f);
-        else
-            line.write(samples, step(i, line.read(samples)));
+    if (samples.empty()) {
+        for (size_t i = 0; i < frames; ++i) step(i, 0.f);
+    } else if (line.delay.standing()) {
+        for (size_t i = 0; i < frames; ++i) line.write(samples, step(i, line.readStanding(samples)));
+    } else {
+        for (size_t i = 0; i < frames; ++i) line.write(samples, step(i, line.read(samples)));
     }
     stored = line;
 }

@@ -148,6 +148,10 @@ private:
         const int length = int(lineLength());
         Walk before = this->InLevel(), after = this->OutLevel(), dryGain = dryWalk;
         auto tapWalks = walks;
+        // A tap whose time stands, the usual case, reads its one slot at its whole samples without stepping its glide.
+        std::array<int, Taps> standingAge{};
+        for (size_t tap = 0; tap < active.size(); ++tap)
+            standingAge[tap] = active[tap].delay.standing() ? std::min(active[tap].delay.target(), length) : -1;
 
         for (size_t i = 0; i < in[0].size(); ++i) {
             const int head = int(writePos);
@@ -164,17 +168,22 @@ private:
                 // Between two slots while the time glides; a time that stands settles on whole samples, where the
                 // older slot weighs nothing.
                 // Held inside the line, and never nearer than a sample.
-                const double delay = std::clamp(active[tap].delay.next(), 1.0, double(length));
-                const int whole = int(delay);
-                const float older = float(delay - whole);
+                int whole = standingAge[tap];
+                float older = 0;
+                if (whole < 0) {
+                    const double delay = std::clamp(active[tap].delay.next(), 1.0, double(length));
+                    whole = int(delay);
+                    older = float(delay - whole);
+                }
                 int slot = head - whole;
                 if (slot < 0) slot += length;
                 if (slot >= written) continue;
                 const int previous = slot == 0 ? length - 1 : slot - 1;
                 const float olderWeight = previous < written ? older : 0;
                 for (size_t c = 0; c < Channels; ++c) {
+                    const float newer = line[2 * size_t(slot) + c];
                     const float delayed =
-                        line[2 * size_t(slot) + c] * (1 - older) + line[2 * size_t(previous) + c] * olderWeight;
+                        older == 0 ? newer : newer * (1 - older) + line[2 * size_t(previous) + c] * olderWeight;
                     heard[c] += delayed * gains[c];
                     taken[c] += delayed * feedbackGain;
                 }

@@ -10,6 +10,7 @@
 
 #include "dsp/buffer.h"
 #include "dsp/ladder.h"
+#include "dsp/zdf_filters.h"
 #include "osc/pen.h"
 
 namespace {
@@ -85,6 +86,29 @@ TEST_F(WideBuild, LaddersGiveTheSameSamples) {
                 expectAlike(baseline, wide);
             }
         }
+    }
+}
+
+// The diode ladder and the Sallen-Key filter near self-oscillation, driven into their rails.
+TEST_F(WideBuild, ZeroDelayFiltersGiveTheSameSamples) {
+    constexpr size_t kLength = 203;
+    for (const float drive : {0.5f, 8.0f}) {
+        SCOPED_TRACE(testing::Message() << "drive " << drive);
+        const auto [baseline, wide] = inBothBuilds([&] {
+            VornDiodeLadder diode;
+            VornSallenKey sallenKey;
+            diode.SetCutoff(900, 48000);
+            diode.SetResonance(0.95f, 0.5f);
+            sallenKey.SetCutoff(1400, 48000);
+            sallenKey.SetResonance(1.9f);
+            std::vector<std::vector<float>> outs{wave(kLength, 0.02), wave(kLength, 0.03)};
+            for (int render = 0; render < 3; ++render) {
+                diode.Render(0, outs[0].data(), outs[0].data(), drive, 1, kLength);
+                sallenKey.Render(0, outs[1].data(), outs[1].data(), drive, 1, kLength);
+            }
+            return outs;
+        });
+        expectAlike(baseline, wide);
     }
 }
 

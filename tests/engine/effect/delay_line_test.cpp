@@ -75,6 +75,35 @@ TEST_F(DelayLine, AGlideNearTheStartOfALongLineStaysInsideIt) {
     for (float sample : run(Signal(64, 1.f))) EXPECT_EQ(sample, 1);
 }
 
+// A line whose time stands reads its whole samples without stepping its glide; it plays what stepping would, before,
+// during and after a glide, render after render. Through a rising ramp each sample tells the age it was read at.
+TEST_F(DelayLine, ReadsAsItsGlideStepsWhetherItsTimeStandsOrMoves) {
+    constexpr int kRender = 32;
+    samples.assign(4096, 0.f);
+    line.SetSmoothing(-1);
+    line.delay.jumpTo(3);
+    VornDelayGlide stepped = line.delay;
+    float written = 0;
+    for (int render = 0; render < 300; ++render) {  // the glide settles a lag after its target
+        if (render == 10) {
+            EXPECT_TRUE(line.delay.standing());
+            line.delay.glideTo(7.5), stepped.glideTo(7.5);
+        }
+        line.delay.beginRender(kRender);
+        stepped.beginRender(kRender);
+        Signal ramp(kRender);
+        for (float& x : ramp) x = ++written;
+        const Signal out = run(ramp);
+        for (int i = 0; i < kRender; ++i) {
+            const double age = stepped.next();
+            if (written - kRender + float(i + 1) <= float(age) + 1) continue;  // before the ramp began
+            ASSERT_NEAR(out[size_t(i)], written - kRender + float(i + 1) - float(age), 1e-3)
+                << "render " << render << ", sample " << i;
+        }
+    }
+    EXPECT_TRUE(line.delay.standing());
+}
+
 TEST(DelayGlide, ArrivesExactlyHoweverSlowItIs) {
     for (float hz : {0.5f, 0.007f}) {
         VornDelayGlide glide(hz);
