@@ -135,7 +135,7 @@ double VornOscBlock::Increment(float tracking, double cents) const {
     if (tracking == last.tracking && cents == last.cents && note == last.note && tuneRef == last.tuneRef &&
         sampleRate == last.sampleRate)
         return last.increment;
-    const double semitones = (note - kTrackingCentreNote) * double(tracking) / 100 + cents / 100;
+    const double semitones = ((note - kTrackingCentreNote) * double(tracking) + cents) / 100;
     const double exponent = (semitones + kTrackingCentreNote - kTuneReferenceNote) / 12;
     last = {tracking, cents, note, tuneRef, sampleRate, tuneRef * std::exp2(exponent) / sampleRate};
     return last.increment;
