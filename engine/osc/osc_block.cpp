@@ -132,10 +132,12 @@ std::optional<double> VornOscBlock::StartPhase(int trigger, Onset why) const {
 }
 
 double VornOscBlock::Increment(float tracking, double cents) const {
-    const double semitones = (note - kTrackingCentreNote) * double(tracking) / 100 + cents / 100;
+    if (tracking == last.tracking && cents == last.cents && note == last.note && tuneRef == last.tuneRef &&
+        sampleRate == last.sampleRate)
+        return last.increment;
+    const double semitones = ((note - kTrackingCentreNote) * double(tracking) + cents) / 100;
     const double exponent = (semitones + kTrackingCentreNote - kTuneReferenceNote) / 12;
-    if (exponent != last.exponent || tuneRef != last.tuneRef || sampleRate != last.sampleRate)
-        last = {exponent, tuneRef, sampleRate, tuneRef * std::exp2(exponent) / sampleRate};
+    last = {tracking, cents, note, tuneRef, sampleRate, tuneRef * std::exp2(exponent) / sampleRate};
     return last.increment;
 }
 

@@ -93,7 +93,9 @@ private:
     bool retuned = false;  // only the pitch has changed
     // What Increment() worked out last: the main phase and its waves mostly share one pitch.
     struct LastIncrement {
-        double exponent = 0;
+        float tracking = 0;
+        double cents = 0;
+        int note = -1;
         float tuneRef = 0, sampleRate = 0;
         double increment = 0;
     };

@@ -151,8 +151,12 @@ protected:
         enum { kCount, kSize, kFrac, kCycle, kFine };
         auto& settings = sequence.settings;
         settings.increment = Pitch(main, main.tracks ? main.tuning[kTracking] : 0, main.bends, 0);
-        settings.passLength =
-            std::ldexp(1 + main.steps[kFrac] / 2.0 + main.steps[kFine] / 100.0, toInt(main.steps[kSize]));
+        if (const std::array<float, 3> rows{main.steps[kSize], main.steps[kFrac], main.steps[kFine]};
+            rows != passRows) {
+            passRows = rows;
+            passBase = std::ldexp(1 + main.steps[kFrac] / 2.0 + main.steps[kFine] / 100.0, toInt(main.steps[kSize]));
+        }
+        settings.passLength = passBase;
         // Passes far above hearing come down by octaves, which bounds the work.
         while (settings.passLength < 0.75 && settings.stepCount * settings.increment > 2 * settings.passLength)
             settings.passLength *= 2;
@@ -255,6 +259,9 @@ private:
     }
 
     float gain = 1;  // before the pan
+    // The pass's length before it comes down by octaves, and the rows of size, frac and fine that it follows from.
+    double passBase = 1;
+    std::array<float, 3> passRows{NAN, NAN, NAN};
 };
 
 struct vornfosc_shapetresk : VornBlock<vornfosc_shapetresk, shapetresk::kCount, VornSequenceOsc> {

@@ -220,8 +220,8 @@ double VornWaveSequence::drawGliding(VornPen& pen, const Buffers& buffers, doubl
     const Step& step = settings.steps[0];
     if (settings.stepCount != 1 || settings.clockDivider || step.type != kShape || step.constantPolarity) return from;
     const Pitches target = pitches();
-    const double start = from, mainGlide = (target.main - heard.main) / (until - start),
-                 stepGlide = (target.steps[0] - heard.steps[0]) / (until - start);
+    const double start = from, perSample = 1 / (until - start), mainGlide = (target.main - heard.main) * perSample,
+                 stepGlide = (target.steps[0] - heard.steps[0]) * perSample;
     const auto at = [&](double time) {
         const double elapsed = time - start;
         return std::pair{heard.main + mainGlide * elapsed, heard.steps[0] + stepGlide * elapsed};
