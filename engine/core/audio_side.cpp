@@ -2,6 +2,7 @@
 #include "core/audio_side.h"
 
 #include <bitset>
+#include <limits>
 
 namespace {
 
@@ -205,6 +206,7 @@ void VornAudioSide::endSound() {
     router.handle(kivMakeNoteKillEvent());
     tree.clearTails();
     noise = {};
+    reckonWithin = std::numeric_limits<int>::max();
 }
 
 // A reset would not do: not every memory that can hold an infinity is one that a block clears.

@@ -86,12 +86,17 @@ struct VornVoice {
     int32_t stage = kStageFinished;  // the amp writes it
     int delay = 0;                   // the samples of the present sub-block that pass before a new voice begins
     bool isNew = false;              // until the first render of its note
+    int sounded = 0;                 // the samples of its note rendered so far, counted to kVornLeadIn
     // Where it takes over from its last note: the samples that remain of each fade-in that still runs. A note struck
     // while the last one still comes in goes on with that one's rest as well.
     std::array<int, 4> fadesIn{};
     int32_t highestSourceStage = kStageStarted;
     int activeSources = 0;
 };
+
+// A note's first samples render in stretches that double from one sample, so that routes, which reckon once a render,
+// follow the fastest moves of a note's modulation (a pluck, a snap of pitch) closely; this many of them.
+inline constexpr int kVornLeadIn = 256;
 
 // The first and the last of the keys that are down, or that were down last.
 struct VornNoteStats {
@@ -161,6 +166,9 @@ public:
     // Audio side: the samples after the present sub-block in which the generator will start or end no note. The
     // next sub-block ends there, so that it does so at its sample.
     int trakQuietFor = std::numeric_limits<int>::max();
+    // Audio side: the longest next sub-block over which every route's straight line still follows its modulation
+    // within what the ear can tell. Routes onto values that curve fast ask for shorter ones.
+    int reckonWithin = std::numeric_limits<int>::max();
     VornCvTable cvTable;
     VornFeedbackLine* feedback = nullptr;  // audio side
 

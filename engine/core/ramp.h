@@ -1,26 +1,28 @@
 // What the ear follows glides: a pitch's increment, a level, a gain, a pan or a mix, a filter's cutoff and resonance,
-// a delay's time. Routes set a parameter once a sub-block; a `VornRamp` then carries what the block derives from it
-// (the increment, the gain, the coefficient) from where the last render left it to the new value, in a straight line
-// across the render, so that a modulation climbs a slope and never a staircase. Choices, switches and triggers jump.
+// a delay's time. Modulators publish their value at the last sample of each sub-block, and routes reckon from it, so
+// a target is where the modulation stands when the render ends. A `VornRamp` then carries what a block derives from
+// a row (the increment, the gain, the coefficient) from where the last render left it to the new value, in a straight
+// line across the render: the line runs between two moments of the modulation itself, so its slope is the change over
+// the time in which it built up, however the host's buffers and events cut the renders. Choices, switches and
+// triggers jump.
 //
 // A block gets its glide by keeping a ramp for each of its continuous rows: it sets the ramp where it derives the
 // value, and steps it in its render. The derivation still runs once a sub-block; the glide costs an add a sample.
-// A new voice starts at its values, and so does every copy that does not render.
+// A new voice starts at its values (its first render is one sample long, so they are the note's first values), and
+// so does every copy that does not render.
 #pragma once
 
 #include <algorithm>
 #include <utility>
 
 #include "core/fig.h"
+#include "dsp/glide.h"
 
 template <class T = float>
 class VornRamp {
 public:
     // One render's walk: `next()` gives the value of each sample in turn, and the last is the target.
-    struct Walk {
-        T next() { return value += step; }
-        T value, step;
-    };
+    using Walk = VornGlide<T>;
 
     VornRamp() = default;
     explicit VornRamp(T start) : value(start), target(start) {}

@@ -141,8 +141,10 @@ void VornAudioSide::render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEve
 
 void VornAudioSide::renderInPlace(std::span<float> left, std::span<float> right, Progress& progress) {
     for (size_t done = 0; done < left.size();) {
-        const int most = std::min({settings.subBlockSize, int(left.size() - done), std::max(trakQuietFor, 1)});
+        const int most = std::min(
+            {settings.subBlockSize, int(left.size() - done), std::max(trakQuietFor, 1), std::max(reckonWithin, 1)});
         const int count = beginSubBlock(progress, most);
+        reckonWithin = std::numeric_limits<int>::max();
 
         std::copy_n(&left[done], count, tree.port(kPortInput));
         std::copy_n(&right[done], count, tree.port(kPortInput + 1));

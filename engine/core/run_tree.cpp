@@ -104,17 +104,29 @@ bool VornRunTree::render(int count) {
 void VornRunTree::renderPatch(int part, int count) {
     clearPorts(ports, kPortPatchEffect, kPortPatchEffect + 2, count);
     renderScope(VornScope::Patch, part, count, [&] {
-        std::array<VornVoice*, kLanes> group;
-        size_t size = 0;
+        std::array<VornVoice*, kLanes> group, fresh;
+        size_t size = 0, freshSize = 0;
         bool someApart = false;
         const auto apart = [](const VornVoice& voice) { return voice.delay > 0 || voice.fadesInNow(); };
         for (VornVoice& voice : voices(part)) {
             if (!voice.isActive()) continue;
-            someApart |= apart(voice);
-            if (!apart(voice)) group[size++] = &voice;
-            if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
+            if (voice.sounded >= kVornLeadIn && !voice.fadesInNow()) [[likely]] {  // it began before this sub-block
+                group[size++] = &voice;
+                if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
+                continue;
+            }
+            if (apart(voice)) {
+                someApart = true;
+                continue;
+            }
+            // Those that began together go on together.
+            if (freshSize > 0 && fresh[0]->sounded != voice.sounded)
+                renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+            fresh[freshSize++] = &voice;
+            if (freshSize == kLanes) renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
+        if (freshSize > 0) renderLeadIn(part, {fresh.data(), freshSize}, count);
         // One that begins where the sub-block ends waits for the next.
         if (someApart) {
             for (VornVoice& voice : voices(part)) {
@@ -122,12 +134,25 @@ void VornRunTree::renderPatch(int part, int count) {
                 if (voice.fadesInNow())
                     renderFadingIn(part, voice, count);
                 else if (voice.delay < count)
-                    renderVoices(part, std::array{&voice}, count, voice.delay);
+                    renderLeadIn(part, std::array{&voice}, count, voice.delay);
                 voice.delay = std::max(0, voice.delay - count);
             }
         }
         mixFades(parts[size_t(part)], count);
     });
+}
+
+// A new voice's first render is its first sample alone: its modulators then stand at the note's first values, which
+// its ramps take at once. From there they glide to each render's last values, as in every voice, in renders that
+// double in length until kVornLeadIn samples of the note have sounded. The voices of a group began together.
+void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay) {
+    for (int at = delay; at < count;) {
+        const int sounded = group[0]->sounded;
+        const int length = sounded < kVornLeadIn ? std::min(std::max(sounded, 1), count - at) : count - at;
+        renderVoices(part, group, at + length, at);
+        for (VornVoice* voice : group) voice->sounded = std::min(sounded + length, kVornLeadIn);
+        at += length;
+    }
 }
 
 // The ports lie as close together as the sub-block allows: one stroke clears them, and short ones stay in the cache.
@@ -214,7 +239,7 @@ void VornRunTree::renderFadingIn(int part, VornVoice& voice, int count) {
     VornBufTable& table = lanePorts[0];
     for (size_t i = 0; i < kSendPorts; ++i) table[kPortPatchEffect + i] = buffers[kPortCount + i].samples.data();
     clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
-    renderVoices(part, std::array{&voice}, count);
+    renderLeadIn(part, std::array{&voice}, count);
     table = ports;
 
     for (size_t i = 0; i < kSendPorts; ++i) {

@@ -88,6 +88,7 @@ private:
     void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void renderFadingIn(int part, VornVoice& voice, int count);
     float fadeInGain(const VornVoice& voice, int k) const;
+    void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void prepareLanes(size_t lanes, int count);
     void mixFades(Part& part, int count);
     bool areFinite(int firstPort, int portCount, int count) const;

@@ -8,22 +8,28 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 // A delay in samples that follows its target through a one-pole. It runs in double and snaps at the end, because a
 // slow single-precision glide stalls short of its target.
 //
-// The target itself glides, across each render whose owner says how long it is (beginRender). Its speed is the pitch
-// of what the line plays, so a straight line from one sub-block's target to the next would leave a staircase in the
-// pitch: it follows a curve instead that ends each render midway between the last two targets, moving as fast as
-// they move apart, which keeps both the place and the speed continuous (a quadratic spline through the targets, half
-// a render late). A target that stands still a while settles on its whole samples, where the line reads without
+// The target itself glides, where its owner says how long each render is (beginRender): the target set before a
+// render is where it stands at that render's last sample. Its speed is the pitch of what the line plays, so a straight
+// line from one render's target to the next would leave a staircase in the pitch; the line follows instead a
+// monotone cubic through those moments (a Fritsch-Carlson spline), kLag samples late so that the moments on both sides
+// of each are known. The curve is then continuous in place and in speed, its shape is the same however the renders
+// are cut, and it never leaves the range of the targets on either side: a short render followed by long ones cannot
+// fling it past them. A target that stands still a while settles on its whole samples, where the line reads without
 // interpolation, as a loaded time does.
 class VornDelayGlide {
 public:
     // Glide speeds are stated at this rate unless their owner says otherwise.
     static constexpr float kNominalRate = 44100;
+    // Renders are at most 256 samples long; the curve runs two of them behind its newest target.
+    static constexpr int kLag = 512;
 
     explicit VornDelayGlide(float hz) { setCutoff(hz); }
 
@@ -34,11 +40,13 @@ public:
         whole_ = std::max(int(samples * (1 + 2e-7)), 1);
     }
     void arrive() {
-        value_ = aim_ = last_ = end_ = whole_;
+        value_ = whole_;
         lastGoal_ = goal_;
-        still_ = kSettleRenders;
-        speed_ = 0;
-        left_ = 0;
+        still_ = kSettleSamples;
+        knots_[0] = {now_ - 1, double(whole_)};
+        first_ = 0;
+        count_ = 1;
+        segment_ = -1;
     }
 
     void jumpTo(double samples) {
@@ -50,62 +58,117 @@ public:
     int target() const { return whole_; }
     // Whether it stands on them, where next() gives them until the target moves or a render begins: a kernel may then
     // read there without stepping it.
-    bool standing() const { return left_ == 0 && value_ == whole_; }
+    bool standing() const {
+        if (value_ != whole_) return false;
+        if (!timed_) return true;
+        if (count_ < 2) return knot(0).value == whole_;
+        // The curve is flat from the second last knot on, and before the first.
+        const Knot &last = knot(count_ - 1), &before = knot(count_ - 2);
+        return last.value == whole_ && before.value == whole_ && (count_ == 2 || now_ - kLag >= before.at);
+    }
 
-    // The target moves towards where glideTo set it across the next `count` samples. Without this it is at its whole
+    // The target stands where glideTo set it at the last of the next `count` samples. Without this it is at its whole
     // samples at once.
     void beginRender(int count) {
-        if (left_ > 0) {  // the last render stopped short of its end
-            aim_ = end_;
-            speed_ = endSpeed_;
+        if (!timed_) {
+            timed_ = true;
+            arrive();
         }
-        still_ = goal_ == lastGoal_ ? std::min(still_ + 1, kSettleRenders) : 0;
+        now_ = end_;  // a kernel may have skipped the samples of a silent line
+        end_ += std::max(count, 1);
+        still_ = goal_ == lastGoal_ ? std::min(still_ + count, kSettleSamples) : 0;
         lastGoal_ = goal_;
-        const double to = still_ == kSettleRenders ? whole_ : goal_;
-        if (to == last_ && aim_ == to && speed_ == 0) {  // it stands: no curve to follow
-            end_ = to, endSpeed_ = 0, left_ = 0;
-            return;
-        }
-        const double n = std::max(count, 1);
-        end_ = (last_ + to) / 2;
-        endSpeed_ = (to - last_) / n;
-        last_ = to;
-        // The cubic from (aim, speed) to (end, endSpeed), stepped by its differences.
-        const double rise = end_ - aim_, m0 = speed_ * n, m1 = endSpeed_ * n;
-        const double c = (3 * rise - 2 * m0 - m1) / (n * n), d = (m0 + m1 - 2 * rise) / (n * n * n);
-        step_ = speed_ + c + d;
-        curve_ = 2 * c + 6 * d;
-        jerk_ = 6 * d;
-        left_ = int(n);
+        add({end_ - 1, still_ == kSettleSamples ? double(whole_) : goal_});
     }
 
     // Advances by one sample.
     double next() {
-        if (left_ > 0) {
-            aim_ = --left_ == 0 ? end_ : aim_ + step_;
-            step_ += curve_;
-            curve_ += jerk_;
-            speed_ = left_ == 0 ? endSpeed_ : speed_;
-        } else {
-            aim_ = whole_;
-        }
-        const double distance = aim_ - value_;
-        if (distance != 0) value_ = std::abs(distance) < kSnap ? aim_ : value_ + coefficient_ * distance;
+        const double aim = timed_ ? along(now_ - kLag) : whole_;
+        ++now_;
+        const double distance = aim - value_;
+        if (distance != 0) value_ = std::abs(distance) < kSnap ? aim : value_ + coefficient_ * distance;
         return value_;
     }
 
 private:
     static constexpr double kSnap = 0.001;
-    // A target settles on its whole samples once it has stood this many renders, and not at the crest of a slow sweep.
-    static constexpr int kSettleRenders = 64;
+    // A target settles on its whole samples once it has stood this long, and not at the crest of a slow sweep.
+    static constexpr int kSettleSamples = 2048;
+    // Moments closer than this to the one before are left out, which bounds the knots that two lags hold.
+    static constexpr int kClosest = 16;
+    static constexpr int kKnots = 2 * (kLag + 256) / kClosest + 8;
+
+    struct Knot {
+        int64_t at;
+        double value;
+    };
+
+    const Knot& knot(int k) const { return knots_[size_t((first_ + k) % kKnots)]; }
+
+    void add(Knot next) {
+        // Where it stands, the last knot moves on: the curve is flat between the last two either way.
+        if (count_ > 1 && next.value == knot(count_ - 1).value && next.value == knot(count_ - 2).value) {
+            knots_[size_t((first_ + count_ - 1) % kKnots)].at = next.at;
+            return;
+        }
+        if (count_ > 1 && next.at - knot(count_ - 1).at < kClosest && count_ - 1 > segment_ + 2) {
+            knots_[size_t((first_ + count_ - 1) % kKnots)] = next;  // the one before is not in use yet
+            return;
+        }
+        if (count_ == kKnots) drop();
+        knots_[size_t((first_ + count_++) % kKnots)] = next;
+    }
+
+    void drop() {
+        first_ = (first_ + 1) % kKnots;
+        --count_;
+        segment_ = std::max(segment_ - 1, -1);
+    }
+
+    // The slope of the curve at knot k: zero at a crest or trough, else the weighted harmonic mean of the slopes on
+    // either side, which keeps each piece within its ends.
+    double slopeAt(int k) const {
+        if (k <= 0 || k >= count_ - 1) return 0;
+        const double h0 = double(knot(k).at - knot(k - 1).at), h1 = double(knot(k + 1).at - knot(k).at);
+        const double d0 = (knot(k).value - knot(k - 1).value) / h0, d1 = (knot(k + 1).value - knot(k).value) / h1;
+        if (d0 * d1 <= 0) return 0;
+        const double w0 = 2 * h1 + h0, w1 = h1 + 2 * h0;
+        return (w0 + w1) / (w0 / d0 + w1 / d1);
+    }
+
+    // The curve at `time`: it stands at the first knot before them and at the last after them.
+    double along(int64_t time) {
+        if (time <= knot(0).at) return knot(0).value;
+        while (segment_ + 1 < count_ - 1 && time > knot(segment_ + 1).at) {
+            ++segment_;
+            begin();
+        }
+        if (segment_ < 0 || time > knot(count_ - 1).at) return knot(count_ - 1).value;
+        const double t = double(time - knot(segment_).at);
+        return knot(segment_).value + t * (c1_ + t * (c2_ + t * c3_));
+    }
+
+    // The cubic of the segment from knot `segment_` to the next.
+    void begin() {
+        while (segment_ > 1) drop();  // the one before the segment still gives it its first slope
+        const Knot &a = knot(segment_), &b = knot(segment_ + 1);
+        const double h = double(b.at - a.at), rise = b.value - a.value;
+        const double m0 = slopeAt(segment_), m1 = slopeAt(segment_ + 1), secant = rise / h;
+        c1_ = m0;
+        c2_ = (3 * secant - 2 * m0 - m1) / h;
+        c3_ = (m0 + m1 - 2 * secant) / (h * h);
+    }
 
     double value_ = 0;
     double coefficient_ = 1;
-    double goal_ = 1, lastGoal_ = 1, last_ = 1;  // where glideTo set it, then and before; the last render's target
-    double aim_ = 1, speed_ = 0, end_ = 1, endSpeed_ = 0, step_ = 0, curve_ = 0, jerk_ = 0;
+    double goal_ = 1, lastGoal_ = 1;  // where glideTo set it, then and before
     int whole_ = 1;
-    int left_ = 0;
-    int still_ = kSettleRenders;
+    int still_ = kSettleSamples;  // samples that the goal has stood
+    bool timed_ = false;          // whether an owner tells its renders
+    int64_t now_ = 0, end_ = 0;   // the next sample, and the end of the present render
+    std::array<Knot, kKnots> knots_{};
+    int first_ = 0, count_ = 0, segment_ = -1;
+    double c1_ = 0, c2_ = 0, c3_ = 0;
 };
 
 // The dry and wet gains may glide: each sample adds its step first, as a ramp's walk does.

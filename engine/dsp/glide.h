@@ -1,6 +1,6 @@
 // A value that moves in a straight line across one render, as a kernel takes it: sample i (from 0) has
-// `value + step (i + 1)`, so the last sample of a render of n has the value that the render glides to. A block makes
-// one from a `VornRamp` walk (core/ramp.h); a kernel that is handed a plain number holds it there.
+// `value + step (i + 1)`. A `VornRamp` (core/ramp.h) hands one out for each render; a kernel that is handed a plain
+// number holds it there.
 #pragma once
 
 template <class T = float>

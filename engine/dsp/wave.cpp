@@ -340,17 +340,19 @@ void vornwav_RenderCycle(VornWaveOsc& osc, std::span<float> out) {
 
 namespace {
 
-// Calls visitFirst(position, draw) at the first step.
+// Calls visitFirst(position, draw) at the first step; gives the position and draw of the last.
 template <class Visit>
-void skipCycle(VornWaveOsc& osc, int count, Visit&& visitFirst) {
+std::pair<double, uint32_t> skipCycle(VornWaveOsc& osc, int count, Visit&& visitFirst) {
+    std::pair<double, uint32_t> last{};
     for (bool first = true; count-- > 0; first = false) {
         // One true step, then all further ones that stay in this half of the shape and in this cycle.
         double position = 0;
         walk(osc, 1, osc.inc2, !osc.freeRun, [&](size_t, double at, uint32_t draw) {
             position = at;
+            last = {at, draw};
             if (first) visitFirst(at, draw);
         });
-        if (osc.hold || (!osc.freeRun && osc.cycles > 0)) return;
+        if (osc.hold || (!osc.freeRun && osc.cycles > 0)) return last;
         const bool firstHalf = position < kVornHalfCycleSteps;
         const double increment = firstHalf ? osc.inc1 : osc.inc2;
         const double halfLeft = (firstHalf ? kVornHalfCycleSteps : kVornCycleSteps) - position - increment;
@@ -358,14 +360,22 @@ void skipCycle(VornWaveOsc& osc, int count, Visit&& visitFirst) {
         const double steps = room >= count ? count : std::ceil(room);  // the usual case needs no rounding
         const int skipped = steps > 0 ? int(std::min(steps, double(count))) : 0;
         osc.phase += skipped * increment;
+        last.first = position + skipped * increment;  // the skipped steps stay in this half
         count -= skipped;
     }
+    return last;
 }
 
 }  // namespace
 
 void vornwav_SkipCycle(VornWaveOsc& osc, int count) {
     skipCycle(osc, count, [](double, uint32_t) {});
+}
+
+float vornwav_SkipAndReadCycle(VornWaveOsc& osc, int count) {
+    const ShapeReader read(osc.shape, osc.morph);
+    const auto [position, draw] = skipCycle(osc, count, [](double, uint32_t) {});
+    return vornwav_ApplyPolarity(read(position, draw), osc.polarity) * osc.amplitude;
 }
 
 float vornwav_ReadAndSkipCycle(VornWaveOsc& osc, int count) {

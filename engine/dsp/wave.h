@@ -147,8 +147,10 @@ void vornwav_RenderCycle(VornWaveOsc& osc, std::span<float> out);
 void vornwav_SkipCycle(VornWaveOsc& osc, int count);
 
 // The first of `count` samples of vornwav_RenderCycle, with the steps of all of them taken as vornwav_SkipCycle takes
-// them: what an unbound modulator reads. `count` is at least 1.
+// them. `count` is at least 1.
 float vornwav_ReadAndSkipCycle(VornWaveOsc& osc, int count);
+// The same steps, and the last of those samples: what an unbound modulator publishes.
+float vornwav_SkipAndReadCycle(VornWaveOsc& osc, int count);
 
 // Always bipolar and running on.
 void vornwav_RenderWave(VornWaveOsc& osc, std::span<float> out);

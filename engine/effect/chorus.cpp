@@ -118,17 +118,19 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
         return Frame::ParamText(index, value);
     }
 
+    // The sweep's target for this render is where its LFO stands at the render's last sample.
     void BeginPass(const VornPass& pass) {
-        for (VornDelayLine& line : lines) line.delay.beginRender(pass.count);
+        for (size_t side = 0; side < lines.size(); ++side) {
+            lfoValues[side] = side == 1 && isOn(kLfoLock) ? lfoValues[0] : stepLfo(int(side), pass.count);
+            const float swing = lfoValues[side] * vorn_TaperPow6(param(kDepth));
+            lines[side].delay.glideTo(ranges[side].at(intParam(kSweepType), swing));
+            lines[side].delay.beginRender(pass.count);
+        }
         levels.begin(pass);
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        const auto side = size_t(channel);
-        lfoValues[side] = channel == 1 && isOn(kLfoLock) ? lfoValues[0] : stepLfo(channel, int(in.size()));
-        const float swing = lfoValues[side] * vorn_TaperPow6(param(kDepth));
-        VornPooledDelay& line = lines[side];
-        line.delay.glideTo(ranges[side].at(intParam(kSweepType), swing));
+        VornPooledDelay& line = lines[size_t(channel)];
         this->WithLevels(in, out, [&](auto in, auto out, float inGain, float outGain) {
             VornDelayMix mix = this->mixOf(kDryLevel, kWetLevel, kFeedback);
             mix.inGain = inGain;
@@ -140,11 +142,11 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
     }
 
 private:
-    // The value at the start of the sub-block.
+    // The value at the last sample of the sub-block.
     float stepLfo(int channel, int samples) {
         VornModOsc& lfo = lfos[size_t(channel)];
         lfo.hold = isOn(kFreezeGate) || isOn(kFreezeGateA + channel);
-        return vornwav_ReadAndSkipCycle(lfo, samples);
+        return vornwav_SkipAndReadCycle(lfo, samples);
     }
 
     void updateRanges() {

@@ -167,11 +167,11 @@ private:
                 const float feedbackGain = feedback.next();
                 // Between two slots while the time glides; a time that stands settles on whole samples, where the
                 // older slot weighs nothing.
-                // Held inside the line: a time that glides between two targets may pass one of them.
+                // Held inside the line, and never nearer than a sample.
                 int whole = standingAge[tap];
                 float older = 0;
                 if (whole < 0) {
-                    const double delay = std::clamp(active[tap].delay.next(), 0.0, double(length));
+                    const double delay = std::clamp(active[tap].delay.next(), 1.0, double(length));
                     whole = int(delay);
                     older = float(delay - whole);
                 }

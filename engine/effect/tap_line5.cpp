@@ -57,8 +57,9 @@ struct VornTapLine5 : VornTapLine<Block, kParamCount, kTaps, VornOwnTapStorage<2
     void updateTime(int tap) {
         const double tracked =
             param(tapParam(tap, kTime)) / vorn_KeyTrackRatio(this->note, param(tapParam(tap, kKeyTrack)));
-        const int samples = wholeSamples(std::clamp(tracked, kShortestSeconds, kLongestSeconds), this->sampleRate);
-        this->taps[size_t(tap)].delay.glideTo(std::min(samples, int(this->lineLength())));
+        // The glide passes between whole samples; a time that stands settles on them.
+        const double samples = std::clamp(tracked, kShortestSeconds, kLongestSeconds) * this->sampleRate;
+        this->taps[size_t(tap)].delay.glideTo(std::min(samples, double(this->lineLength())));
     }
 
 private:

@@ -120,8 +120,8 @@ struct VornTapLine8 : VornTapLine<Block, kParamCount, kTaps, Storage> {
         if (isOn(tapParam(tap, kKeyTrack))) seconds /= vorn_KeyTrackRatio(this->note, param(kTapsKeyTrack));
         const float length = this->lineLength();
         const bool fits = seconds * sampleRate < length;
-        taps[size_t(tap)].delay.glideTo(fits ? std::min(wholeSamples(seconds, sampleRate), int(length))
-                                             : int(length - 1));
+        // The glide passes between whole samples; a time that stands settles on them.
+        taps[size_t(tap)].delay.glideTo(fits ? std::min(seconds * sampleRate, double(length)) : double(length - 1));
     }
 
 private:

@@ -35,20 +35,19 @@ float EnvelopeMachine::run(Machine& machine, float* out, int count) {
 
 template <class Machine>
 float EnvelopeMachine::inStretches(Machine& machine, float* out, int count) {
-    float highest = kLowest;
+    float last = kLowest;
     for (int done = 0; done < count;) {
         const Stretch stretch = machine.next(machine.fading() ? 1 : count - done);
         if (machine.fading()) {
-            const float output = machine.crossfaded();
-            if (out) out[done] = output;
-            highest = std::max(highest, output);
+            last = machine.crossfaded();
+            if (out) out[done] = last;
         } else {
             if (out) machine.write(stretch, out + done);
-            highest = std::max(highest, machine.peak(stretch));
+            last = machine.value;
         }
         done += stretch.length;
     }
-    return highest;
+    return std::max(kLowest, last);
 }
 
 float EnvelopeMachine::hold(float* out, int count) const {
@@ -56,20 +55,18 @@ float EnvelopeMachine::hold(float* out, int count) const {
     return value;
 }
 
-// What travel(), write() and peak() make of the same stretch; the written samples give the value and the peak.
+// What travel() and write() make of the same stretch; the written samples give the value.
 float EnvelopeMachine::glide(const Segment& along, float* out, int count) {
     const Stretch stretch{count, &along, float(position)};
     position += double(count) * along.increment;
     if (!out) {
-        const auto at = [&](float where) {
-            return vornwav_CurveSegment(along.curve, where, along.from, along.to, draw);
-        };
-        value = at(stretch.position + float(count - 1) * along.increment);
-        return vornwav_CurveRises(along.curve) ? std::max(value, at(stretch.position)) : peak(stretch);
+        value = vornwav_CurveSegment(along.curve, stretch.position + float(count - 1) * along.increment, along.from,
+                                     along.to, draw);
+        return value;
     }
     write(stretch, out);
     value = out[count - 1];
-    return vornwav_CurveRises(along.curve) ? std::max(value, out[0]) : *std::max_element(out, out + count);
+    return value;
 }
 
 StageMachine::Stretch EnvelopeMachine::begin(int first) {

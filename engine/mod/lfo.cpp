@@ -107,12 +107,13 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
     void Shred(const VornPass& pass) override {
         if (synced()) UpdateRate();
         binding.render(pass, [&](float* out) {
-            float& first = param(modcommon::kOutput);
+            // What routes read is its value at the render's last sample.
+            float& last = param(modcommon::kOutput);
             if (out) {
                 vornwav_RenderCycle(osc, {out, size_t(pass.count)});
-                first = out[0];
+                last = out[pass.count - 1];
             } else {
-                first = vornwav_ReadAndSkipCycle(osc, pass.count);
+                last = vornwav_SkipAndReadCycle(osc, pass.count);
             }
         });
         publish(pass, osc.phase);

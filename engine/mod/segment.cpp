@@ -33,18 +33,6 @@ void StageMachine::write(const Stretch& stretch, float* out) const {
         std::ranges::fill(samples, value);
 }
 
-float StageMachine::peak(const Stretch& stretch) const {
-    const Segment* along = stretch.segment;
-    if (!along) return value;
-    float highest = value;
-    const int candidates = vornwav_CurveRises(along->curve) ? 1 : stretch.length;
-    for (int i = 0; i < candidates; ++i) {
-        const float at = stretch.position + float(i) * along->increment;
-        highest = std::max(highest, vornwav_CurveSegment(along->curve, at, along->from, along->to, draw));
-    }
-    return highest;
-}
-
 StageMachine::Stretch Slope::next(int limit) {
     if (stage == kStageStarted) {
         value = segment.from;
@@ -65,12 +53,10 @@ StageMachine::Stretch Slope::next(int limit) {
 }
 
 float Slope::render(float* out, int count) {
-    float first = 0;
     for (int done = 0; done < count;) {
         const Stretch stretch = next(done == 0 ? 1 : count - done);
-        if (done == 0) first = value;
         if (out) write(stretch, out + done);
         done += stretch.length;
     }
-    return first;
+    return value;
 }

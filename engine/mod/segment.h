@@ -1,7 +1,7 @@
 // Curved segments, and the machine that the glides and the envelopes share for travelling along them.
 //
 // A machine moves in stretches: runs of samples in which its stage stays the same. A stretch can be written out, or
-// only asked for its peak, so a modulator that nobody listens to sample by sample costs a few steps a buffer.
+// only travelled to its last value, so a modulator that nobody listens to sample by sample costs a few steps a buffer.
 #pragma once
 
 #include <span>
@@ -45,7 +45,6 @@ struct StageMachine {
 
     // Both are for the stretch that was taken last.
     void write(const Stretch& stretch, float* out) const;
-    float peak(const Stretch& stretch) const;
 
     double position = 0;  // In single precision a stage of ten seconds would be some percent off.
     float value = 0;

@@ -75,8 +75,7 @@ private:
             }
             const double untilStep = std::ceil((kVornCycleSteps - phase) / increment);
             const int length = untilStep < count - done ? std::max(int(untilStep), 1) : count - done;
-            const float first = slope.render(out ? out + done : nullptr, length);
-            if (done == 0) this->stored(modcommon::kOutput) = first;
+            this->stored(modcommon::kOutput) = slope.render(out ? out + done : nullptr, length);
             phase += double(length) * increment;
             done += length;
         }

@@ -69,7 +69,8 @@ void VornModLag::set(float up, float down, float sampleRate) {
 float VornModLag::follow(float target, int count) {
     if (!active) return target;
     const double coefficient = target > state ? rise : fall;
-    for (int done = 0; done < count; done += kLagStep) state += (target - state) * coefficient;
+    // It counts samples, not calls: the samples short of a step wait for the next call.
+    for (due += count; due >= kLagStep; due -= kLagStep) state += (target - state) * coefficient;
     return float(state);
 }
 
@@ -107,7 +108,31 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
     const float raw = level * reading.raw + offset * reading.range;
     const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
     const float factor = modifier.factor(route.part());
-    chain->write(vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set));
+    const float result =
+        vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set);
+    followCurve(route, result, count);
+    chain->write(result);
+}
+
+// A straight line of L samples strays from a curve by at most its second derivative times L squared over 8. The
+// derivative comes from the slopes of the last two renders; a jump (a controller, a new note) asks for a few short
+// renders after it, down to kShortest samples.
+void VornModDest::followCurve(const FIG& route, float result, int count) {
+    constexpr int kShortest = 16;
+    constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
+    if (result == lastResult && lastSlope == 0) return;  // it stands, as most do
+    const float slope = (result - lastResult) / float(count);
+    // The curve times the longest render's square over 8, against the room.
+    const float stray = kLongest * 2 * std::abs(slope - lastSlope) / float(count + lastCount);
+    const float room = kStray * std::abs(endpoint.max - endpoint.min);
+    if (stray > room && started) {
+        const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
+        route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
+    }
+    started = lastCount > 0;
+    lastResult = result;
+    lastSlope = slope;
+    lastCount = count;
 }
 
 void VornModDest::Chain::write(float result) {

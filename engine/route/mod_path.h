@@ -41,6 +41,7 @@ public:
 private:
     bool active = false;
     double rise = 1, fall = 1, state = 0;  // the slowest step is too small for a float
+    int due = 0;                           // samples towards the next step
 };
 
 class VornModDestCache;
@@ -77,6 +78,18 @@ public:
     float output = 0;
 
 private:
+    // How far a straight line from one reckoning to the next may stray from the curve of what the route sets, as a
+    // share of the parameter's range: about 0.02 cents of a vibrato or of a cutoff's sweep.
+    static constexpr float kStray = 2e-4f;
+
+    // Asks for renders short enough that the next straight line strays less than kStray, from the curve of the last
+    // three results.
+    void followCurve(const FIG& route, float result, int count);
+
+    float lastResult = 0, lastSlope = 0;
+    int lastCount = 0;     // 0 before the first result
+    bool started = false;  // with two results, and so a slope
+
     friend class VornModDestCache;
 
     // What the routes onto one parameter share. It lives in the first of them.

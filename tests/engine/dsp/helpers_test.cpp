@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dsp/buffer.h"
+#include "dsp/delay_line.h"
 #include "dsp/dynamics.h"
 #include "dsp/names.h"
 #include "dsp/one_pole.h"
@@ -168,6 +169,38 @@ TEST(Rails, TheHostGetsNothingPastEighteenDecibels) {
     Buffer out(samples.size());
     vorndsp_CopyToHost(samples, out.data());
     EXPECT_THAT(out, ElementsAre(0.5f, -7.99f, 8, -8, 8, 0));
+}
+
+// A time that steps in a short render and then stands, followed through renders of any length, stays between its two
+// targets, and so never reads nearer than a sample; a straight line or a curve fitted to each render flung it far out.
+TEST(DelayGlide, StaysWithinItsTargetsHoweverTheRendersFall) {
+    struct Case {
+        double from, to;
+        std::vector<int> renders;  // by turns, after the one of 8 samples in which the time steps
+    };
+    for (const Case& c : {Case{100, 200, {256}}, Case{200, 5, {256}}, Case{100, 200, {1, 255}}, Case{200, 1, {3, 97}},
+                          Case{5, 4000, {256, 1, 31}}}) {
+        VornDelayGlide glide(10);
+        glide.jumpTo(c.from);
+        for (int i = 0; i < 4; ++i) {
+            glide.beginRender(256);
+            for (int n = 0; n < 256; ++n) glide.next();
+        }
+        glide.glideTo(c.to);
+        double lowest = c.from, highest = c.from, last = c.from;
+        for (int render = 0, samples = 0; samples < 48000; ++render) {
+            const int count = render == 0 ? 8 : c.renders[size_t(render - 1) % c.renders.size()];
+            glide.beginRender(count);
+            for (int n = 0; n < count; ++n, ++samples) {
+                last = glide.next();
+                lowest = std::min(lowest, last);
+                highest = std::max(highest, last);
+            }
+        }
+        EXPECT_GE(lowest, std::min(c.from, c.to)) << c.from << " to " << c.to;
+        EXPECT_LE(highest, std::max(c.from, c.to)) << c.from << " to " << c.to;
+        EXPECT_NEAR(last, c.to, 0.01) << c.from << " to " << c.to;
+    }
 }
 
 }  // namespace

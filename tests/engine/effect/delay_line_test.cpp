@@ -84,7 +84,7 @@ TEST_F(DelayLine, ReadsAsItsGlideStepsWhetherItsTimeStandsOrMoves) {
     line.delay.jumpTo(3);
     VornDelayGlide stepped = line.delay;
     float written = 0;
-    for (int render = 0; render < 200; ++render) {
+    for (int render = 0; render < 300; ++render) {  // the glide settles a lag after its target
         if (render == 10) {
             EXPECT_TRUE(line.delay.standing());
             line.delay.glideTo(7.5), stepped.glideTo(7.5);

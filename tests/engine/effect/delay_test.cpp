@@ -1,3 +1,4 @@
+#include "dsp/delay_line.h"
 #include "engine/effect/effect_rig.h"
 
 namespace {
@@ -52,8 +53,10 @@ TEST(Delay, TimeGlidesWhereTimeFastJumps) {
         const int arrival = echoesOf(rig.process(impulse(10000))).begin()->first;
         if (row == kTimeFast)
             EXPECT_EQ(arrival, 8820);
-        else  // the target bends across the next two renders, as a step one render later would be
-            EXPECT_NEAR(arrival, 8820 - 4410 * std::exp(-2 * std::numbers::pi * 0.5 * (arrival - 256) / 44100), 3);
+        else  // the target bends a lag after the render that set it, as a step then would
+            EXPECT_NEAR(arrival,
+                        8820 - 4410 * std::exp(-2 * std::numbers::pi * 0.5 * (arrival - VornDelayGlide::kLag) / 44100),
+                        3);
     }
 }
 
@@ -174,7 +177,7 @@ TEST(Chorus, ItsOscillatorsRunAtTheRateAndRestartOnTheirTriggers) {
     EXPECT_EQ(rig.text(kRate), "2.00Hz");
     rig.process(Signal(51200 * 3 / 8));
     rig.set(kResetTrigB, 1);
-    rig.shred();
+    rig.shred(1);  // what it shows is its value at a render's last sample
     EXPECT_NEAR(rig.get(kLfoOutA), -1, 1e-3);
     EXPECT_NEAR(rig.get(kLfoOutB), 0, 1e-3);
     EXPECT_EQ(rig.text(kLfoGateA), "OFF");

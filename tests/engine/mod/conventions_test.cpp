@@ -110,7 +110,7 @@ TEST(Mods, RunsItsMembersOnlyInAnActiveVoice) {
     for (const int32_t stage : {kStageFinished, kStageStarted}) {
         rig.voice.stage = stage;
         rig.shred();
-        EXPECT_EQ(rig.get(modcommon::kOutput, 1), stage == kStageStarted);
+        EXPECT_EQ(rig.get(modcommon::kOutput, 1) > 0, stage == kStageStarted);
     }
 }
 

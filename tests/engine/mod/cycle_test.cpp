@@ -42,7 +42,7 @@ TEST(Lfo, TriggerModesPlaceANewVoice) {
         first->Event(kivMakeNoteEvent(kEvent_NoteOn, 60, 100));
         rig.run({first.get()}, 25);  // half a cycle
         second->Event(note);
-        return rig.run({second.get()});
+        return rig.run({second.get()}, 1, 1);
     };
     EXPECT_NEAR(startOfSecondVoice(kRetrigReset, midiNote(64)), -1, 1e-3);
     EXPECT_NEAR(startOfSecondVoice(kRetrigFree, midiNote(64)), 0, 1e-3);
@@ -58,7 +58,8 @@ TEST(Cycle, AnUnboundBlockReadsWhatABoundOneWrites) {
         unbound.noteOn(50);
         const Signal samples = bound.render(256 * 200), read = unbound.watch(kOutput, 200);
         EXPECT_GT(peak(read), 0.3);
-        for (size_t i = 0; i < read.size(); ++i) ASSERT_NEAR(read[i], samples[256 * i], 1e-4) << fourCCText(type);
+        // What it publishes is its value at a render's last sample.
+        for (size_t i = 0; i < read.size(); ++i) ASSERT_NEAR(read[i], samples[256 * i + 255], 1e-4) << fourCCText(type);
     };
     check(kVornType_Lfo, {{modlfo::kSpeedF, 17}, {modlfo::kDutyCycle, 0.2}, {modlfo::kShape, shapes::kNoiseR0}});
     check(kVornType_Random, {{modrandom::kSpeedF, 23}, {modrandom::kSmoothing, 0.8}});

@@ -10,10 +10,11 @@ TEST(SlopeGen, GlidesOnceInItsKeyTrackedTime) {
                {{modslope::kKeyTrack, 1}, {modslope::kEndLevel, -1}, {modslope::kVelScaleBegin, 1}});
     rig.subBlock = 441;
     rig.noteOn(48, 64);
-    const Signal out = rig.watch(modcommon::kOutput, 20);
-    EXPECT_NEAR(out[0], 0.504, 1e-3);
-    EXPECT_NEAR(out[6], (0.504 - 1) / 2, 2e-3);  // halfway through 0.12 s
-    EXPECT_NEAR(out[13], -1, 1e-3);
+    rig.shred(1);
+    EXPECT_NEAR(rig.get(modcommon::kOutput), 0.504, 1e-3);
+    const Signal out = rig.watch(modcommon::kOutput, 20);  // at samples 441, 882 and on
+    EXPECT_NEAR(out[5], (0.504 - 1) / 2, 2e-3);            // halfway through 0.12 s
+    EXPECT_NEAR(out[12], -1, 1e-3);
     EXPECT_EQ(rig.get(modslope::kGateOutEnd), 1);
 }
 
@@ -35,10 +36,10 @@ TEST(Portamento, EachModeHasItsOrigin) {
         rig.engine.parts[0].rememberedNote = 50;
         const auto a = rig.newVoice(), b = rig.newVoice();
         a->Event(midiNote(40));
-        EXPECT_NEAR(40 + 60 * rig.run({a.get()}), c.lone, 1e-3);
+        EXPECT_NEAR(40 + 60 * rig.run({a.get()}, 1, 1), c.lone, 1e-3);
         rig.run({a.get()}, 20);
         b->Event(midiNote(72));
-        EXPECT_NEAR(72 + 60 * rig.run({a.get(), b.get()}), c.overlapping, 0.01);
+        EXPECT_NEAR(72 + 60 * rig.run({a.get(), b.get()}, 1, 1), c.overlapping, 0.01);
         rig.run({a.get(), b.get()}, 20);
         EXPECT_NEAR(b->ParamValue(kNoteOut), 72, std::abs(72 - c.overlapping) / 4410 + 1e-4) << "within one step";
     }
@@ -68,7 +69,8 @@ TEST(Portamento, NoNoteStaysOnTheList) {
             if (i % 7 == 6) rig.send(midiNote(note, kEvent_KeyOff));
         }
         rig.send(midiNote(100, next));
-        EXPECT_NEAR(rig.watch(kNoteOut, 1)[0], 79, 0.05) << fourCCText(next);
+        rig.shred(1);
+        EXPECT_NEAR(rig.get(kNoteOut), 79, 0.05) << fourCCText(next);
     }
 }
 
@@ -81,7 +83,7 @@ TEST(Portamento, StealingAReleasedVoiceLeavesItsOldNoteToTheVoiceThatHoldsIt) {
     rig.run({a.get(), b.get()});
     a->Event(midiNote(60, kEvent_NoteKill));
     a->Event(midiNote(72));
-    EXPECT_FLOAT_EQ(rig.run({a.get()}), -0.2f);
+    EXPECT_FLOAT_EQ(rig.run({a.get()}, 1, 1), -0.2f);
 }
 
 }  // namespace

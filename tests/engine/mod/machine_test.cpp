@@ -19,10 +19,10 @@ void expectStretchesMatchSingleSamples(Machine single) {
             if (block == 4) machine->stage = kStageRestart;
             machine->keyHold = block < 35;
         }
-        const float writtenPeak = written.render(buffer.data(), int(buffer.size()));
+        const float writtenLast = written.render(buffer.data(), int(buffer.size()));
         for (const float sample : buffer) ASSERT_NEAR(sample, single.render(nullptr, 1), 1e-4) << "block " << block;
-        EXPECT_NEAR(writtenPeak, std::ranges::max(buffer), 1e-6);
-        EXPECT_EQ(skipped.render(nullptr, int(buffer.size())), writtenPeak);
+        EXPECT_NEAR(writtenLast, buffer.back(), 1e-6);
+        EXPECT_EQ(skipped.render(nullptr, int(buffer.size())), writtenLast);
         EXPECT_EQ(skipped.stage, single.stage);
     }
 }
@@ -53,12 +53,13 @@ TEST(Slope, AGlideEndsOnItsLevelHoweverFewSamplesItHas) {
         slope.segment = {increment, 1, 0};
         slope.restart();
         std::array<float, 5> out;
-        EXPECT_EQ(slope.render(out.data(), int(out.size())), 1);
+        const float last = slope.render(out.data(), int(out.size()));  // the value of the last sample
         EXPECT_EQ(out[1], 1);
         if (increment < 4096) {
             EXPECT_NEAR(out[2], 2.0 / 4095, 1e-6) << "the curve at 4093";
         }
         EXPECT_EQ(out.back(), 0) << increment;
+        EXPECT_EQ(last, 0);
         EXPECT_TRUE(slope.ended());
     }
 }

@@ -56,10 +56,11 @@ struct ModRig : BlockRig {
         return copy;
     }
 
-    // Runs voices side by side, and answers the last one's output.
-    float run(std::initializer_list<FIG*> voices, int subBlocks = 1) {
+    // Runs voices side by side, in renders of `count` samples, and answers the last one's output: its value at the
+    // last sample. A voice's first render in the engine is one sample long.
+    float run(std::initializer_list<FIG*> voices, int subBlocks = 1, int count = 0) {
         for (int i = 0; i < subBlocks; ++i)
-            for (FIG* copy : voices) copy->Shred({ports, subBlock, kRunVoice});
+            for (FIG* copy : voices) copy->Shred({ports, count > 0 ? count : subBlock, kRunVoice});
         return std::rbegin(voices)[0]->ParamValue(modcommon::kOutput);
     }
 };

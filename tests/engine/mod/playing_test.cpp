@@ -15,9 +15,9 @@ TEST(Playing, ALegatoGlideSurvivesMonoModeAndAnEditOfItsContainer) {
         rig.set(glide, portamento::kTrigMode, portamento::kLegatoX);
         const auto startOf = [&](int note) {
             rig.noteOn(note);
-            rig.render(256);
+            rig.render(1);  // what it publishes is its value at the last sample
             const float pitch = rig.get(glide, portamento::kNoteOut);
-            rig.render(9600);
+            rig.render(9855);
             return pitch;
         };
         EXPECT_NEAR(startOf(60), 60, 0.01);

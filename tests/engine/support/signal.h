@@ -68,15 +68,73 @@ inline double spreadAmplitudeAt(std::span<const float> signal, double frequency,
     return std::sqrt(power);
 }
 
-// A staircase of one step a sub-block moves each partial's sidebands, `modulation` hertz from it, a sub-block's rate
-// further away. Gives the strongest of those lines beside the first four partials, against `reference`.
-inline double staircaseDb(std::span<const float> signal, double fundamental, double modulation, int subBlock,
+// The amplitudes of a signal's lines through a Hann window, from 0 Hz in steps of `sampleRate / size`, for a size of
+// the first power of two that holds it.
+inline std::vector<double> lineAmplitudes(std::span<const float> signal) {
+    size_t size = 1;
+    while (size < signal.size()) size *= 2;
+    std::vector<std::complex<double>> x(size);
+    const auto length = double(signal.size());
+    for (size_t i = 0; i < signal.size(); ++i)
+        x[i] = signal[i] * (1 - std::cos(2 * std::numbers::pi * double(i) / length));
+    for (size_t i = 1, j = 0; i < size; ++i) {  // bit reversal, then radix-2 butterflies
+        size_t bit = size >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j |= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (size_t half = 1; half < size; half *= 2) {
+        const auto turn = std::polar(1.0, -std::numbers::pi / double(half));
+        for (size_t start = 0; start < size; start += 2 * half) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < half; ++k, w *= turn) {
+                const auto odd = x[start + k + half] * w;
+                x[start + k + half] = x[start + k] - odd;
+                x[start + k] += odd;
+            }
+        }
+    }
+    std::vector<double> amplitudes(size / 2);
+    for (size_t k = 0; k < amplitudes.size(); ++k) amplitudes[k] = 2 * std::abs(x[k]) / length;
+    return amplitudes;
+}
+
+// How far a modulation of `modulation` hertz spreads a partial, as the index of a frequency modulation: from the
+// second moment of the lines around it, which is half the index squared for a vibrato and small for a tremolo.
+inline double spreadIndex(std::span<const float> signal, double frequency, double modulation, double sampleRate) {
+    constexpr int kLines = 24;
+    double power = 0, moment = 0;
+    for (int line = -kLines; line <= kLines; ++line) {
+        const double p = std::pow(amplitudeAt(signal, frequency + line * modulation, sampleRate), 2);
+        power += p;
+        moment += p * line * line;
+    }
+    return std::sqrt(2 * moment / power);
+}
+
+// A staircase, or any cut that repeats every `period` samples, leaves lines beside each partial at multiples of
+// `sampleRate / period`; a modulation of `modulation` hertz spreads each of them into a cluster as wide as the
+// partial's own. Gives the strongest line of those clusters beside the first four partials, against `reference`,
+// leaving out each partial's own cluster: as many lines each way as hold its spread to 100 dB below.
+inline double staircaseDb(std::span<const float> signal, double fundamental, double modulation, int period,
                           double sampleRate, double reference) {
-    const double rate = sampleRate / subBlock;
+    const std::vector<double> lines = lineAmplitudes(signal);
+    const double bin = sampleRate / double(2 * lines.size());
+    const auto lineAt = [&](double frequency) {
+        const auto k = size_t(std::lround(frequency / bin));
+        return std::max({lines[k - 1], lines[k], lines[k + 1]});
+    };
+    const double index = spreadIndex(signal, fundamental, modulation, sampleRate), rate = sampleRate / period;
     double worst = 0;
-    for (int partial = 1; partial <= 4; ++partial)
-        for (const double side : {-rate, rate})
-            for (const double sideband : {-modulation, 0.0, modulation})
-                worst = std::max(worst, amplitudeAt(signal, partial * fundamental + side + sideband, sampleRate));
+    for (int partial = 1; partial <= 4; ++partial) {
+        const double own = partial * index, spread = own + 3 * std::cbrt(own) + 6;  // lines each way
+        for (int multiple = 1; multiple * rate <= fundamental / 2; ++multiple)
+            for (const double side : {-1.0, 1.0})
+                for (int line = -int(spread); line <= int(spread); ++line) {
+                    const double offset = side * multiple * rate + line * modulation;
+                    if (std::abs(offset) > spread * modulation + 2 * bin)
+                        worst = std::max(worst, lineAt(partial * fundamental + offset));
+                }
+    }
     return decibels(worst / reference);
 }
