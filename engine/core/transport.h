@@ -65,25 +65,23 @@ class VornTransportDetailCell {
 public:
     // False when another write was under way at the same moment; that one stands.
     bool write(const kivTransportDetail& detail) {
-        uint32_t sequence = count.load(std::memory_order_relaxed);
-        if (sequence & 1 || !count.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
-            return false;
-        std::atomic_thread_fence(std::memory_order_release);
-        quarterNotes.store(detail.quarterNotes, std::memory_order_relaxed);
-        barStartQuarters.store(detail.barStartQuarters, std::memory_order_relaxed);
-        count.store(sequence + 2, std::memory_order_release);
+        // Sequentially consistent throughout, and without fences, which the thread sanitizer cannot follow: a reader
+        // that sees any of this write's values then sees its odd count too. Once a buffer, the order costs nothing.
+        uint32_t sequence = count.load();
+        if (sequence & 1 || !count.compare_exchange_strong(sequence, sequence + 1)) return false;
+        quarterNotes.store(detail.quarterNotes);
+        barStartQuarters.store(detail.barStartQuarters);
+        count.store(sequence + 2);
         return true;
     }
 
     // The latest detail if it belongs with a transport event at this float position. Nothing while none has been
     // given, or while a write is under way.
     std::optional<kivTransportDetail> readFor(float eventQuarterNotes) const {
-        const uint32_t before = count.load(std::memory_order_acquire);
+        const uint32_t before = count.load();
         if (before == 0 || before & 1) return std::nullopt;
-        const kivTransportDetail detail{quarterNotes.load(std::memory_order_relaxed),
-                                        barStartQuarters.load(std::memory_order_relaxed)};
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (count.load(std::memory_order_relaxed) != before) return std::nullopt;
+        const kivTransportDetail detail{quarterNotes.load(), barStartQuarters.load()};
+        if (count.load() != before) return std::nullopt;
         if (float(detail.quarterNotes) != eventQuarterNotes) return std::nullopt;
         return detail;
     }
