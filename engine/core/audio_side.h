@@ -117,6 +117,7 @@ private:
     struct Progress {
         std::span<kivMediaEvent> events;
         int64_t engineFrames = 0;
+        int64_t controlsFrom = 0;  // where the next controller or bend may end a sub-block
     };
 
     // Note-offs that came at the very sample of their note-on. Each acts one sub-block later, so that such a note

@@ -46,6 +46,17 @@ Sample* mapped(Sample* const* buffers, int bufferCount, const int32_t* map, uint
 
 bool isNote(const kivMediaEvent& event) { return event.code == kEvent_NoteOn || event.code == kEvent_NoteOff; }
 
+// A controller, pitch bend or pressure: a stream of them, one a sample, ends a sub-block only every so many samples,
+// and each waits at most that long. A route then glides to it across the next render, as to a lone one.
+constexpr int kControlGrain = 128;
+
+bool isControl(const kivMediaEvent& event) {
+    if (event.code != kEvent_Midi) return false;
+    const int kind = event.dataA & 0xF0;
+    return kind == kMidi_Controller || kind == kMidi_PitchBend || kind == kMidi_ChannelPressure ||
+           kind == kMidi_PolyPressure;
+}
+
 struct NoteKey {
     static NoteKey of(const kivMediaEvent& event) { return {event.channel, event.dataA, event.sourceTag}; }
     bool operator==(const NoteKey&) const = default;
@@ -193,6 +204,7 @@ int VornAudioSide::beginSubBlock(Progress& progress, int most) {
             lateNoteOffs.takeKeyOf(event, act);
             if (event.code == kEvent_NoteOn) struck.add(NoteKey::of(event), start);
         }
+        if (isControl(event)) progress.controlsFrom = start + kControlGrain;
         if (!holdsBack(event, start)) apply(event);
         event.code = kEvent_Empty;
     }
@@ -210,6 +222,13 @@ int VornAudioSide::beginSubBlock(Progress& progress, int most) {
         if (holdsBack(*next, frame)) {
             next->code = kEvent_Empty;
             continue;
+        }
+        if (isControl(*next) && frame < progress.controlsFrom) {
+            // It waits for the grain to end, unless a note comes first, which must find it applied.
+            end = std::min(end, progress.controlsFrom);
+            for (const kivMediaEvent& event : progress.events)
+                if (isNote(event) && frameOf(event) >= frame && frameOf(event) < end) end = frame;
+            break;
         }
         if (next->code != kEvent_NoteOn || lateNoteOffs.holdsKeyOf(*next) || !router.takesFreeVoice(*next)) {
             end = frame;

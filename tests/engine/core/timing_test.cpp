@@ -178,6 +178,24 @@ TEST_P(OtherDevice, ConvertsTheRateAndKeepsTheTime) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, OtherDevice, testing::Values(8000.0f, 22050.0f, 384000.0f));
 
+// A stream of bend, one at every frame, ends a sub-block only every so often; a note struck amid it still sounds
+// from its sample.
+TEST_F(Timing, ANoteAmidAStreamOfBendStartsAtItsSample) {
+    std::vector<kivMediaEvent> events;
+    for (int frame = 0; frame < int(kBuffer); ++frame) {
+        kivMediaEvent bend = kivMakeMidiEvent(kMidi_PitchBend, 0, 64 + frame % 2);
+        kivMediaEventConvert(bend);
+        events.push_back(at(bend, frame));
+    }
+    for (const int offset : {1, 77, 130, 700}) {
+        std::vector<kivMediaEvent> withNote = events;
+        withNote.insert(withNote.begin() + offset + 1, at(kOn, offset));
+        const size_t start = onset(take(withNote));
+        EXPECT_GE(start, size_t(offset));
+        EXPECT_LE(start, offset + kTolerance);
+    }
+}
+
 TEST_F(Timing, AGeneratorsNotesStartOnTheirBeat) {
     using namespace gencommon;
     constexpr VornBlockAddress kGenerator{kVornSlot_Generator};

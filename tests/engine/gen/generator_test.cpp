@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <random>
 #include <set>
@@ -319,21 +320,27 @@ TEST(GeneratorClock, TakesTheHostsFullPositionOnlyWithItsOwnEvent) {
     EXPECT_TRUE(std::isnan(transport.barStart));
 
     // Writers on two threads, and a reader that must never see half of one write and half of another. Every position
-    // here is the same float.
+    // here is the same float. The writers let go of the core between writes, as a host does between buffers: two that
+    // never paused would leave a reader no moment between their writes, and it would rightly take none.
     constexpr double kFar = 1e8;
     const auto writeFrom = [&](const std::stop_token& stop, int first) {
-        for (int k = first; !stop.stop_requested(); k = (k + 2) % 1024)
+        for (int k = first; !stop.stop_requested(); k = (k + 2) % 1024) {
             cell.write({.quarterNotes = kFar + k / 1024.0, .barStartQuarters = kFar + 2 * k / 1024.0});
+            std::this_thread::yield();
+        }
     };
     const std::jthread one(writeFrom, 0), other(writeFrom, 1);
+    // Reads go on until many were whole, however late a loaded machine starts the writers; a reader that never sees a
+    // whole write within a minute is a fault too.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int whole = 0;
-    for (int read = 0; read < 2'000'000; ++read) {
+    for (int read = 0; whole < 100'000 && (read % 1024 || std::chrono::steady_clock::now() < giveUp); ++read) {
         const auto detail = cell.readFor(float(kFar));
         if (!detail) continue;
         ++whole;
         ASSERT_EQ(detail->barStartQuarters - kFar, 2 * (detail->quarterNotes - kFar)) << read;
     }
-    EXPECT_GT(whole, 0);
+    EXPECT_EQ(whole, 100'000);
 }
 
 TEST(GeneratorClock, FollowsAHostsLoopWithOneNoteForEachBeat) {
