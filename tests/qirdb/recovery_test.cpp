@@ -329,7 +329,8 @@ TEST_F(Recovery, AHeldDatabaseIsFollowedOnceItIsFree) {
     EXPECT_EQ(TestInstance(content).sounds(), presets);
 }
 
-// Another program's start holds the database only a moment: a save asked for meanwhile waits for it.
+// Another program's start holds the database only a moment: a save asked for meanwhile waits for it, and saves the
+// sound that plays, not the preset that was current last time ("c", loaded last).
 TEST_F(Recovery, ASaveWhileTheDatabaseIsHeldWaitsAMomentForIt) {
     putPresets();
     EXPECT_EQ(TestInstance(content).sounds(), presets);
@@ -345,6 +346,9 @@ TEST_F(Recovery, ASaveWhileTheDatabaseIsHeldWaitsAMomentForIt) {
     release.join();
     EXPECT_FALSE(waiting.library.isWaitingForDatabase());
     EXPECT_EQ(TestInstance(content).names(), (std::vector<juce::String>{"a", "b", "c", "d"}));
+    auto saved = presets;
+    saved.emplace("d", 4);
+    EXPECT_EQ(TestInstance(content).sounds(), saved);
 }
 
 TEST_F(Recovery, WithoutTheLockOnlyAFinishedDatabaseIsOpened) {

@@ -284,6 +284,7 @@ void zux_app::showPatchChange(int change) {
     if (!hostProcessor || hostParams.empty()) return;
     hostProcessor->updateHostDisplay(
         juce::AudioProcessor::ChangeDetails().withProgramChanged(true).withParameterInfoChanged(true));
+    const std::scoped_lock lock(patchParamLock);  // not between another thread's refresh and its report
     for (const HostParam& param : hostParams) param.adapter->reportPatchChange();
 }
 

@@ -218,13 +218,13 @@ void zux_app::zuxaRefreshLonerParams() {
 }
 
 // A host may read its parameters as soon as its program or state call returns, and some keep the values that they
-// have heard of rather than ask; so it hears of them here, on its own thread, before the call returns.
+// have heard of rather than ask; so it hears of them here, on its own thread, before the call returns. The report
+// is under the lock with the refresh: a report from another thread (the message thread showing the change) must not
+// take a value's report over between the refresh and this, and tell the host later than the call returns.
 void zux_app::zuxaApplyPatchParams() {
-    {
-        const std::scoped_lock lock(patchParamLock);
-        zuxaRefreshCustomParams();
-        zuxaRefreshLonerParams();
-    }
+    const std::scoped_lock lock(patchParamLock);
+    zuxaRefreshCustomParams();
+    zuxaRefreshLonerParams();
     for (const HostParam& param : hostParams) param.adapter->reportPatchChange();
 }
 

@@ -26,7 +26,8 @@ public:
     // Message thread. Opens the database, sets it up or updates it, and loads the preset that was current last time.
     // It succeeds also without a database: the library then lists nothing. Where another program holds the database,
     // it lists nothing until that lets go, then follows on the message thread as if it had just started; but a sound
-    // changed after its first second of waiting stays, in place of the stored preset.
+    // changed after its first second of waiting stays, in place of the stored preset, as does any sound once a write
+    // was asked for meanwhile.
     KivResultCode kivqir_init(kivqir_host& host) override;
     // Before kivqir_init: the start selects the factory's default preset, not the one that was current last time, so
     // that every start sounds alike. For a plug-in, whose instances share the database.
@@ -112,6 +113,7 @@ private:
     // While the database is waited for: tries it now, waiting up to `patience` ms, and follows it if it is free.
     bool follow(int patience);
     // Before a write that the user asked for: a short wait, so that it is not refused while another start holds it.
+    // The write is of the sound that plays, so from here on the library follows without the stored preset.
     void reachDatabase();
     void connectAndLoad(bool loadStoredPreset);
     void timerCallback() override;
@@ -180,6 +182,7 @@ private:
     bool busyAtStart = false;        // a statement of the start found the database held by another connection
     int retryPatience = 0;           // how long a retry waits for the database, in milliseconds
     juce::MemoryBlock soundAtStart;  // the engine's kit at the first round of waiting for the database
+    bool soundIsChosen = false;      // a write was asked for while the database was waited for
     std::vector<PresetData> programs;
     std::unique_ptr<Brellix::Qir::Search> fSearchClient;  // null without a database
     Brellix::Qir::SearchResult searchResult;

@@ -48,6 +48,7 @@ KivResultCode kivqir_db::kivqir_init(kivqir_host& host) {
     if (!kivInitDBConnection(true)) {
         kivLogWriteLine("kivqir - the database is held by another program; the library follows when it lets go");
         soundAtStart.reset();
+        soundIsChosen = false;
         startTimer(kRetryIntervalMilliseconds);
     }
     noticesEnabled = true;
@@ -60,13 +61,16 @@ void kivqir_db::timerCallback() {
 }
 
 void kivqir_db::reachDatabase() {
-    if (isTimerRunning()) follow(kWritePatienceMilliseconds);
+    if (!isTimerRunning()) return;
+    // What plays is what the write is of, even if it is still the sound of the start.
+    soundIsChosen = true;
+    follow(kWritePatienceMilliseconds);
 }
 
 bool kivqir_db::follow(int patience) {
     // Taken at the first round, once the application has given the engine the parameters of its start.
     if (soundAtStart.isEmpty()) soundAtStart = engineKit();
-    if (!kivInitDBConnection(engineKit() == soundAtStart, patience)) return false;
+    if (!kivInitDBConnection(!soundIsChosen && engineKit() == soundAtStart, patience)) return false;
     stopTimer();
     soundAtStart.reset();
     kivLogWriteLine("kivqir - the database is free, and the library has followed");
