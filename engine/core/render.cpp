@@ -1,8 +1,8 @@
 // The render call: from a host's buffer to sub-blocks and back.
 #include <algorithm>
-#include <numeric>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #ifdef __SSE__
 #include <xmmintrin.h>
