@@ -176,7 +176,41 @@ void measureBend() {
     std::printf("bend %.2f times a buffer without, %.1f us against %.1f us\n", bent / plain, bent / 1000, plain / 1000);
 }
 
+// How the cost of an event grows with the number in a buffer: a stream of pitch bend, one at every frame, in buffers
+// of 1,024 and of 16,384 frames, each against the same buffer without, 16 voices. A scan linear in the events keeps
+// the two ratios alike; a quadratic one multiplies the second by the buffer's length.
+void measureScan() {
+    EngineRig engine(48000);
+    buildVoice(engine);
+    pressKeys(engine, 16);
+    engine.render(16 * 1024);
+    std::vector<float> left(16384), right(16384);
+    const auto bufferTime = [&](int frames, bool bends) {
+        const KIVAX_AUDIO_BLOCK block{.frames = frames, .numOutputs = 2, .outputs = {left.data(), right.data()}};
+        std::vector<kivMediaEvent> events;
+        std::vector<double> times;
+        for (int run = 0; run < 21; ++run) {
+            events.clear();
+            for (int frame = 0; bends && frame < frames; ++frame) {
+                kivMediaEvent bend = kivMakeMidiEvent(kMidi_PitchBend, 0, 64 + (run + frame) % 2);
+                kivMediaEventConvert(bend);
+                bend.sampleOffset = frame;
+                events.push_back(bend);
+            }
+            kivMediaEventList list{int(events.size()), events.data()};
+            times.push_back(bench::medianNanoseconds([&] { VornSyn_Shred(engine.id, block, &list); }, 1));
+        }
+        std::ranges::sort(times);
+        return times[times.size() / 2];
+    };
+    for (const int frames : {1024, 16384}) {
+        const double plain = bufferTime(frames, false), bent = bufferTime(frames, true);
+        std::printf("scan %d frames: %.2f times a buffer without, %.1f us against %.1f us\n", frames, bent / plain,
+                    bent / 1000, plain / 1000);
+    }
+}
+
 const bench::Command voiceCommand("voice", measureVoice), scalingCommand("scaling", measureScaling),
-    bendCommand("bend", measureBend);
+    bendCommand("bend", measureBend), scanCommand("scan", measureScan);
 
 }  // namespace

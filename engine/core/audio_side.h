@@ -9,6 +9,7 @@
 #include <limits>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "core/automation.h"
 #include "core/cut_fade.h"
@@ -116,6 +117,10 @@ private:
     // The part of a render call that has been done, and the events that are still to come.
     struct Progress {
         std::span<kivMediaEvent> events;
+        // The list's indexes by (engine frame, index): the order in which its events fall due. Empty when the list
+        // is longer than eventOrder holds; those before `nextDue` have all acted.
+        std::span<uint32_t> byTime;
+        size_t nextDue = 0;
         int64_t engineFrames = 0;
         int64_t controlsFrom = 0;  // where the next controller or bend may end a sub-block
     };
@@ -202,6 +207,8 @@ private:
     void render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEvent> events);
     void renderInPlace(std::span<float> left, std::span<float> right, Progress& progress);
     int beginSubBlock(Progress& progress, int most);
+    int beginSubBlockBySearch(Progress& progress, int most);
+    void orderByTime(Progress& progress);
     void applyRest(Progress& progress);
     void publish();
 
@@ -213,6 +220,8 @@ private:
     VornCutFade cutFade;
     VornPortMap portMap;
     LateNoteOffs lateNoteOffs;
+    static constexpr size_t kOrderedEvents = 16384;  // longer lists are searched, event by event
+    std::vector<uint32_t> eventOrder = std::vector<uint32_t>(kOrderedEvents);
 
     VornMessageQueue<VornMessage, 2048> queue;
     VornAutomation::Taken automationTaken{}, automationSent{};

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #ifdef __SSE__
 #include <xmmintrin.h>
@@ -119,6 +120,7 @@ void VornAudioSide::render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEve
     static_assert(kStep % kVornMaxSubBlock == 0, "a step must not split a sub-block");
 
     Progress progress{events};
+    orderByTime(progress);
     std::array<std::array<float, kStep>, 2> buffers;
     for (size_t done = 0; done < size_t(block.frames); done += kStep) {
         const size_t count = std::min(kStep, size_t(block.frames) - done);
@@ -183,7 +185,93 @@ void VornAudioSide::renderInPlace(std::span<float> left, std::span<float> right,
 //
 // A note that starts and ends at the same sample would never be heard. Its end is held back by one sub-block, and
 // acts before that key's next event if this comes first.
+void VornAudioSide::orderByTime(Progress& progress) {
+    if (progress.events.size() > eventOrder.size()) return;
+    const double ratio = converter.ratio();
+    const auto frameOf = [ratio](const kivMediaEvent& event) {
+        return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * ratio));
+    };
+    const auto order = std::span(eventOrder).first(progress.events.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto earlier = [&](uint32_t a, uint32_t b) {
+        const int64_t frameA = frameOf(progress.events[a]), frameB = frameOf(progress.events[b]);
+        return frameA < frameB || (frameA == frameB && a < b);
+    };
+    // A host's list is nearly sorted (its transport event stands last), which the sort's first pass finds.
+    if (!std::ranges::is_sorted(order, earlier)) std::ranges::sort(order, earlier);
+    progress.byTime = order;
+}
+
 int VornAudioSide::beginSubBlock(Progress& progress, int most) {
+    if (progress.byTime.size() != progress.events.size()) return beginSubBlockBySearch(progress, most);
+    const double ratio = converter.ratio();
+    const auto frameOf = [ratio](const kivMediaEvent& event) {
+        return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * ratio));
+    };
+    const auto act = [this](const kivMediaEvent& event) { apply(event); };
+    const int64_t start = progress.engineFrames;
+    StruckKeys struck;
+    const auto holdsBack = [&](const kivMediaEvent& event, int64_t frame) {
+        return event.code == kEvent_NoteOff && struck.holds(NoteKey::of(event), frame) &&
+               lateNoteOffs.hold(event, frame + settings.subBlockSize);
+    };
+    const std::span<uint32_t> byTime = progress.byTime;
+    size_t& cursor = progress.nextDue;
+    const auto eventAt = [&](size_t position) -> kivMediaEvent& { return progress.events[byTime[position]]; };
+
+    // What is due now, in list order: the run of the time order up to this sample, put back in list order.
+    lateNoteOffs.takeDue(start, act);
+    size_t due = cursor;
+    while (due < byTime.size() && frameOf(eventAt(due)) <= start) ++due;
+    const auto dueNow = byTime.subspan(cursor, due - cursor);
+    if (!std::ranges::is_sorted(dueNow)) std::ranges::sort(dueNow);
+    for (; cursor < due; ++cursor) {
+        kivMediaEvent& event = eventAt(cursor);
+        if (event.code == kEvent_Empty) continue;
+        if (isNote(event)) {
+            lateNoteOffs.takeKeyOf(event, act);
+            if (event.code == kEvent_NoteOn) struck.add(NoteKey::of(event), start);
+        }
+        if (isControl(event)) progress.controlsFrom = start + kControlGrain;
+        if (!holdsBack(event, start)) apply(event);
+        event.code = kEvent_Empty;
+    }
+
+    // What falls inside the sub-block, in the order of time.
+    int64_t end = std::min(start + most, lateNoteOffs.nextDue());
+    for (;; ++cursor) {
+        if (cursor == byTime.size()) break;
+        kivMediaEvent& next = eventAt(cursor);
+        if (next.code == kEvent_Empty) continue;
+        const int64_t frame = frameOf(next);
+        if (frame >= end) break;
+        if (holdsBack(next, frame)) {
+            next.code = kEvent_Empty;
+            continue;
+        }
+        if (isControl(next) && frame < progress.controlsFrom) {
+            // It waits for the grain to end, unless a note comes first, which must find it applied.
+            end = std::min(end, progress.controlsFrom);
+            for (size_t later = cursor; later < byTime.size() && frameOf(eventAt(later)) < end; ++later)
+                if (isNote(eventAt(later))) {
+                    end = frame;
+                    break;
+                }
+            break;
+        }
+        if (next.code != kEvent_NoteOn || lateNoteOffs.holdsKeyOf(next) || !router.takesFreeVoice(next)) {
+            end = frame;
+            break;
+        }
+        struck.add(NoteKey::of(next), frame);
+        router.handle(next, int(frame - start));
+        next.code = kEvent_Empty;
+    }
+    return int(end - start);
+}
+
+// The same rules for a list too long to be put in order: each step searches it whole.
+int VornAudioSide::beginSubBlockBySearch(Progress& progress, int most) {
     const double ratio = converter.ratio();
     const auto frameOf = [ratio](const kivMediaEvent& event) {
         return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * ratio));
