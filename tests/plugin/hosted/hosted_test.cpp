@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "kivapp.h"
@@ -14,6 +16,34 @@
 #include "support/mouse.h"
 
 namespace {
+
+// Moves the program's data folder for as long as it lives, where the platform lets a process do that (on Linux it
+// follows XDG_CONFIG_HOME; Windows asks the shell), and puts the folder of the other tests back after it.
+class DataFolderAt {
+public:
+#ifdef _WIN32
+    static constexpr bool canMove = false;
+    explicit DataFolderAt(const juce::File&) {}
+#else
+    static constexpr bool canMove = true;
+    explicit DataFolderAt(const juce::File& folder) {
+        if (const char* value = std::getenv(kName)) before = value;
+        setenv(kName, folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~DataFolderAt() {
+        if (before)
+            setenv(kName, before->c_str(), 1);
+        else
+            unsetenv(kName);
+    }
+    DataFolderAt(const DataFolderAt&) = delete;
+    DataFolderAt& operator=(const DataFolderAt&) = delete;
+
+private:
+    static constexpr const char* kName = "XDG_CONFIG_HOME";
+    std::optional<std::string> before;
+#endif
+};
 
 constexpr double kRate = 48000;
 
@@ -402,9 +432,10 @@ TEST_P(Hosted, AValueSetRightAfterAProgramChangeStays) {
     for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE(run);
         const juce::TemporaryFile emptyFolder;
-        if (run % 2 == 0) {  // the library is set up anew
+        std::optional<DataFolderAt> firstStart;
+        if (run % 2 == 0 && DataFolderAt::canMove) {  // the library is set up anew
             ASSERT_TRUE(emptyFolder.getFile().createDirectory());
-            setenv("XDG_CONFIG_HOME", emptyFolder.getFile().getFullPathName().toRawUTF8(), 1);
+            firstStart.emplace(emptyFolder.getFile());
         }
         Loaded synth(instrument);
         ASSERT_TRUE(synth.player.selectProgram("Harmonic Harp"));
