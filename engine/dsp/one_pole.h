@@ -43,6 +43,13 @@ struct VornSmoother {
     VornOnePole filter;
 
     float Step() { return filter.Step(value + kDenormalGuard); }
+    // As many steps as `samples` at once, so that a smoother stepped once a render keeps its speed however the
+    // renders are cut.
+    float Advance(int samples) {
+        const float left = std::pow(-filter.negPole, float(samples));
+        const float target = value + kDenormalGuard;
+        return filter.y[0] = target + (filter.y[0] - target) * left;
+    }
     void Jump() { filter.y.fill(value); }
     float Current() const { return filter.y[0]; }
 };

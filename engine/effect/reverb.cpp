@@ -184,7 +184,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
     void RateChanged() override {
         network.allocate(wholeSamples(kLongestPreDelaySeconds, sampleRate) + 1,
                          wholeSamples(kLongestLineSeconds, sampleRate) + 1);
-        constexpr float kShiftGlideHz = 164;  // of its steps, which are sub-blocks
+        constexpr float kShiftGlideHz = 164.0f / 256;  // a time constant of a quarter of a second
         for (VornSmoother& shift : shifts) vorndsp_SmootherInit(shift, sampleRate, kShiftGlideHz);
         for (const int index : kShiftRows) ParamChanged(index);
         for (const int index : kDelayRows) ParamChanged(index);
@@ -236,7 +236,10 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
         dryWalk = dry.walk(pass);
         wetWalk = wet.walk(pass);
         network.preDelayed = VornGlide<>::of(vornWalk(preDelayed, pass));
-        for (size_t i = 0; i < shifts.size(); ++i) network.shifts[i] = shifts[i].Step();
+        for (size_t i = 0; i < shifts.size(); ++i) {
+            const float from = shifts[i].Current(), to = shifts[i].Advance(pass.count);
+            network.shifts[i] = {from, (to - from) / float(pass.count)};
+        }
         std::ranges::for_each(network.lines, &VornDelayLine::arriveIfEmpty);
     }
 
@@ -308,10 +311,7 @@ private:
     void updateShift(size_t allpass) {
         VornSmoother& shift = shifts[allpass];
         shift.value = param(kShiftRows[allpass]);
-        if (isRunning())
-            shift.Step();
-        else
-            shift.Jump();
+        if (!isRunning()) shift.Jump();
     }
 
     using Level = VornLawRamp<vorn_TaperPow6>;

@@ -33,8 +33,9 @@ void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<flo
     const int line = kFirstAllpass + index;
     if (storage[line].empty()) return std::fill(signal.begin(), signal.end(), 0.f);
     runLine(lines[line], storage[line], signal.size(), [signal, shift = shifts[index]](size_t i, float delayed) {
-        const float taken = signal[i] + shift * delayed;
-        signal[i] = delayed - shift * taken;
+        const float coefficient = shift.at(int(i));
+        const float taken = signal[i] + coefficient * delayed;
+        signal[i] = delayed - coefficient * taken;
         return taken;
     });
 }

@@ -32,7 +32,7 @@ struct VornReverbNetwork {
 
     std::array<VornDelayLine, kLines> lines;
     VornGlide<> preDelayed{1};  // the share of the input that takes the pre-delay, across this render
-    std::array<float, kAllpasses> shifts{};
+    std::array<VornGlide<>, kAllpasses> shifts{};  // across this render
     std::array<float, kCombs> feedbacks{};
     LowPass inputFilter;
     std::array<LowPass, 2> tankFilters;

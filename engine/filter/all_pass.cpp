@@ -8,7 +8,8 @@ using namespace allpass;
 
 struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     static constexpr int kMaxOrder = 8;
-    static constexpr float kGlideHz = 164;  // it steps once for each sub-block, so the glide is far slower than this
+    // A shift glides with a time constant of a quarter of a second, counted in samples.
+    static constexpr float kGlideHz = 164.0f / 256;
     static constexpr auto kType =
         processorType(kVornType_AllPass, "all pass", 0, kFirstChunkVersion, KIV_ERR_OBJ_NOT_INITIALIZED);
     static constexpr auto kParams = withLevelRows({
@@ -34,13 +35,12 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
         if (index != kShift) return Frame::ParamChanged(index);
         shift.value = vorn_TaperPow6Inverse(param(kShift));
         if (!isRunning()) shift.Jump();  // so that new copies start at the target
-        shift.Step();
         coef.set(Coefficient(), *this);
     }
 
-    // The smoother steps once a pass; the coefficient glides from each of its steps to the next.
+    // The smoother moves as far as the pass is long; the coefficient glides from where it stood to there.
     void BeginPass(const VornPass& pass) {
-        shift.Step();
+        shift.Advance(pass.count);
         coef.set(Coefficient(), *this);
         coefWalk = coef.walk(pass);
     }

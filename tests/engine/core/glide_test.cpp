@@ -376,4 +376,42 @@ TEST_P(Glide, LeavesNoLineHoweverTheRenderIsCut) {
     }
 }
 
+// A smoother counts samples, not renders: an LFO on a shift, rendered in whole sub-blocks and in buffers of 1 and 255
+// by turns, sounds the same within what the ear cannot tell. (Stepped once a render, the cut one moved twice as fast:
+// 15 to 21 dB below.)
+TEST(Smoother, KeepsItsSpeedHoweverTheRenderIsCut) {
+    const std::vector<std::pair<const char*, std::function<void(EngineRig&)>>> shifts{
+        {"an all-pass's shift",
+         [](EngineRig& engine) {
+             ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_AllPass), 0);
+             ASSERT_GE(engine.set({kVornSlot_Filter1}, allpass::kOrder, 4), 0);
+             ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, allpass::kShift, 0.5).slot);
+         }},
+        {"a reverb's shifts",
+         [](EngineRig& engine) {
+             onlyThroughEffect1(engine, kVornType_Reverb);
+             engine.set(kKitEffect, fxreverb::kDryLevel, 0);
+             for (const int row : {fxreverb::kApf1Shift, fxreverb::kApf2Shift, fxreverb::kApf3Shift})
+                 ASSERT_TRUE(lfoOn(engine, kKitEffect, row, 0.8).slot);
+         }},
+    };
+    for (const auto& [name, build] : shifts) {
+        const auto rendered = [&](const Cut& cut) {
+            EngineRig engine{float(kRate)};
+            build(engine);
+            engine.noteOn(60);
+            return renderCut(engine, cut);
+        };
+        const Signal whole = rendered({{256}, 256}), cut = rendered({{1, 255}, 256});
+        ASSERT_EQ(whole.size(), cut.size());
+        double difference = 0, level = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            difference += (whole[i] - cut[i]) * (whole[i] - cut[i]);
+            level += whole[i] * whole[i];
+        }
+        ASSERT_GT(level, 0) << name;
+        EXPECT_LT(10 * std::log10(difference / level), -55) << name;
+    }
+}
+
 }  // namespace
