@@ -13,6 +13,7 @@
 #undef GetPluginFactory
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace juce {
@@ -76,9 +77,12 @@ private:
             auto* parameter = parameters.getParameterByIndex(i);
             if ((parameter->getInfo().flags & Vst::ParameterInfo::kIsProgramChange) == 0) continue;
             const auto id = parameter->getInfo().id;
-            const auto value = EditController::plainParamToNormalized(id, instance->getCurrentProgram());
-            if (EditController::getParamNormalized(id) == value) return;
-            EditController::setParamNormalized(id, value);
+            // Compared as programs: a host that selected this one gave its normalised value in single precision.
+            const int program = instance->getCurrentProgram();
+            if (std::lround(EditController::normalizedParamToPlain(id, EditController::getParamNormalized(id))) ==
+                program)
+                return;
+            EditController::setParamNormalized(id, EditController::plainParamToNormalized(id, program));
             if (auto* handler = getComponentHandler();
                 handler && MessageManager::getInstance()->isThisTheMessageThread())
                 handler->restartComponent(Vst::kParamValuesChanged);
