@@ -8,9 +8,19 @@
 // only on its message thread, which on Linux is a thread of its own until a window opens: from any other thread it
 // keeps the value until the next buffer hands it to the host. By then a program change may have moved the value again,
 // and a host that takes the old one sends it back.
+// JUCE's factory is renamed and kept inside the plug-in: only ours, below, is exported.
+#include <pluginterfaces/base/fplatform.h>
+#undef SMTG_EXPORT_SYMBOL
+#define SMTG_EXPORT_SYMBOL
 #define GetPluginFactory juceGetPluginFactory
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
 #undef GetPluginFactory
+#undef SMTG_EXPORT_SYMBOL
+#if JUCE_WINDOWS
+#define SMTG_EXPORT_SYMBOL __declspec(dllexport)
+#else
+#define SMTG_EXPORT_SYMBOL __attribute__((visibility("default")))
+#endif
 
 #include <array>
 #include <cmath>
