@@ -280,6 +280,7 @@ const Case kCases[] = {
 
 // The rows that still fall short of 90 dB, some only where the render is cut unevenly, and the strongest line that each
 // may leave. A level row's knob law bends its gain further than the straight line between two reckonings follows.
+// clang-format off
 const std::map<std::string_view, double> kShortOf90{
     {"tremolo on a ladder's out level", -85},
     {"tremolo on a bi-quad's in level", -84},
@@ -292,6 +293,7 @@ const std::map<std::string_view, double> kShortOf90{
     {"tremolo on a dual delay's in level", -85},
     {"vibrato on a phase-modulated amoeba operator", -86},
 };
+// clang-format on
 
 double allowedLines(const Case& row) {
     const auto shortfall = kShortOf90.find(row.name);
