@@ -143,14 +143,14 @@ const Case kCases[] = {
      [](EngineRig& engine) {
          using namespace tapline5;
          // About 1.6 samples each way around 5 ms, a vibrato of 2 cents: its first sidebands stand 13 dB below
-         // the sine.
+         // the sine. The time sits in the middle of its row, where the route bends nowhere.
          ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscShape), 0);
          engine.set(kOsc1, shapewaves::kShape, shapes::kSine);
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_TapLine5), 0);
          const VornBlockAddress taps{kVornSlot_Filter1};
          engine.set(taps, tapline::kDryLevel, 0);
          engine.set(taps, tapParam(0, kLevel), 1);
-         engine.set(taps, tapParam(0, kTime), 0.005);
+         engine.set(taps, tapParam(0, kTime), 0.00517);
          ASSERT_TRUE(lfoOn(engine, taps, tapParam(0, kTime), 0.2).slot);
      }},
     {"tremolo on a gain's level",
@@ -279,23 +279,21 @@ const Case kCases[] = {
 };
 
 // The rows that still fall short of 90 dB, some only where the render is cut unevenly, and the strongest line that each
-// may leave. A level row's knob law bends its gain further than the straight line between two reckonings follows; a
-// delay's time follows a curve through its targets that is smooth but not their own.
+// may leave. A level row's knob law bends its gain further than the straight line between two reckonings follows.
+// clang-format off
 const std::map<std::string_view, double> kShortOf90{
     {"tremolo on a ladder's out level", -85},
     {"tremolo on a bi-quad's in level", -84},
     {"LFO on a comb's feedback", -85},
-    {"an LFO on a short tap line's tap time, on a sine", -72},
     {"tremolo on a gain's level", -75},
     {"tremolo on the amp's level", -81},
     {"tremolo on an amp input's level", -81},
     {"tremolo on a delay's in level", -85},
     {"tremolo on a chorus's in level", -85},
     {"tremolo on a dual delay's in level", -85},
-    {"an LFO on a delay's time, on a sine", -75},
-    {"a chorus's own sweep, on a sine", -75},
     {"vibrato on a phase-modulated amoeba operator", -86},
 };
+// clang-format on
 
 double allowedLines(const Case& row) {
     const auto shortfall = kShortOf90.find(row.name);
