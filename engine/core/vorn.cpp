@@ -13,8 +13,10 @@ namespace {
 constexpr FourCC kLogTag = "VORN"_cc;
 
 struct VornEngInst {
-    VornEngInst(VornLayout slots, const VornHost& host, int index, int randomSeries)
-        : layout(std::move(slots)), audio(layout, host, index, randomSeries), edit(layout, audio, randomSeries) {}
+    VornEngInst(VornLayout slots, const VornHost& host, int index, int randomSeries, bool rateToCome)
+        : layout(std::move(slots)),
+          audio(layout, host, index, randomSeries, rateToCome),
+          edit(layout, audio, randomSeries, rateToCome) {}
 
     const VornLayout layout;
     VornAudioSide audio;
@@ -116,7 +118,7 @@ int VornSyn_InstCreate(const VornInstConfig& config) {
     const auto index = int(entry - VornSyn_InstTable.begin());
     try {
         const int series = config.randomSeries >= 0 ? config.randomSeries : index;
-        entry->instance = new VornEngInst(std::move(*layout), libraryHost, index, series);
+        entry->instance = new VornEngInst(std::move(*layout), libraryHost, index, series, config.rateToCome);
     } catch (const std::bad_alloc&) {
         return KIV_ERR_BUFFER_FAILALLOC;
     }

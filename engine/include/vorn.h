@@ -48,6 +48,9 @@ struct VornInstConfig {
     // The random draws of the n-th instance of a process are series n, so that two instances of one kit do not move
     // in lockstep. A tool that plays kits side by side, each as if alone, may give every instance series 0.
     int randomSeries = kVornOwnSeries;
+    // A plug-in learns its rate only when its host prepares it. Such an instance makes its voices' copies of what it
+    // loads meanwhile once, at the rate that it is then given (kVornPropID_SampleRate), and is silent until then.
+    bool rateToCome = false;
 };
 
 // One buffer of a device or a host. An output may be the same memory as an input.

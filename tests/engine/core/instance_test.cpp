@@ -147,6 +147,30 @@ TEST(Instance, AFreshInstancesFirstRenderStandsAtTheValuesSetBeforeIt) {
     for (size_t i = 0; i < fresh.size(); ++i) ASSERT_NEAR(fresh[i], warmed[i], 1e-6 * peak(warmed)) << "sample " << i;
 }
 
+// A plug-in learns its rate when its host prepares it. What it was given before then plays as in an instance that had
+// the rate first, the engine's own rate too; until then it is silent, and a note struck meanwhile is not held over.
+TEST(Instance, WhatComesBeforeTheRatePlaysAsIfTheRateHadComeFirst) {
+    const auto edit = [](EngineRig& engine) {
+        sendToReverb(engine);
+        engine.setType(kFilter.slot, kVornType_Ladder);
+        engine.set(kFilter, xladder::kCutoffF, 700);
+    };
+    for (const float rate : {44100.f, 96000.f}) {
+        EngineRig waiting(0, {.randomSeries = 0, .rateToCome = true}), ready(rate, {.randomSeries = 0});
+        edit(waiting);
+        EXPECT_EQ(waiting.get(kFilter, xladder::kCutoffF), 700);
+        waiting.noteOn(60);
+        EXPECT_EQ(peak(waiting.render(4800).left), 0) << rate;
+        ASSERT_EQ(waiting.setRate(rate), KIV_OK);
+        edit(ready);
+        for (EngineRig* engine : {&waiting, &ready}) engine->noteOn(64);
+        const auto heard = ready.render(9600);
+        ASSERT_GT(peak(heard.left), 0.01);
+        EXPECT_EQ(waiting.render(9600), heard) << rate;
+        EXPECT_EQ(waiting.voices(), 1) << rate;
+    }
+}
+
 TEST(Instance, AfterABlowUpTheNextNoteSounds) {
     EngineRig engine;
     sendToReverb(engine);
