@@ -495,22 +495,35 @@ TEST_P(Hosted, AKitChangeFadesTheNoteThatItCuts) {
     }
 }
 
-// An "Output Level" that a host moves in one jump, by 24 dB, reaches its new gain in a straight line.
+// An "Output Level" that a host moves in one jump, by 24 dB, reaches its new gain in a straight line, over 10 ms at
+// any rate.
 TEST_P(Hosted, AJumpOfTheOutputLevelGlides) {
     PluginHost host(GetParam(), "Quorvelin FX");
     Loaded effect(host);
     host.setBareState(*effect.plugin, bareSawAfter(letInputThrough));
     effect.automate(kHostParam_InputLevel, 100 / 124.f);
-    effect.automate(kHostParam_OutputLevel, 100 / 124.f);
-    const auto input = sine(9600, 50, kRate, 0.5);
-    const Signal steady = effect.player.render(0.1, input).left;
-    const float ownStep = largestStep(steady);
-    effect.automate(kHostParam_OutputLevel, 76 / 124.f);
-    Signal around = std::vector(steady.end() - 1, steady.end());
-    const Signal after = effect.player.render(0.1, sine(4800, 50, kRate, 0.5)).left;
-    around.insert(around.end(), after.begin(), after.end());
-    EXPECT_LE(largestStep(around), 1.2f * ownStep);
-    EXPECT_NEAR(decibels(rms(std::span(after).last(1920)) / rms(std::span(steady).last(1920))), -24, 0.2);
+    for (const double rate : {kRate, 44100.0, 96000.0, 192000.0}) {
+        SCOPED_TRACE(rate);
+        effect.player.prepare(rate, 256);
+        effect.automate(kHostParam_OutputLevel, 100 / 124.f);
+        const auto frames = size_t(rate / 10);
+        const Signal steady = effect.player.render(0.1, sine(frames, 1000, rate, 0.5)).left;
+        const float ownStep = largestStep(std::span(steady).last(frames / 2));
+        effect.automate(kHostParam_OutputLevel, 76 / 124.f);
+        Signal around = std::vector(steady.end() - 1, steady.end());
+        const Signal after = effect.player.render(0.1, sine(frames, 1000, rate, 0.5)).left;
+        around.insert(around.end(), after.begin(), after.end());
+        EXPECT_LE(largestStep(around), 1.2f * ownStep);
+        const auto tenth = std::span(after).last(frames / 4), before = std::span(steady).last(frames / 4);
+        EXPECT_NEAR(decibels(rms(tenth) / rms(before)), -24, 0.2);
+
+        // Where the falling gain ends: the first millisecond whose peak is the new level's.
+        const auto millisecond = size_t(std::lround(rate / 1000));
+        const float settled = peak(tenth);
+        size_t reached = 0;
+        while (peak(std::span(after).subspan(reached, millisecond)) > 1.02f * settled) reached += millisecond;
+        EXPECT_NEAR(double(reached) / rate, 0.01, 0.0015);
+    }
 }
 
 // A host that trusts the tail renders the whole of the kit that rings longest.
