@@ -180,16 +180,20 @@ TEST_P(Hosted, ABufferLargerThanAnnouncedRendersToItsEnd) {
     }
 }
 
+// Whether the host renders in place or into buffers of their own.
 TEST_P(Hosted, ANegativeFrameCountIsRefused) {
-    Loaded synth(instrument);
-    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
-    synth.player.noteOn(69);
-    synth.player.render(0.01);
-    const int result = instrument.processRaw(*synth.plugin, -64);
-    if (isVst3()) {
-        EXPECT_NE(result, 0);
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "apart");
+        Loaded synth(instrument);
+        ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+        synth.player.noteOn(69);
+        synth.player.render(0.01);
+        const int result = instrument.processRaw(*synth.plugin, -64, inPlace);
+        if (isVst3()) {
+            EXPECT_NE(result, 0);
+        }
+        EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate)) << "it plays on";
     }
-    EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate)) << "it plays on";
 }
 
 // As a host plays it, at the default settings: each event of a buffer acts at its own frame.
@@ -464,15 +468,22 @@ TEST_P(Hosted, AFreshInstanceOpensTheDefaultKit) {
     EXPECT_EQ(HeardValues::readValues(*next.plugin), first);
 }
 
-// The largest change from one sample to the next.
+// The largest change from one sample to the next, and the largest change of that: a step and a corner.
 float largestStep(std::span<const float> signal) {
     float largest = 0;
     for (size_t i = 1; i < signal.size(); ++i) largest = std::max(largest, std::abs(signal[i] - signal[i - 1]));
     return largest;
 }
 
-// A sine that a change of kit cuts fades out over a few milliseconds, by program and by state: no step at the change
-// is larger than the sine's own.
+float largestBend(std::span<const float> signal) {
+    float largest = 0;
+    for (size_t i = 2; i < signal.size(); ++i)
+        largest = std::max(largest, std::abs(signal[i] - 2 * signal[i - 1] + signal[i - 2]));
+    return largest;
+}
+
+// A sine that a change of kit cuts fades out over a few milliseconds, by program and by state, as a sine: no step and
+// no bend at the change is larger than the sine's own.
 TEST_P(Hosted, AKitChangeFadesTheNoteThatItCuts) {
     const auto bareSaw = bareSawAfter([](kivapp&) {});
     for (const bool byState : {false, true}) {
@@ -481,8 +492,8 @@ TEST_P(Hosted, AKitChangeFadesTheNoteThatItCuts) {
         ASSERT_TRUE(synth.player.selectProgram("Wave Sine"));
         synth.player.noteOn(60);
         const Signal before = synth.player.render(0.2).left;
-        const float ownStep = largestStep(std::span(before).last(4800));
-        ASSERT_GT(peak(std::span(before).last(4800)), 0.05);
+        const auto steady = std::span(before).last(4800);
+        ASSERT_GT(peak(steady), 0.05);
         if (byState)
             instrument.setBareState(*synth.plugin, bareSaw);
         else
@@ -490,7 +501,8 @@ TEST_P(Hosted, AKitChangeFadesTheNoteThatItCuts) {
         Signal around = std::vector(before.end() - 16, before.end());
         const Signal after = synth.player.render(0.02).left;
         around.insert(around.end(), after.begin(), after.end());
-        EXPECT_LE(largestStep(around), 1.2f * ownStep);
+        EXPECT_LE(largestStep(around), 1.2f * largestStep(steady));
+        EXPECT_LE(largestBend(around), 1.5f * largestBend(steady));
         EXPECT_LT(peak(std::span(after).last(240)), 1e-6) << "the fade takes a few milliseconds only";
     }
 }
