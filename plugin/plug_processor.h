@@ -11,7 +11,7 @@
 
 class kivapp;
 
-class jucePlugProcessor : public juce::AudioProcessor, private juce::Timer {
+class jucePlugProcessor : public juce::AudioProcessor, public juce::VSTCallbackHandler, private juce::Timer {
 public:
     // Starts the application, which adds the host parameters.
     explicit jucePlugProcessor(juce::String editionName, bool isEffect = false);
@@ -62,6 +62,17 @@ public:
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
+
+    // --- For a VST2 wrapper, which calls this once, when it is built around the processor: it may then guard its
+    // own entry points. Set before any instance is made.
+    static inline void (*afterVst2Wrapping)(jucePlugProcessor&) = nullptr;
+
+    void handleVstHostCallbackAvailable(std::function<VstHostCallbackType>&&) override {
+        if (afterVst2Wrapping) afterVst2Wrapping(*this);
+    }
+    juce::pointer_sized_int handleVstManufacturerSpecific(juce::int32, juce::pointer_sized_int, void*, float) override {
+        return 0;
+    }
 
 private:
     void checkSampleRate(double hostRate);

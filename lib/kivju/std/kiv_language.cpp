@@ -41,11 +41,12 @@ std::unique_ptr<juce::LocalisedStrings> loadTable(const LangType& language) {
     const auto quoted = [](const juce::String& text) {
         return text.replace("\"", "\\\"").replace("\n", "\\n").quoted();
     };
-    const auto& texts = file->getAllProperties();
+    const auto& keys = file->getAllProperties().getAllKeys();
+    const auto& texts = file->getAllProperties().getAllValues();
     juce::String lines;
-    for (const auto& key : texts.getAllKeys())
-        if (texts[key].isNotEmpty() && !key.startsWith("INF_"))
-            lines << quoted(key) << " = " << quoted(kivScriptVisualOrder(texts[key])) << "\n";
+    for (int i = 0; i < keys.size(); ++i)
+        if (texts[i].isNotEmpty() && !keys[i].startsWith("INF_"))
+            lines << quoted(keys[i]) << " = " << quoted(kivScriptVisualOrder(texts[i])) << "\n";
     return std::make_unique<juce::LocalisedStrings>(lines, true);
 }
 
@@ -65,6 +66,7 @@ struct KIVLANGOBJ {
 
     // The language of that code, as the list has it.
     std::optional<LangType> lookUp(const juce::String& code) {
+        if (base && base->code == code) return base;
         if (!list && users > 0) {
             const auto entry = code + kFileEnding;
             const auto file = KivArchive(kivGetLanguageArchive()).readProperties(entry, kHeadPrefix);
@@ -100,7 +102,7 @@ struct KIVLANGOBJ {
     static constexpr const char* kHeadPrefix = "ASET_INFO_";
 
     std::optional<std::vector<LangType>> list;  // read when first asked for
-    std::optional<LangType> selected;
+    std::optional<LangType> base, selected;
     std::atomic<int> scriptTable = kNoScript;  // the selected language's, for other threads to read
     std::unique_ptr<juce::LocalisedStrings> baseTable;
     int users = 0;
@@ -110,7 +112,8 @@ struct KIVLANGOBJ {
 
 bool kivLangInit() {
     if (languages.users++ > 0) return false;
-    if (const auto base = languages.lookUp(kBaseCode)) languages.baseTable = loadTable(*base);
+    languages.base = languages.lookUp(kBaseCode);
+    if (languages.base) languages.baseTable = loadTable(*languages.base);
     kivLangSelect(kivPrefsGetString(kPrefLanguage, kBaseCode));
     return true;
 }
@@ -119,6 +122,7 @@ void kivLangExit() {
     if (languages.users == 0 || --languages.users > 0) return;
     kivPrefsSetString(kPrefLanguage, kivLangCurrentCode());
     juce::LocalisedStrings::setCurrentMappings(nullptr);
+    languages.base.reset();
     languages.selected.reset();
     languages.scriptTable = kNoScript;
     languages.baseTable.reset();

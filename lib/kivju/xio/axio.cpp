@@ -105,6 +105,8 @@ private:
 
     KivResultCode dspxSampleRateChanged(float deviceRate) {
         if (instance < 0) return KIV_ERR_LIB_NOT_INITIALIZED;
+        renderer.input.setSampleRate(deviceRate);
+        renderer.output.setSampleRate(deviceRate);
         const auto bits = std::bit_cast<int32_t>(deviceRate);
         return kivLogIfErr("axioobj::dspxSampleRateChanged",
                            VornSyn_PropSet(instance, 0, kVornSlot_System, 0, kVornPropID_SampleRate, bits));
