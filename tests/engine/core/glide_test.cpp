@@ -380,14 +380,17 @@ TEST_P(Glide, LeavesNoLineHoweverTheRenderIsCut) {
         return renderCut(engine, cut);
     };
     const Signal whole = rendered({{256}, 256});
+    double worst = -600;
     for (const int at : {1, 8, 64}) {
         for (const Cut& cut : {Cut{{333}, at}, Cut{{441}, at}, Cut{{1, 255}, at}}) {
             const double own = staircaseDb(whole, fundamental, kLfoSpeed, cut.period());
             const double db = staircaseDb(rendered(cut), fundamental, kLfoSpeed, cut.period());
             EXPECT_LT(db, std::max(allowedLines(GetParam()), own + 2))
                 << "buffers of " << cut.buffers.back() << ", a controller at " << at;
+            worst = std::max(worst, db);
         }
     }
+    RecordProperty("worst_cut_lines_dB", std::to_string(worst));
 }
 
 // A smoother counts samples, not renders: an LFO on a shift, rendered in whole sub-blocks and in buffers of 1 and 255
