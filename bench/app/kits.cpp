@@ -2,8 +2,15 @@
 // note with the mod wheel up, and half a second of silence; and what an instance costs with no note. QUORVELIN_VST3
 // names another build's VST3 to measure in its place, so that two builds can be compared kit by kit, run after run in
 // turn; QUORVELIN_KITS, a part of a kit's name, measures only the kits whose names hold it. QUORVELIN_KITS_BY_STATE=1
-// plays every preset of the library, each handed over as a state, the banks that are not host programs too.
+// plays every preset of the library, each handed over as a state, the banks that are not host programs too;
+// QUORVELIN_KITS_SHARE=i/n only the i-th of every n, so that n processes (callgrind's, say) share the list. Under
+// callgrind each kit's counts are dumped apart, named after the kit (`--toggle-collect='*playPhrase*'`).
 #include <cstdlib>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include "bench.h"
 #include "plugin/support/host.h"
@@ -53,12 +60,17 @@ void measure() {
     PluginHost host = chosenHost();
     const auto plugin = host.load();
     PluginPlayer player(*plugin, kRate, kFrames);
+    const juce::String share = std::getenv("QUORVELIN_KITS_SHARE");
+    const int shares = std::max(1, share.fromFirstOccurrenceOf("/", false, false).getIntValue());
+    const int mine = share.upToFirstOccurrenceOf("/", false, false).getIntValue() % shares;
     double total = 0;
+    int turn = 0;
     const auto play = [&](const juce::String& name, const auto& load) {
-        if (only.isNotEmpty() && !name.contains(only)) return;
+        if (turn++ % shares != mine || (only.isNotEmpty() && !name.contains(only))) return;
         load();
         player.render(0.1);  // the kit settles
         const double nanoseconds = bench::medianNanoseconds([&] { playPhrase(player); }, 1);
+        CALLGRIND_DUMP_STATS_AT(name.toRawUTF8());
         total += nanoseconds;
         std::printf("%s\t%.2f ms\n", name.toRawUTF8(), nanoseconds / 1e6);
     };
