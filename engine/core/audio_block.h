@@ -25,12 +25,16 @@ constexpr auto withLevelRows(const VornParam (&own)[N], double maxBoost = 2) {
 
 // A block whose first row is "io mode". Overrides of these functions call them too.
 //
-// The level rows glide: once BeginLevels has run for a render, InLevel() and OutLevel() give walks from where the last
-// render left the gains to those now set. A channel takes a copy of each and steps it once a sample.
+// The level rows glide through the level law. Once BeginLevels has run for a render, InLevelWalk() and OutLevelWalk()
+// are its walks of the gains, and InLevel() and OutLevel() their lines across the whole render. A kernel that takes
+// its gains first and last hands itself to WithLevels, which applies a moving gain in stretches that follow the law;
+// one that applies them inside runs once for each stretch of the walks (ForEachLevelStretch). A kernel that steps the
+// lines once a sample across the render follows the law only where it is straight.
 template <class Block, size_t ParamCount_, class Family = FIG>
 class VornPortBlock : public VornBlock<Block, ParamCount_, Family> {
 public:
-    using Walk = VornRamp<>::Walk;
+    using Level = VornRowGlide<VornLevelLaw>;
+    using Walk = VornGlide<>;
 
     void ParamChanged(int index) override {
         if (index == audioblock::kIoMode) this->PortModeSet(this->param(index));
@@ -43,50 +47,71 @@ public:
     }
 
     // For tables made by withLevelRows.
-    float inGain() const {
-        return vorn_LevelTaper(this->param(audioblock::kInLevel), this->param(audioblock::kInBoost));
+    float inGain() const { return VornLevelLaw::derive(inLevelRows()); }
+    float outGain() const { return VornLevelLaw::derive(outLevelRows()); }
+    Level::Rows inLevelRows() const {
+        return {this->param(audioblock::kInLevel) * this->param(audioblock::kInBoost), 1};
     }
-    float outGain() const {
-        return vorn_LevelTaper(this->param(audioblock::kOutLevel), this->param(audioblock::kOutBoost));
+    Level::Rows outLevelRows() const {
+        return {this->param(audioblock::kOutLevel) * this->param(audioblock::kOutBoost), 1};
     }
 
-    // The gain that InLevel() glides to; a filter that makes room for its resonance hides it.
-    float InputGain() const { return this->inGain(); }
+    // The rows that InLevel() glides to; a filter that makes room for its resonance, or that drives its input by a row
+    // of its own, hides it.
+    Level::Rows InputLevel() const { return inLevelRows(); }
 
-    Walk InLevel() const { return levelWalks[0]; }
-    Walk OutLevel() const { return levelWalks[1]; }
+    const Level::Walk& InLevelWalk() const { return levelWalks[0]; }
+    const Level::Walk& OutLevelWalk() const { return levelWalks[1]; }
+    Walk InLevel() const { return levelLines[0]; }
+    Walk OutLevel() const { return levelLines[1]; }
 
     // For a kernel that takes its gains as numbers, applies them first and last, and may work in place: runs
     // `kernel(in, out, inGain, outGain)` so that a gain that moves takes a loop of its own, and a steady one none.
     template <class Kernel>
     void WithLevels(std::span<const float> in, std::span<float> out, Kernel kernel) const {
-        Walk before = InLevel(), after = OutLevel();
-        const bool beforeMoves = before.step != 0, afterMoves = after.step != 0;
-        if (beforeMoves) {
-            for (size_t i = 0; i < in.size(); ++i) out[i] = in[i] * before.next();
-            in = out;
-        }
-        kernel(in, out, beforeMoves ? 1 : before.value, afterMoves ? 1 : after.value);
-        if (afterMoves)
-            for (float& sample : out) sample *= after.next();
+        const Level::Walk &before = InLevelWalk(), &after = OutLevelWalk();
+        if (before.moves()) in = ScaleByLevel(before, in, out);
+        kernel(in, out, before.moves() ? 1 : InLevel().value, after.moves() ? 1 : OutLevel().value);
+        if (after.moves()) ScaleByLevel(after, out, out);
+    }
+
+    // For a kernel that applies the gains inside and keeps its own state from call to call: runs
+    // `kernel(in, out, inGain, outGain)` once for each stretch of the level walks, the whole render while neither
+    // moves along a bend of the law.
+    template <class Kernel>
+    void ForEachLevelStretch(std::span<const float> in, std::span<float> out, Kernel kernel) const {
+        const Level::Walk &before = InLevelWalk(), &after = OutLevelWalk();
+        if (!before.bends() && !after.bends()) return kernel(in, out, InLevel(), OutLevel());
+        Walk drive = InLevel(), level = OutLevel();
+        vornForEachStretch(int(in.size()), true, [&](int start, int length) {
+            if (before.bends()) drive = before.stretch(start, length);
+            if (after.bends()) level = after.stretch(start, length);
+            kernel(in.subspan(size_t(start), size_t(length)), out.subspan(size_t(start), size_t(length)), drive, level);
+            drive.value = drive.at(length - 1);
+            level.value = level.at(length - 1);
+        });
+    }
+
+    // `out` = `in` times a level's walk, stretch by stretch; gives `out`.
+    static std::span<float> ScaleByLevel(const Level::Walk& level, std::span<const float> in, std::span<float> out) {
+        level.forEachStretch([&](int start, int length, Walk gain) {
+            for (int i = start; i < start + length; ++i) out[size_t(i)] = in[size_t(i)] * gain.next();
+        });
+        return out;
     }
 
     // Takes this render's level walks, for a block that renders without Shred.
     void BeginLevels(const VornPass& pass) {
-        if constexpr (!hasLevelRows()) {
-            levelWalks = {Walk{1, 0}, Walk{1, 0}};
-            return;
-        }
-        levels[0].set(block().InputGain(), *this);
-        levels[1].set(this->outGain(), *this);
+        if constexpr (!hasLevelRows()) return;
+        levels[0].set(block().InputLevel(), *this);
+        levels[1].set(this->outLevelRows(), *this);
         if (!levelsPlaced) {  // a copy that has not rendered yet starts where it stands
-            for (VornRamp<>& level : levels) level.jump();
+            for (Level& level : levels) level.jump();
             levelsPlaced = true;
         }
-        for (size_t i = 0; i < levels.size(); ++i) {  // most renders' levels stand still, and need no division
-            const bool moves = levels[i].moves() && !(pass.flags & kRunNewVoice);
-            levelWalks[i] = moves ? levels[i].walk(pass) : Walk{levels[i].goal(), 0};
-            if (!moves) levels[i].jump();
+        for (size_t i = 0; i < levels.size(); ++i) {
+            levelWalks[i] = levels[i].walk(pass);
+            levelLines[i] = levelWalks[i].stretch(0, pass.count);
         }
     }
 
@@ -102,14 +127,17 @@ private:
         }
     }
 
-    std::array<VornRamp<>, 2> levels;
-    std::array<Walk, 2> levelWalks{};
+    static constexpr Level::Rows kUnity{1, 1};  // the rows whose gain is 1
+
+    std::array<Level, 2> levels{Level(kUnity), Level(kUnity)};
+    std::array<Level::Walk, 2> levelWalks{Level::Walk(kUnity, kUnity, 1), Level::Walk(kUnity, kUnity, 1)};
+    std::array<Walk, 2> levelLines{Walk(1), Walk(1)};
     bool levelsPlaced = false;
 };
 
 // A processor. The block has
 //     void ShredChannel(int channel, std::span<const float> in, std::span<float> out);
-// where `in` and `out` may be the same memory. It may also hide BeginPass, ShredStereo and InputGain with its own.
+// where `in` and `out` may be the same memory. It may also hide BeginPass, ShredStereo and InputLevel with its own.
 template <class Block, size_t ParamCount_, class Family = FIG>
 class VornAudioBlock : public VornPortBlock<Block, ParamCount_, Family> {
 public:
