@@ -250,6 +250,39 @@ TEST_F(MainWindow, TheHelpMenuSaysWhereAMissingDocumentBelongs) {
     }
 }
 
+// The alerts and the name dialogs speak the chosen language, like the rest of the window.
+TEST_F(SaveMenu, AlertsAndNameDialogsSpeakTheChosenLanguage) {
+    struct BackToEnglish {
+        ~BackToEnglish() { kivLangSelect("en"); }
+    } backToEnglish;
+    const auto damaged = folder.getChildFile("bad.qvln");
+    ASSERT_EQ(kivWriteTextFile(damaged, "Neither a kit nor a kit file."), KIV_OK);
+
+    ASSERT_TRUE(kivLangSelect("de"));
+    pick(*findNode<zuxz_helpmenu>(*app), zuxz_helpmenu::kManual);
+    EXPECT_THAT(takeAlert(),
+                AllOf(testing::StartsWith("Dokument nicht installiert|Quorvelin_Manual.pdf ist nicht installiert.\n"
+                                          "Das Hilfemenü sucht es in\n" +
+                                          kivPrefsFolder().getFullPathName().toStdString() + "\n"),
+                      testing::EndsWith("\"make install\" legt die Dokumente dort ab.")));
+    chooseFile(kImport, damaged);
+    EXPECT_EQ(takeAlert(), "Patch konnte nicht importiert werden|bad.qvln\nDie Datei ist kein Preset.");
+    chooseFile(kExport, damaged.getChildFile("below a file.qvln"));
+    EXPECT_THAT(takeAlert(), testing::StartsWith("Patch konnte nicht exportiert werden : "));
+    enterName(kSaveAs, "Mein Klang");  // so that there is a preset of the user's to rename
+    for (const auto& [item, title] :
+         {std::pair(kSaveAs, "Patch speichern unter..."), {kRename, "Patch umbenennen..."}}) {
+        pick(menu(), item);
+        ASSERT_EQ(app->topDialog()->getKind(), kZuxDlgText);
+        EXPECT_EQ(app->topDialog()->findChild(kZuxDlgTitle)->getText(), title);
+        app->topDialog()->close();
+    }
+
+    ASSERT_TRUE(kivLangSelect("ja"));
+    chooseFile(kImport, damaged);
+    EXPECT_EQ(takeAlert(), "パッチを読み込めませんでした|bad.qvln\nこのファイルはプリセットではありません。");
+}
+
 // The main window's panels and the dialogs of its menus, the settings and the about page; the editors have their own.
 TEST_F(MainWindow, NoPanelOrDialogShowsTheProgramsOwnWords) {
     const auto expectPlainWords = [&](zux& shown, const std::string& what) {

@@ -72,10 +72,23 @@ TEST_F(Look, ChoicesSurviveARestartAndUnknownOnesFallBack) {
 TEST_F(Look, EveryReleasedLanguageSaysWhatAFailureMeans) {
     constexpr KivResultCode kCodes[] = {KIV_ERR_DB_ADD_ITEM_FAILED, KIV_ERR_FILE_UNKNOWNTYPE,
                                         KIV_ERR_DB_CANNOT_UPDATE_FACT, KIV_ERR_SAMP_NULLSAMPLEMEMORY, -9999};
+    // The alerts of the patch menus and the preset list, and the titles of their dialogs.
+    constexpr const char* kShownKeys[] = {"KEYMSG_SaveFailed",           "KEYMSG_RenameFailed",
+                                          "KEYMSG_DeleteFailed",         "KEYMSG_DeleteFailedText",
+                                          "KEYMSG_ImportFailed",         "KEYMSG_ExportFailed",
+                                          "KEYMSG_WriteFailed",          "KEYMSG_LoadFailed",
+                                          "KEYMSG_LoadFailedText",       "KEYMSG_DocumentMissing",
+                                          "KEYMSG_DocumentMissingText",  "KEYMSG_DocumentHowTo",
+                                          "KEYMSG_DocumentHowToWindows", "KEYDLG_SaveAsTitle",
+                                          "KEYDLG_RenameTitle",          "KEYDLG_PatchName",
+                                          "KEYDLG_ImportTitle",          "KEYDLG_ExportTitle"};
     speak("en");
-    std::vector<juce::String> english;
+    std::vector<juce::String> english, englishShown;
     for (const KivResultCode code : kCodes) english.push_back(kivLangResultWords(code));
+    for (const char* key : kShownKeys) englishShown.push_back(kivLangTranslate(key));
     EXPECT_EQ(english[0], "The change could not be stored: the disk may be full, or the folder read-only.");
+    EXPECT_EQ(englishShown[4], "Failed to Import Patch ") << "the heading ends with a blank";
+    for (size_t row = 0; row < std::size(kShownKeys); ++row) EXPECT_NE(englishShown[row], kShownKeys[row]);
     for (int i = 0; i < kivLangCount(); ++i) {
         const auto& language = *kivLangAt(i);
         if (language.group != KivLang::kGroupReleased || language.code == "en") continue;
@@ -86,6 +99,10 @@ TEST_F(Look, EveryReleasedLanguageSaysWhatAFailureMeans) {
             EXPECT_FALSE(words.contains("KIV_")) << language.code;
         }
         EXPECT_NE(kivLangTranslate("KEYMSG_LibraryRebuilt"), "KEYMSG_LibraryRebuilt") << language.code;
+        for (size_t row = 0; row < std::size(kShownKeys); ++row)
+            EXPECT_NE(kivLangTranslate(kShownKeys[row]), englishShown[row]) << language.code << " " << kShownKeys[row];
+        EXPECT_TRUE(kivLangTranslate("KEYMSG_DocumentMissingText").contains("{document}")) << language.code;
+        EXPECT_TRUE(kivLangTranslate("KEYMSG_DocumentMissingText").contains("{folder}")) << language.code;
     }
 }
 

@@ -126,6 +126,10 @@ const LangType* kivLangByFourCC(FourCC fourCC) { return languages.find(&LangType
 
 juce::String kivLangTranslate(const juce::String& key, int fontRole) { return kivLangTranslateOr(key, fontRole, key); }
 
+juce::String kivLangTranslate(const KivLangText& text, int fontRole) {
+    return kivLangTranslateOr(text.key, fontRole, juce::String::fromUTF8(text.english));
+}
+
 juce::String kivLangTranslateOr(const juce::String& key, int fontRole, const juce::String& fallback) {
     const auto text = juce::translate(key, fallback);
     const bool inScript = fontRole >= kFirstScriptRole && fontRole <= kLastScriptRole;

@@ -41,6 +41,13 @@ const KivLang::LangType* kivLangByFourCC(FourCC fourCC);
 juce::String kivLangTranslate(const juce::String& key, int fontRole = 0);
 juce::String kivLangTranslateOr(const juce::String& key, int fontRole, const juce::String& fallback);
 
+// A shown text: its key in the language files, and its English (UTF-8) for files that lack the key.
+struct KivLangText {
+    const char* key;
+    const char* english;
+};
+juce::String kivLangTranslate(const KivLangText& text, int fontRole = 0);
+
 // What a failure's code means, in words of the selected language. Any thread but the audio thread.
 juce::String kivLangResultWords(KivResultCode code);
 

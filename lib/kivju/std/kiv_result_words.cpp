@@ -3,13 +3,8 @@
 
 namespace {
 
-struct Meaning {
-    const char* key;
-    const char* english;  // when no language has the key
-};
-
 // clang-format off
-constexpr Meaning kStore{"KEYERR_Store", "The change could not be stored: the disk may be full, or the folder read-only."},
+constexpr KivLangText kStore{"KEYERR_Store", "The change could not be stored: the disk may be full, or the folder read-only."},
     kFactory{"KEYERR_Factory", "Factory presets cannot be changed. Save the sound under a new name instead."},
     kNotLoaded{"KEYERR_NotLoaded", "The preset did not load, so there is nothing of it to save."},
     kMissing{"KEYERR_Missing", "The file could not be found."},
@@ -22,7 +17,7 @@ constexpr Meaning kStore{"KEYERR_Store", "The change could not be stored: the di
     kSoundMemory{"KEYERR_SoundMemory", "The kit's sounds need more memory than a kit may take."},
     kUnknown{"KEYERR_Unknown", "Something went wrong."};
 
-constexpr std::pair<KivResultCode, const Meaning*> kMeanings[] = {
+constexpr std::pair<KivResultCode, const KivLangText*> kMeanings[] = {
     {KIV_ERR_FILE_WRITEFAIL, &kStore},          {KIV_ERR_FILE_CREATEFAIL, &kStore},
     {KIV_ERR_FILE_DELETEFAILE, &kStore},        {KIV_ERR_DB_ERROR, &kStore},
     {KIV_ERR_DB_ADD_ITEM_FAILED, &kStore},      {KIV_ERR_DB_ADD_ITEM_INVALID, &kStore},
@@ -46,7 +41,6 @@ constexpr std::pair<KivResultCode, const Meaning*> kMeanings[] = {
 }  // namespace
 
 juce::String kivLangResultWords(KivResultCode code) {
-    const auto* found = std::ranges::find(kMeanings, code, &std::pair<KivResultCode, const Meaning*>::first);
-    const Meaning& meaning = found == std::end(kMeanings) ? kUnknown : *found->second;
-    return kivLangTranslateOr(meaning.key, 0, juce::String::fromUTF8(meaning.english));
+    const auto* found = std::ranges::find(kMeanings, code, &std::pair<KivResultCode, const KivLangText*>::first);
+    return kivLangTranslate(found == std::end(kMeanings) ? kUnknown : *found->second);
 }

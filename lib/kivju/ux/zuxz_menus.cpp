@@ -2,16 +2,34 @@
 
 #include "dlg/zuxdlg_standard.h"
 #include "kiv_files.h"
+#include "kiv_language.h"
 #include "kiv_prefs.h"
 #include "kivqir/kivqir_db.h"
 
 namespace {
 
-constexpr const char* kSaveFailed = "Failed to Save Patch";
-constexpr const char* kRenameFailed = "Failed to Rename Patch";
-constexpr const char* kDeleteFailed = "Failed to Delete Patch";
-constexpr const char* kImportFailed = "Failed to Import Patch ";
-constexpr const char* kExportFailed = "Failed to Export Patch ";
+// clang-format off
+constexpr KivLangText kSaveFailed{"KEYMSG_SaveFailed", "Failed to Save Patch"},
+    kRenameFailed{"KEYMSG_RenameFailed", "Failed to Rename Patch"},
+    kDeleteFailed{"KEYMSG_DeleteFailed", "Failed to Delete Patch"},
+    kDeleteFailedText{"KEYMSG_DeleteFailedText", "delete failed..."},
+    kImportFailed{"KEYMSG_ImportFailed", "Failed to Import Patch "},
+    kExportFailed{"KEYMSG_ExportFailed", "Failed to Export Patch "},
+    kWriteFailed{"KEYMSG_WriteFailed", "Failed to write data to file"},
+    kDocumentMissing{"KEYMSG_DocumentMissing", "Document Not Installed"},
+    kDocumentMissingText{"KEYMSG_DocumentMissingText",
+                         "{document} is not installed.\nThe help menu looks for it in\n{folder}"},
+#if JUCE_WINDOWS
+    kDocumentHowTo{"KEYMSG_DocumentHowToWindows", "Copy the PDF files that come with the program there."},
+#else
+    kDocumentHowTo{"KEYMSG_DocumentHowTo", "\"make install\" puts the documents there."},
+#endif
+    kSaveAsTitle{"KEYDLG_SaveAsTitle", "save patch as..."},
+    kRenameTitle{"KEYDLG_RenameTitle", "rename patch..."},
+    kPatchName{"KEYDLG_PatchName", "patch name"},
+    kImportTitle{"KEYDLG_ImportTitle", "import patch file"},
+    kExportTitle{"KEYDLG_ExportTitle", "export patch file"};
+// clang-format on
 
 constexpr std::string_view kDiskGlyph = "\uF0C7";
 constexpr std::string_view kForumAddress = QUORVELIN_FORUM_URL;
@@ -59,14 +77,11 @@ juce::File findDocument(const char* name) {
 void openDocument(zux& menu, const char* name) {
     const juce::File document = findDocument(name);
     if (document.existsAsFile()) return kivShellOpenFile(document);
-#if JUCE_WINDOWS
-    const juce::String howToGet = "Copy the PDF files that come with the program there.";
-#else
-    const juce::String howToGet = "\"make install\" puts the documents there.";
-#endif
-    zuxdlg_alert_new(&menu, KIV_OK, "Document Not Installed",
-                     juce::String(name) + " is not installed.\nThe help menu looks for it in\n" +
-                         kivPrefsFolder().getFullPathName() + "\n" + howToGet);
+    const juce::String where = kivLangTranslate(kDocumentMissingText)
+                                   .replace("{document}", name)
+                                   .replace("{folder}", kivPrefsFolder().getFullPathName());
+    zuxdlg_alert_new(&menu, KIV_OK, kivLangTranslate(kDocumentMissing),
+                     where + "\n" + kivLangTranslate(kDocumentHowTo));
 }
 
 }  // namespace
@@ -98,20 +113,26 @@ void zuxz_savemenu::onItemPicked() {
     if (!library) return;
     const juce::String name = library->getName();
     switch (getItemId()) {
-        case kSave: alertIfFailed(library->saveCurrentPreset(), kSaveFailed, name); break;
+        case kSave: alertIfFailed(library->saveCurrentPreset(), kivLangTranslate(kSaveFailed), name); break;
         case kSaveAs:
-            zuxdlg_getstrings_openOne(this, "save patch as...", "patch name", name, this, kSaveAsDialog);
+            zuxdlg_getstrings_openOne(this, kivLangTranslate(kSaveAsTitle), kivLangTranslate(kPatchName), name, this,
+                                      kSaveAsDialog);
             break;
         case kRename:
-            zuxdlg_getstrings_openOne(this, "rename patch...", "patch name", name, this, kRenameDialog);
+            zuxdlg_getstrings_openOne(this, kivLangTranslate(kRenameTitle), kivLangTranslate(kPatchName), name, this,
+                                      kRenameDialog);
             break;
-        case kDelete: alertIfFailed(library->deleteCurrentPresetSelectNext(), kDeleteFailed, "delete failed..."); break;
+        case kDelete:
+            alertIfFailed(library->deleteCurrentPresetSelectNext(), kivLangTranslate(kDeleteFailed),
+                          kivLangTranslate(kDeleteFailedText));
+            break;
         case kImport:
-            zuxdlg_fileio_openLoad(this, "import patch file", this, kiv_patch::getOpenWildcards(), kImportDialog);
+            zuxdlg_fileio_openLoad(this, kivLangTranslate(kImportTitle), this, kiv_patch::getOpenWildcards(),
+                                   kImportDialog);
             break;
         case kExport:
-            zuxdlg_fileio_openSave(this, "export patch file", name + "." + kiv_patch::getFileExtension(), this,
-                                   kiv_patch::getFileWildcard(), kExportDialog);
+            zuxdlg_fileio_openSave(this, kivLangTranslate(kExportTitle), name + "." + kiv_patch::getFileExtension(),
+                                   this, kiv_patch::getFileWildcard(), kExportDialog);
             break;
         default: break;
     }
@@ -127,8 +148,9 @@ void zuxz_savemenu::onDialogEvent(zuxdlg& dialog, FourCC event) {
 void zuxz_savemenu::takeName(FourCC dialogId, const juce::String& name) {
     if (name.trim().isEmpty()) return;
     kivqir_db& library = *getApp().zuxaGetPatchDB();
-    if (dialogId == kSaveAsDialog) alertIfFailed(library.saveCurrentAsNew(name), kSaveFailed, name);
-    if (dialogId == kRenameDialog) alertIfFailed(library.renameCurrentPreset(name), kRenameFailed, name);
+    if (dialogId == kSaveAsDialog) alertIfFailed(library.saveCurrentAsNew(name), kivLangTranslate(kSaveFailed), name);
+    if (dialogId == kRenameDialog)
+        alertIfFailed(library.renameCurrentPreset(name), kivLangTranslate(kRenameFailed), name);
 }
 
 void zuxz_savemenu::importFile(const juce::File& file) {
@@ -141,11 +163,11 @@ void zuxz_savemenu::importFile(const juce::File& file) {
         if (!file.loadFileAsData(data) || data.isEmpty()) return KIV_ERR_FILE_READFAIL;
         return getApp().zuxaGetPatchDB()->importPresetData(data.getData(), data.getSize(), name);
     };
-    alertIfFailed(import(), kImportFailed, name);
+    alertIfFailed(import(), kivLangTranslate(kImportFailed), name);
 }
 
 void zuxz_savemenu::exportFile(const juce::File& file) {
-    const juce::String name = file.getFileName(), heading = kExportFailed;
+    const juce::String name = file.getFileName(), heading = kivLangTranslate(kExportFailed);
     if (name.isEmpty()) return alertIfFailed(KIV_ERR_FILE_BADPATH, heading, name);
 
     juce::MemoryBlock data;
@@ -153,7 +175,7 @@ void zuxz_savemenu::exportFile(const juce::File& file) {
         return alertIfFailed(result, heading, name);
     if (const auto folder = kivCreateFolder(file.getParentDirectory()); folder.failed())
         return alertIfFailed(KIV_ERR_FILE_CREATEFAIL, heading + " : " + folder.getErrorMessage(), name);
-    alertIfFailed(kivWriteFile(file, data), heading + " : Failed to write data to file", name);
+    alertIfFailed(kivWriteFile(file, data), heading + " : " + kivLangTranslate(kWriteFailed), name);
 }
 
 void zuxz_savemenu::alertIfFailed(KivResultCode result, const juce::String& heading, const juce::String& text) {

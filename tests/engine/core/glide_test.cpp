@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "dsp/rails.h"
 #include "engine/support/engine_rig.h"
 #include "engine/support/routing.h"
 #include "params/audio_block.h"
@@ -128,8 +129,10 @@ const Case kCases[] = {
     filterCase("LFO on a bi-quad's q", kVornType_Biquad, kBiquad, biquadblock::kQ, 0.15),
     filterCase("tremolo on a bi-quad's in level", kVornType_Biquad, kBiquadLevel, audioblock::kInLevel, 0.15),
     filterCase("LFO on a one-pole's cutoff", kVornType_OnePole, {{onepole::kCutoffS, 0.5}}, onepole::kCutoffS, 0.2),
-    filterCase("LFO on a resonator's cutoff", kVornType_Resonator, {{resonator::kCutoffS, 0.6}}, resonator::kCutoffS,
-               0.1),
+    // Its peak lies far below the partials, and its gain towards it is high: at its full out level the sound met the
+    // output's ceiling, whose clipping folded a partial above half the rate back between the others.
+    filterCase("LFO on a resonator's cutoff", kVornType_Resonator,
+               {{resonator::kCutoffS, 0.6}, {audioblock::kOutLevel, 0.15}}, resonator::kCutoffS, 0.1),
     filterCase("LFO on a comb's feedback", kVornType_Comb, {}, combblock::kFeedback, 0.4),
     filterCase("LFO on a diode ladder's cutoff", kVornType_DiodeLadder, {{diodeladder::kCutoffS, 0.5}},
                diodeladder::kCutoffS, 0.05, 16),
@@ -277,12 +280,10 @@ const Case kCases[] = {
 
 // The rows that still fall short of 90 dB, some only where the render is cut unevenly, and the strongest line that each
 // may leave. A level row's knob law bends its gain further than the straight line between two reckonings follows; a
-// delay's time follows a curve through its targets that is smooth but not their own; the resonator rings a line of
-// its own between the partials, whatever the cut.
+// delay's time follows a curve through its targets that is smooth but not their own.
 const std::map<std::string_view, double> kShortOf90{
     {"tremolo on a ladder's out level", -85},
     {"tremolo on a bi-quad's in level", -84},
-    {"LFO on a resonator's cutoff", -87},
     {"LFO on a comb's feedback", -85},
     {"an LFO on a short tap line's tap time, on a sine", -72},
     {"tremolo on a gain's level", -75},
@@ -318,6 +319,8 @@ TEST_P(Glide, LeavesNoLineWithin90DecibelsOfTheFundamental) {
     const Signal sound = engine.render(48000).left;
     const double fundamental = 440 * std::exp2((GetParam().note - 69) / 12.0);
     ASSERT_GT(amplitudeAt(sound, fundamental, kRate), 0.01);
+    // Clipped at the output's ceiling, a row would fold lines of its own between the partials.
+    ASSERT_LT(peak(sound), kVornOutputCeiling);
     const double db = staircaseDb(sound, fundamental, kLfoSpeed, 256);
     RecordProperty("lines_dB", std::to_string(db));
     EXPECT_LT(db, allowedLines(GetParam()));

@@ -112,6 +112,13 @@ inline double spreadIndex(std::span<const float> signal, double frequency, doubl
     return std::sqrt(2 * moment / power);
 }
 
+// How many lines `modulation` hertz apart a modulation that spreads the fundamental by `index` spreads a partial over,
+// each way: as many as hold its spread to 100 dB below.
+inline double clusterLines(int partial, double index) {
+    const double own = partial * index;
+    return own + 3 * std::cbrt(own) + 6;
+}
+
 // A staircase, or any cut that repeats every `period` samples, leaves lines beside each partial at multiples of
 // `sampleRate / period`; a modulation of `modulation` hertz spreads each of them into a cluster as wide as the
 // partial's own. Gives the strongest line of those clusters beside the first four partials, against `reference`,
@@ -127,7 +134,7 @@ inline double staircaseDb(std::span<const float> signal, double fundamental, dou
     const double index = spreadIndex(signal, fundamental, modulation, sampleRate), rate = sampleRate / period;
     double worst = 0;
     for (int partial = 1; partial <= 4; ++partial) {
-        const double own = partial * index, spread = own + 3 * std::cbrt(own) + 6;  // lines each way
+        const double spread = clusterLines(partial, index);
         for (int multiple = 1; multiple * rate <= fundamental / 2; ++multiple)
             for (const double side : {-1.0, 1.0})
                 for (int line = -int(spread); line <= int(spread); ++line) {
@@ -135,6 +142,23 @@ inline double staircaseDb(std::span<const float> signal, double fundamental, dou
                     if (std::abs(offset) > spread * modulation + 2 * bin)
                         worst = std::max(worst, lineAt(partial * fundamental + offset));
                 }
+    }
+    return decibels(worst / reference);
+}
+
+// The strongest line anywhere from 20 Hz to half the rate that lies in no partial's own cluster, against `reference`:
+// what a cut, an alias or a line of any other cause leaves between the partials of `fundamental`.
+inline double strongestLineBetweenDb(std::span<const float> signal, double fundamental, double modulation,
+                                     double sampleRate, double reference) {
+    const std::vector<double> lines = lineAmplitudes(signal);
+    const double bin = sampleRate / double(2 * lines.size());
+    const double index = spreadIndex(signal, fundamental, modulation, sampleRate);
+    double worst = 0;
+    for (size_t k = size_t(20 / bin); k < lines.size(); ++k) {
+        const double frequency = double(k) * bin;
+        const int partial = std::max(int(std::lround(frequency / fundamental)), 1);
+        const double fromPartial = std::abs(frequency - partial * fundamental);
+        if (fromPartial > clusterLines(partial, index) * modulation + 2 * bin) worst = std::max(worst, lines[k]);
     }
     return decibels(worst / reference);
 }

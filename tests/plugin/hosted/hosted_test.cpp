@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 
@@ -228,25 +229,37 @@ TEST_P(Hosted, NotesStartAndEndAtTheirFrame) {
         EXPECT_NEAR(20 * std::log10(peak(take(offset, offset)) / struck), 0, 3) << "struck and released at " << offset;
 }
 
-// The mod wheel brings in the kit's own vibrato, 40 cents each way. Its pitch moves across each sub-block: a staircase
-// of one step a sub-block left lines a sub-block's rate from every harmonic.
+// The mod wheel brings in the kit's own vibrato, 40 cents each way. Its pitch moves across each sub-block, however the
+// host cuts its buffers: a staircase of one step a sub-block, or a glide whose slope followed the buffer's length, left
+// lines a cut's rate from every harmonic.
 TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
-    constexpr int kNote = 84, kSubBlock = 256;
+    constexpr int kNote = 84;
     constexpr double kVibratoRate = 5.4;  // hertz
-    Loaded synth(instrument);
-    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
-    synth.player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
-    synth.player.noteOn(kNote);
-    synth.player.render(0.5);
-    const Signal sound = synth.player.render(1).left;
-
     const double fundamental = 440 * std::exp2((kNote - 69) / 12.0);
-    const double strength = spreadAmplitudeAt(sound, fundamental, kVibratoRate, kRate);
-    ASSERT_GT(strength, 0.01);
-    ASSERT_LT(amplitudeAt(sound, fundamental, kRate), 0.7 * strength) << "no vibrato";
-    const double lines = staircaseDb(sound, fundamental, kVibratoRate, kSubBlock, kRate, strength);
-    RecordProperty("lines_dB", std::to_string(lines));
-    EXPECT_LT(lines, -90);
+    for (const std::vector<int>& buffers : {std::vector{256}, {333}, {441}, {1, 255}}) {
+        Loaded synth(instrument);
+        synth.player.prepare(kRate, std::ranges::max(buffers));
+        synth.player.bufferSizes = buffers;
+        ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+        synth.player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
+        synth.player.noteOn(kNote);
+        synth.player.render(0.5);
+        const Signal sound = synth.player.render(1).left;
+
+        std::string lengths;
+        for (const int frames : buffers) lengths += (lengths.empty() ? "" : "_") + std::to_string(frames);
+        const std::string cut = "buffers of " + lengths;
+        const double strength = spreadAmplitudeAt(sound, fundamental, kVibratoRate, kRate);
+        ASSERT_GT(strength, 0.01) << cut;
+        ASSERT_LT(amplitudeAt(sound, fundamental, kRate), 0.7 * strength) << "no vibrato in " << cut;
+        const int period = std::accumulate(buffers.begin(), buffers.end(), 0);
+        const double lines = staircaseDb(sound, fundamental, kVibratoRate, period, kRate, strength);
+        const double anywhere = strongestLineBetweenDb(sound, fundamental, kVibratoRate, kRate, strength);
+        RecordProperty("lines_dB_" + lengths, std::to_string(lines));
+        RecordProperty("band_dB_" + lengths, std::to_string(anywhere));
+        EXPECT_LT(lines, -90) << cut;
+        EXPECT_LT(anywhere, -90) << cut << ", anywhere between the harmonics";
+    }
 }
 
 TEST_P(Hosted, ProgramsAndAutomationArrive) {

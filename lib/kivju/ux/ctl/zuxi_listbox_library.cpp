@@ -1,12 +1,16 @@
 #include "ctl/zuxi_listbox_library.h"
 
 #include "dlg/zuxdlg_standard.h"
+#include "kiv_language.h"
 #include "kivqir/kivqir_db.h"
 
 namespace {
 
 // The banks above it are listed apart, below a line.
 constexpr uint32_t kBankDivide = 128;
+
+constexpr KivLangText kLoadFailed{"KEYMSG_LoadFailed", "Failed to Load Selected Preset"},
+    kLoadFailedText{"KEYMSG_LoadFailedText", "preset load failed..."};
 
 kivqir_db* libraryOf(const zux& node) { return node.getApp().zuxaGetPatchDB(); }
 
@@ -115,7 +119,8 @@ void zuxi_listbox_patch::selectedRowsChanged(int row) {
         const zuxWeak self(this);
         const auto result = libraryOf(*this)->selectPresetAt(row);
         if (self == nullptr) return;
-        if (result < 0) zuxdlg_alert_new(this, result, "Failed to Load Selected Preset", "preset load failed...");
+        if (result < 0)
+            zuxdlg_alert_new(this, result, kivLangTranslate(kLoadFailed), kivLangTranslate(kLoadFailedText));
     }
     zuxi_listbox::selectedRowsChanged(row);
 }
