@@ -27,9 +27,9 @@ constexpr auto withLevelRows(const VornParam (&own)[N], double maxBoost = 2) {
 //
 // The level rows glide through the level law. Once BeginLevels has run for a render, InLevelWalk() and OutLevelWalk()
 // are its walks of the gains, and InLevel() and OutLevel() their lines across the whole render. A kernel that takes
-// its gains first and last hands itself to WithLevels, which applies a moving gain in stretches that follow the law;
-// one that applies them inside runs once for each stretch of the walks (ForEachLevelStretch). A kernel that steps the
-// lines once a sample across the render follows the law only where it is straight.
+// its gains first and last hands itself to WithLevels or WithLevelGlides, which apply a gain whose law bends along the
+// render in stretches that follow it. A kernel that steps the lines once a sample across the render follows the law
+// only where it is straight.
 template <class Block, size_t ParamCount_, class Family = FIG>
 class VornPortBlock : public VornBlock<Block, ParamCount_, Family> {
 public:
@@ -75,43 +75,41 @@ public:
         if (after.moves()) ScaleByLevel(after, out, out);
     }
 
-    // For a kernel that applies the gains inside and keeps its own state from call to call: runs
-    // `kernel(in, out, inGain, outGain)` once for each stretch of the level walks, the whole render while neither
-    // moves along a bend of the law.
+    // The same for a kernel that takes its gains as glides and steps them itself: it gets each level's line across
+    // the render where the law goes straight along it, and unity where the law bends, which is then applied first or
+    // last in stretches.
     template <class Kernel>
-    void ForEachLevelStretch(std::span<const float> in, std::span<float> out, Kernel kernel) const {
+    void WithLevelGlides(std::span<const float> in, std::span<float> out, Kernel kernel) const {
         const Level::Walk &before = InLevelWalk(), &after = OutLevelWalk();
-        if (!before.bends() && !after.bends()) return kernel(in, out, InLevel(), OutLevel());
-        Walk drive = InLevel(), level = OutLevel();
-        vornForEachStretch(int(in.size()), true, [&](int start, int length) {
-            if (before.bends()) drive = before.stretch(start, length);
-            if (after.bends()) level = after.stretch(start, length);
-            kernel(in.subspan(size_t(start), size_t(length)), out.subspan(size_t(start), size_t(length)), drive, level);
-            drive.value = drive.at(length - 1);
-            level.value = level.at(length - 1);
-        });
+        if (before.bends()) in = ScaleByLevel(before, in, out);
+        kernel(in, out, before.bends() ? Walk(1) : InLevel(), after.bends() ? Walk(1) : OutLevel());
+        if (after.bends()) ScaleByLevel(after, out, out);
     }
 
     // `out` = `in` times a level's walk, stretch by stretch; gives `out`.
     static std::span<float> ScaleByLevel(const Level::Walk& level, std::span<const float> in, std::span<float> out) {
-        level.forEachStretch([&](int start, int length, Walk gain) {
+        level.forEachStretch(int(in.size()), [&](int start, int length, Walk gain) {
             for (int i = start; i < start + length; ++i) out[size_t(i)] = in[size_t(i)] * gain.next();
         });
         return out;
     }
 
-    // Takes this render's level walks, for a block that renders without Shred.
+    // Takes this render's level walks, for a block that renders without Shred. The usual render, whose levels stood
+    // in the last one and stand in this, only looks at them.
     void BeginLevels(const VornPass& pass) {
         if constexpr (!hasLevelRows()) return;
-        levels[0].set(block().InputLevel(), *this);
-        levels[1].set(this->outLevelRows(), *this);
+        const bool changed =
+            levels[0].retarget(block().InputLevel(), *this) | levels[1].retarget(this->outLevelRows(), *this);
         if (!levelsPlaced) {  // a copy that has not rendered yet starts where it stands
             for (Level& level : levels) level.jump();
             levelsPlaced = true;
         }
+        if (!changed && !levelsMoved && !levels[0].moves() && !levels[1].moves()) return;
+        levelsMoved = false;
         for (size_t i = 0; i < levels.size(); ++i) {
             levelWalks[i] = levels[i].walk(pass);
             levelLines[i] = levelWalks[i].stretch(0, pass.count);
+            levelsMoved = levelsMoved || levelWalks[i].moves();
         }
     }
 
@@ -130,9 +128,9 @@ private:
     static constexpr Level::Rows kUnity{1, 1};  // the rows whose gain is 1
 
     std::array<Level, 2> levels{Level(kUnity), Level(kUnity)};
-    std::array<Level::Walk, 2> levelWalks{Level::Walk(kUnity, kUnity, 1), Level::Walk(kUnity, kUnity, 1)};
+    std::array<Level::Walk, 2> levelWalks{Level::Walk(1), Level::Walk(1)};
     std::array<Walk, 2> levelLines{Walk(1), Walk(1)};
-    bool levelsPlaced = false;
+    bool levelsPlaced = false, levelsMoved = true;
 };
 
 // A processor. The block has

@@ -9,7 +9,7 @@
 //
 //     VornRowGlide<VornLevelLaw> out;                            // a member
 //     out.set({param(kOutLevel) * param(kOutBoost), 1}, *this);  // where it reads the rows
-//     out.walk(pass).forEachStretch([&](int start, int length, VornGlide<> gain) { ... });
+//     out.walk(pass).forEachStretch(pass.count, [&](int start, int length, VornGlide<> gain) { ... });
 //
 // Where the law is straight along the rows that move (a value that glides as it is, a gain that is linear in its
 // level), the render is one stretch, and its glide costs an add a sample. Where it bends (a knob's power law, a
@@ -112,15 +112,18 @@ public:
     class Walk {
     public:
         Walk() = default;
-        Walk(const Rows& start, const Rows& end, int length) : from(start), to(end), count(length) {
+        // Standing at `value` for `length` samples.
+        explicit Walk(Value value) : first(value), last(value) {}
+        // From the rows `start` to the rows `end`, whose value is `goal`.
+        Walk(const Rows& start, const Rows& end, Value goal, int length)
+            : from(start), first(Law::derive(start)), last(goal), count(length), moves_(true) {
             size_t moving = 0, straight = 0;
             for (size_t k = 0; k < kRows; ++k) {
-                if (from[k] == to[k]) continue;
-                step[k] = (to[k] - from[k]) / Row(float(count));
+                step[k] = (end[k] - start[k]) / Row(float(length));
+                if (start[k] == end[k]) continue;
                 ++moving;
                 straight += Law::kStraight[k];
             }
-            moves_ = moving > 0;
             // A product of two rows that move is no longer straight.
             bends_ = moving > 1 || straight < moving;
         }
@@ -131,7 +134,8 @@ public:
 
         // What the law gives `i` samples in: 0 is where the last render left it, the render's count its target.
         Value at(int i) const {
-            if (i >= count) return Law::derive(to);
+            if (i <= 0) return first;
+            if (i >= count) return last;
             Rows rows = from;
             for (size_t k = 0; k < kRows; ++k) rows[k] += step[k] * Row(float(i));
             return Law::derive(rows);
@@ -139,16 +143,16 @@ public:
 
         // The glide across the samples [start, start + length), straight between the law's values at its ends.
         Glide stretch(int start, int length) const {
-            if (!moves_) return ramp_detail::still(Law::derive(from));
+            if (!moves_) return ramp_detail::still(first);
             return ramp_detail::line(at(start), at(start + length), length);
         }
 
         // Calls `visit(start, length, glide)` for each stretch of the render: the whole of it where the law goes
         // straight or stands, else every kVornLawStretch samples, deriving the law once at each point.
         template <class Visit>
-        void forEachStretch(Visit visit) const {
+        void forEachStretch(int count, Visit visit) const {
             if (!bends_) return visit(0, count, stretch(0, count));
-            Value before = at(0);
+            Value before = first;
             for (int start = 0; start < count; start += kVornLawStretch) {
                 const int length = std::min(kVornLawStretch, count - start);
                 const Value after = at(start + length);
@@ -158,35 +162,58 @@ public:
         }
 
     private:
-        Rows from{}, to{}, step{};
-        int count = 1;
+        Rows from, step;  // read only while it moves
+        Value first{}, last{};
+        int count = 1;  // while it moves
         bool moves_ = false, bends_ = false;
     };
 
     VornRowGlide() = default;
-    explicit VornRowGlide(const Rows& start) : rows(start), targets(start) {}
+    explicit VornRowGlide(const Rows& start) : rows(start), targets(start), target(Law::derive(start)) {}
 
-    // Where the next render goes. A copy that never renders stands there at once.
-    void set(const Rows& to, const FIGOBJ& block) {
-        targets = to;
-        if (!block.isRunning()) rows = to;
+    // Where the next render goes. A copy that never renders stands there at once. The law is derived here, once
+    // for each change, so that a glide that stands costs none.
+    void set(const Rows& to, const FIGOBJ& block) { retarget(to, block); }
+    void set(Row to, const FIGOBJ& block) requires(kRows == 1) { retarget(Rows{to}, block); }
+    // The same, and gives whether the targets changed.
+    bool retarget(const Rows& to, const FIGOBJ& block) {
+        const bool changed = to != targets;
+        if (changed) {
+            targets = to;
+            target = Law::derive(to);
+        }
+        if (!block.isRunning()) {
+            rows = to;
+            moving = false;
+        } else if (changed) {
+            moving = rows != targets;
+        }
+        return changed;
     }
-    void set(Row to, const FIGOBJ& block) requires(kRows == 1) { set(Rows{to}, block); }
-    void jump() { rows = targets; }
+    void jump() {
+        rows = targets;
+        moving = false;
+    }
 
     // Begins a render of `pass.count` samples, and ends it at the targets. A new voice starts at them.
     Walk walk(const VornPass& pass) {
-        if (pass.flags & kRunNewVoice) rows = targets;
-        return {std::exchange(rows, targets), targets, pass.count};
+        if (!std::exchange(moving, false)) return Walk(target);
+        if (pass.flags & kRunNewVoice) {
+            rows = targets;
+            return Walk(target);
+        }
+        return {std::exchange(rows, targets), targets, target, pass.count};
     }
 
     // Whether the coming render moves it.
-    bool moves() const { return rows != targets; }
-    Value goal() const { return Law::derive(targets); }
+    bool moves() const { return moving; }
+    Value goal() const { return target; }
     Value now() const { return Law::derive(rows); }
 
 private:
     Rows rows{}, targets{};
+    Value target = Law::derive(Rows{});
+    bool moving = false;  // whether the rows stand short of their targets
 };
 
 // A single value that glides as it is: its walk is the glide a kernel takes, with no law between.

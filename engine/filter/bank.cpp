@@ -135,7 +135,7 @@ void VornBank::Shred(const VornPass& pass) {
     for (const int port : {portAssign.outA, portAssign.outB}) {
         float* const out = pass.port(port).data();
         if (!out || (port == portAssign.outB && port == portAssign.outA)) continue;
-        level.forEachStretch([&](int start, int length, VornGlide<> gain) {
+        level.forEachStretch(pass.count, [&](int start, int length, VornGlide<> gain) {
             for (int i = start; i < start + length; ++i) out[i] *= gain.next();
         });
     }

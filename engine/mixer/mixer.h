@@ -108,8 +108,11 @@ struct VornMixLaw {
     }
 };
 
-// A gain pair that glides: a sum walks it once a render, from where the last render left it to where it is set.
-using VornGainRamp = VornRowGlide<VornMixLaw>;
+// A gain pair that glides: a sum walks it once a render, from where the last render left it to where it is set, and
+// keeps that render's walk here while it moves.
+struct VornGainRamp : VornRowGlide<VornMixLaw> {
+    Walk walked;
+};
 
 // A weighted sum of port pairs within one pass. Those that cannot be heard cost nothing, and steady gains take the
 // plain kernels.
@@ -119,13 +122,20 @@ public:
 
     // Walks the gains for this render: each ramp is included once a render.
     VornStereoSum& include(int port, VornGainRamp& gains) {
-        const VornGainRamp::Walk walk = gains.walk(pass);
-        const VornGainPair first = walk.at(0);
-        if (!exceeds(first, kInaudibleGain) && !(walk.moves() && exceeds(walk.at(pass.count), kInaudibleGain)))
+        const VornGainPair goal = gains.goal();
+        if (gains.moves() && (pass.flags & kRunNewVoice)) gains.jump();
+        const bool moves = gains.moves();
+        const VornGainPair first = moves ? gains.now() : goal;
+        if (!exceeds(first, kInaudibleGain) && !exceeds(goal, kInaudibleGain)) {
+            if (moves) gains.jump();
             return *this;
-        glides = glides || walk.moves();
-        bends = bends || walk.bends();
-        walks[count] = walk;
+        }
+        if (moves) {
+            gains.walked = gains.walk(pass);
+            glides = true;
+            bends = bends || gains.walked.bends();
+        }
+        walks[count] = moves ? &gains.walked : nullptr;
         inputs[count++] = {samples(port), samples(port + 1), first.left, first.right};
         return *this;
     }
@@ -152,7 +162,8 @@ private:
         vornForEachStretch(pass.count, bends, [&](int start, int length) {
             std::array<VornGlideInput, kitbus::kBusCount> left, right;
             for (size_t k = 0; k < count; ++k) {
-                const VornPairGlide gains = walks[k].stretch(start, length);
+                const VornPairGlide gains = walks[k] ? walks[k]->stretch(start, length)
+                                                     : VornPairGlide{{inputs[k].gainA, 0}, {inputs[k].gainB, 0}};
                 left[k] = {inputs[k].a + start, gains.left.value, gains.left.step};
                 right[k] = {inputs[k].b + start, gains.right.value, gains.right.step};
             }
@@ -162,7 +173,7 @@ private:
     }
 
     const VornPass& pass;
-    std::array<VornGainRamp::Walk, kitbus::kBusCount> walks;
+    std::array<const VornGainRamp::Walk*, kitbus::kBusCount> walks;  // of the gains that move
     std::array<VornStereoInput, kitbus::kBusCount> inputs;
     size_t count = 0;
     bool glides = false, bends = false;
