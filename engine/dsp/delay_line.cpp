@@ -53,7 +53,10 @@ float VornDelayLine::readBetween(Samples samples) {
     const int whole = int(age);
     const float fraction = float(age - whole);
     const float newer = at(samples, whole);
-    return fraction == 0 ? newer : newer + fraction * (at(samples, whole + 1) - newer);
+    if (fraction == 0) return newer;
+    // A sample younger than one is not written yet: at ages below two the read falls back to a straight line.
+    if (whole < 2) return newer + fraction * (at(samples, whole + 1) - newer);
+    return vorn_Cubic4(at(samples, whole - 1), newer, at(samples, whole + 1), at(samples, whole + 2), fraction);
 }
 
 // Loops forwards over the last delay's worth of samples.

@@ -165,25 +165,36 @@ private:
                 auto& [left, right, feedback] = tapWalks[tap];
                 const std::array<float, 2> gains{left.next(), right.next()};
                 const float feedbackGain = feedback.next();
-                // Between two slots while the time glides; a time that stands settles on whole samples, where the
-                // older slot weighs nothing.
-                // Held inside the line, and never nearer than a sample.
+                // Between slots while the time glides, on the cubic through four of them (on a straight line
+                // between two below two slots, where the younger one is not written yet); a time that stands settles
+                // on whole samples. Held inside the line, and never nearer than a sample.
                 int whole = standingAge[tap];
                 float older = 0;
                 if (whole < 0) {
-                    const double delay = std::clamp(active[tap].delay.next(), 1.0, double(length));
+                    const double delay = std::clamp(active[tap].delay.next(), 1.0, double(length - 2));
                     whole = int(delay);
                     older = float(delay - whole);
                 }
                 int slot = head - whole;
                 if (slot < 0) slot += length;
                 if (slot >= written) continue;
-                const int previous = slot == 0 ? length - 1 : slot - 1;
-                const float olderWeight = previous < written ? older : 0;
+                if (older == 0) {
+                    for (size_t c = 0; c < Channels; ++c) {
+                        heard[c] += line[2 * size_t(slot) + c] * gains[c];
+                        taken[c] += line[2 * size_t(slot) + c] * feedbackGain;
+                    }
+                    continue;
+                }
+                const auto heldAt = [&](int age, size_t c) {
+                    int at = head - age;
+                    if (at < 0) at += length;
+                    return at < written ? line[2 * size_t(at) + c] : 0.f;
+                };
                 for (size_t c = 0; c < Channels; ++c) {
-                    const float newer = line[2 * size_t(slot) + c];
+                    const float newer = line[2 * size_t(slot) + c], next = heldAt(whole + 1, c);
                     const float delayed =
-                        older == 0 ? newer : newer * (1 - older) + line[2 * size_t(previous) + c] * olderWeight;
+                        whole < 2 ? newer + older * (next - newer)
+                                  : vorn_Cubic4(heldAt(whole - 1, c), newer, next, heldAt(whole + 2, c), older);
                     heard[c] += delayed * gains[c];
                     taken[c] += delayed * feedbackGain;
                 }
