@@ -13,27 +13,14 @@ namespace {
 
 double prewarp(float cutoff, float sampleRate) { return std::tan(std::numbers::pi * cutoff / sampleRate); }
 
-// The probes of a loop of up to seven memories side by side, one in each lane: lane `from` starts from a unit in
-// memory `from`, the lane after the last memory from a unit input. Each lane does the arithmetic of a probe of its
-// own, so the matrix is the same to the bit, but what depends on the coefficients alone, such as the loop's
-// division, is worked out once for all of them.
-using ProbeLanes = double __attribute__((vector_size(8 * sizeof(double))));
-
 // Probes `step` for its state-space matrix, unless `probe` holds it for these gains already.
 template <size_t N, class Step>
 const VornZdfProbe<N>& probed(VornZdfProbe<N>& probe, Step step, float inGain, float outGain) {
-    static_assert(N < 8);
     if (probe.valid && probe.inGain == inGain && probe.outGain == outGain) return probe;
     probe = {.inGain = inGain, .outGain = outGain, .valid = true};
-    std::array<ProbeLanes, N> memories{};
-    for (size_t from = 0; from < N; ++from) memories[from][from] = 1;
-    ProbeLanes input{};
-    input[N] = inGain;
-    ProbeLanes output;
-    step(memories, input, output);
     for (size_t from = 0; from <= N; ++from) {
-        probe.output[from] = output[from] * outGain;
-        for (size_t to = 0; to < N; ++to) probe.next[from][to] = memories[to][from];
+        if (from < N) probe.next[from][from] = 1;
+        probe.output[from] = step(probe.next[from], from == N ? inGain : 0.0) * outGain;
     }
     return probe;
 }
@@ -120,26 +107,25 @@ void VornDiodeLadder::SetResonance(float resonance, float compensation) {
 
 // A stage's output is its gain times its input plus `held`, the share of its own memory and of all later stages. So
 // the last output is gamma u + sigma, which solves the loop for u.
-template <class Lanes>
-void VornDiodeLadder::Step(std::array<Lanes, 4>& z, const Lanes& x, Lanes& y) const {
-    std::array<Lanes, 4> held;
-    Lanes sigma{}, later{};
-    double gamma = 1;
+double VornDiodeLadder::Step(Stages& z, double x) const {
+    Stages held;
+    double gamma = 1, sigma = 0, later = 0;
     for (int stage = 3; stage >= 0; --stage) {
         held[stage] = later = beta_[stage] * z[stage] + gain_[stage] * later;
         sigma += gamma * held[stage];
         gamma *= gain_[stage];
     }
-    y = (makeUp_ * x - k_ * sigma) / (1 + k_ * gamma);
+    double y = (makeUp_ * x - k_ * sigma) / (1 + k_ * gamma);
     for (int stage = 0; stage < 4; ++stage) {
         y = gain_[stage] * y + held[stage];
         z[stage] = 2 * y - z[stage];
     }
+    return y;
 }
 
 const VornZdfProbe<4>& VornDiodeLadder::Probed(float inGain, float outGain) {
     return probed(
-        probe_, [this](auto& z, const auto& x, auto& y) { Step(z, x, y); }, inGain, outGain);
+        probe_, [this](auto& z, double x) { return Step(z, x); }, inGain, outGain);
 }
 
 void VornDiodeLadder::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n) {
@@ -156,35 +142,25 @@ void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
     alpha_ = g / (1 + g);
 }
 
-template <class Lanes>
-void VornSallenKey::Step(std::array<Lanes, 4>& z, const Lanes& x, Lanes& y) const {
+double VornSallenKey::Step(Memories& z, double x) const {
     auto& [low1, low2, high1, high2] = z;
     const double beta = 1 - alpha_, loop = 1 / (1 - k_ * alpha_ * beta);
-    // vorndsp_ZdfStep() on every lane: `low` gets the low pass of `v`.
-    const auto lowPass = [this](Lanes& memory, const Lanes& v, Lanes& low) {
-        const Lanes rise = (v - memory) * alpha_;
-        low = rise + memory;
-        memory = low + rise;
-    };
-    Lanes first, unheard;
+    const auto lowPass = [this](double& memory, double v) { return vorndsp_ZdfStep(alpha_, memory, v); };
     if (!highPass_) {
-        lowPass(low1, x, first);
-        lowPass(low2, loop * (first + beta * (k_ * beta * low2 - high1)), y);
-        lowPass(high1, k_ * y, unheard);
-        return;
+        const double y = lowPass(low2, loop * (lowPass(low1, x) + beta * (k_ * beta * low2 - high1)));
+        lowPass(high1, k_ * y);
+        return y;
     }
     // The loop gain scales the input alone here, not the memories' share: that is this filter's voice.
-    lowPass(high1, x, first);
-    const Lanes u = k_ * (loop * (x - first) + beta * (low1 - alpha_ * high2));
-    lowPass(high2, u, y);
-    y = u - y;
-    lowPass(low1, y, unheard);
-    y /= k_;
+    const double u = k_ * (loop * (x - lowPass(high1, x)) + beta * (low1 - alpha_ * high2));
+    const double y = u - lowPass(high2, u);
+    lowPass(low1, y);
+    return y / k_;
 }
 
 const VornZdfProbe<4>& VornSallenKey::Probed(float inGain, float outGain) {
     return probed(
-        probe_, [this](auto& z, const auto& x, auto& y) { Step(z, x, y); }, inGain, outGain);
+        probe_, [this](auto& z, double x) { return Step(z, x); }, inGain, outGain);
 }
 
 void VornSallenKey::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n) {

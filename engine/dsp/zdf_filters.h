@@ -49,9 +49,7 @@ public:
 private:
     using Stages = std::array<double, 4>;
 
-    // One sample of the loop from memories `z` and input `x` to output `y`, on lanes of probes.
-    template <class Lanes>
-    void Step(std::array<Lanes, 4>& z, const Lanes& x, Lanes& y) const;
+    double Step(Stages& z, double x) const;
 
     VornZdfProbe<4> probe_;
     float cutoff_ = -1, sampleRate_ = 0;  // as last set
@@ -87,9 +85,7 @@ public:
 private:
     using Memories = std::array<double, 4>;  // two low passes and two high passes; each mode uses three
 
-    // One sample of the loop from memories `z` and input `x` to output `y`, on lanes of probes.
-    template <class Lanes>
-    void Step(std::array<Lanes, 4>& z, const Lanes& x, Lanes& y) const;
+    double Step(Memories& z, double x) const;
 
     VornZdfProbe<4> probe_;
     float cutoff_ = -1, sampleRate_ = 0;  // as last set
