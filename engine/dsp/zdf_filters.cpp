@@ -27,60 +27,69 @@ const VornZdfProbe<N>& probed(VornZdfProbe<N>& probe, Step step, float inGain, f
 
 // Runs a linear filter, given as `output = step(memories, input)`. The stages of a zero-delay loop all wait for each
 // other, so the step is not run for each sample: it is probed for its state-space matrix, whose rows are independent.
-// The memories stay within the rails, each widened by its scale, which bounds the output at any resonance and under
-// any sweep.
+// Given `from`, the matrix glides from there to `probe` in steps of `glide.step` samples, each at the matrix of its
+// end (vorndsp_ZdfBlend()), the last at `probe` itself. The memories stay within the rails, each widened by its scale,
+// which bounds the output at any resonance and under any sweep.
 template <size_t N>
 [[gnu::always_inline]] inline void renderLinear(std::array<double, N>& memories,
                                                 const std::array<double, N>& railScales, const VornZdfProbe<N>& probe,
-                                                const float* in, float* out, size_t n) {
+                                                VornZdfGlide<N> glide, const float* in, float* out, size_t n) {
     static_assert(N >= 2);
-    const auto& next = probe.next;
-    const auto& output = probe.output;
     std::array<double, N> knees;
     for (size_t to = 0; to < N; ++to) knees[to] = railScales[to] * kVornRailKnee;
 
     auto z = memories;
-    for (size_t i = 0; i < n; ++i) {
-        const double x = in[i] + kDenormalGuard;
-        double y = output[N] * x;
-        for (size_t from = 0; from < N; ++from) y += output[from] * z[from];
-        // Each row in two halves, the even memories and the odd ones, so that the next sample waits on half the sums
-        // in turn: the loop as a whole is bound by that wait, not by the number of operations.
-        std::array<double, N> sum, odd;
-        for (size_t to = 0; to < N; ++to) {
-            sum[to] = next[N][to] * x + next[0][to] * z[0];
-            odd[to] = next[1][to] * z[1];
+    const size_t step = glide.from ? glide.step : n;
+    for (size_t start = 0; start < n; start += step) {
+        const size_t end = std::min(start + step, n);
+        VornZdfProbe<N> blend;
+        if (end < n) blend = vorndsp_ZdfBlend(*glide.from, probe, double(end) / double(n));
+        const auto& next = end < n ? blend.next : probe.next;
+        const auto& output = end < n ? blend.output : probe.output;
+        for (size_t i = start; i < end; ++i) {
+            const double x = in[i] + kDenormalGuard;
+            double y = output[N] * x;
+            for (size_t from = 0; from < N; ++from) y += output[from] * z[from];
+            // Each row in two halves, the even memories and the odd ones, so that the next sample waits on half the
+            // sums in turn: the loop as a whole is bound by that wait, not by the number of operations.
+            std::array<double, N> sum, odd;
+            for (size_t to = 0; to < N; ++to) {
+                sum[to] = next[N][to] * x + next[0][to] * z[0];
+                odd[to] = next[1][to] * z[1];
+            }
+            for (size_t from = 2; from < N; ++from)
+                for (size_t to = 0; to < N; ++to) (from % 2 ? odd : sum)[to] += next[from][to] * z[from];
+            for (size_t to = 0; to < N; ++to) sum[to] += odd[to];
+            bool past = false;
+            for (size_t to = 0; to < N; ++to) past |= std::abs(sum[to]) > knees[to];
+            if (past) [[unlikely]]
+                for (size_t to = 0; to < N; ++to) sum[to] = vorndsp_Rail(sum[to], railScales[to]);
+            z = sum;
+            out[i] = float(y);
         }
-        for (size_t from = 2; from < N; ++from)
-            for (size_t to = 0; to < N; ++to) (from % 2 ? odd : sum)[to] += next[from][to] * z[from];
-        for (size_t to = 0; to < N; ++to) sum[to] += odd[to];
-        bool past = false;
-        for (size_t to = 0; to < N; ++to) past |= std::abs(sum[to]) > knees[to];
-        if (past) [[unlikely]]
-            for (size_t to = 0; to < N; ++to) sum[to] = vorndsp_Rail(sum[to], railScales[to]);
-        z = sum;
-        out[i] = float(y);
     }
     memories = z;
 }
 
 template <size_t N>
 void renderLinearBaseline(std::array<double, N>& memories, const std::array<double, N>& railScales,
-                          const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
-    renderLinear(memories, railScales, probe, in, out, n);
+                          const VornZdfProbe<N>& probe, VornZdfGlide<N> glide, const float* in, float* out, size_t n) {
+    renderLinear(memories, railScales, probe, glide, in, out, n);
 }
 
 // The same in the wide build, where a row of the matrix is one vector and each product fuses with its sum.
 template <size_t N>
 VORN_WIDE_TARGET void renderLinearWide(std::array<double, N>& memories, const std::array<double, N>& railScales,
-                                       const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
-    renderLinear(memories, railScales, probe, in, out, n);
+                                       const VornZdfProbe<N>& probe, VornZdfGlide<N> glide, const float* in, float* out,
+                                       size_t n) {
+    renderLinear(memories, railScales, probe, glide, in, out, n);
 }
 
 template <size_t N>
 void renderLinearBuilt(std::array<double, N>& memories, const std::array<double, N>& railScales,
-                       const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
-    (vorndsp_WideVectors() ? renderLinearWide<N> : renderLinearBaseline<N>)(memories, railScales, probe, in, out, n);
+                       const VornZdfProbe<N>& probe, VornZdfGlide<N> glide, const float* in, float* out, size_t n) {
+    (vorndsp_WideVectors() ? renderLinearWide<N> : renderLinearBaseline<N>)(memories, railScales, probe, glide, in, out,
+                                                                            n);
 }
 
 }  // namespace
@@ -128,10 +137,11 @@ const VornZdfProbe<4>& VornDiodeLadder::Probed(float inGain, float outGain) {
         probe_, [this](auto& z, double x) { return Step(z, x); }, inGain, outGain);
 }
 
-void VornDiodeLadder::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n) {
+void VornDiodeLadder::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                             VornZdfGlide<4> glide) {
     // Each stage loads the one before it, so near the resonance a stage swings about 2.3 times as wide as the next.
     constexpr Stages kRailScales{15.625, 6.25, 2.5, 1};
-    renderLinearBuilt(z_[channel], kRailScales, probe, in, out, n);
+    renderLinearBuilt(z_[channel], kRailScales, probe, glide, in, out, n);
 }
 
 void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
@@ -163,9 +173,10 @@ const VornZdfProbe<4>& VornSallenKey::Probed(float inGain, float outGain) {
         probe_, [this](auto& z, double x) { return Step(z, x); }, inGain, outGain);
 }
 
-void VornSallenKey::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n) {
+void VornSallenKey::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                           VornZdfGlide<4> glide) {
     // The memories that follow the loop's gain hold the signal times k.
     const double k = std::max(1.0, k_);
     const Memories railScales = highPass_ ? Memories{k, 1, 1, k} : Memories{1, 1, k, 1};
-    renderLinearBuilt(z_[channel], railScales, probe, in, out, n);
+    renderLinearBuilt(z_[channel], railScales, probe, glide, in, out, n);
 }
