@@ -131,6 +131,19 @@ int VornSyn_InstFree(int index) {
     return result < 0 ? result : freeInstance(VornSyn_InstTable[size_t(index)]);
 }
 
+int VornSyn_Tidy(int index) {
+    return withInstance(index, [](VornEngInst& instance) {
+        const std::unique_lock lock(instance.editMutex, std::try_to_lock);
+        if (!lock) return KIV_OK_NO_CHANGE;
+        try {
+            instance.edit.catchUp();
+        } catch (const std::bad_alloc&) {
+            return KIV_ERR_BUFFER_FAILALLOC;
+        }
+        return KIV_OK;
+    });
+}
+
 int VornSyn_Event(int index, const kivMediaEvent& event) {
     return withInstance(index, [&](VornEngInst& instance) { return instance.audio.post(event); });
 }

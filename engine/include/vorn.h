@@ -74,6 +74,11 @@ int VornSyn_InstCreate(const VornInstConfig& config = {});
 // Waits for the calls that are under way on the instance.
 int VornSyn_InstFree(int instance);
 
+// What every other call does first, for a host to call now and then: frees the copies that the render has handed back
+// (a load's old kit, some megabytes) and takes over what the other threads left. KIV_OK_NO_CHANGE, at once, while
+// another call holds the instance. Never on the audio thread.
+int VornSyn_Tidy(int instance);
+
 // Real-time. The event takes effect at the start of the next render, in order with the sets.
 int VornSyn_Event(int instance, const kivMediaEvent& event);
 

@@ -114,6 +114,7 @@ private:
 
     void timerCallback() override {
         if (axioTakePingRequest(instance)) VornSyn_Event(instance, {.code = kEvent_ClockPing});
+        VornSyn_Tidy(instance);  // a kit change's old copies go now, not at the next edit
         logErrors();
     }
 

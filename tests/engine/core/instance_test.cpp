@@ -77,6 +77,25 @@ TEST(Instance, TheAudioThreadsCallsLeaveTheHeapAlone) {
     }
 }
 
+// A load's old copies are freed once the render has handed them back, by a tidy when no other call comes; a tidy
+// with nothing to free touches the heap not at all.
+TEST(Instance, ATidyFreesWhatALoadReplacedOnceTheRenderHandsItBack) {
+    EngineRig engine;
+    sendToReverb(engine);
+    const auto kit = engine.save();
+    std::array<float, 256> left, right;
+    const auto render = [&] {
+        VornSyn_Shred(engine.id, {.frames = 256, .numOutputs = 2, .outputs = {left.data(), right.data()}});
+    };
+    render();
+    engine.load(kit);
+    EXPECT_EQ(heapCallsIn([&] { EXPECT_EQ(VornSyn_Tidy(engine.id), KIV_OK); }), 0) << "nothing has come back yet";
+    render();
+    EXPECT_GT(heapCallsIn([&] { VornSyn_Tidy(engine.id); }), 0);
+    EXPECT_EQ(heapCallsIn([&] { VornSyn_Tidy(engine.id); }), 0);
+    EXPECT_EQ(VornSyn_Tidy(-1), KIV_ERR_INVALID_INSTANCE);
+}
+
 TEST(Instance, ReadsAndEditsElsewhereCostTheSoundNothing) {
     EngineRig calm, busy;
     for (EngineRig* engine : {&calm, &busy}) {
