@@ -474,12 +474,17 @@ TEST_P(Hosted, EveryProgramAfterAnyOtherIsAsFromAFreshInstance) {
         const juce::String& name = sequence[size_t(pair)];
         ASSERT_TRUE(synth.player.selectProgram(name));
         const KitReference& reference = references[name];
-        const bool valuesAgree = HeardValues::readValues(*synth.plugin) == reference.values;
-        const bool soundsAgree = chordAfterAChange(synth.player) == reference.sound;
-        if (pair > 0 && !(valuesAgree && soundsAgree))
-            faults.push_back((sequence[size_t(pair - 1)] + " -> " + name + (valuesAgree ? "" : ": values") +
-                              (soundsAgree ? "" : ": sound"))
-                                 .toStdString());
+        const auto values = HeardValues::readValues(*synth.plugin);
+        const auto sound = chordAfterAChange(synth.player);
+        if (pair == 0 || (values == reference.values && sound == reference.sound)) continue;
+        juce::String fault = sequence[size_t(pair - 1)] + " -> " + name;
+        for (size_t row = 0; row < values.size(); ++row)
+            if (values[row] != reference.values[row])
+                fault << ": value " << int(row) << " " << values[row] << " for " << reference.values[row];
+        const auto differs = std::ranges::mismatch(sound.left, reference.sound.left).in1 - sound.left.begin();
+        if (sound != reference.sound)
+            fault << ": sound from frame " << int(differs) << " of " << int(sound.left.size());
+        faults.push_back(fault.toStdString());
     }
     EXPECT_THAT(faults, testing::IsEmpty()) << faults.size() << " of " << kPairs << " pairs";
 }
