@@ -24,7 +24,7 @@ public:
 
     // Not while the host renders. Without a layer the output is silent.
     void attachAudioLayer(kivax* layer);
-    float getCachedSampleRate() const { return sampleRate; }
+    float getCachedSampleRate() const { return sampleRate; }  // 0 until the host prepares it or renders
 
     // --- Audio thread.
 
@@ -89,7 +89,7 @@ private:
     void* callbackData = nullptr;
     jucePlugEvents events;
 
-    std::atomic<float> sampleRate = kDefaultSampleRate;
+    std::atomic<float> sampleRate = 0;  // until the host names one
     std::atomic<bool> rateIsNews = false;
     std::mutex announcing;  // keeps prepareToPlay from returning while the timer is half-way through a notice
 };

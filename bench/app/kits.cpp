@@ -14,7 +14,8 @@ constexpr double kRate = 48000;
 constexpr int kFrames = 256;
 constexpr int kChord[] = {48, 52, 55, 59, 62, 65, 69, 72};
 
-void playPhrase(PluginPlayer& player) {
+// Out of line, so that `valgrind --tool=callgrind --toggle-collect='*playPhrase*'` counts the phrase alone.
+[[gnu::noinline]] void playPhrase(PluginPlayer& player) {
     for (const int note : kChord) player.noteOn(note);
     player.render(2);
     for (const int note : kChord) player.noteOff(note);

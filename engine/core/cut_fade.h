@@ -34,8 +34,10 @@ public:
                 const float weight = 0.5f * (1 + std::cos(std::numbers::pi_v<float> * float(k) / float(length)));
                 out[i] += ahead[channel][size_t(k)] * weight;
             }
-            for (int i = frames - kept; i < frames; ++i)
-                heard[channel][wrap(newest + 1 + i - (frames - kept))] = out[i];
+            // The ring takes the newest frames in at most two pieces.
+            const size_t at = wrap(newest + 1), first = std::min(size_t(kept), size_t(kMaxFrames) - at);
+            std::copy_n(out + frames - kept, first, &heard[channel][at]);
+            std::copy_n(out + frames - kept + first, size_t(kept) - first, heard[channel].data());
         }
         position += fading;
         newest = int(wrap(newest + kept));
