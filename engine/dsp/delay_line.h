@@ -67,6 +67,7 @@ public:
         count_ = 1;
         segment_ = -1;
         carried_ = false;
+        curveAt_ = kNowhere;
     }
 
     void jumpTo(double samples) {
@@ -106,10 +107,52 @@ public:
     double next() {
         const double aim = timed_ ? along(now_ - kLag) : whole_;
         ++now_;
+        if (coefficient_ == 1) return value_ = aim;
         const double distance = aim - value_;
         if (distance != 0)
             value_ = std::abs(distance) < kSnap && aim == whole_ ? aim : value_ + coefficient_ * distance;
         return value_;
+    }
+
+    // The delays of the next samples, as next() gives them one by one. A piece of the curve at a time, with what moves
+    // in locals, so that each sample costs the curve's three additions and the smoothing's step.
+    void fill(std::span<double> delays) {
+        if (!timed_) {
+            for (double& delay : delays) delay = next();
+            return;
+        }
+        for (size_t done = 0; done < delays.size();) {
+            const int64_t time = now_ - kLag;
+            if (time != curveAt_ || time > curveUntil_) place(time);
+            const auto run = size_t(std::min(int64_t(delays.size() - done), curveUntil_ - time + 1));
+            const std::span<double> piece = delays.subspan(done, run);
+            auto [at, speed, bend, jerk] = curve_;
+            double value = value_;
+            if (coefficient_ == 1) {
+                for (double& delay : piece) {
+                    delay = value = at;
+                    at += speed;
+                    speed += bend;
+                    bend += jerk;
+                }
+            } else {
+                const double coefficient = coefficient_, settled = whole_;
+                for (double& delay : piece) {
+                    const double distance = at - value;
+                    if (distance != 0)
+                        value = std::abs(distance) < kSnap && at == settled ? at : value + coefficient * distance;
+                    delay = value;
+                    at += speed;
+                    speed += bend;
+                    bend += jerk;
+                }
+            }
+            curve_ = {at, speed, bend, jerk};
+            value_ = value;
+            now_ += int64_t(run);
+            curveAt_ += int64_t(run);
+            done += run;
+        }
     }
 
 private:
@@ -119,6 +162,7 @@ private:
     // Moments closer than this to the one before are left out, which bounds the knots that two lags hold.
     static constexpr int kClosest = 16;
     static constexpr int kKnots = 2 * (kLag + 256) / kClosest + 8;
+    static constexpr int64_t kNowhere = INT64_MIN;
 
     struct Knot {
         int64_t at;
@@ -173,16 +217,38 @@ private:
         return std::copysign(std::min(std::abs(slope) * (slope * d0 > 0), steepest), d0);
     }
 
-    // The curve at `time`: it stands at the first knot before them and at the last after them.
+    // The curve at `time`. From one sample to the next within a piece it steps by its differences, three additions;
+    // `place` finds the piece anew where the time jumps or leaves it.
     double along(int64_t time) {
-        if (time <= knot(0).at) return knot(0).value;
+        if (time != curveAt_ || time > curveUntil_) place(time);
+        const double value = curve_[0];
+        curve_[0] += curve_[1];
+        curve_[1] += curve_[2];
+        curve_[2] += curve_[3];
+        ++curveAt_;
+        return value;
+    }
+
+    // The curve stands at the first knot before them, and at the last after them.
+    void place(int64_t time) {
+        curveAt_ = time;
+        if (time <= knot(0).at) return stand(knot(0).value, knot(0).at);
         for (bool follows = segment_ >= 0; segment_ + 1 < count_ - 1 && time > knot(segment_ + 1).at; follows = true) {
             ++segment_;
             begin(follows);
         }
-        if (segment_ < 0 || time > knot(count_ - 1).at) return knot(count_ - 1).value;
+        // Past the last knot the next render's may come.
+        if (segment_ < 0 || time > knot(count_ - 1).at) return stand(knot(count_ - 1).value, time);
+        // The cubic's differences at t: c1 + c2 (2t + 1) + c3 (3t^2 + 3t + 1), 2 c2 + 6 c3 (t + 1) and 6 c3.
         const double t = double(time - knot(segment_).at);
-        return knot(segment_).value + t * (c1_ + t * (c2_ + t * c3_));
+        curve_ = {knot(segment_).value + t * (c1_ + t * (c2_ + t * c3_)),
+                  c1_ + c2_ * (2 * t + 1) + c3_ * (3 * t * (t + 1) + 1), 2 * c2_ + 6 * c3_ * (t + 1), 6 * c3_};
+        curveUntil_ = knot(segment_ + 1).at;
+    }
+
+    void stand(double value, int64_t until) {
+        curve_ = {value, 0, 0, 0};
+        curveUntil_ = until;
     }
 
     // The cubic of the segment from knot `segment_` to the next. Its first slope is the last one's second, so that
@@ -210,8 +276,10 @@ private:
     std::array<Knot, kKnots> knots_{};
     int first_ = 0, count_ = 0, segment_ = -1;
     double c1_ = 0, c2_ = 0, c3_ = 0;
-    double endSlope_ = 0;   // the slope at the end of the segment
-    bool carried_ = false;  // whether endSlope_ belongs to the segment before the next
+    double endSlope_ = 0;                          // the slope at the end of the segment
+    bool carried_ = false;                         // whether endSlope_ belongs to the segment before the next
+    std::array<double, 4> curve_{};                // the curve at curveAt_, and its differences there
+    int64_t curveAt_ = kNowhere, curveUntil_ = 0;  // the differences hold up to curveUntil_
 };
 
 // The dry and wet gains may glide: each sample adds its step first, as a ramp's walk does.
@@ -270,6 +338,7 @@ public:
     void write(Samples samples, float value) {
         samples[size_t(writePos_++)] = value;
         written_ = std::max(written_, writePos_);
+        quiet_ = value == 0 ? quiet_ + (quiet_ < written_) : 0;
         if (writePos_ == int(samples.size())) writePos_ = 0;
     }
 
@@ -294,13 +363,20 @@ private:
     template <bool kRecord>
     void renderStanding(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
 
+    // Whether every sample that a read can reach is silent: the writes since the start of the storage were.
+    bool holdsSilence() const { return quiet_ >= written_; }
+    void passSilence(Samples samples, std::span<float> out);
+    void renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
+
     float readBetween(Samples samples);
+    float between(Samples samples, double age) const;
     float readFrozen(Samples samples);
     float readReversed(Samples samples);
     void setFadeCutoff(float hz);
 
     int writePos_ = 0;
     int written_ = 0;
+    int quiet_ = 0;  // the silent samples written last since the line restarted, up to as many as it has written
     int lapPos_ = 0;
     int previousLapPos_ = 0;
 

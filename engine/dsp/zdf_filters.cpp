@@ -13,87 +13,112 @@ namespace {
 
 double prewarp(float cutoff, float sampleRate) { return std::tan(std::numbers::pi * cutoff / sampleRate); }
 
-// The probes of a loop of up to seven memories side by side, one in each lane: lane `from` starts from a unit in
-// memory `from`, the lane after the last memory from a unit input. Each lane does the arithmetic of a probe of its
-// own, so the matrix is the same to the bit, but what depends on the coefficients alone, such as the loop's
-// division, is worked out once for all of them.
-using ProbeLanes = double __attribute__((vector_size(8 * sizeof(double))));
-
 // Probes `step` for its state-space matrix, unless `probe` holds it for these gains already.
 template <size_t N, class Step>
 const VornZdfProbe<N>& probed(VornZdfProbe<N>& probe, Step step, float inGain, float outGain) {
-    static_assert(N < 8);
     if (probe.valid && probe.inGain == inGain && probe.outGain == outGain) return probe;
     probe = {.inGain = inGain, .outGain = outGain, .valid = true};
-    std::array<ProbeLanes, N> memories{};
-    for (size_t from = 0; from < N; ++from) memories[from][from] = 1;
-    ProbeLanes input{};
-    input[N] = inGain;
-    ProbeLanes output;
-    step(memories, input, output);
     for (size_t from = 0; from <= N; ++from) {
-        probe.output[from] = output[from] * outGain;
-        for (size_t to = 0; to < N; ++to) probe.next[from][to] = memories[to][from];
+        if (from < N) probe.next[from][from] = 1;
+        probe.output[from] = step(probe.next[from], from == N ? inGain : 0.0) * outGain;
     }
     return probe;
 }
 
 // Runs a linear filter, given as `output = step(memories, input)`. The stages of a zero-delay loop all wait for each
 // other, so the step is not run for each sample: it is probed for its state-space matrix, whose rows are independent.
-// The memories stay within the rails, each widened by its scale, which bounds the output at any resonance and under
-// any sweep.
-template <size_t N>
-[[gnu::always_inline]] inline void renderLinear(std::array<double, N>& memories,
-                                                const std::array<double, N>& railScales, const VornZdfProbe<N>& probe,
-                                                const float* in, float* out, size_t n) {
-    static_assert(N >= 2);
-    const auto& next = probe.next;
-    const auto& output = probe.output;
-    std::array<double, N> knees;
-    for (size_t to = 0; to < N; ++to) knees[to] = railScales[to] * kVornRailKnee;
-
-    auto z = memories;
-    for (size_t i = 0; i < n; ++i) {
-        const double x = in[i] + kDenormalGuard;
-        double y = output[N] * x;
-        for (size_t from = 0; from < N; ++from) y += output[from] * z[from];
-        // Each row in two halves, the even memories and the odd ones, so that the next sample waits on half the sums
-        // in turn: the loop as a whole is bound by that wait, not by the number of operations.
-        std::array<double, N> sum, odd;
-        for (size_t to = 0; to < N; ++to) {
-            sum[to] = next[N][to] * x + next[0][to] * z[0];
-            odd[to] = next[1][to] * z[1];
-        }
-        for (size_t from = 2; from < N; ++from)
-            for (size_t to = 0; to < N; ++to) (from % 2 ? odd : sum)[to] += next[from][to] * z[from];
-        for (size_t to = 0; to < N; ++to) sum[to] += odd[to];
-        bool past = false;
-        for (size_t to = 0; to < N; ++to) past |= std::abs(sum[to]) > knees[to];
-        if (past) [[unlikely]]
-            for (size_t to = 0; to < N; ++to) sum[to] = vorndsp_Rail(sum[to], railScales[to]);
-        z = sum;
-        out[i] = float(y);
+// Given `from`, the matrix glides from there to `probe` in steps of `glide.step` samples, each at the matrix of its
+// end (vorndsp_ZdfBlend()), the last at `probe` itself. The memories stay within the rails, each widened by its scale,
+// which bounds the output at any resonance and under any sweep.
+// A row of the matrix: four values in the registers of every processor, or one vector of the wide build, which the
+// compiler does not always find by itself.
+struct FourValues {
+    double operator[](size_t i) const { return values[i]; }
+    double& operator[](size_t i) { return values[i]; }
+    friend FourValues operator*(FourValues a, double b) {
+        for (double& value : a.values) value *= b;
+        return a;
     }
-    memories = z;
+    friend FourValues operator+(FourValues a, FourValues b) {
+        for (size_t i = 0; i < 4; ++i) a.values[i] += b.values[i];
+        return a;
+    }
+
+    std::array<double, 4> values;
+};
+#pragma GCC diagnostic ignored "-Wpsabi"  // a vector passes only to what is inlined into the wide build
+using WideRow = double __attribute__((vector_size(4 * sizeof(double))));
+
+[[gnu::always_inline]] inline bool pastKnees(const FourValues& sum, const FourValues& knees) {
+    bool past = false;
+    for (size_t to = 0; to < 4; ++to) past |= std::abs(sum[to]) > knees[to];
+    return past;
+}
+[[gnu::always_inline]] inline bool pastKnees(WideRow sum, WideRow knees) {
+    const auto past = (sum > knees) | (sum < -knees);
+    return past[0] | past[1] | past[2] | past[3];
 }
 
-template <size_t N>
-void renderLinearBaseline(std::array<double, N>& memories, const std::array<double, N>& railScales,
-                          const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
-    renderLinear(memories, railScales, probe, in, out, n);
+template <class Row>
+[[gnu::always_inline]] inline Row rowOf(const std::array<double, 4>& values) {
+    Row row{};
+    for (size_t i = 0; i < 4; ++i) row[i] = values[i];
+    return row;
+}
+
+// Runs a linear filter, given as `output = step(memories, input)`. The stages of a zero-delay loop all wait for each
+// other, so the step is not run for each sample: it is probed for its state-space matrix, whose rows are independent.
+// Given `from`, the matrix glides from there to `probe` in steps of `glide.step` samples, each at the matrix of its
+// end (vorndsp_ZdfBlend()), the last at `probe` itself. The memories stay within the rails, each widened by its scale,
+// which bounds the output at any resonance and under any sweep.
+template <class Row>
+[[gnu::always_inline]] inline void renderLinear(std::array<double, 4>& memories,
+                                                const std::array<double, 4>& railScales, const VornZdfProbe<4>& probe,
+                                                VornZdfGlide<4> glide, const float* in, float* out, size_t n) {
+    constexpr size_t N = 4;
+    const Row knees = rowOf<Row>(railScales) * kVornRailKnee;
+
+    Row z = rowOf<Row>(memories);
+    const size_t step = glide.from ? glide.step : n;
+    for (size_t start = 0; start < n; start += step) {
+        const size_t end = std::min(start + step, n);
+        const VornZdfProbe<N> blend = end < n ? vorndsp_ZdfBlend(*glide.from, probe, double(end) / double(n)) : probe;
+        std::array<Row, N + 1> next;
+        for (size_t from = 0; from <= N; ++from) next[from] = rowOf<Row>(blend.next[from]);
+        const auto& output = blend.output;
+        for (size_t i = start; i < end; ++i) {
+            const double x = in[i] + kDenormalGuard;
+            double y = output[N] * x;
+            for (size_t from = 0; from < N; ++from) y += output[from] * z[from];
+            // The even memories and the odd ones in two halves, so that the next sample waits on half the sums in
+            // turn: the loop as a whole is bound by that wait, not by the number of operations.
+            Row sum = next[N] * x + next[0] * z[0];
+            const Row odd = next[1] * z[1] + next[3] * z[3];
+            sum = sum + next[2] * z[2] + odd;
+            if (pastKnees(sum, knees)) [[unlikely]]
+                for (size_t to = 0; to < N; ++to) sum[to] = vorndsp_Rail(sum[to], railScales[to]);
+            z = sum;
+            out[i] = float(y);
+        }
+    }
+    for (size_t to = 0; to < N; ++to) memories[to] = z[to];
+}
+
+void renderLinearBaseline(std::array<double, 4>& memories, const std::array<double, 4>& railScales,
+                          const VornZdfProbe<4>& probe, VornZdfGlide<4> glide, const float* in, float* out, size_t n) {
+    renderLinear<FourValues>(memories, railScales, probe, glide, in, out, n);
 }
 
 // The same in the wide build, where a row of the matrix is one vector and each product fuses with its sum.
-template <size_t N>
-VORN_WIDE_TARGET void renderLinearWide(std::array<double, N>& memories, const std::array<double, N>& railScales,
-                                       const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
-    renderLinear(memories, railScales, probe, in, out, n);
+VORN_WIDE_TARGET void renderLinearWide(std::array<double, 4>& memories, const std::array<double, 4>& railScales,
+                                       const VornZdfProbe<4>& probe, VornZdfGlide<4> glide, const float* in, float* out,
+                                       size_t n) {
+    renderLinear<WideRow>(memories, railScales, probe, glide, in, out, n);
 }
 
-template <size_t N>
-void renderLinearBuilt(std::array<double, N>& memories, const std::array<double, N>& railScales,
-                       const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
-    (vorndsp_WideVectors() ? renderLinearWide<N> : renderLinearBaseline<N>)(memories, railScales, probe, in, out, n);
+void renderLinearBuilt(std::array<double, 4>& memories, const std::array<double, 4>& railScales,
+                       const VornZdfProbe<4>& probe, VornZdfGlide<4> glide, const float* in, float* out, size_t n) {
+    (vorndsp_WideVectors() ? renderLinearWide : renderLinearBaseline)(memories, railScales, probe, glide, in, out, n);
 }
 
 }  // namespace
@@ -120,32 +145,32 @@ void VornDiodeLadder::SetResonance(float resonance, float compensation) {
 
 // A stage's output is its gain times its input plus `held`, the share of its own memory and of all later stages. So
 // the last output is gamma u + sigma, which solves the loop for u.
-template <class Lanes>
-void VornDiodeLadder::Step(std::array<Lanes, 4>& z, const Lanes& x, Lanes& y) const {
-    std::array<Lanes, 4> held;
-    Lanes sigma{}, later{};
-    double gamma = 1;
+double VornDiodeLadder::Step(Stages& z, double x) const {
+    Stages held;
+    double gamma = 1, sigma = 0, later = 0;
     for (int stage = 3; stage >= 0; --stage) {
         held[stage] = later = beta_[stage] * z[stage] + gain_[stage] * later;
         sigma += gamma * held[stage];
         gamma *= gain_[stage];
     }
-    y = (makeUp_ * x - k_ * sigma) / (1 + k_ * gamma);
+    double y = (makeUp_ * x - k_ * sigma) / (1 + k_ * gamma);
     for (int stage = 0; stage < 4; ++stage) {
         y = gain_[stage] * y + held[stage];
         z[stage] = 2 * y - z[stage];
     }
+    return y;
 }
 
 const VornZdfProbe<4>& VornDiodeLadder::Probed(float inGain, float outGain) {
     return probed(
-        probe_, [this](auto& z, const auto& x, auto& y) { Step(z, x, y); }, inGain, outGain);
+        probe_, [this](auto& z, double x) { return Step(z, x); }, inGain, outGain);
 }
 
-void VornDiodeLadder::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n) {
+void VornDiodeLadder::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                             VornZdfGlide<4> glide) {
     // Each stage loads the one before it, so near the resonance a stage swings about 2.3 times as wide as the next.
     constexpr Stages kRailScales{15.625, 6.25, 2.5, 1};
-    renderLinearBuilt(z_[channel], kRailScales, probe, in, out, n);
+    renderLinearBuilt(z_[channel], kRailScales, probe, glide, in, out, n);
 }
 
 void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
@@ -156,40 +181,31 @@ void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
     alpha_ = g / (1 + g);
 }
 
-template <class Lanes>
-void VornSallenKey::Step(std::array<Lanes, 4>& z, const Lanes& x, Lanes& y) const {
+double VornSallenKey::Step(Memories& z, double x) const {
     auto& [low1, low2, high1, high2] = z;
     const double beta = 1 - alpha_, loop = 1 / (1 - k_ * alpha_ * beta);
-    // vorndsp_ZdfStep() on every lane: `low` gets the low pass of `v`.
-    const auto lowPass = [this](Lanes& memory, const Lanes& v, Lanes& low) {
-        const Lanes rise = (v - memory) * alpha_;
-        low = rise + memory;
-        memory = low + rise;
-    };
-    Lanes first, unheard;
+    const auto lowPass = [this](double& memory, double v) { return vorndsp_ZdfStep(alpha_, memory, v); };
     if (!highPass_) {
-        lowPass(low1, x, first);
-        lowPass(low2, loop * (first + beta * (k_ * beta * low2 - high1)), y);
-        lowPass(high1, k_ * y, unheard);
-        return;
+        const double y = lowPass(low2, loop * (lowPass(low1, x) + beta * (k_ * beta * low2 - high1)));
+        lowPass(high1, k_ * y);
+        return y;
     }
     // The loop gain scales the input alone here, not the memories' share: that is this filter's voice.
-    lowPass(high1, x, first);
-    const Lanes u = k_ * (loop * (x - first) + beta * (low1 - alpha_ * high2));
-    lowPass(high2, u, y);
-    y = u - y;
-    lowPass(low1, y, unheard);
-    y /= k_;
+    const double u = k_ * (loop * (x - lowPass(high1, x)) + beta * (low1 - alpha_ * high2));
+    const double y = u - lowPass(high2, u);
+    lowPass(low1, y);
+    return y / k_;
 }
 
 const VornZdfProbe<4>& VornSallenKey::Probed(float inGain, float outGain) {
     return probed(
-        probe_, [this](auto& z, const auto& x, auto& y) { Step(z, x, y); }, inGain, outGain);
+        probe_, [this](auto& z, double x) { return Step(z, x); }, inGain, outGain);
 }
 
-void VornSallenKey::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n) {
+void VornSallenKey::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                           VornZdfGlide<4> glide) {
     // The memories that follow the loop's gain hold the signal times k.
     const double k = std::max(1.0, k_);
     const Memories railScales = highPass_ ? Memories{k, 1, 1, k} : Memories{1, 1, k, 1};
-    renderLinearBuilt(z_[channel], railScales, probe, in, out, n);
+    renderLinearBuilt(z_[channel], railScales, probe, glide, in, out, n);
 }

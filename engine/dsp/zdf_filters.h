@@ -29,6 +29,13 @@ VornZdfProbe<N> vorndsp_ZdfBlend(const VornZdfProbe<N>& from, const VornZdfProbe
     return blend;
 }
 
+// Where a render's matrix glides from: the probe at its start, and the samples of each of its steps.
+template <size_t N>
+struct VornZdfGlide {
+    const VornZdfProbe<N>* from = nullptr;  // none for a matrix that stands
+    size_t step = 0;
+};
+
 // Four coupled low-pass stages, each loading the one before it. It oscillates at a feedback of 17.
 class VornDiodeLadder {
 public:
@@ -42,16 +49,15 @@ public:
         Render(channel, Probed(inGain, outGain), in, out, n);
     }
 
-    // The loop's matrix for the coefficients as set, and a render by any such matrix.
+    // The loop's matrix for the coefficients as set, and a render by any such matrix, or gliding to one.
     const VornZdfProbe<4>& Probed(float inGain, float outGain);
-    void Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n);
+    void Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                VornZdfGlide<4> glide = {});
 
 private:
     using Stages = std::array<double, 4>;
 
-    // One sample of the loop from memories `z` and input `x` to output `y`, on lanes of probes.
-    template <class Lanes>
-    void Step(std::array<Lanes, 4>& z, const Lanes& x, Lanes& y) const;
+    double Step(Stages& z, double x) const;
 
     VornZdfProbe<4> probe_;
     float cutoff_ = -1, sampleRate_ = 0;  // as last set
@@ -80,16 +86,15 @@ public:
         Render(channel, Probed(inGain, outGain), in, out, n);
     }
 
-    // The loop's matrix for the coefficients as set, and a render by any such matrix.
+    // The loop's matrix for the coefficients as set, and a render by any such matrix, or gliding to one.
     const VornZdfProbe<4>& Probed(float inGain, float outGain);
-    void Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n);
+    void Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                VornZdfGlide<4> glide = {});
 
 private:
     using Memories = std::array<double, 4>;  // two low passes and two high passes; each mode uses three
 
-    // One sample of the loop from memories `z` and input `x` to output `y`, on lanes of probes.
-    template <class Lanes>
-    void Step(std::array<Lanes, 4>& z, const Lanes& x, Lanes& y) const;
+    double Step(Memories& z, double x) const;
 
     VornZdfProbe<4> probe_;
     float cutoff_ = -1, sampleRate_ = 0;  // as last set

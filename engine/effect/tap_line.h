@@ -153,7 +153,16 @@ private:
         for (size_t tap = 0; tap < active.size(); ++tap)
             standingAge[tap] = active[tap].delay.standing() ? std::min(active[tap].delay.target(), length) : -1;
 
+        // The moving taps' delays come a stretch at a time, which keeps each glide's steps in registers.
+        constexpr size_t kStretch = 64;
+        std::array<std::array<double, kStretch>, Taps> delays;
         for (size_t i = 0; i < in[0].size(); ++i) {
+            const size_t inStretch = i % kStretch;
+            if (inStretch == 0) {
+                const size_t count = std::min(kStretch, in[0].size() - i);
+                for (size_t tap = 0; tap < active.size(); ++tap)
+                    if (standingAge[tap] < 0) active[tap].delay.fill(std::span(delays[tap]).first(count));
+            }
             const int head = int(writePos);
             const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
             std::array<float, Channels> taken, heard;
@@ -171,7 +180,7 @@ private:
                 int whole = standingAge[tap];
                 float older = 0;
                 if (whole < 0) {
-                    const double delay = std::clamp(active[tap].delay.next(), 1.0, double(length - 2));
+                    const double delay = std::clamp(delays[tap][inStretch], 1.0, double(length - 2));
                     whole = int(delay);
                     older = float(delay - whole);
                 }
@@ -182,6 +191,17 @@ private:
                     for (size_t c = 0; c < Channels; ++c) {
                         heard[c] += line[2 * size_t(slot) + c] * gains[c];
                         taken[c] += line[2 * size_t(slot) + c] * feedbackGain;
+                    }
+                    continue;
+                }
+                // The usual case: four written slots side by side, the youngest older than the head.
+                if (whole >= 2 && slot >= 2 && slot + 1 < written) {
+                    const float* oldest = &line[2 * size_t(slot - 2)];
+                    for (size_t c = 0; c < Channels; ++c) {
+                        const float delayed =
+                            vorn_Cubic4(oldest[c + 6], oldest[c + 4], oldest[c + 2], oldest[c], older);
+                        heard[c] += delayed * gains[c];
+                        taken[c] += delayed * feedbackGain;
                     }
                     continue;
                 }

@@ -77,12 +77,7 @@ struct VornZdfFilter : VornTunedFilter<Block, diodeladder::kParamCount> {
             for (size_t probe = 0; probe < from.size(); probe += span) {
                 const size_t end = std::min(probe + span, from.size());
                 const VornZdfProbe<4> after = probeAt(end);
-                for (size_t start = probe; start < end; start += kGlideStep) {
-                    const size_t count = std::min(kGlideStep, end - start);
-                    const double share = double(start + count - probe) / double(end - probe);
-                    kernel.Render(channel, share == 1 ? after : vorndsp_ZdfBlend(before, after, share), &from[start],
-                                  &to[start], count);
-                }
+                kernel.Render(channel, after, &from[probe], &to[probe], end - probe, {&before, kGlideStep});
                 before = after;
             }
             block().Derive(cutoff.goal(), resonance.goal());
