@@ -116,7 +116,7 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
 
 // A straight line of L samples strays from a curve by at most its second derivative times L squared over 8. The
 // derivative comes from the slopes of the last two renders; a jump (a controller, a new note) asks for a few short
-// renders after it, down to kShortest samples.
+// renders after it, down to kShortest samples. The span is that of a sweep over the last second or so.
 void VornModDest::followCurve(const FIG& route, float result, int count) {
     constexpr int kShortest = 16;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
@@ -124,10 +124,22 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
     const float slope = (result - lastResult) / float(count);
     // The curve times the longest render's square over 8, against the room.
     const float stray = kLongest * 2 * std::abs(slope - lastSlope) / float(count + lastCount);
-    const float room = kStray * std::abs(endpoint.max - endpoint.min);
+    // Each end of the span halves its distance to the newest result in about a second.
+    const float back = std::max(1 - float(count) * std::numbers::ln2_v<float> / route.sampleRate, 0.0f);
+    high = std::max(result, result + (high - result) * back);
+    low = std::min(result, result + (low - result) * back);
+    const float range = std::abs(endpoint.max - endpoint.min);
+    const int spanKnown = int(route.sampleRate) / 4;
+    swept = std::min(swept + count, spanKnown);
+    const float ofSpan = swept < spanKnown ? range : kStrayOfSpan * (high - low);
+    const float room = std::max(kFloor * range, std::min(kStray * range, ofSpan));
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
         route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
+    }
+    if (!started) {
+        high = low = result;
+        swept = 0;
     }
     started = lastCount > 0;
     lastResult = result;

@@ -78,17 +78,22 @@ public:
     float output = 0;
 
 private:
-    // How far a straight line from one reckoning to the next may stray from the curve of what the route sets, as a
-    // share of the parameter's range: about 0.02 cents of a vibrato or of a cutoff's sweep.
-    static constexpr float kStray = 2e-4f;
+    // How far a straight line from one reckoning to the next may stray from the curve of what the route sets: a share
+    // of the parameter's range (about 0.02 cents of a vibrato or of a cutoff's sweep), and a share of the span that the
+    // route sweeps, once it has swept for a quarter of a second: a target that the ear follows closely (a resonant
+    // cutoff) is swept over a small part of its range, and its staircase stands as far below the sweep's own lines as
+    // the stray below the span. Below kFloor of the range nothing is heard.
+    static constexpr float kStray = 2e-4f, kStrayOfSpan = 4e-4f, kFloor = 1e-6f;
 
-    // Asks for renders short enough that the next straight line strays less than kStray, from the curve of the last
+    // Asks for renders short enough that the next straight line strays less than that, from the curve of the last
     // three results.
     void followCurve(const FIG& route, float result, int count);
 
     float lastResult = 0, lastSlope = 0;
-    int lastCount = 0;     // 0 before the first result
-    bool started = false;  // with two results, and so a slope
+    int lastCount = 0;        // 0 before the first result
+    bool started = false;     // with two results, and so a slope
+    float high = 0, low = 0;  // of the results of late, each coming back towards the newest
+    int swept = 0;            // samples since the results began to move, up to the time a span is known in
 
     friend class VornModDestCache;
 

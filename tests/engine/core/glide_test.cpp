@@ -37,13 +37,13 @@ constexpr double kLfoSpeed = 5;  // hertz
 
 // A sine LFO in the scope of the block (the voice's, the patch's or the kit's), routed to a row.
 VornBlockAddress lfoOn(EngineRig& engine, VornBlockAddress block, int row, double level,
-                       std::optional<std::pair<float, float>> range = {}) {
+                       std::optional<std::pair<float, float>> range = {}, double speed = kLfoSpeed) {
     const VornScope scope = vornScopeOf(block.slot);
     const FourCC mods = scope == VornScope::Voice   ? kVornSlot_VoiceMods
                         : scope == VornScope::Patch ? kVornSlot_PatchMods
                                                     : kVornSlot_KitMods;
     const auto lfo = engine.add({mods}, kVornType_Lfo);
-    engine.set(lfo, modlfo::kSpeedF, kLfoSpeed);
+    engine.set(lfo, modlfo::kSpeedF, speed);
     engine.set(lfo, modlfo::kShape, shapes::kSine);
     const auto dest = route(engine, lfo, modcommon::kOutput, block, row, level);
     if (range) {
@@ -294,7 +294,6 @@ const std::map<std::string_view, double> kShortOf90{
     {"tremolo on a dual delay's in level", -85},
     {"an LFO on a delay's time, on a sine", -75},
     {"a chorus's own sweep, on a sine", -75},
-    {"vibrato on a phase-modulated amoeba operator", -86},
 };
 
 double allowedLines(const Case& row) {
@@ -376,6 +375,26 @@ TEST_P(Glide, LeavesNoLineHoweverTheRenderIsCut) {
             EXPECT_LT(db, std::max(allowedLines(GetParam()), own + 2))
                 << "buffers of " << cut.buffers.back() << ", a controller at " << at;
         }
+    }
+}
+
+// Fast modulation: a route that a fast source sweeps reckons often enough that the straight lines between its
+// reckonings leave no line within 80 dB of the fundamental, however the render is cut. A resonant cutoff is swept over
+// a few cents of its range, so that a straight line's stray is small against the range and large against the sweep.
+TEST(FastModulation, AResonantCutoffLeavesNoLineHoweverTheRenderIsCut) {
+    constexpr double kRate12 = 12;  // hertz
+    const double fundamental = 440 * std::exp2((84 - 69) / 12.0);
+    for (const Cut& cut : {Cut{{256}, 256}, Cut{{333}, 8}, Cut{{441}, 8}, Cut{{1, 255}, 8}}) {
+        EngineRig engine{float(kRate)};
+        ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Ladder), 0);
+        engine.set({kVornSlot_Filter1}, xladder::kCutoffS, 0.5);
+        engine.set({kVornSlot_Filter1}, xladder::kResonance, 0.8);
+        ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, xladder::kCutoffS, 0.05, {}, kRate12).slot);
+        engine.noteOn(84);
+        const Signal sound = renderCut(engine, cut);
+        const double reference = spreadAmplitudeAt(sound, fundamental, kRate12, kRate);
+        EXPECT_LT(::staircaseDb(sound, fundamental, kRate12, cut.period(), kRate, reference), -80)
+            << "buffers of " << cut.buffers.back();
     }
 }
 
