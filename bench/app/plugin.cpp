@@ -136,10 +136,12 @@ void measureOneInstance() {
 
 // Pitch bend at every frame of a 1024-frame buffer, 16 notes of "Three Saws" through the VST3, against the same
 // buffers without. The two kinds take turns, so that both see the machine's load alike; the events are made before
-// the clock runs, as a host's would be.
+// the clock runs, as a host's would be. QUORVELIN_VST3 names another build's VST3 to measure.
 void measureBend() {
     constexpr int kBendFrames = 1024, kNotes = 16, kTurns = 201;
-    PluginHost host(PluginFormat::vst3, "Quorvelin");
+    const char* other = std::getenv("QUORVELIN_VST3");
+    PluginHost host =
+        other ? PluginHost(PluginFormat::vst3, juce::File(other)) : PluginHost(PluginFormat::vst3, "Quorvelin");
     auto plugin = host.load();
     PluginPlayer player{*plugin, kRate, kBendFrames};
     if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");

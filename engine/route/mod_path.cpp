@@ -116,7 +116,7 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
 
 // A straight line of L samples strays from a curve by at most its second derivative times L squared over 8. The
 // derivative comes from the slopes of the last two renders; a jump (a controller, a new note) asks for a few short
-// renders after it, down to kShortest samples. The span is that of a sweep over the last second or so.
+// renders after it, down to kShortest samples.
 void VornModDest::followCurve(const FIG& route, float result, int count) {
     constexpr int kShortest = 16;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
@@ -124,27 +124,39 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
     const float slope = (result - lastResult) / float(count);
     // The curve times the longest render's square over 8, against the room.
     const float stray = kLongest * 2 * std::abs(slope - lastSlope) / float(count + lastCount);
-    // Each end of the span halves its distance to the newest result in about a second.
-    const float back = std::max(1 - float(count) * std::numbers::ln2_v<float> / route.sampleRate, 0.0f);
-    high = std::max(result, result + (high - result) * back);
-    low = std::min(result, result + (low - result) * back);
+    // The span of the results and the mean stray, by quarters of a second. A mean, since a corner (a triangle's, a
+    // jump's) strays far once and is cut alike by any render that holds it.
+    high = std::max(high, result);
+    low = std::min(low, result);
+    strayed += stray * float(count);
+    if ((swept += count) >= int(route.sampleRate) / 4) endQuarter(result);
     const float range = std::abs(endpoint.max - endpoint.min);
-    const int spanKnown = int(route.sampleRate) / 4;
-    swept = std::min(swept + count, spanKnown);
-    const float ofSpan = swept < spanKnown ? range : kStrayOfSpan * (high - low);
-    const float room = std::max(kFloor * range, std::min(kStray * range, ofSpan));
+    float room = kStray * range;
+    if (fastSpan > 0) room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low)), kFloor * range);
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
         route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
     }
     if (!started) {
         high = low = result;
+        strayed = fastSpan = 0;
         swept = 0;
+        quarters = 0;
     }
     started = lastCount > 0;
     lastResult = result;
     lastSlope = slope;
     lastCount = count;
+}
+
+// The first quarter holds the jump that began the route's moves, and is left out.
+void VornModDest::endQuarter(float result) {
+    const float span = high - low;
+    quarters = std::min(quarters + 1, 2);
+    fastSpan = quarters > 1 && strayed / float(swept) > kFast * span ? span : 0;
+    high = low = result;
+    strayed = 0;
+    swept = 0;
 }
 
 void VornModDest::Chain::write(float result) {
