@@ -11,7 +11,7 @@
 
 class kivapp;
 
-class jucePlugProcessor : public juce::AudioProcessor, private juce::Timer {
+class jucePlugProcessor : public juce::AudioProcessor, public juce::VSTCallbackHandler, private juce::Timer {
 public:
     // Starts the application, which adds the host parameters.
     explicit jucePlugProcessor(juce::String editionName, bool isEffect = false);
@@ -24,7 +24,7 @@ public:
 
     // Not while the host renders. Without a layer the output is silent.
     void attachAudioLayer(kivax* layer);
-    float getCachedSampleRate() const { return sampleRate; }
+    float getCachedSampleRate() const { return sampleRate; }  // 0 until the host prepares it or renders
 
     // --- Audio thread.
 
@@ -63,6 +63,17 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
+    // --- For a VST2 wrapper, which calls this once, when it is built around the processor: it may then guard its
+    // own entry points. Set before any instance is made.
+    static inline void (*afterVst2Wrapping)(jucePlugProcessor&) = nullptr;
+
+    void handleVstHostCallbackAvailable(std::function<VstHostCallbackType>&&) override {
+        if (afterVst2Wrapping) afterVst2Wrapping(*this);
+    }
+    juce::pointer_sized_int handleVstManufacturerSpecific(juce::int32, juce::pointer_sized_int, void*, float) override {
+        return 0;
+    }
+
 private:
     void checkSampleRate(double hostRate);
     void announceSampleRate();
@@ -78,7 +89,7 @@ private:
     void* callbackData = nullptr;
     jucePlugEvents events;
 
-    std::atomic<float> sampleRate = kDefaultSampleRate;
+    std::atomic<float> sampleRate = 0;  // until the host names one
     std::atomic<bool> rateIsNews = false;
     std::mutex announcing;  // keeps prepareToPlay from returning while the timer is half-way through a notice
 };

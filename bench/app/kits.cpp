@@ -1,7 +1,7 @@
 // What every factory kit costs for one phrase through the VST3: an 8-note chord held for 2 s and its release, one
-// note with the mod wheel up, and half a second of silence. QUORVELIN_VST3 names another build's VST3 to measure in
-// its place, so that two builds can be compared kit by kit, run after run in turn; QUORVELIN_KITS, a part of a kit's
-// name, measures only the kits whose names hold it.
+// note with the mod wheel up, and half a second of silence; and what an instance costs with no note. QUORVELIN_VST3
+// names another build's VST3 to measure in its place, so that two builds can be compared kit by kit, run after run in
+// turn; QUORVELIN_KITS, a part of a kit's name, measures only the kits whose names hold it.
 #include <cstdlib>
 
 #include "bench.h"
@@ -14,7 +14,8 @@ constexpr double kRate = 48000;
 constexpr int kFrames = 256;
 constexpr int kChord[] = {48, 52, 55, 59, 62, 65, 69, 72};
 
-void playPhrase(PluginPlayer& player) {
+// Out of line, so that `valgrind --tool=callgrind --toggle-collect='*playPhrase*'` counts the phrase alone.
+[[gnu::noinline]] void playPhrase(PluginPlayer& player) {
     for (const int note : kChord) player.noteOn(note);
     player.render(2);
     for (const int note : kChord) player.noteOff(note);
@@ -28,11 +29,15 @@ void playPhrase(PluginPlayer& player) {
     player.render(0.5);
 }
 
-void measure() {
+PluginHost chosenHost() {
     const char* other = std::getenv("QUORVELIN_VST3");
+    return other && *other ? PluginHost(PluginFormat::vst3, juce::File(other))
+                           : PluginHost(PluginFormat::vst3, "Quorvelin");
+}
+
+void measure() {
     const juce::String only = std::getenv("QUORVELIN_KITS");
-    PluginHost host =
-        other ? PluginHost(PluginFormat::vst3, juce::File(other)) : PluginHost(PluginFormat::vst3, "Quorvelin");
+    PluginHost host = chosenHost();
     const auto plugin = host.load();
     PluginPlayer player(*plugin, kRate, kFrames);
     double total = 0;
@@ -47,15 +52,35 @@ void measure() {
     std::printf("all kits\t%.1f ms\n", total / 1e6);
 }
 
-const bench::Command command("kits", [] {
+// Three seconds of silence in the kit that an instance starts with, after it has settled. Out of line, so that
+// `valgrind --tool=callgrind --toggle-collect='*renderSilence*'` counts these renders alone.
+[[gnu::noinline]] double renderSilence(PluginPlayer& player) {
+    return bench::medianNanoseconds([&] { player.render(3); }, 1);
+}
+
+void measureSilence() {
+    PluginHost host = chosenHost();
+    const auto plugin = host.load();
+    PluginPlayer player(*plugin, kRate, kFrames);
+    player.render(1);
+    const double nanoseconds = renderSilence(player);
+    std::printf("no note in \"%s\"\t%.3f %% of a core\n",
+                plugin->getProgramName(plugin->getCurrentProgram()).toRawUTF8(), nanoseconds / 3e9 * 100);
+}
+
+// Away from the user's library and screen.
+void runAway(void (*work)()) {
     setenv("DISPLAY", "nowhere", 1);
     const juce::TemporaryFile scratch;
     setenv("XDG_CONFIG_HOME", scratch.getFile().getFullPathName().toRawUTF8(), 1);
     {
         const juce::ScopedJuceInitialiser_GUI juce;
-        measure();
+        work();
     }
     scratch.getFile().deleteRecursively();
-});
+}
+
+const bench::Command command("kits", [] { runAway(measure); });
+const bench::Command silence("silence", [] { runAway(measureSilence); });
 
 }  // namespace

@@ -104,32 +104,46 @@ void measure() {
                    [&](int turn) { host.setBareState(*first.plugin, states[size_t(turn)]); });
 }
 
+struct FirstNote {
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<PluginPlayer> player;
+    double created = 0;
+    int buffers = 0;
+};
+
+// From the creation until a note sounds: a function of its own, so that a profiler can count this span alone
+// (`valgrind --tool=callgrind --toggle-collect='*untilFirstNote*' quorvelin_bench instance`).
+[[gnu::noinline]] FirstNote untilFirstNote(PluginHost& host) {
+    const double start = monotonicNow();
+    FirstNote first{host.load()};
+    first.created = monotonicNow() - start;
+    first.player = std::make_unique<PluginPlayer>(*first.plugin, kRate, 64);
+    first.player->noteOn(60);
+    for (bool sounds = false; !sounds && first.buffers < 1000; ++first.buffers) {
+        const auto sound = first.player->render(64 / kRate);
+        sounds = std::ranges::any_of(sound.left, [](float sample) { return sample != 0; });
+    }
+    return first;
+}
+
 // One instance in a process that has found the plug-in as a host does before it offers it (JUCE's scan makes and drops
 // an instance), with its library made by an earlier start. The time runs from the creation until a note sounds.
 void measureOneInstance() {
     PluginHost host(PluginFormat::vst3, "Quorvelin");
     const double residentBefore = residentMegabytes(), heapBefore = heapMegabytes();
     const double start = monotonicNow();
-    auto plugin = host.load();
-    const double loaded = monotonicNow();
-    PluginPlayer player{*plugin, kRate, 64};
-    player.noteOn(60);
-    int buffers = 0;
-    for (bool sounds = false; !sounds && buffers < 1000; ++buffers) {
-        const auto sound = player.render(64 / kRate);
-        sounds = std::ranges::any_of(sound.left, [](float sample) { return sample != 0; });
-    }
+    auto [plugin, player, created, buffers] = untilFirstNote(host);
     const double sounding = monotonicNow();
     std::printf(
         "one instance           %8.1f ms until its first note sounds (%.1f ms to create it, %d buffers of 64)\n",
-        (sounding - start) * 1e3, (loaded - start) * 1e3, buffers);
+        (sounding - start) * 1e3, created * 1e3, buffers);
     std::printf("one instance           %8.1f MB resident, %.1f MB of heap, playing \"%s\"\n",
                 residentMegabytes() - residentBefore, heapMegabytes() - heapBefore,
                 plugin->getProgramName(plugin->getCurrentProgram()).toRawUTF8());
-    player.noteOff(60);
-    if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");
-    for (int voice = 0; voice < kVoices; ++voice) player.noteOn(kLowestNote + voice);
-    player.render(0.25);
+    player->noteOff(60);
+    if (!player->selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");
+    for (int voice = 0; voice < kVoices; ++voice) player->noteOn(kLowestNote + voice);
+    player->render(0.25);
     std::printf("one instance           %8.1f MB resident, %.1f MB of heap, 32 notes of \"Three Saws\" held\n",
                 residentMegabytes() - residentBefore, heapMegabytes() - heapBefore);
 }

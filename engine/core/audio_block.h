@@ -25,12 +25,16 @@ constexpr auto withLevelRows(const VornParam (&own)[N], double maxBoost = 2) {
 
 // A block whose first row is "io mode". Overrides of these functions call them too.
 //
-// The level rows glide: once BeginLevels has run for a render, InLevel() and OutLevel() give walks from where the last
-// render left the gains to those now set. A channel takes a copy of each and steps it once a sample.
+// The level rows glide through the level law. Once BeginLevels has run for a render, InLevelWalk() and OutLevelWalk()
+// are its walks of the gains, and InLevel() and OutLevel() their lines across the whole render. A kernel that takes
+// its gains first and last hands itself to WithLevels or WithLevelGlides, which apply a gain whose law bends along the
+// render in stretches that follow it. A kernel that steps the lines once a sample across the render follows the law
+// only where it is straight.
 template <class Block, size_t ParamCount_, class Family = FIG>
 class VornPortBlock : public VornBlock<Block, ParamCount_, Family> {
 public:
-    using Walk = VornRamp<>::Walk;
+    using Level = VornRowGlide<VornLevelLaw>;
+    using Walk = VornGlide<>;
 
     void ParamChanged(int index) override {
         if (index == audioblock::kIoMode) this->PortModeSet(this->param(index));
@@ -43,50 +47,69 @@ public:
     }
 
     // For tables made by withLevelRows.
-    float inGain() const {
-        return vorn_LevelTaper(this->param(audioblock::kInLevel), this->param(audioblock::kInBoost));
+    float inGain() const { return VornLevelLaw::derive(inLevelRows()); }
+    float outGain() const { return VornLevelLaw::derive(outLevelRows()); }
+    Level::Rows inLevelRows() const {
+        return {this->param(audioblock::kInLevel) * this->param(audioblock::kInBoost), 1};
     }
-    float outGain() const {
-        return vorn_LevelTaper(this->param(audioblock::kOutLevel), this->param(audioblock::kOutBoost));
+    Level::Rows outLevelRows() const {
+        return {this->param(audioblock::kOutLevel) * this->param(audioblock::kOutBoost), 1};
     }
 
-    // The gain that InLevel() glides to; a filter that makes room for its resonance hides it.
-    float InputGain() const { return this->inGain(); }
+    // The rows that InLevel() glides to; a filter that makes room for its resonance, or that drives its input by a row
+    // of its own, hides it.
+    Level::Rows InputLevel() const { return inLevelRows(); }
 
-    Walk InLevel() const { return levelWalks[0]; }
-    Walk OutLevel() const { return levelWalks[1]; }
+    const Level::Walk& InLevelWalk() const { return levelWalks[0]; }
+    const Level::Walk& OutLevelWalk() const { return levelWalks[1]; }
+    Walk InLevel() const { return levelLines[0]; }
+    Walk OutLevel() const { return levelLines[1]; }
 
     // For a kernel that takes its gains as numbers, applies them first and last, and may work in place: runs
     // `kernel(in, out, inGain, outGain)` so that a gain that moves takes a loop of its own, and a steady one none.
     template <class Kernel>
     void WithLevels(std::span<const float> in, std::span<float> out, Kernel kernel) const {
-        Walk before = InLevel(), after = OutLevel();
-        const bool beforeMoves = before.step != 0, afterMoves = after.step != 0;
-        if (beforeMoves) {
-            for (size_t i = 0; i < in.size(); ++i) out[i] = in[i] * before.next();
-            in = out;
-        }
-        kernel(in, out, beforeMoves ? 1 : before.value, afterMoves ? 1 : after.value);
-        if (afterMoves)
-            for (float& sample : out) sample *= after.next();
+        const Level::Walk &before = InLevelWalk(), &after = OutLevelWalk();
+        if (before.moves()) in = ScaleByLevel(before, in, out);
+        kernel(in, out, before.moves() ? 1 : InLevel().value, after.moves() ? 1 : OutLevel().value);
+        if (after.moves()) ScaleByLevel(after, out, out);
     }
 
-    // Takes this render's level walks, for a block that renders without Shred.
+    // The same for a kernel that takes its gains as glides and steps them itself: it gets each level's line across
+    // the render where the law goes straight along it, and unity where the law bends, which is then applied first or
+    // last in stretches.
+    template <class Kernel>
+    void WithLevelGlides(std::span<const float> in, std::span<float> out, Kernel kernel) const {
+        const Level::Walk &before = InLevelWalk(), &after = OutLevelWalk();
+        if (before.bends()) in = ScaleByLevel(before, in, out);
+        kernel(in, out, before.bends() ? Walk(1) : InLevel(), after.bends() ? Walk(1) : OutLevel());
+        if (after.bends()) ScaleByLevel(after, out, out);
+    }
+
+    // `out` = `in` times a level's walk, stretch by stretch; gives `out`.
+    static std::span<float> ScaleByLevel(const Level::Walk& level, std::span<const float> in, std::span<float> out) {
+        level.forEachStretch(int(in.size()), [&](int start, int length, Walk gain) {
+            for (int i = start; i < start + length; ++i) out[size_t(i)] = in[size_t(i)] * gain.next();
+        });
+        return out;
+    }
+
+    // Takes this render's level walks, for a block that renders without Shred. The usual render, whose levels stood
+    // in the last one and stand in this, only looks at them.
     void BeginLevels(const VornPass& pass) {
-        if constexpr (!hasLevelRows()) {
-            levelWalks = {Walk{1, 0}, Walk{1, 0}};
-            return;
-        }
-        levels[0].set(block().InputGain(), *this);
-        levels[1].set(this->outGain(), *this);
+        if constexpr (!hasLevelRows()) return;
+        const bool changed =
+            levels[0].retarget(block().InputLevel(), *this) | levels[1].retarget(this->outLevelRows(), *this);
         if (!levelsPlaced) {  // a copy that has not rendered yet starts where it stands
-            for (VornRamp<>& level : levels) level.jump();
+            for (Level& level : levels) level.jump();
             levelsPlaced = true;
         }
-        for (size_t i = 0; i < levels.size(); ++i) {  // most renders' levels stand still, and need no division
-            const bool moves = levels[i].moves() && !(pass.flags & kRunNewVoice);
-            levelWalks[i] = moves ? levels[i].walk(pass) : Walk{levels[i].goal(), 0};
-            if (!moves) levels[i].jump();
+        if (!changed && !levelsMoved && !levels[0].moves() && !levels[1].moves()) return;
+        levelsMoved = false;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            levelWalks[i] = levels[i].walk(pass);
+            levelLines[i] = levelWalks[i].stretch(0, pass.count);
+            levelsMoved = levelsMoved || levelWalks[i].moves();
         }
     }
 
@@ -102,14 +125,17 @@ private:
         }
     }
 
-    std::array<VornRamp<>, 2> levels;
-    std::array<Walk, 2> levelWalks{};
-    bool levelsPlaced = false;
+    static constexpr Level::Rows kUnity{1, 1};  // the rows whose gain is 1
+
+    std::array<Level, 2> levels{Level(kUnity), Level(kUnity)};
+    std::array<Level::Walk, 2> levelWalks{Level::Walk(1), Level::Walk(1)};
+    std::array<Walk, 2> levelLines{Walk(1), Walk(1)};
+    bool levelsPlaced = false, levelsMoved = true;
 };
 
 // A processor. The block has
 //     void ShredChannel(int channel, std::span<const float> in, std::span<float> out);
-// where `in` and `out` may be the same memory. It may also hide BeginPass, ShredStereo and InputGain with its own.
+// where `in` and `out` may be the same memory. It may also hide BeginPass, ShredStereo and InputLevel with its own.
 template <class Block, size_t ParamCount_, class Family = FIG>
 class VornAudioBlock : public VornPortBlock<Block, ParamCount_, Family> {
 public:

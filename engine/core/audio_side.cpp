@@ -20,7 +20,7 @@ void forEachCopy(VornSlotCopies& copies, Visit visit) {
 }  // namespace
 
 VornAudioSide::VornAudioSide(const VornLayout& layout, const VornHost& hostCallbacks, int instanceIndex,
-                             int randomSeries)
+                             int randomSeries, bool rateToCome)
     : layout(layout),
       instanceIndex(instanceIndex),
       tree(layout, *this),
@@ -30,6 +30,7 @@ VornAudioSide::VornAudioSide(const VornLayout& layout, const VornHost& hostCallb
       randomSeries(randomSeries) {
     host = hostCallbacks;
     partCount = layout.partCount;
+    awaitingRate = rateToCome;
     seedRandom(randomSeries);
 }
 
@@ -91,6 +92,7 @@ VornAudioSide::Claim::~Claim() {
 }
 
 void VornAudioSide::Claim::setRate(VornRateConverter converter) {
+    side.awaitingRate = false;
     side.isLoading = true;
     side.tree.setSampleRate(converter.engineRate());
     side.transport.sampleRate = converter.engineRate();
@@ -119,12 +121,14 @@ bool VornAudioSide::takeMessages() {
 }
 
 void VornAudioSide::takeAutomation() {
+    if (awaitingRate) return;  // the cells keep what they hold for the copies to come
     automation.takeOver(automationTaken, [this](const VornAutomation::Change& change) { setAutomated(change); });
 }
 
 // The edit side has taken this value. Playing it again here, in its place among the other sets, keeps the two sides in
 // step; a newer value in the cell then counts as not taken yet.
 void VornAudioSide::apply(const VornAutomation::Change& change) {
+    if (awaitingRate) return;
     automationTaken[change.cell] = automationSent[change.cell] = change.count;
     setAutomated(change);
 }
@@ -136,6 +140,7 @@ void VornAudioSide::setAutomated(const VornAutomation::Change& change) {
 }
 
 void VornAudioSide::apply(const kivMediaEvent& event) {
+    if (awaitingRate && event.code != kEvent_Transport) return;
     switch (event.code) {
         case kEvent_Transport: transport.update(event, hostTransport.readFor(event.valueB)); break;
         case kEvent_ClockPing: tree.send(VornScope::Trak, 0, event); break;
@@ -144,11 +149,13 @@ void VornAudioSide::apply(const kivMediaEvent& event) {
 }
 
 void VornAudioSide::apply(const VornParamMessage& message) {
+    if (awaitingRate) return;
     forEachCopy(tree.copies(message.slot),
                 [&](FIG& block) { block.pParamSet(message.path, message.index, message.value); });
 }
 
 void VornAudioSide::apply(const VornPropMessage& message) {
+    if (awaitingRate) return;
     forEachCopy(tree.copies(message.slot),
                 [&](FIG& block) { block.pPropSet(message.path, message.property, message.word, nullptr); });
 }

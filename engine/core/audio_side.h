@@ -45,7 +45,9 @@ using VornMessage = std::variant<kivMediaEvent, VornParamMessage, VornPropMessag
 
 class VornAudioSide final : public VornContext {
 public:
-    VornAudioSide(const VornLayout& layout, const VornHost& host, int instanceIndex, int randomSeries);
+    // One whose rate is to come holds its first copies, and is silent, until the claim sets its rate.
+    VornAudioSide(const VornLayout& layout, const VornHost& host, int instanceIndex, int randomSeries,
+                  bool rateToCome = false);
 
     // ---- Any thread, real-time
 
@@ -227,6 +229,9 @@ private:
     VornAutomation::Taken automationTaken{}, automationSent{};
     std::atomic<bool> claimed = false;
     std::atomic<bool> isLoading = false;
+    // Until then the copies are the first ones, which the edit side no longer matches: no note, value or render
+    // reaches them. The claim's holder alone reads it.
+    bool awaitingRate = false;
     std::atomic<bool> lostEvent = false;
 
     std::atomic<uint32_t> renderCount = 0;

@@ -45,7 +45,7 @@ std::vector<FourCC> choicesOf(const VornSlot& slot) {
 
 }  // namespace
 
-VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio, int randomSeries)
+VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio, int randomSeries, bool rateToCome)
     : layout(layout),
       audio(audio),
       blocks(size_t(layout.size())),
@@ -61,6 +61,7 @@ VornEditSide::VornEditSide(const VornLayout& layout, VornAudioSide& audio, int r
     for (int slot = 0; slot < layout.size(); ++slot) built[slot] = createDefault(slot);
     install(std::move(built), Change::Load);
     audio.flush();
+    awaitingRate = rateToCome;
 }
 
 FIG* VornEditSide::findBlock(FourCC id, int part, const VornVoice*) {
@@ -77,9 +78,11 @@ void VornEditSide::catchUp() {
     loading = ownsAudio = false;
     if (std::ranges::count(unsent, true) > 0) commit();
     audio.automation.takeOver(automationTaken, [this](const VornAutomation::Change& change) {
-        change.target.forEachBlock(
-            layout, [&](int slot, VornPath path, int index) { block(slot).pParamSet(path, index, change.value); });
-        audio.send(change);
+        change.target.forEachBlock(layout, [&](int slot, VornPath path, int index) {
+            if (awaitingRate) markUnsent(slot);
+            block(slot).pParamSet(path, index, change.value);
+        });
+        if (!awaitingRate) audio.send(change);
     });
     contentsChanged = false;
 }
@@ -102,6 +105,7 @@ int VornEditSide::paramSet(int part, FourCC id, VornPath path, int index, float 
 }
 
 int VornEditSide::finishSet(int slot, int result, const VornMessage& message) {
+    if (awaitingRate) return result;
     unsent[size_t(slot)] = contentsChanged;
     if (contentsChanged)
         commit();
@@ -121,6 +125,7 @@ int VornEditSide::paramGet(int part, FourCC id, VornPath path, int index, float&
 }
 
 void VornEditSide::showLiveValue(int slot, VornPath path, int index, float& value, VornText* text) {
+    if (unsent[size_t(slot)]) return;  // the copies are not yet this block's
     for (const auto& live : newestCopies[size_t(slot)]->live) {
         if (live.path != path || live.index != index) continue;
         value = live.value.load(std::memory_order_relaxed);
@@ -152,6 +157,7 @@ int VornEditSide::slotPropSet(int slot, VornPath path, FourCC property, int32_t 
     if (property == kVornPropID_Bypass || property == kVornPropID_Reset)
         return finishSet(slot, result, VornPropMessage{slot, path, property, word});
 
+    if (awaitingRate) return result;
     // Names matter only on this side. Everything else is too much work for the audio thread.
     const bool isName = property == kVornPropID_Name || property == kVornPropID_Tag;
     unsent[size_t(slot)] = contentsChanged || (result >= 0 && !isName);
@@ -203,6 +209,7 @@ void VornEditSide::markUnsent(int slot, Change change) {
 }
 
 void VornEditSide::commit() {
+    if (awaitingRate) return;
     if (swapsUnderWay.size() >= kMaxSwapsUnderWay) audio.flush();
     VornSwap& swap = *swapsUnderWay.emplace_back(std::make_unique<VornSwap>());
     try {
@@ -276,13 +283,14 @@ std::unique_ptr<VornSlotCopies> VornEditSide::makeCopies(int slot) {
 int VornEditSide::setDeviceRate(float rate) {
     if (std::isnan(rate)) return KIV_ERR_VALUE_OUTOFRANGE;
     VornRateConverter converter(rate);
-    if (converter.deviceRate() == deviceRate) return KIV_OK;
+    if (converter.deviceRate() == deviceRate && !awaitingRate) return KIV_OK;
     const float newDeviceRate = converter.deviceRate(), engineRate = converter.engineRate();
 
     VornAudioSide::Claim claim(audio);
     claim.setRate(std::move(converter));
     deviceRate = newDeviceRate;
     transport.sampleRate = engineRate;
+    awaitingRate = false;
     ownsAudio = true;
     for (int slot = 0; slot < layout.size(); ++slot) {
         markUnsent(slot, Change::Load);

@@ -10,8 +10,8 @@
 
 class VornEditSide final : public VornContext {
 public:
-    // Makes the first kit.
-    VornEditSide(const VornLayout& layout, VornAudioSide& audio, int randomSeries);
+    // Makes the first kit. With its rate to come, the copies of what is loaded until the rate is set are made then.
+    VornEditSide(const VornLayout& layout, VornAudioSide& audio, int randomSeries, bool rateToCome = false);
 
     // Before each call: takes over what the other threads have left, frees the copies that have come back, and makes
     // those for which an earlier call had no memory.
@@ -82,6 +82,8 @@ private:
 
     VornAutomation::Taken automationTaken{};
     float deviceRate = transport.sampleRate;
+    // Until the rate comes, every change stays unsent: the first copies that it brings are made at that rate.
+    bool awaitingRate = false;
 
     VornNames kitNames{"kit"}, trakNames{"trak"};
     std::vector<VornNames> patchNames;

@@ -102,7 +102,10 @@ int VornAudioSide::shred(const KIVAX_AUDIO_BLOCK& block, kivMediaEventList* list
     {
         const FlushSubnormals flushing;
         takeMessages();
-        render(block, events);
+        if (awaitingRate)
+            silence(block);
+        else
+            render(block, events);
         cutFade.follow({mapped(block.outputs, block.numOutputs, portMap.outputs, portMap.counts, 0),
                         mapped(block.outputs, block.numOutputs, portMap.outputs, portMap.counts, 1)},
                        block.frames);

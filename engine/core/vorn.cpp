@@ -13,8 +13,10 @@ namespace {
 constexpr FourCC kLogTag = "VORN"_cc;
 
 struct VornEngInst {
-    VornEngInst(VornLayout slots, const VornHost& host, int index, int randomSeries)
-        : layout(std::move(slots)), audio(layout, host, index, randomSeries), edit(layout, audio, randomSeries) {}
+    VornEngInst(VornLayout slots, const VornHost& host, int index, int randomSeries, bool rateToCome)
+        : layout(std::move(slots)),
+          audio(layout, host, index, randomSeries, rateToCome),
+          edit(layout, audio, randomSeries, rateToCome) {}
 
     const VornLayout layout;
     VornAudioSide audio;
@@ -116,7 +118,7 @@ int VornSyn_InstCreate(const VornInstConfig& config) {
     const auto index = int(entry - VornSyn_InstTable.begin());
     try {
         const int series = config.randomSeries >= 0 ? config.randomSeries : index;
-        entry->instance = new VornEngInst(std::move(*layout), libraryHost, index, series);
+        entry->instance = new VornEngInst(std::move(*layout), libraryHost, index, series, config.rateToCome);
     } catch (const std::bad_alloc&) {
         return KIV_ERR_BUFFER_FAILALLOC;
     }
@@ -127,6 +129,19 @@ int VornSyn_InstFree(int index) {
     const std::scoped_lock lock(libraryMutex);
     const int result = checkIndex(index);
     return result < 0 ? result : freeInstance(VornSyn_InstTable[size_t(index)]);
+}
+
+int VornSyn_Tidy(int index) {
+    return withInstance(index, [](VornEngInst& instance) {
+        const std::unique_lock lock(instance.editMutex, std::try_to_lock);
+        if (!lock) return KIV_OK_NO_CHANGE;
+        try {
+            instance.edit.catchUp();
+        } catch (const std::bad_alloc&) {
+            return KIV_ERR_BUFFER_FAILALLOC;
+        }
+        return KIV_OK;
+    });
 }
 
 int VornSyn_Event(int index, const kivMediaEvent& event) {

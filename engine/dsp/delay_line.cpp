@@ -19,7 +19,7 @@ float glideCutoff(float amount, float centreHz, float fastestHz) {
 void VornDelayGlide::setCutoff(float hz, float rate) { coefficient_ = onePoleCoefficient(hz, rate); }
 
 void VornDelayLine::Restart() {
-    writePos_ = lapPos_ = 0;
+    writePos_ = lapPos_ = quiet_ = 0;
     reverseCount_ = 0;
     fadeTarget_ = 1;
     fade_ = 0;
@@ -27,7 +27,7 @@ void VornDelayLine::Restart() {
 
 void VornDelayLine::Reset() {
     Restart();
-    written_ = 0;
+    written_ = quiet_ = 0;
 }
 
 void VornDelayLine::SetSmoothing(float amount) { delay.setCutoff(glideCutoff(amount, 0.5f, 10)); }
@@ -48,12 +48,23 @@ void VornDelayLine::SetFreeze(bool on) {
     freeze_ = on;
 }
 
-float VornDelayLine::readBetween(Samples samples) {
-    const double age = delay.next();
+float VornDelayLine::readBetween(Samples samples) { return between(samples, delay.next()); }
+
+float VornDelayLine::between(Samples samples, double age) const {
     const int whole = int(age);
     const float fraction = float(age - whole);
+    int index = writePos_ - whole;
+    if (index < 0) index += int(samples.size());
+    // The usual case: four written samples side by side, the youngest older than the one that comes next.
+    if (fraction != 0 && whole >= 2 && index >= 2 && index + 1 < written_) {
+        const float* newest = &samples[size_t(index) + 1];
+        return vorn_Cubic4(newest[0], newest[-1], newest[-2], newest[-3], fraction);
+    }
     const float newer = at(samples, whole);
-    return fraction == 0 ? newer : newer + fraction * (at(samples, whole + 1) - newer);
+    if (fraction == 0) return newer;
+    // A sample younger than one is not written yet: at ages below two the read falls back to a straight line.
+    if (whole < 2) return newer + fraction * (at(samples, whole + 1) - newer);
+    return vorn_Cubic4(at(samples, whole - 1), newer, at(samples, whole + 1), at(samples, whole + 2), fraction);
 }
 
 // Loops forwards over the last delay's worth of samples.
@@ -86,7 +97,10 @@ void VornDelayLine::render(Samples samples, std::span<const float> in, std::span
     VornDelayLine line = *this;  // a local stays in registers
     // A time that stands, the usual case, is read at its whole samples without stepping its glide.
     constexpr bool kReadsBetween = kRead == &VornDelayLine::readBetween || kRead == &VornDelayLine::read;
+    if (kReadsBetween && holdsSilence() && std::ranges::all_of(in, [](float x) { return x == 0; }))
+        return passSilence(samples, out);
     if (kReadsBetween && line.delay.standing()) return renderStanding<kRecord>(samples, in, out, mix);
+    if constexpr (kRead == &VornDelayLine::readBetween) return renderBetween(samples, in, out, mix);
     for (size_t i = 0; i < in.size(); ++i) {
         const float x = in[i] * mix.inGain;
         const float delayed = (line.*kRead)(samples);
@@ -96,6 +110,43 @@ void VornDelayLine::render(Samples samples, std::span<const float> in, std::span
         out[i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
     }
     *this = line;
+}
+
+// Silence into a line that holds only silence gives silence. The line moves on as if it wrote it, zeroing only the
+// storage that it had not written yet, and only a glide that moves takes its steps, so that the sound that comes next
+// finds both where they would be.
+void VornDelayLine::passSilence(Samples samples, std::span<float> out) {
+    std::ranges::fill(out, 0.f);
+    const int size = int(samples.size()), count = int(out.size());
+    if (written_ < size) {
+        const int end = writePos_ + count;
+        std::fill(samples.begin() + writePos_, samples.begin() + std::min(end, size), 0.f);
+        std::fill(samples.begin(), samples.begin() + std::max(end - size, 0), 0.f);
+        written_ = end >= size ? size : std::max(written_, end);
+    }
+    writePos_ = (writePos_ + count) % size;
+    quiet_ = std::min(quiet_ + count, written_);
+    std::array<double, 64> delays;
+    for (size_t done = 0; done < out.size() && !delay.standing(); done += delays.size())
+        delay.fill(std::span(delays).first(std::min(delays.size(), out.size() - done)));
+}
+
+// The glide's delays come a stretch at a time, which keeps its steps in registers.
+void VornDelayLine::renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix) {
+    constexpr size_t kStretch = 64;
+    std::array<double, kStretch> delays;
+    for (size_t start = 0; start < in.size(); start += kStretch) {
+        const size_t count = std::min(kStretch, in.size() - start);
+        delay.fill(std::span(delays).first(count));
+        for (size_t i = 0; i < count; ++i) {
+            const float x = in[start + i] * mix.inGain;
+            const float delayed = between(samples, delays[i]);
+            write(samples, x + delayed * mix.feedback);
+            mix.dry += mix.dryStep;
+            mix.wet += mix.wetStep;
+            out[start + i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
+        }
+    }
 }
 
 template <bool kRecord>

@@ -13,17 +13,36 @@
 #include <cstdint>
 #include <span>
 
+// The cubic through four samples a step apart, at `fraction` between the second and the third (a third-order
+// Lagrange interpolator). Its error falls as the fourth power of the frequency: halfway between two samples a partial
+// at a 45th of the rate loses 0.0001 dB, where a straight line between two samples takes 0.021 dB off it. A delay that
+// sweeps moves the fraction, so that loss becomes a tremolo, and lines beside every partial.
+inline float vorn_Cubic4(float before, float first, float second, float after, float fraction) {
+    const float f = fraction;
+    // Farrow's form: the polynomial in the fraction, its coefficients from the samples.
+    const float c1 = second - before / 3 - first / 2 - after / 6;
+    const float c2 = (before + second) / 2 - first;
+    const float c3 = (after - before) / 6 + (first - second) / 2;
+    return first + f * (c1 + f * (c2 + f * c3));
+}
+
 // A delay in samples that follows its target through a one-pole. It runs in double and snaps at the end, because a
 // slow single-precision glide stalls short of its target.
 //
 // The target itself glides, where its owner says how long each render is (beginRender): the target set before a
 // render is where it stands at that render's last sample. Its speed is the pitch of what the line plays, so a straight
-// line from one render's target to the next would leave a staircase in the pitch; the line follows instead a
-// monotone cubic through those moments (a Fritsch-Carlson spline), kLag samples late so that the moments on both sides
-// of each are known. The curve is then continuous in place and in speed, its shape is the same however the renders
-// are cut, and it never leaves the range of the targets on either side: a short render followed by long ones cannot
-// fling it past them. A target that stands still a while settles on its whole samples, where the line reads without
-// interpolation, as a loaded time does.
+// line from one render's target to the next would leave a staircase in the pitch; the line follows instead a cubic
+// through those moments, kLag samples late so that the moments on both sides of each are known. The curve is then
+// continuous in place and in speed, and its shape is the same however the renders are cut.
+//
+// Its slope at each moment is the slope there of the cubic through that moment, the two before and the one after, so
+// that a smooth sweep is followed to a few millionths of a sample (a vibrato's lines stand more than 110 dB down
+// where a harmonic mean of the neighbouring slopes left them at 66). Where the targets are not smooth the slope is
+// held as a monotone spline holds it: zero beside a target that stands and at a turn, at most three times the
+// gentler neighbouring slope elsewhere. So a short render followed by long ones cannot fling the curve past its
+// targets, and a step stays between its two. Only a smooth turn is followed past the target nearest it, as far as
+// its curvature takes it. A target that stands still a while settles on its whole samples, where the line reads
+// without interpolation, as a loaded time does.
 class VornDelayGlide {
 public:
     // Glide speeds are stated at this rate unless their owner says otherwise.
@@ -47,6 +66,8 @@ public:
         first_ = 0;
         count_ = 1;
         segment_ = -1;
+        carried_ = false;
+        curveAt_ = kNowhere;
     }
 
     void jumpTo(double samples) {
@@ -81,13 +102,57 @@ public:
         add({end_ - 1, still_ == kSettleSamples ? double(whole_) : goal_});
     }
 
-    // Advances by one sample.
+    // Advances by one sample. The smoothing snaps only onto a target that has settled: a snap onto a moving curve
+    // would be a step in it.
     double next() {
         const double aim = timed_ ? along(now_ - kLag) : whole_;
         ++now_;
+        if (coefficient_ == 1) return value_ = aim;
         const double distance = aim - value_;
-        if (distance != 0) value_ = std::abs(distance) < kSnap ? aim : value_ + coefficient_ * distance;
+        if (distance != 0)
+            value_ = std::abs(distance) < kSnap && aim == whole_ ? aim : value_ + coefficient_ * distance;
         return value_;
+    }
+
+    // The delays of the next samples, as next() gives them one by one. A piece of the curve at a time, with what moves
+    // in locals, so that each sample costs the curve's three additions and the smoothing's step.
+    void fill(std::span<double> delays) {
+        if (!timed_) {
+            for (double& delay : delays) delay = next();
+            return;
+        }
+        for (size_t done = 0; done < delays.size();) {
+            const int64_t time = now_ - kLag;
+            if (time != curveAt_ || time > curveUntil_) place(time);
+            const auto run = size_t(std::min(int64_t(delays.size() - done), curveUntil_ - time + 1));
+            const std::span<double> piece = delays.subspan(done, run);
+            auto [at, speed, bend, jerk] = curve_;
+            double value = value_;
+            if (coefficient_ == 1) {
+                for (double& delay : piece) {
+                    delay = value = at;
+                    at += speed;
+                    speed += bend;
+                    bend += jerk;
+                }
+            } else {
+                const double coefficient = coefficient_, settled = whole_;
+                for (double& delay : piece) {
+                    const double distance = at - value;
+                    if (distance != 0)
+                        value = std::abs(distance) < kSnap && at == settled ? at : value + coefficient * distance;
+                    delay = value;
+                    at += speed;
+                    speed += bend;
+                    bend += jerk;
+                }
+            }
+            curve_ = {at, speed, bend, jerk};
+            value_ = value;
+            now_ += int64_t(run);
+            curveAt_ += int64_t(run);
+            done += run;
+        }
     }
 
 private:
@@ -97,6 +162,7 @@ private:
     // Moments closer than this to the one before are left out, which bounds the knots that two lags hold.
     static constexpr int kClosest = 16;
     static constexpr int kKnots = 2 * (kLag + 256) / kClosest + 8;
+    static constexpr int64_t kNowhere = INT64_MIN;
 
     struct Knot {
         int64_t at;
@@ -125,35 +191,76 @@ private:
         segment_ = std::max(segment_ - 1, -1);
     }
 
-    // The slope of the curve at knot k: zero at a crest or trough, else the weighted harmonic mean of the slopes on
-    // either side, which keeps each piece within its ends.
+    // The slope of the curve at knot k (see the class's comment).
     double slopeAt(int k) const {
         if (k <= 0 || k >= count_ - 1) return 0;
-        const double h0 = double(knot(k).at - knot(k - 1).at), h1 = double(knot(k + 1).at - knot(k).at);
-        const double d0 = (knot(k).value - knot(k - 1).value) / h0, d1 = (knot(k + 1).value - knot(k).value) / h1;
-        if (d0 * d1 <= 0) return 0;
-        const double w0 = 2 * h1 + h0, w1 = h1 + 2 * h0;
-        return (w0 + w1) / (w0 / d0 + w1 / d1);
-    }
-
-    // The curve at `time`: it stands at the first knot before them and at the last after them.
-    double along(int64_t time) {
-        if (time <= knot(0).at) return knot(0).value;
-        while (segment_ + 1 < count_ - 1 && time > knot(segment_ + 1).at) {
-            ++segment_;
-            begin();
+        const Knot &before = knot(k - 1), &at = knot(k), &after = knot(k + 1);
+        const double h0 = double(at.at - before.at), h1 = double(after.at - at.at);
+        const double d0 = (at.value - before.value) / h0, d1 = (after.value - at.value) / h1;
+        if (d0 == 0 || d1 == 0) return 0;
+        // The parabola through the three moments, and with a fourth the cubic: its slope is the parabola's less the
+        // cubic's term, h0 h1 times the third divided difference.
+        double slope = (h1 * d0 + h0 * d1) / (h0 + h1);
+        bool smooth = false;
+        if (k >= 2) {
+            const Knot& first = knot(k - 2);
+            const double h = double(at.at - first.at);
+            const double earlier = (before.value - first.value) / double(before.at - first.at);
+            const double bend0 = (d0 - earlier) / h, bend1 = (d1 - d0) / (h0 + h1);  // second divided differences
+            slope -= h0 * h1 * (bend1 - bend0) / (h + h1);
+            // Smooth where the curvature changes by less than half of itself from one moment to the next.
+            smooth = std::abs(bend1 - bend0) <= 0.5 * std::max(std::abs(bend0), std::abs(bend1));
         }
-        if (segment_ < 0 || time > knot(count_ - 1).at) return knot(count_ - 1).value;
-        const double t = double(time - knot(segment_).at);
-        return knot(segment_).value + t * (c1_ + t * (c2_ + t * c3_));
+        if (smooth) return slope;
+        if (d0 * d1 < 0) return 0;
+        const double steepest = 3 * std::min(std::abs(d0), std::abs(d1));
+        return std::copysign(std::min(std::abs(slope) * (slope * d0 > 0), steepest), d0);
     }
 
-    // The cubic of the segment from knot `segment_` to the next.
-    void begin() {
-        while (segment_ > 1) drop();  // the one before the segment still gives it its first slope
+    // The curve at `time`. From one sample to the next within a piece it steps by its differences, three additions;
+    // `place` finds the piece anew where the time jumps or leaves it.
+    double along(int64_t time) {
+        if (time != curveAt_ || time > curveUntil_) place(time);
+        const double value = curve_[0];
+        curve_[0] += curve_[1];
+        curve_[1] += curve_[2];
+        curve_[2] += curve_[3];
+        ++curveAt_;
+        return value;
+    }
+
+    // The curve stands at the first knot before them, and at the last after them.
+    void place(int64_t time) {
+        curveAt_ = time;
+        if (time <= knot(0).at) return stand(knot(0).value, knot(0).at);
+        for (bool follows = segment_ >= 0; segment_ + 1 < count_ - 1 && time > knot(segment_ + 1).at; follows = true) {
+            ++segment_;
+            begin(follows);
+        }
+        // Past the last knot the next render's may come.
+        if (segment_ < 0 || time > knot(count_ - 1).at) return stand(knot(count_ - 1).value, time);
+        // The cubic's differences at t: c1 + c2 (2t + 1) + c3 (3t^2 + 3t + 1), 2 c2 + 6 c3 (t + 1) and 6 c3.
+        const double t = double(time - knot(segment_).at);
+        curve_ = {knot(segment_).value + t * (c1_ + t * (c2_ + t * c3_)),
+                  c1_ + c2_ * (2 * t + 1) + c3_ * (3 * t * (t + 1) + 1), 2 * c2_ + 6 * c3_ * (t + 1), 6 * c3_};
+        curveUntil_ = knot(segment_ + 1).at;
+    }
+
+    void stand(double value, int64_t until) {
+        curve_ = {value, 0, 0, 0};
+        curveUntil_ = until;
+    }
+
+    // The cubic of the segment from knot `segment_` to the next. Its first slope is the last one's second, so that
+    // knots that move on while they stand cannot make two.
+    void begin(bool follows) {
+        while (segment_ > 2) drop();  // the two before the segment still give it its first slope
         const Knot &a = knot(segment_), &b = knot(segment_ + 1);
         const double h = double(b.at - a.at), rise = b.value - a.value;
-        const double m0 = slopeAt(segment_), m1 = slopeAt(segment_ + 1), secant = rise / h;
+        const double m0 = follows && carried_ ? endSlope_ : slopeAt(segment_), m1 = slopeAt(segment_ + 1);
+        const double secant = rise / h;
+        endSlope_ = m1;
+        carried_ = true;
         c1_ = m0;
         c2_ = (3 * secant - 2 * m0 - m1) / h;
         c3_ = (m0 + m1 - 2 * secant) / (h * h);
@@ -169,6 +276,10 @@ private:
     std::array<Knot, kKnots> knots_{};
     int first_ = 0, count_ = 0, segment_ = -1;
     double c1_ = 0, c2_ = 0, c3_ = 0;
+    double endSlope_ = 0;                          // the slope at the end of the segment
+    bool carried_ = false;                         // whether endSlope_ belongs to the segment before the next
+    std::array<double, 4> curve_{};                // the curve at curveAt_, and its differences there
+    int64_t curveAt_ = kNowhere, curveUntil_ = 0;  // the differences hold up to curveUntil_
 };
 
 // The dry and wet gains may glide: each sample adds its step first, as a ramp's walk does.
@@ -227,6 +338,7 @@ public:
     void write(Samples samples, float value) {
         samples[size_t(writePos_++)] = value;
         written_ = std::max(written_, writePos_);
+        quiet_ = value == 0 ? quiet_ + (quiet_ < written_) : 0;
         if (writePos_ == int(samples.size())) writePos_ = 0;
     }
 
@@ -251,13 +363,20 @@ private:
     template <bool kRecord>
     void renderStanding(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
 
+    // Whether every sample that a read can reach is silent: the writes since the start of the storage were.
+    bool holdsSilence() const { return quiet_ >= written_; }
+    void passSilence(Samples samples, std::span<float> out);
+    void renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
+
     float readBetween(Samples samples);
+    float between(Samples samples, double age) const;
     float readFrozen(Samples samples);
     float readReversed(Samples samples);
     void setFadeCutoff(float hz);
 
     int writePos_ = 0;
     int written_ = 0;
+    int quiet_ = 0;  // the silent samples written last since the line restarted, up to as many as it has written
     int lapPos_ = 0;
     int previousLapPos_ = 0;
 

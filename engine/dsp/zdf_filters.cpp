@@ -27,54 +27,98 @@ const VornZdfProbe<N>& probed(VornZdfProbe<N>& probe, Step step, float inGain, f
 
 // Runs a linear filter, given as `output = step(memories, input)`. The stages of a zero-delay loop all wait for each
 // other, so the step is not run for each sample: it is probed for its state-space matrix, whose rows are independent.
-// The memories stay within the rails, each widened by its scale, which bounds the output at any resonance and under
-// any sweep.
-template <size_t N>
-[[gnu::always_inline]] inline void renderLinear(std::array<double, N>& memories,
-                                                const std::array<double, N>& railScales, const VornZdfProbe<N>& probe,
-                                                const float* in, float* out, size_t n) {
-    const auto& next = probe.next;
-    const auto& output = probe.output;
-    std::array<double, N> knees;
-    for (size_t to = 0; to < N; ++to) knees[to] = railScales[to] * kVornRailKnee;
-
-    auto z = memories;
-    for (size_t i = 0; i < n; ++i) {
-        const double x = in[i] + kDenormalGuard;
-        double y = output[N] * x;
-        std::array<double, N> sum;
-        for (size_t to = 0; to < N; ++to) sum[to] = next[N][to] * x;
-        for (size_t from = 0; from < N; ++from) {
-            y += output[from] * z[from];
-            for (size_t to = 0; to < N; ++to) sum[to] += next[from][to] * z[from];
-        }
-        bool past = false;
-        for (size_t to = 0; to < N; ++to) past |= std::abs(sum[to]) > knees[to];
-        if (past) [[unlikely]]
-            for (size_t to = 0; to < N; ++to) sum[to] = vorndsp_Rail(sum[to], railScales[to]);
-        z = sum;
-        out[i] = float(y);
+// Given `from`, the matrix glides from there to `probe` in steps of `glide.step` samples, each at the matrix of its
+// end (vorndsp_ZdfBlend()), the last at `probe` itself. The memories stay within the rails, each widened by its scale,
+// which bounds the output at any resonance and under any sweep.
+// A row of the matrix: four values in the registers of every processor, or one vector of the wide build, which the
+// compiler does not always find by itself.
+struct FourValues {
+    double operator[](size_t i) const { return values[i]; }
+    double& operator[](size_t i) { return values[i]; }
+    friend FourValues operator*(FourValues a, double b) {
+        for (double& value : a.values) value *= b;
+        return a;
     }
-    memories = z;
+    friend FourValues operator+(FourValues a, FourValues b) {
+        for (size_t i = 0; i < 4; ++i) a.values[i] += b.values[i];
+        return a;
+    }
+
+    std::array<double, 4> values;
+};
+#pragma GCC diagnostic ignored "-Wpsabi"  // a vector passes only to what is inlined into the wide build
+using WideRow = double __attribute__((vector_size(4 * sizeof(double))));
+
+[[gnu::always_inline]] inline bool pastKnees(const FourValues& sum, const FourValues& knees) {
+    bool past = false;
+    for (size_t to = 0; to < 4; ++to) past |= std::abs(sum[to]) > knees[to];
+    return past;
+}
+[[gnu::always_inline]] inline bool pastKnees(WideRow sum, WideRow knees) {
+    const auto past = (sum > knees) | (sum < -knees);
+    return past[0] | past[1] | past[2] | past[3];
 }
 
-template <size_t N>
-void renderLinearBaseline(std::array<double, N>& memories, const std::array<double, N>& railScales,
-                          const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
-    renderLinear(memories, railScales, probe, in, out, n);
+template <class Row>
+[[gnu::always_inline]] inline Row rowOf(const std::array<double, 4>& values) {
+    Row row{};
+    for (size_t i = 0; i < 4; ++i) row[i] = values[i];
+    return row;
+}
+
+// Runs a linear filter, given as `output = step(memories, input)`. The stages of a zero-delay loop all wait for each
+// other, so the step is not run for each sample: it is probed for its state-space matrix, whose rows are independent.
+// Given `from`, the matrix glides from there to `probe` in steps of `glide.step` samples, each at the matrix of its
+// end (vorndsp_ZdfBlend()), the last at `probe` itself. The memories stay within the rails, each widened by its scale,
+// which bounds the output at any resonance and under any sweep.
+template <class Row>
+[[gnu::always_inline]] inline void renderLinear(std::array<double, 4>& memories,
+                                                const std::array<double, 4>& railScales, const VornZdfProbe<4>& probe,
+                                                VornZdfGlide<4> glide, const float* in, float* out, size_t n) {
+    constexpr size_t N = 4;
+    const Row knees = rowOf<Row>(railScales) * kVornRailKnee;
+
+    Row z = rowOf<Row>(memories);
+    const size_t step = glide.from ? glide.step : n;
+    for (size_t start = 0; start < n; start += step) {
+        const size_t end = std::min(start + step, n);
+        const VornZdfProbe<N> blend = end < n ? vorndsp_ZdfBlend(*glide.from, probe, double(end) / double(n)) : probe;
+        std::array<Row, N + 1> next;
+        for (size_t from = 0; from <= N; ++from) next[from] = rowOf<Row>(blend.next[from]);
+        const auto& output = blend.output;
+        for (size_t i = start; i < end; ++i) {
+            const double x = in[i] + kDenormalGuard;
+            double y = output[N] * x;
+            for (size_t from = 0; from < N; ++from) y += output[from] * z[from];
+            // The even memories and the odd ones in two halves, so that the next sample waits on half the sums in
+            // turn: the loop as a whole is bound by that wait, not by the number of operations.
+            Row sum = next[N] * x + next[0] * z[0];
+            const Row odd = next[1] * z[1] + next[3] * z[3];
+            sum = sum + next[2] * z[2] + odd;
+            if (pastKnees(sum, knees)) [[unlikely]]
+                for (size_t to = 0; to < N; ++to) sum[to] = vorndsp_Rail(sum[to], railScales[to]);
+            z = sum;
+            out[i] = float(y);
+        }
+    }
+    for (size_t to = 0; to < N; ++to) memories[to] = z[to];
+}
+
+void renderLinearBaseline(std::array<double, 4>& memories, const std::array<double, 4>& railScales,
+                          const VornZdfProbe<4>& probe, VornZdfGlide<4> glide, const float* in, float* out, size_t n) {
+    renderLinear<FourValues>(memories, railScales, probe, glide, in, out, n);
 }
 
 // The same in the wide build, where a row of the matrix is one vector and each product fuses with its sum.
-template <size_t N>
-VORN_WIDE_TARGET void renderLinearWide(std::array<double, N>& memories, const std::array<double, N>& railScales,
-                                       const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
-    renderLinear(memories, railScales, probe, in, out, n);
+VORN_WIDE_TARGET void renderLinearWide(std::array<double, 4>& memories, const std::array<double, 4>& railScales,
+                                       const VornZdfProbe<4>& probe, VornZdfGlide<4> glide, const float* in, float* out,
+                                       size_t n) {
+    renderLinear<WideRow>(memories, railScales, probe, glide, in, out, n);
 }
 
-template <size_t N>
-void renderLinearBuilt(std::array<double, N>& memories, const std::array<double, N>& railScales,
-                       const VornZdfProbe<N>& probe, const float* in, float* out, size_t n) {
-    (vorndsp_WideVectors() ? renderLinearWide<N> : renderLinearBaseline<N>)(memories, railScales, probe, in, out, n);
+void renderLinearBuilt(std::array<double, 4>& memories, const std::array<double, 4>& railScales,
+                       const VornZdfProbe<4>& probe, VornZdfGlide<4> glide, const float* in, float* out, size_t n) {
+    (vorndsp_WideVectors() ? renderLinearWide : renderLinearBaseline)(memories, railScales, probe, glide, in, out, n);
 }
 
 }  // namespace
@@ -117,12 +161,16 @@ double VornDiodeLadder::Step(Stages& z, double x) const {
     return y;
 }
 
-void VornDiodeLadder::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
+const VornZdfProbe<4>& VornDiodeLadder::Probed(float inGain, float outGain) {
+    return probed(
+        probe_, [this](auto& z, double x) { return Step(z, x); }, inGain, outGain);
+}
+
+void VornDiodeLadder::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                             VornZdfGlide<4> glide) {
     // Each stage loads the one before it, so near the resonance a stage swings about 2.3 times as wide as the next.
     constexpr Stages kRailScales{15.625, 6.25, 2.5, 1};
-    const auto& probe = probed(
-        probe_, [this](Stages& z, double x) { return Step(z, x); }, inGain, outGain);
-    renderLinearBuilt(z_[channel], kRailScales, probe, in, out, n);
+    renderLinearBuilt(z_[channel], kRailScales, probe, glide, in, out, n);
 }
 
 void VornSallenKey::SetCutoff(float cutoff, float sampleRate) {
@@ -149,11 +197,15 @@ double VornSallenKey::Step(Memories& z, double x) const {
     return y / k_;
 }
 
-void VornSallenKey::Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
+const VornZdfProbe<4>& VornSallenKey::Probed(float inGain, float outGain) {
+    return probed(
+        probe_, [this](auto& z, double x) { return Step(z, x); }, inGain, outGain);
+}
+
+void VornSallenKey::Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                           VornZdfGlide<4> glide) {
     // The memories that follow the loop's gain hold the signal times k.
     const double k = std::max(1.0, k_);
     const Memories railScales = highPass_ ? Memories{k, 1, 1, k} : Memories{1, 1, k, 1};
-    const auto& probe = probed(
-        probe_, [this](Memories& z, double x) { return Step(z, x); }, inGain, outGain);
-    renderLinearBuilt(z_[channel], railScales, probe, in, out, n);
+    renderLinearBuilt(z_[channel], railScales, probe, glide, in, out, n);
 }

@@ -16,6 +16,26 @@ struct VornZdfProbe {
     bool valid = false;
 };
 
+// The matrix `share` (0..1) of the way from `from` to `to`, entry by entry, for a loop whose coefficients glide: two
+// probes a short way apart stand for every step between them, which then costs no tangent and no probe.
+template <size_t N>
+VornZdfProbe<N> vorndsp_ZdfBlend(const VornZdfProbe<N>& from, const VornZdfProbe<N>& to, double share) {
+    VornZdfProbe<N> blend = to;
+    for (size_t row = 0; row <= N; ++row) {
+        for (size_t column = 0; column < N; ++column)
+            blend.next[row][column] += (share - 1) * (to.next[row][column] - from.next[row][column]);
+        blend.output[row] += (share - 1) * (to.output[row] - from.output[row]);
+    }
+    return blend;
+}
+
+// Where a render's matrix glides from: the probe at its start, and the samples of each of its steps.
+template <size_t N>
+struct VornZdfGlide {
+    const VornZdfProbe<N>* from = nullptr;  // none for a matrix that stands
+    size_t step = 0;
+};
+
 // Four coupled low-pass stages, each loading the one before it. It oscillates at a feedback of 17.
 class VornDiodeLadder {
 public:
@@ -25,7 +45,14 @@ public:
     // `resonance` is 0..1. A `compensation` of 1 makes up for the bass that the feedback takes away.
     void SetResonance(float resonance, float compensation);
     void Clear() { z_ = {}; }
-    void Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n);
+    void Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
+        Render(channel, Probed(inGain, outGain), in, out, n);
+    }
+
+    // The loop's matrix for the coefficients as set, and a render by any such matrix, or gliding to one.
+    const VornZdfProbe<4>& Probed(float inGain, float outGain);
+    void Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                VornZdfGlide<4> glide = {});
 
 private:
     using Stages = std::array<double, 4>;
@@ -55,7 +82,14 @@ public:
         highPass_ = on;
     }
     void Clear() { z_ = {}; }
-    void Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n);
+    void Render(int channel, const float* in, float* out, float inGain, float outGain, size_t n) {
+        Render(channel, Probed(inGain, outGain), in, out, n);
+    }
+
+    // The loop's matrix for the coefficients as set, and a render by any such matrix, or gliding to one.
+    const VornZdfProbe<4>& Probed(float inGain, float outGain);
+    void Render(int channel, const VornZdfProbe<4>& probe, const float* in, float* out, size_t n,
+                VornZdfGlide<4> glide = {});
 
 private:
     using Memories = std::array<double, 4>;  // two low passes and two high passes; each mode uses three

@@ -153,7 +153,16 @@ private:
         for (size_t tap = 0; tap < active.size(); ++tap)
             standingAge[tap] = active[tap].delay.standing() ? std::min(active[tap].delay.target(), length) : -1;
 
+        // The moving taps' delays come a stretch at a time, which keeps each glide's steps in registers.
+        constexpr size_t kStretch = 64;
+        std::array<std::array<double, kStretch>, Taps> delays;
         for (size_t i = 0; i < in[0].size(); ++i) {
+            const size_t inStretch = i % kStretch;
+            if (inStretch == 0) {
+                const size_t count = std::min(kStretch, in[0].size() - i);
+                for (size_t tap = 0; tap < active.size(); ++tap)
+                    if (standingAge[tap] < 0) active[tap].delay.fill(std::span(delays[tap]).first(count));
+            }
             const int head = int(writePos);
             const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
             std::array<float, Channels> taken, heard;
@@ -165,25 +174,47 @@ private:
                 auto& [left, right, feedback] = tapWalks[tap];
                 const std::array<float, 2> gains{left.next(), right.next()};
                 const float feedbackGain = feedback.next();
-                // Between two slots while the time glides; a time that stands settles on whole samples, where the
-                // older slot weighs nothing.
-                // Held inside the line, and never nearer than a sample.
+                // Between slots while the time glides, on the cubic through four of them (on a straight line
+                // between two below two slots, where the younger one is not written yet); a time that stands settles
+                // on whole samples. Held inside the line, and never nearer than a sample.
                 int whole = standingAge[tap];
                 float older = 0;
                 if (whole < 0) {
-                    const double delay = std::clamp(active[tap].delay.next(), 1.0, double(length));
+                    const double delay = std::clamp(delays[tap][inStretch], 1.0, double(length - 2));
                     whole = int(delay);
                     older = float(delay - whole);
                 }
                 int slot = head - whole;
                 if (slot < 0) slot += length;
                 if (slot >= written) continue;
-                const int previous = slot == 0 ? length - 1 : slot - 1;
-                const float olderWeight = previous < written ? older : 0;
+                if (older == 0) {
+                    for (size_t c = 0; c < Channels; ++c) {
+                        heard[c] += line[2 * size_t(slot) + c] * gains[c];
+                        taken[c] += line[2 * size_t(slot) + c] * feedbackGain;
+                    }
+                    continue;
+                }
+                // The usual case: four written slots side by side, the youngest older than the head.
+                if (whole >= 2 && slot >= 2 && slot + 1 < written) {
+                    const float* oldest = &line[2 * size_t(slot - 2)];
+                    for (size_t c = 0; c < Channels; ++c) {
+                        const float delayed =
+                            vorn_Cubic4(oldest[c + 6], oldest[c + 4], oldest[c + 2], oldest[c], older);
+                        heard[c] += delayed * gains[c];
+                        taken[c] += delayed * feedbackGain;
+                    }
+                    continue;
+                }
+                const auto heldAt = [&](int age, size_t c) {
+                    int at = head - age;
+                    if (at < 0) at += length;
+                    return at < written ? line[2 * size_t(at) + c] : 0.f;
+                };
                 for (size_t c = 0; c < Channels; ++c) {
-                    const float newer = line[2 * size_t(slot) + c];
+                    const float newer = line[2 * size_t(slot) + c], next = heldAt(whole + 1, c);
                     const float delayed =
-                        older == 0 ? newer : newer * (1 - older) + line[2 * size_t(previous) + c] * olderWeight;
+                        whole < 2 ? newer + older * (next - newer)
+                                  : vorn_Cubic4(heldAt(whole - 1, c), newer, next, heldAt(whole + 2, c), older);
                     heard[c] += delayed * gains[c];
                     taken[c] += delayed * feedbackGain;
                 }

@@ -129,14 +129,13 @@ void VornBank::Shred(const VornPass& pass) {
     addFeed(pass, 0);
     addFeed(pass, 1);
     const auto level = outGain.walk(pass);
-    if (!level.moves()) return run(pass, {vorn_TaperPow6(level.row.value), 0}, {0, 0});
+    if (!level.moves()) return run(pass, {level.at(0), 0}, {0, 0});
     // The level's law bends too far for one line across the render: it is applied after, in stretches.
     run(pass, {1, 0}, {0, 0});
     for (const int port : {portAssign.outA, portAssign.outB}) {
         float* const out = pass.port(port).data();
         if (!out || (port == portAssign.outB && port == portAssign.outA)) continue;
-        vornForEachStretch(pass.count, true, [&](int start, int length) {
-            auto gain = level.stretch(start, length);
+        level.forEachStretch(pass.count, [&](int start, int length, VornGlide<> gain) {
             for (int i = start; i < start + length; ++i) out[i] *= gain.next();
         });
     }

@@ -1,4 +1,5 @@
-// Gain: input gain, a clip stage and output gain with pan. The gains glide across each render.
+// Gain: input gain, a clip stage and output gain with pan. The gains glide across each render: the input's along the
+// level law, the output's along the balance law of its level and pan.
 #include "params/gain.h"
 
 #include "core/ramp.h"
@@ -76,7 +77,8 @@ struct vornfflt_gain : VornAudioBlock<vornfflt_gain, kParamCount> {
     }
 
     void BeginPass(const VornPass& pass) {
-        for (size_t i = 0; i < gains.size(); ++i) walks[i] = gains[i].walk(pass);
+        inWalk = inLevel.walk(pass);
+        outWalk = outLevel.walk(pass);
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) const {
@@ -90,25 +92,28 @@ struct vornfflt_gain : VornAudioBlock<vornfflt_gain, kParamCount> {
     }
 
 private:
-    enum Gain { kIn, kLeft, kRight };
-
+    // Each stretch of the render, where both gains go straight.
     template <auto Clip>
     void shred(int channel, std::span<const float> in, std::span<float> out) const {
-        auto before = walks[kIn], after = walks[size_t(kLeft + channel)];
         const float level = clipLevel;
-        for (size_t i = 0; i < in.size(); ++i) out[i] = Clip(in[i] * before.next(), level) * after.next();
+        vornForEachStretch(int(in.size()), inWalk.bends() || outWalk.bends(), [&](int start, int length) {
+            auto before = inWalk.stretch(start, length);
+            const auto [left, right] = outWalk.stretch(start, length);
+            auto after = channel ? right : left;
+            for (int i = start; i < start + length; ++i) out[i] = Clip(in[i] * before.next(), level) * after.next();
+        });
     }
 
     void updateGains() {
         const float pan = portAssign.outputCount > 1 ? param(kOutPan) : 0;
-        const auto [left, right] = vorndsp_BalanceGains(param(kOutLevel) * param(kOutBoost), pan);
-        gains[kIn].set(inGain(), *this);
-        gains[kLeft].set(left, *this);
-        gains[kRight].set(right, *this);
+        inLevel.set(inLevelRows(), *this);
+        outLevel.set({param(kOutLevel) * param(kOutBoost), pan}, *this);
     }
 
-    std::array<VornRamp<>, 3> gains;
-    std::array<VornRamp<>::Walk, 3> walks{};
+    VornRowGlide<VornLevelLaw> inLevel;
+    VornRowGlide<VornBalanceLaw> outLevel;
+    VornRowGlide<VornLevelLaw>::Walk inWalk;
+    VornRowGlide<VornBalanceLaw>::Walk outWalk;
     float clipLevel = 1;
 };
 

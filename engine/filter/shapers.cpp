@@ -110,8 +110,8 @@ struct vornfflt_saturator : VornAudioBlock<vornfflt_saturator, saturator::kParam
     }
 
     // The drive glides with the input level.
-    float InputGain() const {
-        return vorn_LevelTaper(param(kDrive) * param(audioblock::kInLevel), param(audioblock::kInBoost));
+    Level::Rows InputLevel() const {
+        return {param(kDrive) * param(audioblock::kInLevel) * param(audioblock::kInBoost), 1};
     }
 
     float ceiling = 1, knee = 1;

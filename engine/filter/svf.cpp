@@ -42,7 +42,7 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
     VornSvfFilter() { vorndsp_SvfInit(svf); }
 
     float MaxCutoff() const { return svf.maxCutoff; }
-    float InputGain() const { return this->InGainUnder(Param::kResonance, Param::kRes2Level); }
+    auto InputLevel() const { return this->InLevelUnder(Param::kResonance, Param::kRes2Level); }
 
     void SetCutoff(int, float hertz) {
         vorndsp_SvfSetCutoff(svf, hertz);

@@ -123,9 +123,11 @@ protected:
         Track();
     }
 
-    // The input gain of a filter that makes room for its resonance.
-    float InGainUnder(int resonance, int res2level) const {
-        return this->inGain() * (1 - this->param(res2level) * this->param(resonance));
+    // The input level of a filter that makes room for its resonance.
+    auto InLevelUnder(int resonance, int res2level) const {
+        auto rows = this->inLevelRows();
+        rows[1] = 1 - this->param(res2level) * this->param(resonance);
+        return rows;
     }
 
     std::array<VornCutoffCtl, Groups> groups = []<size_t... G>(std::index_sequence<G...>) {

@@ -29,7 +29,7 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
 
     void PrepareRate() { vorndsp_LadderSetSampleRate(ladder, sampleRate); }
     void Reset() override { ladder.Clear(); }
-    float InputGain() const { return InGainUnder(kResonance, kRes2Level); }
+    Level::Rows InputLevel() const { return InLevelUnder(kResonance, kRes2Level); }
 
     void SetCutoff(int, float hertz) {
         vorndsp_LadderSetCutoff(ladder, hertz);

@@ -17,12 +17,17 @@ constexpr auto zdfRows(double slider, VornParam first, VornParam second) {
 // The block has
 //     float Resonance() const;               // the feedback that its rows ask for
 //     void Derive(float hertz, float resonance);  // sets the kernel for them
-// Cutoff and resonance glide in steps of kGlideStep samples: each step takes a tangent and probes the loop anew, which
-// would cost many times the render itself if done for every sample. Any cutoff and feedback between two that are
-// stable is stable too, so the steps move the rows themselves in a straight line.
+// Cutoff and resonance glide in steps of kGlideStep samples. A derivation takes a tangent and probes the loop, which
+// would cost many times the render itself if done for every step. Where the rows move slowly it is done only every
+// few steps, and the steps between take the loop's matrix in a straight line from one probe to the next: that strays
+// from the matrix that the rows would give by the square of their change from probe to probe, so the probes lie as
+// far apart as keep that change within kStraight of the rows (some 115 dB below the signal, at a feedback near
+// oscillation), and a fast sweep probes every step. Any cutoff and feedback between two that are stable is stable
+// too, so the probes move the rows themselves in a straight line; the rails bound the loop whatever comes between.
 template <class Block, class Kernel>
 struct VornZdfFilter : VornTunedFilter<Block, diodeladder::kParamCount> {
     static constexpr size_t kGlideStep = 16;
+    static constexpr float kStraight = 0.002f;
 
     using Tuned = typename VornZdfFilter::VornTunedFilter;
     static constexpr VornCutoffRows kCutoffRows[]{
@@ -62,11 +67,18 @@ struct VornZdfFilter : VornTunedFilter<Block, diodeladder::kParamCount> {
         this->WithLevels(in, out, [&](std::span<const float> from, std::span<float> to, float drive, float level) {
             if (hertz.step == 0 && feedback.step == 0)
                 return kernel.Render(channel, from.data(), to.data(), drive, level, from.size());
-            for (size_t start = 0; start < from.size(); start += kGlideStep) {
-                const size_t count = std::min(kGlideStep, from.size() - start);
-                const auto at = [&](Walk walk) { return walk.value + walk.step * float(start + count); };
+            const auto probeAt = [&](size_t time) {
+                const auto at = [&](Walk walk) { return walk.value + walk.step * float(time); };
                 block().Derive(at(hertz), at(feedback));
-                kernel.Render(channel, &from[start], &to[start], drive, level, count);
+                return kernel.Probed(drive, level);
+            };
+            const size_t span = probeSpan(from.size());
+            VornZdfProbe<4> before = probeAt(0);
+            for (size_t probe = 0; probe < from.size(); probe += span) {
+                const size_t end = std::min(probe + span, from.size());
+                const VornZdfProbe<4> after = probeAt(end);
+                kernel.Render(channel, after, &from[probe], &to[probe], end - probe, {&before, kGlideStep});
+                before = after;
             }
             block().Derive(cutoff.goal(), resonance.goal());
         });
@@ -78,6 +90,17 @@ private:
     using Walk = VornRamp<>::Walk;
 
     Block& block() { return static_cast<Block&>(*this); }
+
+    // The samples from one probe to the next, a whole number of steps, for a render of `count`.
+    size_t probeSpan(size_t count) const {
+        const auto [hertz, feedback] = walks;
+        const float lowest = std::min(hertz.value, hertz.value + hertz.step * float(count));
+        const float pace = std::max(std::abs(hertz.step) / std::max(lowest, 1.f),
+                                    std::abs(feedback.step) / std::max(std::abs(feedback.value), 0.1f));
+        size_t span = kGlideStep;
+        while (span < count && pace * float(2 * span) <= kStraight) span *= 2;
+        return span;
+    }
 
     VornRamp<> cutoff, resonance;
     std::array<Walk, 2> walks{};

@@ -48,6 +48,9 @@ struct VornInstConfig {
     // The random draws of the n-th instance of a process are series n, so that two instances of one kit do not move
     // in lockstep. A tool that plays kits side by side, each as if alone, may give every instance series 0.
     int randomSeries = kVornOwnSeries;
+    // A plug-in learns its rate only when its host prepares it. Such an instance makes its voices' copies of what it
+    // loads meanwhile once, at the rate that it is then given (kVornPropID_SampleRate), and is silent until then.
+    bool rateToCome = false;
 };
 
 // One buffer of a device or a host. An output may be the same memory as an input.
@@ -70,6 +73,11 @@ int VornSyn_InstCreate(const VornInstConfig& config = {});
 
 // Waits for the calls that are under way on the instance.
 int VornSyn_InstFree(int instance);
+
+// What every other call does first, for a host to call now and then: frees the copies that the render has handed back
+// (a load's old kit, some megabytes) and takes over what the other threads left. KIV_OK_NO_CHANGE, at once, while
+// another call holds the instance. Never on the audio thread.
+int VornSyn_Tidy(int instance);
 
 // Real-time. The event takes effect at the start of the next render, in order with the sets.
 int VornSyn_Event(int instance, const kivMediaEvent& event);

@@ -26,9 +26,10 @@ constexpr InputRows kInputs[kInputCount]{
 
 constexpr int kOutputPorts[kOutputCount]{kPortMix, kPortEffect1, kPortEffect2, kPortEffect3, kPortPatchEffect};
 
-void setGains(auto& gains, VornGainPair to, const FIGOBJ& amp) {
-    gains.left.set(to.left, amp);
-    gains.right.set(to.right, amp);
+// The sign that a polarity code keeps on each side.
+std::pair<float, float> signsOf(float polarity) {
+    const int kept = int(std::clamp(polarity, 0.0f, float(kPolarityBothKept)));
+    return {kept & kPolarityLeftKept ? 1.0f : -1.0f, kept & kPolarityRightKept ? 1.0f : -1.0f};
 }
 
 // A send to a pair of ports, whose gains may glide as those of VornGlideInput do.
@@ -68,19 +69,19 @@ void VornAmpGroup::compileInputs(std::span<const float> rows, const FIGOBJ& amp)
     for (size_t number = 0; number < kInputCount; ++number) {
         const InputRows& input = kInputs[number];
         const float level = rows[kInLevel + number] < kLevelOff ? 0 : rows[kInLevel + number];
-        const auto addChannel = [&](int channel, float gain) {
+        // `far` is how far the input's balance turns this side down.
+        const auto addChannel = [&](int channel, float far) {
             const auto place = 2 * number + size_t(channel);
-            setGains(inputGains[place],
-                     vorndsp_GainPair(gain, rows[size_t(input.pan + channel)], rows[size_t(input.polarity + channel)]),
-                     amp);
+            const auto [left, right] = signsOf(rows[size_t(input.polarity + channel)]);
+            inputGains[place].set({level, far, rows[size_t(input.pan + channel)], left, right}, amp);
             glides = inputs.addIfHeard(input.port + channel, int(place), inputGains[place]) || glides;
         };
         if (input.balance == kMono) {
-            addChannel(0, level);
+            addChannel(0, 0);
         } else {
-            const auto [left, right] = vorndsp_BalanceGains(level, rows[size_t(input.balance)]);
-            addChannel(0, left);
-            addChannel(1, right);
+            const float balance = rows[size_t(input.balance)];
+            addChannel(0, std::max(balance, 0.0f));
+            addChannel(1, std::max(-balance, 0.0f));
         }
     }
 }
@@ -90,23 +91,24 @@ void VornAmpGroup::compileOutputs(std::span<const float> masters, std::span<cons
     for (size_t number = 0; number < kOutputCount; ++number) {
         const float master = masters[kMasterLevel + number], level = rows[kOutLevel + number];
         const bool off = master < kLevelOff || level < kLevelOff;
-        setGains(outputGains[number],
-                 off ? kNoGain
-                     : vorndsp_GainPair(master, masters[kMasterBalance + number], masters[kMasterPolarity + number]) *
-                           vorndsp_GainPair(level, rows[kOutBalance + number], rows[kOutPolarity + number]),
-                 amp);
+        const auto [masterLeft, masterRight] = signsOf(masters[kMasterPolarity + number]);
+        const auto [left, right] = signsOf(rows[kOutPolarity + number]);
+        outputGains[number].set({off ? 0 : master, masters[kMasterBalance + number], off ? 0 : level,
+                                 rows[kOutBalance + number], masterLeft * left, masterRight * right},
+                                amp);
         glides = outputs.addIfHeard(kOutputPorts[number], int(number), outputGains[number]) || glides;
     }
 }
 
 // Walks every listed place, heard or not, so that none is left behind; then those that have fallen silent leave the
 // list. Gives the number walked.
-template <class List, class Places, size_t Capacity>
-size_t VornAmpGroup::walkList(List& list, Places& places, std::array<Walked, Capacity>& walked, const VornPass& pass) {
+template <class List, class Gains, size_t Capacity>
+size_t VornAmpGroup::walkList(List& list, std::span<Gains> places, std::array<Walked<Gains>, Capacity>& walked,
+                              const VornPass& pass, bool& bends) {
     size_t kept = 0;
     for (size_t k = 0; k < list.count; ++k) {
-        auto& gains = places[size_t(list.taps[k].place)];
-        walked[k] = {list.taps[k].port, gains.left.walk(pass), gains.right.walk(pass)};
+        walked[k] = {list.taps[k].port, places[size_t(list.taps[k].place)].walk(pass)};
+        bends = bends || walked[k].gains.bends();
         if (exceeds(list.taps[k].gains, 0)) list.taps[kept++] = list.taps[k];
     }
     return std::exchange(list.count, kept);
@@ -142,28 +144,34 @@ void VornAmpGroup::send(const VornPass& pass, const float* left, const float* ri
     }
 }
 
-// As render, while a gain moves: each walks from where it stands to its place in the lists.
+// As render, while a gain moves: each walks from where it stands to its place in the lists, in stretches where a
+// balance or pan moves.
 void VornAmpGroup::glide(const VornPass& pass, const float* shape) {
     glides = false;
-    std::array<Walked, kMaxMixInputs> in;
-    std::array<Walked, kOutputCount> out;
-    const size_t inCount = walkList(inputs, inputGains, in, pass), outCount = walkList(outputs, outputGains, out, pass);
+    bool bends = false;
+    std::array<Walked<InputGains>, kMaxMixInputs> in;
+    std::array<Walked<OutputGains>, kOutputCount> out;
+    const size_t inCount = walkList(inputs, std::span<InputGains>(inputGains), in, pass, bends);
+    const size_t outCount = walkList(outputs, std::span<OutputGains>(outputGains), out, pass, bends);
     if (inCount == 0 || outCount == 0) return;
-    const auto sends = std::span<const Walked>(out).first(outCount);
 
-    std::array<VornGlidePanInput, kMaxMixInputs> panned;
-    std::transform(in.begin(), in.begin() + ptrdiff_t(inCount), panned.begin(), [&](const Walked& input) {
-        return VornGlidePanInput{pass.ports[size_t(input.port)], input.left.value, input.right.value, input.left.step,
-                                 input.right.step};
-    });
     float* const left = pass.ports[kPortScratch];
     float* const right = pass.ports[kPortScratch + 1];
-    vorndsp_BufMixPanGlide({panned.data(), inCount}, left, right, size_t(pass.count));
-    for (const Walked& output : sends) {
-        const auto port = size_t(output.port);
-        addShaped<true>(left, right, shape,
-                        {pass.ports[port], pass.ports[port + 1], output.left.value, output.right.value,
-                         output.left.step, output.right.step},
-                        pass.count);
-    }
+    vornForEachStretch(pass.count, bends, [&](int start, int length) {
+        std::array<VornGlidePanInput, kMaxMixInputs> panned;
+        for (size_t k = 0; k < inCount; ++k) {
+            const auto [toLeft, toRight] = in[k].gains.stretch(start, length);
+            panned[k] = {pass.ports[size_t(in[k].port)] + start, toLeft.value, toRight.value, toLeft.step,
+                         toRight.step};
+        }
+        vorndsp_BufMixPanGlide({panned.data(), inCount}, left + start, right + start, size_t(length));
+        for (size_t k = 0; k < outCount; ++k) {
+            const auto [toLeft, toRight] = out[k].gains.stretch(start, length);
+            const auto port = size_t(out[k].port);
+            addShaped<true>(left + start, right + start, shape + start,
+                            {pass.ports[port] + start, pass.ports[port + 1] + start, toLeft.value, toRight.value,
+                             toLeft.step, toRight.step},
+                            length);
+        }
+    });
 }

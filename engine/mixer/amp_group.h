@@ -1,5 +1,6 @@
 // The operation list of one of the amp's envelope groups: the inputs and outputs that are heard, with their gains.
-// The gains glide across each render, so that a level, balance or pan that a route moves climbs no staircase.
+// The gains glide across each render, so that a level, balance or pan that a route moves climbs no staircase: their
+// rows walk in straight lines, and the laws of the balances and pans are derived along them.
 #pragma once
 
 #include "core/ramp.h"
@@ -17,9 +18,31 @@ public:
 private:
     static constexpr size_t kInputChannels = 2 * ampblock::kInputCount;  // a place for each side of each input
 
-    struct Gains {
-        VornRamp<> left, right;
+    // An input's channel: its level, how far the balance of a stereo input turns this side down (0 for a mono
+    // input), its pan, and the signs of its polarity.
+    struct InputLaw {
+        using Row = float;
+        static constexpr std::array kStraight{true, false, false, true, true};
+        static VornGainPair derive(const std::array<float, 5>& rows) {
+            const float gain = rows[0] * vorn_TaperPow8(1 - rows[1]);
+            const auto [left, right] = vorndsp_BalanceGains(gain, rows[2]);
+            return {left * rows[3], right * rows[4]};
+        }
     };
+
+    // An output: the master's level and balance, the group's level and balance, and the signs of both polarities.
+    struct OutputLaw {
+        using Row = float;
+        static constexpr std::array kStraight{true, false, true, false, true, true};
+        static VornGainPair derive(const std::array<float, 6>& rows) {
+            const VornGainPair master = vorndsp_BalanceGains(rows[0], rows[1]);
+            const VornGainPair own = vorndsp_BalanceGains(rows[2], rows[3]);
+            return {master.left * own.left * rows[4], master.right * own.right * rows[5]};
+        }
+    };
+
+    using InputGains = VornRowGlide<InputLaw>;
+    using OutputGains = VornRowGlide<OutputLaw>;
 
     // The places whose gains are heard now or where they go: a gain that falls silent stays until it gets there.
     // Each has the gains where it goes.
@@ -31,12 +54,13 @@ private:
     template <size_t Capacity>
     struct TapList {
         // Whether the place is listed, and glides.
+        template <class Gains>
         bool addIfHeard(int port, int place, const Gains& gains) {
             constexpr float kQuietest = 1e-6f;
-            const VornGainPair goal{gains.left.goal(), gains.right.goal()};
-            if (!exceeds(goal, kQuietest) && !exceeds({gains.left.now(), gains.right.now()}, kQuietest)) return false;
+            const VornGainPair goal = gains.goal();
+            if (!exceeds(goal, kQuietest) && !exceeds(gains.now(), kQuietest)) return false;
             taps[count++] = {port, place, goal};
-            return gains.left.moves() || gains.right.moves();
+            return gains.moves();
         }
 
         size_t count = 0;
@@ -46,15 +70,15 @@ private:
     void compileInputs(std::span<const float> rows, const FIGOBJ& amp);
     void compileOutputs(std::span<const float> masters, std::span<const float> rows, const FIGOBJ& amp);
     // One render's gains of a listed place, and its port.
+    template <class Gains>
     struct Walked {
         int port;
-        VornRamp<>::Walk left, right;
-
-        bool moves() const { return left.step != 0 || right.step != 0; }
+        typename Gains::Walk gains;
     };
 
-    template <class List, class Places, size_t Capacity>
-    static size_t walkList(List& list, Places& places, std::array<Walked, Capacity>& walked, const VornPass& pass);
+    template <class List, class Gains, size_t Capacity>
+    static size_t walkList(List& list, std::span<Gains> places, std::array<Walked<Gains>, Capacity>& walked,
+                           const VornPass& pass, bool& bends);
 
     void send(const VornPass& pass, const float* left, const float* right, VornGainPair gains,
               const float* shape) const;
@@ -64,6 +88,6 @@ private:
     TapList<kMaxMixInputs> inputs;
     TapList<ampblock::kOutputCount> outputs;
     bool glides = false;  // whether a listed gain moves in the coming render
-    std::array<Gains, kInputChannels> inputGains;
-    std::array<Gains, ampblock::kOutputCount> outputGains;
+    std::array<InputGains, kInputChannels> inputGains;
+    std::array<OutputGains, ampblock::kOutputCount> outputGains;
 };

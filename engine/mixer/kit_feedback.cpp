@@ -67,7 +67,9 @@ void VornKitFeedback::update(const FIG& mixer) {
     const VornGainPair sends{send(kLeft), send(kRight)};
     for (int bus = 0; bus < kitbus::kBusCount; ++bus) {
         const float level = mixer.ParamValue(kFeedbackLevel + bus), balance = mixer.ParamValue(kFeedbackBalance + bus);
-        gains[size_t(bus)].set(std::abs(level) > kLevelOff ? vorndsp_GainPair(level, balance) * sends : kNoGain, mixer);
+        const VornGainPair scale =
+            std::abs(level) > kLevelOff ? VornGainPair{level * sends.left, level * sends.right} : kNoGain;
+        gains[size_t(bus)].set(VornMixLaw::rows(1, balance, kPolarityBothKept, scale), mixer);
     }
     for (const int channel : {kLeft, kRight}) {
         channels[size_t(channel)] = {dbToGain(linkedValue(mixer, kFeedbackClip, channel)),

@@ -51,8 +51,8 @@ private:
                                              *this);
         }
         for (int send = 0; send < kEffectSendCount; ++send)
-            effectSends[size_t(send)].set(taperedPair(param(kEffectSendLevel + send), param(kEffectSendBalance + send)),
-                                          *this);
+            effectSends[size_t(send)].set(
+                VornMixLaw::rows(param(kEffectSendLevel + send), param(kEffectSendBalance + send)), *this);
         if (!std::exchange(placed, true)) {
             std::ranges::for_each(sources, &VornBusSource::jump);
             std::ranges::for_each(effectSends, &VornGainRamp::jump);

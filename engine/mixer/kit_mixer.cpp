@@ -126,9 +126,12 @@ private:
         const auto master =
             vorndsp_GainPair(param(kMainLevel) + param(kMainBoost), param(kMainBalance), param(kMainPolarity));
         for (int bus = 0; bus < kitbus::kBusCount; ++bus) {
+            // The bus's level is its gain, so it goes straight with the master's.
             const float level = param(kBusLevel + bus);
-            const auto own = vorndsp_GainPair(level, param(kBusBalance + bus), param(kBusPolarity + bus));
-            gains[size_t(bus)].set(level > kLevelOff ? own * master : kNoGain, *this);
+            const VornGainPair scale =
+                level > kLevelOff ? VornGainPair{level * master.left, level * master.right} : kNoGain;
+            gains[size_t(bus)].set(VornMixLaw::rows(1, param(kBusBalance + bus), param(kBusPolarity + bus), scale),
+                                   *this);
         }
     }
 

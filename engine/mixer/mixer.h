@@ -91,19 +91,27 @@ constexpr VornGainPair taperedPair(float level, float balance, float polarity = 
 
 constexpr int busPort(int bus) { return kPortMix + 2 * bus; }
 
-// A gain pair that glides: a sum walks it once a render, from where the last render left it to where it is set.
-struct VornGainRamp {
-    void set(VornGainPair to, const FIGOBJ& block) {
-        left.set(to.left, block);
-        right.set(to.right, block);
-    }
-    VornGainPair goal() const { return {left.goal(), right.goal()}; }
-    void jump() {
-        left.jump();
-        right.jump();
+// A mixer's pair of gains: a level through the eighth-power law, a balance, the signs of a polarity, and a pair that
+// scales both sides and goes straight (a master's gains, or a level that is its own gain).
+struct VornMixLaw {
+    using Row = float;
+    static constexpr std::array kStraight{false, false, true, true, true, true};
+    static VornGainPair derive(const std::array<float, 6>& rows) {
+        const auto [left, right] = vorndsp_BalanceGains(vorn_TaperPow8(rows[0]), rows[1]);
+        return {left * rows[2] * rows[4], right * rows[3] * rows[5]};
     }
 
-    VornRamp<> left, right;
+    static std::array<float, 6> rows(float level, float balance, float polarity = kPolarityBothKept,
+                                     VornGainPair scale = {}) {
+        const auto [left, right] = vorndsp_GainPair(1, 0, polarity);
+        return {level, balance, left, right, scale.left, scale.right};
+    }
+};
+
+// A gain pair that glides: a sum walks it once a render, from where the last render left it to where it is set, and
+// keeps that render's walk here while it moves.
+struct VornGainRamp : VornRowGlide<VornMixLaw> {
+    Walk walked;
 };
 
 // A weighted sum of port pairs within one pass. Those that cannot be heard cost nothing, and steady gains take the
@@ -114,11 +122,21 @@ public:
 
     // Walks the gains for this render: each ramp is included once a render.
     VornStereoSum& include(int port, VornGainRamp& gains) {
-        const auto left = vornWalk(gains.left, pass), right = vornWalk(gains.right, pass);
-        if (!exceeds({left.value, right.value}, kInaudibleGain) && !exceeds(gains.goal(), kInaudibleGain)) return *this;
-        steps[count] = {left.step, right.step};
-        glides = glides || left.step != 0 || right.step != 0;
-        inputs[count++] = {samples(port), samples(port + 1), left.value, right.value};
+        const VornGainPair goal = gains.goal();
+        if (gains.moves() && (pass.flags & kRunNewVoice)) gains.jump();
+        const bool moves = gains.moves();
+        const VornGainPair first = moves ? gains.now() : goal;
+        if (!exceeds(first, kInaudibleGain) && !exceeds(goal, kInaudibleGain)) {
+            if (moves) gains.jump();
+            return *this;
+        }
+        if (moves) {
+            gains.walked = gains.walk(pass);
+            glides = true;
+            bends = bends || gains.walked.bends();
+        }
+        walks[count] = moves ? &gains.walked : nullptr;
+        inputs[count++] = {samples(port), samples(port + 1), first.left, first.right};
         return *this;
     }
 
@@ -138,21 +156,27 @@ public:
 private:
     float* samples(int port) const { return pass.ports[size_t(port)]; }
 
-    // A channel at a time, while a gain moves.
+    // A channel at a time, while a gain moves; in stretches while a law bends along it.
     template <class Kernel>
     void glideTo(int port, Kernel kernel) const {
-        std::array<VornGlideInput, kitbus::kBusCount> channel;
-        for (size_t k = 0; k < count; ++k) channel[k] = {inputs[k].a, inputs[k].gainA, steps[k].left};
-        kernel({channel.data(), count}, samples(port), size_t(pass.count));
-        for (size_t k = 0; k < count; ++k) channel[k] = {inputs[k].b, inputs[k].gainB, steps[k].right};
-        kernel({channel.data(), count}, samples(port + 1), size_t(pass.count));
+        vornForEachStretch(pass.count, bends, [&](int start, int length) {
+            std::array<VornGlideInput, kitbus::kBusCount> left, right;
+            for (size_t k = 0; k < count; ++k) {
+                const VornPairGlide gains = walks[k] ? walks[k]->stretch(start, length)
+                                                     : VornPairGlide{{inputs[k].gainA, 0}, {inputs[k].gainB, 0}};
+                left[k] = {inputs[k].a + start, gains.left.value, gains.left.step};
+                right[k] = {inputs[k].b + start, gains.right.value, gains.right.step};
+            }
+            kernel({left.data(), count}, samples(port) + start, size_t(length));
+            kernel({right.data(), count}, samples(port + 1) + start, size_t(length));
+        });
     }
 
     const VornPass& pass;
+    std::array<const VornGainRamp::Walk*, kitbus::kBusCount> walks;  // of the gains that move
     std::array<VornStereoInput, kitbus::kBusCount> inputs;
-    std::array<VornGainPair, kitbus::kBusCount> steps;
     size_t count = 0;
-    bool glides = false;
+    bool glides = false, bends = false;
 };
 
 // A port pair, and the gains with which it reaches each of the kit's buses.
@@ -160,7 +184,7 @@ struct VornBusSource {
     // From the rows of its sends, one for each bus.
     void setGains(VornGainPair master, const float* levels, const float* balances, const FIGOBJ& block) {
         for (size_t bus = 0; bus < gains.size(); ++bus)
-            gains[bus].set(master * taperedPair(levels[bus], balances[bus]), block);
+            gains[bus].set(VornMixLaw::rows(levels[bus], balances[bus], kPolarityBothKept, master), block);
     }
 
     void jump() { std::ranges::for_each(gains, &VornGainRamp::jump); }

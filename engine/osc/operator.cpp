@@ -120,6 +120,18 @@ VornOperator::Phases VornOperator::trace(int layer, const VornChunkOfTime& chunk
     Phases at = phases;
     VornPen pen(pens[layer], chunk.count);
     double time = pens[layer].start();
+    // A wave of straight pieces that keeps its form and has no master, a saw under a vibrato, glides on its own: each
+    // piece a parabola, its corners at their exact times, with no slices.
+    if (glide.moves() && wave == target && glide.from.master == 0 && glide.to.master == 0 && !settings.frozen) {
+        const auto stepOf = [&](double increment) { return std::min(increment, kMaxIncrement) / chunk.oversampling; };
+        const double from = stepOf(glide.from.own), to = stepOf(glide.to.own), length = pen.end() - time;
+        VornOscWave::Memo memo;
+        if (wave.traceGliding(pen, at.own, from, (to - from) / length, time, pen.end(), memo)) {
+            at.own += length * (from + to) / 2;
+            pen.finish(out);
+            return at;
+        }
+    }
     forSlices(chunk, glide, time, pen.end(), wave != target,
               [&](double until, float share, double step, double masterStep) {
                   wave.approach(target, share);

@@ -1,6 +1,7 @@
 // Languages, fonts and themes, as they are shipped.
 #include <gtest/gtest.h>
 
+#include <ranges>
 #include <set>
 
 #include "kiv_fonts.h"
@@ -117,6 +118,58 @@ TEST_F(Look, LanguagesAreListedByGroupUnderTheirOwnCodes) {
     EXPECT_EQ(std::ranges::count(groups, KivLang::kGroupReleased), 12);
     EXPECT_EQ(std::ranges::count(groups, KivLang::kGroupBeta), 15);
     EXPECT_EQ(std::ranges::count(groups, KivLang::kGroupTheme), 7);
+}
+
+// A start reads only the stored language's file, not the list: what it selects so must be what the list would.
+TEST_F(Look, AStoredLanguageStartsAsTheListHasIt) {
+    std::vector<KivLang::LangType> listed;
+    for (int i = 0; i < kivLangCount(); ++i) listed.push_back(*kivLangAt(i));
+    for (const char* unlisted : {"ar", "he", "xx", ""}) {
+        auto row = listed.front();
+        row.code = unlisted;
+        listed.push_back(row);
+    }
+    for (const auto& language : listed) {
+        stop();
+        kivPrefsInit();
+        kivPrefsSetString(kPrefLanguage, language.code);
+        kivPrefsExit();
+        start();
+        const auto text = kivLangTranslate("a", kFontRoleText);
+        const auto* expected = kivLangByFourCC(language.fourCC);  // the list is read from here on
+        if (!expected || expected->code != language.code) expected = kivLangAt(0);
+        EXPECT_EQ(kivLangCurrentCode(), expected->code) << language.code;
+        EXPECT_EQ(text, kivLangTransliterate("a", expected->scriptTable)) << language.code;
+    }
+}
+
+// Nor the list of themes: a stored theme is found by its own name, and each colour is as the list's theme gives it.
+TEST_F(Look, AStoredThemeStartsAsTheListHasIt) {
+    std::vector<juce::String> names{"Gone", ""};
+    for (int i = 0; i < kivThemeCount(); ++i) names.push_back(kivThemeAt(i)->name);
+    for (const auto& name : names) {
+        stop();
+        kivPrefsInit();
+        kivPrefsSetString(kPrefTheme, name);
+        kivPrefsExit();
+        start();
+        const juce::String started = kivThemeCurrentName();
+        const auto palette = [] {
+            std::vector<std::array<float, 4>> colours;
+            for (int id = 0; id < kNumThemeColours; ++id) {
+                const auto colour = kivThemeGetColor(KivThemeColourId(id));
+                colours.push_back({colour.r, colour.g, colour.b, colour.a});
+            }
+            return colours;
+        };
+        const auto colours = palette();
+        const bool listed = std::ranges::any_of(std::views::iota(0, kivThemeCount()),
+                                                [&](int i) { return kivThemeAt(i)->name == name; });
+        EXPECT_EQ(started, listed ? name : juce::String("Quorvelin")) << name;
+        ASSERT_TRUE(kivThemeSelect("Frost"));
+        ASSERT_TRUE(kivThemeSelect(started));  // from the list
+        EXPECT_EQ(palette(), colours) << name;
+    }
 }
 
 TEST_F(Look, ScriptsApplyToTextRolesAndKeepWholeCodePoints) {

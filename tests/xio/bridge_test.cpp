@@ -165,7 +165,7 @@ TEST_F(Bridge, GainsLieAroundTheHooksAndFeedTheMeters) {
 
     bridge.setInputLevelPan(0, 0);
     bridge.setOutputLevelPan(-20, -1);
-    process(AxioLevels::kGlideFrames, {}, 0.5f);  // the new gains glide in
+    process(int(kRate * AxioLevels::kGlideSeconds), {}, 0.5f);  // the new gains glide in
     bridge.getOutputMeterDb(0);
     const auto out = process(1000, {}, 0.5f);
     EXPECT_NEAR(seen.input, 0.5 * std::sqrt(0.5), 1e-6);
@@ -191,7 +191,7 @@ TEST(Levels, KeepEverySubnormalFromTheirOutputAtAnyLengthAndOffset) {
     constexpr float kSmallest = std::numeric_limits<float>::min();
     AxioLevels levels{0, 1};
     levels.setLevelPan(-3, 0.3f);
-    std::vector<float> glide(AxioLevels::kGlideFrames);
+    std::vector<float> glide(size_t(levels.getGlideFrames()));
     levels.process(0, glide.data(), glide.data(), int(glide.size()));
     std::vector<float> in(64);
     for (size_t i = 0; i < in.size(); ++i) {

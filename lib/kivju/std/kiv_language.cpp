@@ -1,6 +1,7 @@
 #include "kiv_language.h"
 
 #include <atomic>
+#include <optional>
 
 #include "kiv_prefs.h"
 #include "kiv_resources.h"
@@ -40,38 +41,68 @@ std::unique_ptr<juce::LocalisedStrings> loadTable(const LangType& language) {
     const auto quoted = [](const juce::String& text) {
         return text.replace("\"", "\\\"").replace("\n", "\\n").quoted();
     };
-    const auto& texts = file->getAllProperties();
+    const auto& keys = file->getAllProperties().getAllKeys();
+    const auto& texts = file->getAllProperties().getAllValues();
     juce::String lines;
-    for (const auto& key : texts.getAllKeys())
-        if (texts[key].isNotEmpty() && !key.startsWith("INF_"))
-            lines << quoted(key) << " = " << quoted(kivScriptVisualOrder(texts[key])) << "\n";
+    for (int i = 0; i < keys.size(); ++i)
+        if (texts[i].isNotEmpty() && !keys[i].startsWith("INF_"))
+            lines << quoted(keys[i]) << " = " << quoted(kivScriptVisualOrder(texts[i])) << "\n";
     return std::make_unique<juce::LocalisedStrings>(lines, true);
 }
 
+bool isListed(const LangType& language) {
+    return language.code.length() >= 2 && language.name.length() >= 2 && language.status <= kBeta;
+}
+
+// A start needs only the stored language and the base one, each in the file named by its code; the whole list, whose
+// heads are most of a start's reading, waits until a menu or a lookup asks for it.
 struct KIVLANGOBJ {
     template <typename Value>
-    const LangType* find(Value LangType::*field, const std::type_identity_t<Value>& value) const {
-        const auto found = std::ranges::find(list, value, field);
-        return found == list.end() ? nullptr : &*found;
+    const LangType* find(Value LangType::*field, const std::type_identity_t<Value>& value) {
+        const auto& all = listed();
+        const auto found = std::ranges::find(all, value, field);
+        return found == all.end() ? nullptr : &*found;
     }
 
-    void loadList() {
+    // The language of that code, as the list has it.
+    std::optional<LangType> lookUp(const juce::String& code) {
+        if (base && base->code == code) return base;
+        if (!list && users > 0) {
+            const auto entry = code + kFileEnding;
+            const auto file = KivArchive(kivGetLanguageArchive()).readProperties(entry, kHeadPrefix);
+            if (file) {
+                auto language = describe(*file, entry);
+                if (language.code == code && isListed(language)) return language;
+            }
+        }
+        const auto* found = find(&LangType::code, code);
+        return found ? std::optional(*found) : std::nullopt;
+    }
+
+    // Empty until the first user starts.
+    const std::vector<LangType>& listed() {
+        static const std::vector<LangType> none;
+        if (list || users == 0) return list ? *list : none;
+        auto& all = list.emplace();
         KivArchive archive(kivGetLanguageArchive());
         for (const auto& entry : archive.entryNames()) {
-            const auto file = archive.readProperties(entry, "ASET_INFO_");
+            const auto file = archive.readProperties(entry, kHeadPrefix);
             if (!file) continue;
             auto language = describe(*file, entry);
-            const bool named = language.code.length() >= 2 && language.name.length() >= 2;
-            if (named && language.status <= kBeta && !find(&LangType::code, language.code))
-                list.push_back(std::move(language));
+            if (isListed(language) && std::ranges::find(all, language.code, &LangType::code) == all.end())
+                all.push_back(std::move(language));
         }
-        std::ranges::sort(list, {}, [](const LangType& language) {
+        std::ranges::sort(all, {}, [](const LangType& language) {
             return std::tuple(language.group, language.sortValue, language.englishName.toLowerCase().toStdString());
         });
+        return all;
     }
 
-    std::vector<LangType> list;
-    const LangType* selected = nullptr;
+    static constexpr const char* kFileEnding = ".lang";
+    static constexpr const char* kHeadPrefix = "ASET_INFO_";
+
+    std::optional<std::vector<LangType>> list;  // read when first asked for
+    std::optional<LangType> base, selected;
     std::atomic<int> scriptTable = kNoScript;  // the selected language's, for other threads to read
     std::unique_ptr<juce::LocalisedStrings> baseTable;
     int users = 0;
@@ -81,8 +112,8 @@ struct KIVLANGOBJ {
 
 bool kivLangInit() {
     if (languages.users++ > 0) return false;
-    languages.loadList();
-    if (const auto* base = languages.find(&LangType::code, kBaseCode)) languages.baseTable = loadTable(*base);
+    languages.base = languages.lookUp(kBaseCode);
+    if (languages.base) languages.baseTable = loadTable(*languages.base);
     kivLangSelect(kivPrefsGetString(kPrefLanguage, kBaseCode));
     return true;
 }
@@ -91,18 +122,19 @@ void kivLangExit() {
     if (languages.users == 0 || --languages.users > 0) return;
     kivPrefsSetString(kPrefLanguage, kivLangCurrentCode());
     juce::LocalisedStrings::setCurrentMappings(nullptr);
-    languages.selected = nullptr;
+    languages.base.reset();
+    languages.selected.reset();
     languages.scriptTable = kNoScript;
     languages.baseTable.reset();
-    languages.list.clear();
+    languages.list.reset();
 }
 
 bool kivLangSelect(const juce::String& code) {
-    const auto* language = languages.find(&LangType::code, code);
-    if (!language) language = languages.find(&LangType::code, kBaseCode);
-    if (!language) language = kivLangAt(0);
+    auto language = languages.lookUp(code);
+    if (!language) language = languages.lookUp(kBaseCode);
+    if (!language && kivLangCount() > 0) language = *kivLangAt(0);
     if (!language) return false;
-    if (language == languages.selected) return true;
+    if (languages.selected && languages.selected->code == language->code) return true;
 
     // The base table is at hand already.
     const bool isBase = language->code == kBaseCode && languages.baseTable;
@@ -110,16 +142,16 @@ bool kivLangSelect(const juce::String& code) {
     if (!table) return false;
     if (languages.baseTable) table->setFallback(new juce::LocalisedStrings(*languages.baseTable));
     juce::LocalisedStrings::setCurrentMappings(table.release());
-    languages.selected = language;
     languages.scriptTable = language->scriptTable;
+    languages.selected = std::move(language);
     return true;
 }
 
 juce::String kivLangCurrentCode() { return languages.selected ? languages.selected->code : juce::String(); }
-int kivLangCount() { return int(languages.list.size()); }
+int kivLangCount() { return int(languages.listed().size()); }
 
 const LangType* kivLangAt(int index) {
-    return juce::isPositiveAndBelow(index, kivLangCount()) ? &languages.list[size_t(index)] : nullptr;
+    return juce::isPositiveAndBelow(index, kivLangCount()) ? &languages.listed()[size_t(index)] : nullptr;
 }
 
 const LangType* kivLangByFourCC(FourCC fourCC) { return languages.find(&LangType::fourCC, fourCC); }

@@ -1,5 +1,7 @@
 #include "kiv_theme.h"
 
+#include <optional>
+
 #include "kiv_prefs.h"
 #include "kiv_resources.h"
 
@@ -61,27 +63,40 @@ Palette readPalette(const juce::PropertySet& theme, Palette palette) {
     return palette;
 }
 
+// A start reads only the base theme and the stored one, each from the file named after it; the list of all waits until
+// a menu asks for it.
 struct KIVTHEMEOBJ {
-    bool lists(const juce::String& name) const { return std::ranges::count(list, name, &ThemeType::name) > 0; }
-
-    void loadList() {
+    const std::vector<ThemeType>& listed() {
+        static const std::vector<ThemeType> none;
+        if (list || users == 0) return list ? *list : none;
+        auto& all = list.emplace();
         KivArchive archive(kivGetThemeArchive());
         for (const auto& entry : archive.entryNames()) {
             const auto theme = archive.readProperties(entry, "ZU_");
-            const auto name = theme ? theme->getValue("ZU_ThemeName") : juce::String();
-            if (name.length() >= 2 && !lists(name))
-                list.push_back({name, theme->getIntValue("ZU_SortValue", kDefaultSortValue), entry});
+            const auto name = theme ? theme->getValue(kNameKey) : juce::String();
+            if (name.length() >= 2 && std::ranges::find(all, name, &ThemeType::name) == all.end())
+                all.push_back({name, theme->getIntValue("ZU_SortValue", kDefaultSortValue), entry});
         }
-        std::ranges::stable_sort(list, {}, &ThemeType::sortValue);
+        std::ranges::stable_sort(all, {}, &ThemeType::sortValue);
+        return all;
     }
 
-    std::optional<juce::PropertySet> load(const juce::String& name) const {
-        const auto theme = std::ranges::find(list, name, &ThemeType::name);
-        if (theme == list.end()) return {};
-        return KivArchive(kivGetThemeArchive()).readProperties(theme->archiveEntry);
+    // "CRT Blue" is in "crtblue.kivu".
+    std::optional<juce::PropertySet> load(const juce::String& name) {
+        KivArchive archive(kivGetThemeArchive());
+        if (!list && users > 0) {
+            auto theme = archive.readProperties(name.toLowerCase().removeCharacters(" ") + ".kivu");
+            if (theme && theme->getValue(kNameKey) == name) return theme;
+        }
+        const auto& all = listed();
+        const auto theme = std::ranges::find(all, name, &ThemeType::name);
+        if (theme == all.end()) return {};
+        return archive.readProperties(theme->archiveEntry);
     }
 
-    std::vector<ThemeType> list;
+    static constexpr const char* kNameKey = "ZU_ThemeName";
+
+    std::optional<std::vector<ThemeType>> list;  // read when first asked for
     juce::String selectedName;
     Palette base = kDefaults;
     Palette current = kDefaults;
@@ -97,16 +112,15 @@ KivColour kivColourContrast2(KivColour colour, float up, float down) {
 
 bool kivThemeInit() {
     if (themes.users++ > 0) return false;
-    themes.loadList();
     const auto base = themes.load(kBaseThemeName);
     if (base) themes.base = readPalette(*base, kDefaults);
     const auto chosen = kivPrefsGetString(kPrefTheme);
-    // The base theme, which most choose, is read once.
-    if (base && (chosen == kBaseThemeName || !themes.lists(chosen))) {
+    // The base theme, which most choose and a first start has, is read once.
+    if (base && (chosen.isEmpty() || chosen == kBaseThemeName)) {
         themes.current = readPalette(*base, themes.base);
         themes.selectedName = kBaseThemeName;
     } else if (!kivThemeSelect(chosen) && !kivThemeSelect(kBaseThemeName) && kivThemeCount() > 0) {
-        kivThemeSelect(themes.list.front().name);
+        kivThemeSelect(kivThemeAt(0)->name);
     }
     return true;
 }
@@ -114,7 +128,7 @@ bool kivThemeInit() {
 void kivThemeExit() {
     if (themes.users == 0 || --themes.users > 0) return;
     kivPrefsSetString(kPrefTheme, std::exchange(themes.selectedName, {}));
-    themes.list.clear();
+    themes.list.reset();
 }
 
 bool kivThemeSelect(const juce::String& name) {
@@ -127,10 +141,10 @@ bool kivThemeSelect(const juce::String& name) {
 }
 
 juce::String kivThemeCurrentName() { return themes.selectedName; }
-int kivThemeCount() { return int(themes.list.size()); }
+int kivThemeCount() { return int(themes.listed().size()); }
 
 const ThemeType* kivThemeAt(int index) {
-    return juce::isPositiveAndBelow(index, kivThemeCount()) ? &themes.list[size_t(index)] : nullptr;
+    return juce::isPositiveAndBelow(index, kivThemeCount()) ? &themes.listed()[size_t(index)] : nullptr;
 }
 
 KivColour kivThemeGetColor(KivThemeColourId id) { return themes.current.single[id]; }

@@ -47,10 +47,12 @@ public:
         if (setup.midi)
             kivLogIfErr("axio-create midixCreate", setup.midi->open(hostId, midixSystemPacketCB, axioNotifyCB, this));
 
-        const int created = kivLogIfErr("axio-create CreateDSPInstance", CreateDSPInstance());
+        // What is loaded before the rate comes is made ready for it once, at that rate.
+        const float rate = setup.audio ? setup.audio->getSampleRate() : kDefaultSampleRate;
+        const int created = kivLogIfErr("axio-create CreateDSPInstance", CreateDSPInstance(rate <= 0));
         if (created < 0) return created;
         instance = created;
-        dspxSampleRateChanged(setup.audio ? setup.audio->getSampleRate() : kDefaultSampleRate);
+        if (rate > 0) dspxSampleRateChanged(rate);
         // Waking the message thread would cost the audio thread a lock and may allocate, so it looks by itself.
         startTimerHz(100);
         return KIV_OK;
@@ -103,6 +105,8 @@ private:
 
     KivResultCode dspxSampleRateChanged(float deviceRate) {
         if (instance < 0) return KIV_ERR_LIB_NOT_INITIALIZED;
+        renderer.input.setSampleRate(deviceRate);
+        renderer.output.setSampleRate(deviceRate);
         const auto bits = std::bit_cast<int32_t>(deviceRate);
         return kivLogIfErr("axioobj::dspxSampleRateChanged",
                            VornSyn_PropSet(instance, 0, kVornSlot_System, 0, kVornPropID_SampleRate, bits));
@@ -110,6 +114,7 @@ private:
 
     void timerCallback() override {
         if (axioTakePingRequest(instance)) VornSyn_Event(instance, {.code = kEvent_ClockPing});
+        VornSyn_Tidy(instance);  // a kit change's old copies go now, not at the next edit
         logErrors();
     }
 

@@ -30,13 +30,14 @@ void releaseLibrary() {
 
 }  // namespace
 
-int CreateDSPInstance() {
+int CreateDSPInstance(bool rateToCome) {
     const std::scoped_lock lock(axioGlobalState.mutex);
     if (axioGlobalState.engineUsers++ == 0) {
         const auto result = VornSyn_Init({.hostRequest = axioEngineRequestCB, .hostReadSound = axioReadSoundFile});
         axioGlobalState.ownsLibrary = kivLogIfErr("axio-CreateDSPInstance : VornSyn_Init", result) >= 0;
     }
-    const int instance = kivLogIfErr("axio-CreateDSPInstance : VornSyn_InstCreate", VornSyn_InstCreate());
+    const int instance =
+        kivLogIfErr("axio-CreateDSPInstance : VornSyn_InstCreate", VornSyn_InstCreate({.rateToCome = rateToCome}));
     if (instance < 0)
         releaseLibrary();
     else

@@ -3,8 +3,9 @@
 
 #include "vorn.h"
 
-// Any thread but the audio thread. Answers the new instance's index, or an error, which is logged.
-int CreateDSPInstance();
+// Any thread but the audio thread. Answers the new instance's index, or an error, which is logged. An instance whose
+// rate is to come is silent until it is given one.
+int CreateDSPInstance(bool rateToCome = false);
 KivResultCode DestroyDSPInstance(int instance);
 
 // Any thread. Whether the instance has asked for a clock ping since the last call.

@@ -88,6 +88,10 @@ void AxioLevels::setLevelPan(float newLevelDb, float newPan) {
     channels[1].gain = right;
 }
 
+void AxioLevels::setSampleRate(float rate) {
+    if (std::isfinite(rate) && rate > 0) glideFrames = framesAt(rate);
+}
+
 float AxioLevels::getLevelPan(float* panOut) const {
     if (panOut) *panOut = pan;
     return levelDb;
@@ -104,8 +108,9 @@ void AxioLevels::process(int index, const float* in, float* out, int frames) {
     auto& channel = channels[index];
     if (const float gain = channel.gain; gain != channel.target) {
         channel.target = gain;
-        channel.step = (gain - channel.applied) / kGlideFrames;
-        channel.glideLeft = kGlideFrames;
+        const int frames = glideFrames;
+        channel.step = (gain - channel.applied) / float(frames);
+        channel.glideLeft = frames;
     }
     if (!in || (channel.applied == 0 && channel.glideLeft == 0)) {
         FloatVectorOperations::clear(out, frames);

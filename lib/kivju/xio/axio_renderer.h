@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 #include "axio.h"
 
@@ -16,10 +17,13 @@ public:
     float takeMeterDb(int channel);
 
     // Audio thread. Without `in`, the channel is silent. A new gain is reached in a straight line over
-    // kGlideFrames, so that a level that jumps does not click.
+    // kGlideSeconds at the device's rate, so that a level that jumps does not click.
     void process(int channel, const float* in, float* out, int frames);
 
-    static constexpr int kGlideFrames = 480;  // 10 ms at 48 kHz
+    static constexpr double kGlideSeconds = 0.01;
+    // Any thread. A glide under way keeps its pace; the next one takes the new rate's.
+    void setSampleRate(float rate);
+    int getGlideFrames() const { return glideFrames; }
     // Audio thread. A channel that the device lacks shows the first one's level.
     void mirrorFirstMeter(int channel) { channels[channel].peak = channel > 0 ? channels[0].peak.load() : 0; }
 
@@ -34,6 +38,9 @@ private:
 
     std::array<Channel, kAxioChannels> channels;
     std::atomic<float> levelDb, pan;
+    std::atomic<int> glideFrames = framesAt(kDefaultSampleRate);
+
+    static int framesAt(float rate) { return std::max(int(std::lround(rate * kGlideSeconds)), 1); }
 };
 
 // Hooks that one thread adds and removes while the audio thread calls them.

@@ -81,6 +81,7 @@ class kivax : public KivxLayer<KIVAX_AUDIO_DEVICE> {
 public:
     virtual KivResultCode open(int hostId, KivAudioCallback, KivNotifyCallback, void* userData, int numInputs,
                                int numOutputs) = 0;
+    // 0 while it is still to come: a plug-in learns it when its host prepares it, and then gives notice of it.
     virtual float getSampleRate() = 0;
     virtual int getBufferSize() = 0;
 

@@ -1,6 +1,10 @@
 // The frame that all audio blocks share, tried on the gain block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "engine/support/block_rig.h"
 #include "params/gain.h"
 
@@ -57,6 +61,57 @@ TEST(Frame, ShortAndLyingChunksLoadOnlyWhatIsThere) {
     EXPECT_EQ(other.load(std::span(chunk).first(8 + 4 * 2)), KIV_OK);
     EXPECT_EQ(other.get(kInLevel), 0.5f);
     EXPECT_EQ(other.get(kClipThresh), 6);
+}
+
+// A row that a route or a knob moves glides across the next render along its law: a straight line between the
+// law's values at every stretch point, so that no sample strays from the law by more than a stretch's chord, and the
+// last sample stands at the target. One straight line across the render would miss by 0.1 to 0.5.
+TEST(RowGlide, FollowsTheLawOfTheRowsThatMove) {
+    const auto pow6 = [](double x) { return (std::pow(x + 1, 6) - 1) / 63; };
+    const auto pow8 = [](double x) { return (std::pow(x + 1, 8) - 1) / 255; };
+    const struct {
+        const char* name;
+        int row;
+        double from, to;
+        std::function<std::pair<double, double>(double)> law;  // the row's value to the gains of the two sides
+        double chord;                                          // the most that a stretch's chord strays
+    } cases[]{
+        {"in level", kInLevel, 0.2, 0.9,
+         [&](double x) {
+             return std::pair{pow6(x), pow6(x)};
+         },
+         2e-3},
+        {"out pan", kOutPan, -0.6, 0.6,
+         [&](double x) {
+             return std::pair{x > 0 ? pow8(1 - x) : 1, x < 0 ? pow8(1 + x) : 1};
+         },
+         1.2e-2},
+        {"out level, panned", kOutLevel, 0.3, 0.8,
+         [&](double x) {
+             return std::pair{x, x * pow8(0.5)};
+         },
+         1e-6},
+    };
+    for (const auto& [name, row, from, to, law, chord] : cases) {
+        BlockRig gain(kVornType_Gain);
+        if (row == kOutLevel) gain.set(kOutPan, -0.5);
+        gain.set(row, from);
+        const Signal ones(kVornMaxSubBlock, 1);
+        gain.process(ones, ones);
+        gain.set(row, to);
+        const StereoSignal glide = gain.process(ones, ones), after = gain.process(ones, ones);
+        double strays = 0;
+        for (size_t i = 0; i < ones.size(); ++i) {
+            const auto [left, right] = law(from + (to - from) * double(i + 1) / double(ones.size()));
+            strays = std::max({strays, std::abs(glide.left[i] - left), std::abs(glide.right[i] - right)});
+        }
+        EXPECT_LT(strays, chord) << name;
+        const auto [left, right] = law(to);
+        EXPECT_NEAR(glide.left.back(), left, 1e-6) << name;
+        EXPECT_NEAR(glide.right.back(), right, 1e-6) << name;
+        EXPECT_EQ(std::ranges::count(after.left, after.left[0]), std::ssize(after.left)) << name;
+        EXPECT_NEAR(after.left[0], left, 1e-6) << name;
+    }
 }
 
 TEST(Midi, NotesAndAllNotesOffBecomeEventsOfTheirOwn) {

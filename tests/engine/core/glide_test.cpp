@@ -27,10 +27,10 @@ namespace {
 constexpr double kRate = 48000;
 constexpr VornBlockAddress kSystem{kVornSlot_System};
 
-// The staircase's lines against the fundamental.
-double staircaseDb(const Signal& signal, double fundamental, double modulation, int subBlock) {
+// The staircase's lines against the fundamental, up to `reach` hertz from each partial (see ::staircaseDb).
+double staircaseDb(const Signal& signal, double fundamental, double modulation, int subBlock, double reach = 0) {
     const double reference = spreadAmplitudeAt(signal, fundamental, modulation, kRate);
-    return ::staircaseDb(signal, fundamental, modulation, subBlock, kRate, reference);
+    return ::staircaseDb(signal, fundamental, modulation, subBlock, kRate, reference, reach);
 }
 
 constexpr double kLfoSpeed = 5;  // hertz
@@ -135,7 +135,14 @@ const Case kCases[] = {
                {{resonator::kCutoffS, 0.6}, {audioblock::kOutLevel, 0.15}}, resonator::kCutoffS, 0.1),
     filterCase("LFO on a comb's feedback", kVornType_Comb, {}, combblock::kFeedback, 0.4),
     filterCase("LFO on a diode ladder's cutoff", kVornType_DiodeLadder, {{diodeladder::kCutoffS, 0.5}},
-               diodeladder::kCutoffS, 0.05, 16),
+               diodeladder::kCutoffS, 0.05, 64),
+    filterCase("LFO on a resonant diode ladder's cutoff", kVornType_DiodeLadder,
+               {{diodeladder::kCutoffS, 0.5}, {diodeladder::kResonance, 0.8}}, diodeladder::kCutoffS, 0.05, 64),
+    filterCase("LFO on a resonant sk35 low pass's cutoff", kVornType_Sk35,
+               {{sk35::kCutoffS, 0.5}, {sk35::kResonance, 1.6}}, sk35::kCutoffS, 0.05, 64),
+    filterCase("LFO on a resonant sk35 high pass's cutoff", kVornType_Sk35,
+               {{sk35::kCutoffS, 0.4}, {sk35::kMode, sk35::kHighPass}, {sk35::kResonance, 1.6}}, sk35::kCutoffS, 0.05,
+               64),
     filterCase("tremolo on a tap line's tap level", kVornType_TapLine8,
                {{tapline::kDryLevel, 1}, {tapline8::tapParam(0, tapline8::kLevel), 0}},
                tapline8::tapParam(0, tapline8::kLevel), 0.45),
@@ -143,14 +150,14 @@ const Case kCases[] = {
      [](EngineRig& engine) {
          using namespace tapline5;
          // About 1.6 samples each way around 5 ms, a vibrato of 2 cents: its first sidebands stand 13 dB below
-         // the sine.
+         // the sine. The time sits in the middle of its row, where the route bends nowhere.
          ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscShape), 0);
          engine.set(kOsc1, shapewaves::kShape, shapes::kSine);
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_TapLine5), 0);
          const VornBlockAddress taps{kVornSlot_Filter1};
          engine.set(taps, tapline::kDryLevel, 0);
          engine.set(taps, tapParam(0, kLevel), 1);
-         engine.set(taps, tapParam(0, kTime), 0.005);
+         engine.set(taps, tapParam(0, kTime), 0.00517);
          ASSERT_TRUE(lfoOn(engine, taps, tapParam(0, kTime), 0.2).slot);
      }},
     {"tremolo on a gain's level",
@@ -280,21 +287,22 @@ const Case kCases[] = {
 
 // The rows that still fall short of 90 dB, some only where the render is cut unevenly, and the strongest line that each
 // may leave. A level row's knob law bends its gain further than the straight line between two reckonings follows; a
-// delay's time follows a curve through its targets that is smooth but not their own.
+// diode ladder near oscillation rings at the corners of its cutoff's line from one reckoning to the next, however
+// finely it derives along it.
+// clang-format off
 const std::map<std::string_view, double> kShortOf90{
+    {"LFO on a resonant diode ladder's cutoff", -82},
     {"tremolo on a ladder's out level", -85},
     {"tremolo on a bi-quad's in level", -84},
     {"LFO on a comb's feedback", -85},
-    {"an LFO on a short tap line's tap time, on a sine", -72},
     {"tremolo on a gain's level", -75},
     {"tremolo on the amp's level", -81},
     {"tremolo on an amp input's level", -81},
     {"tremolo on a delay's in level", -85},
     {"tremolo on a chorus's in level", -85},
     {"tremolo on a dual delay's in level", -85},
-    {"an LFO on a delay's time, on a sine", -75},
-    {"a chorus's own sweep, on a sine", -75},
 };
+// clang-format on
 
 double allowedLines(const Case& row) {
     const auto shortfall = kShortOf90.find(row.name);
@@ -324,7 +332,10 @@ TEST_P(Glide, LeavesNoLineWithin90DecibelsOfTheFundamental) {
     RecordProperty("lines_dB", std::to_string(db));
     EXPECT_LT(db, allowedLines(GetParam()));
     if (const int step = GetParam().step) {
-        EXPECT_LT(staircaseDb(sound, fundamental, kLfoSpeed, step), -90);
+        // A kernel's steps lie further out than half the fundamental, among the higher partials.
+        const double steps = staircaseDb(sound, fundamental, kLfoSpeed, step, 8 * fundamental);
+        RecordProperty("step_lines_dB", std::to_string(steps));
+        EXPECT_LT(steps, -90);
     }
 }
 
@@ -371,14 +382,17 @@ TEST_P(Glide, LeavesNoLineHoweverTheRenderIsCut) {
         return renderCut(engine, cut).left;
     };
     const Signal whole = rendered({{256}, 256});
+    double worst = -600;
     for (const int at : {1, 8, 64}) {
         for (const Cut& cut : {Cut{{333}, at}, Cut{{441}, at}, Cut{{1, 255}, at}}) {
             const double own = staircaseDb(whole, fundamental, kLfoSpeed, cut.period());
             const double db = staircaseDb(rendered(cut), fundamental, kLfoSpeed, cut.period());
             EXPECT_LT(db, std::max(allowedLines(GetParam()), own + 2))
                 << "buffers of " << cut.buffers.back() << ", a controller at " << at;
+            worst = std::max(worst, db);
         }
     }
+    RecordProperty("worst_cut_lines_dB", std::to_string(worst));
 }
 
 // Fast modulation: a route that a fast source sweeps reckons often enough that the straight lines between its

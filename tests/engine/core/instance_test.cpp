@@ -77,6 +77,25 @@ TEST(Instance, TheAudioThreadsCallsLeaveTheHeapAlone) {
     }
 }
 
+// A load's old copies are freed once the render has handed them back, by a tidy when no other call comes; a tidy
+// with nothing to free touches the heap not at all.
+TEST(Instance, ATidyFreesWhatALoadReplacedOnceTheRenderHandsItBack) {
+    EngineRig engine;
+    sendToReverb(engine);
+    const auto kit = engine.save();
+    std::array<float, 256> left, right;
+    const auto render = [&] {
+        VornSyn_Shred(engine.id, {.frames = 256, .numOutputs = 2, .outputs = {left.data(), right.data()}});
+    };
+    render();
+    engine.load(kit);
+    EXPECT_EQ(heapCallsIn([&] { EXPECT_EQ(VornSyn_Tidy(engine.id), KIV_OK); }), 0) << "nothing has come back yet";
+    render();
+    EXPECT_GT(heapCallsIn([&] { VornSyn_Tidy(engine.id); }), 0);
+    EXPECT_EQ(heapCallsIn([&] { VornSyn_Tidy(engine.id); }), 0);
+    EXPECT_EQ(VornSyn_Tidy(-1), KIV_ERR_INVALID_INSTANCE);
+}
+
 TEST(Instance, ReadsAndEditsElsewhereCostTheSoundNothing) {
     EngineRig calm, busy;
     for (EngineRig* engine : {&calm, &busy}) {
@@ -145,6 +164,30 @@ TEST(Instance, AFreshInstancesFirstRenderStandsAtTheValuesSetBeforeIt) {
     const Signal fresh = heard(false), warmed = heard(true);
     ASSERT_GT(peak(warmed), 0.01);
     for (size_t i = 0; i < fresh.size(); ++i) ASSERT_NEAR(fresh[i], warmed[i], 1e-6 * peak(warmed)) << "sample " << i;
+}
+
+// A plug-in learns its rate when its host prepares it. What it was given before then plays as in an instance that had
+// the rate first, the engine's own rate too; until then it is silent, and a note struck meanwhile is not held over.
+TEST(Instance, WhatComesBeforeTheRatePlaysAsIfTheRateHadComeFirst) {
+    const auto edit = [](EngineRig& engine) {
+        sendToReverb(engine);
+        engine.setType(kFilter.slot, kVornType_Ladder);
+        engine.set(kFilter, xladder::kCutoffF, 700);
+    };
+    for (const float rate : {44100.f, 96000.f}) {
+        EngineRig waiting(0, {.randomSeries = 0, .rateToCome = true}), ready(rate, {.randomSeries = 0});
+        edit(waiting);
+        EXPECT_EQ(waiting.get(kFilter, xladder::kCutoffF), 700);
+        waiting.noteOn(60);
+        EXPECT_EQ(peak(waiting.render(4800).left), 0) << rate;
+        ASSERT_EQ(waiting.setRate(rate), KIV_OK);
+        edit(ready);
+        for (EngineRig* engine : {&waiting, &ready}) engine->noteOn(64);
+        const auto heard = ready.render(9600);
+        ASSERT_GT(peak(heard.left), 0.01);
+        EXPECT_EQ(waiting.render(9600), heard) << rate;
+        EXPECT_EQ(waiting.voices(), 1) << rate;
+    }
 }
 
 TEST(Instance, AfterABlowUpTheNextNoteSounds) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "dsp/buffer.h"
@@ -200,6 +202,30 @@ TEST(DelayGlide, StaysWithinItsTargetsHoweverTheRendersFall) {
         EXPECT_GE(lowest, std::min(c.from, c.to)) << c.from << " to " << c.to;
         EXPECT_LE(highest, std::max(c.from, c.to)) << c.from << " to " << c.to;
         EXPECT_NEAR(last, c.to, 0.01) << c.from << " to " << c.to;
+    }
+}
+
+// A smooth sweep, its targets taken at each render's end however the renders fall, is followed to a thousandth of a
+// sample, crests and all: 9 samples each way at 5 Hz, the vibrato of a 10-cent chorus, where the spline that kept to
+// the targets at every crest strayed by 0.09 samples.
+TEST(DelayGlide, FollowsASmoothSweepHoweverTheRendersFall) {
+    constexpr double kCentre = 480, kDepth = 9, kRadians = 2 * std::numbers::pi * 5 / 48000;
+    const auto sweep = [&](int64_t sample) { return kCentre + kDepth * std::sin(kRadians * double(sample)); };
+    for (const std::vector<int>& renders : {std::vector<int>{256}, {333}, {441}, {1, 255}, {3, 97}}) {
+        VornDelayGlide glide(10);
+        glide.setCutoff(INFINITY);
+        glide.jumpTo(kCentre);
+        double worst = 0;
+        for (int64_t render = 0, sample = 0; sample < 3 * 48000; ++render) {
+            const int count = renders[size_t(render) % renders.size()];
+            glide.glideTo(sweep(sample + count - 1));
+            glide.beginRender(count);
+            for (int n = 0; n < count; ++n, ++sample) {
+                const double error = glide.next() - sweep(sample - VornDelayGlide::kLag);
+                if (sample >= 48000) worst = std::max(worst, std::abs(error));
+            }
+        }
+        EXPECT_LT(worst, 1e-3) << "renders of " << renders.back();
     }
 }
 

@@ -44,6 +44,37 @@ TEST(Delay, FollowsTheTempoAndTheRateWithoutMovingItsRows) {
     EXPECT_EQ(echoesOf(impulseResponse(free, 70000).right), (Echoes{{66000, 1}}));
 }
 
+// A line that holds only silence passes silence without reading it, and keeps its sweep, its glide and its place
+// meanwhile: what follows a second of silence sounds as where one faint sample at the start kept the line from holding
+// silence alone.
+TEST(Delay, ALineThatHoldsSilenceKeepsItsSweepAndPlace) {
+    const struct {
+        FourCC type;
+        Settings settings;
+        std::pair<int, float> moved;  // set before the silence
+    } kCases[]{
+        {kVornType_Chorus, {{fxchorus::kDryLevel, 0}, {fxchorus::kFeedback, 0.5}}, {fxchorus::kDepth, 0.3}},
+        {kVornType_Flanger, {{fxchorus::kDryLevel, 0}}, {fxchorus::kRate, 2}},
+        {kVornType_Delay, {{fxdelay::kTime, 0.1}, {fxdelay::kFeedback, 0.5}}, {fxdelay::kTime, 0.2}},
+    };
+    for (const auto& [type, settings, moved] : kCases) {
+        const auto played = [&](float first) {
+            FilterRig rig(type, settings, 48000);
+            rig.process(Signal(256));
+            rig.set(moved.first, moved.second);
+            Signal silence(48000);
+            silence[0] = first;
+            rig.process(silence);
+            return rig.process(sine(48000, 440, 48000, 0.5f));
+        };
+        const Signal skipped = played(0), heard = played(1e-12f);
+        double largest = 0;
+        for (size_t i = 0; i < heard.size(); ++i) largest = std::max(largest, double(std::abs(heard[i] - skipped[i])));
+        EXPECT_GT(*std::ranges::max_element(heard), 0.1f) << fourCCText(type);
+        EXPECT_LT(largest, 1e-6) << fourCCText(type);
+    }
+}
+
 TEST(Delay, TimeGlidesWhereTimeFastJumps) {
     using namespace fxdelay;
     for (const int row : {kTime, kTimeFast}) {

@@ -12,11 +12,11 @@ class EngineRig {
 public:
     using Bytes = std::vector<std::byte>;
 
-    // The library stays initialised, with no host, unless the test has done that itself.
+    // The library stays initialised, with no host, unless the test has done that itself. A rate of 0 sets none.
     explicit EngineRig(float sampleRate = 48000, const VornInstConfig& config = {}) {
         VornSyn_Init({});
         id = VornSyn_InstCreate(config);
-        setRate(sampleRate);
+        if (sampleRate != 0) setRate(sampleRate);
     }
 
     ~EngineRig() { VornSyn_InstFree(id); }

@@ -122,25 +122,36 @@ inline double clusterLines(int partial, double index) {
 // A staircase, or any cut that repeats every `period` samples, leaves lines beside each partial at multiples of
 // `sampleRate / period`; a modulation of `modulation` hertz spreads each of them into a cluster as wide as the
 // partial's own. Gives the strongest line of those clusters beside the first four partials, against `reference`,
-// leaving out each partial's own cluster: as many lines each way as hold its spread to 100 dB below.
+// leaving out each partial's own cluster: as many lines each way as hold its spread to 100 dB below. They are looked
+// for up to `reach` hertz from each partial, half the fundamental unless given; further out, where a line may fall
+// among the next partials, it is left out wherever it falls into the cluster of any of the first sixteen.
 inline double staircaseDb(std::span<const float> signal, double fundamental, double modulation, int period,
-                          double sampleRate, double reference) {
+                          double sampleRate, double reference, double reach = 0) {
     const std::vector<double> lines = lineAmplitudes(signal);
     const double bin = sampleRate / double(2 * lines.size());
     const auto lineAt = [&](double frequency) {
         const auto k = size_t(std::lround(frequency / bin));
-        return std::max({lines[k - 1], lines[k], lines[k + 1]});
+        return k < 1 || k + 1 >= lines.size() ? 0.0 : std::max({lines[k - 1], lines[k], lines[k + 1]});
     };
     const double index = spreadIndex(signal, fundamental, modulation, sampleRate), rate = sampleRate / period;
+    const auto inAnyCluster = [&](double frequency) {
+        for (int partial = 1; partial <= 16; ++partial)
+            if (std::abs(frequency - partial * fundamental) <= clusterLines(partial, index) * modulation + 2 * bin)
+                return true;
+        return false;
+    };
+    if (reach == 0) reach = fundamental / 2;
     double worst = 0;
     for (int partial = 1; partial <= 4; ++partial) {
         const double spread = clusterLines(partial, index);
-        for (int multiple = 1; multiple * rate <= fundamental / 2; ++multiple)
+        for (int multiple = 1; multiple * rate <= reach; ++multiple)
             for (const double side : {-1.0, 1.0})
                 for (int line = -int(spread); line <= int(spread); ++line) {
                     const double offset = side * multiple * rate + line * modulation;
-                    if (std::abs(offset) > spread * modulation + 2 * bin)
-                        worst = std::max(worst, lineAt(partial * fundamental + offset));
+                    const double frequency = partial * fundamental + offset;
+                    if (std::abs(offset) <= spread * modulation + 2 * bin || frequency <= 0) continue;
+                    if (multiple * rate > fundamental / 2 && inAnyCluster(frequency)) continue;
+                    worst = std::max(worst, lineAt(frequency));
                 }
     }
     return decibels(worst / reference);

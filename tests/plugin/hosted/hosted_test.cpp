@@ -181,16 +181,20 @@ TEST_P(Hosted, ABufferLargerThanAnnouncedRendersToItsEnd) {
     }
 }
 
+// Whether the host renders in place or into buffers of their own.
 TEST_P(Hosted, ANegativeFrameCountIsRefused) {
-    Loaded synth(instrument);
-    ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
-    synth.player.noteOn(69);
-    synth.player.render(0.01);
-    const int result = instrument.processRaw(*synth.plugin, -64);
-    if (isVst3()) {
-        EXPECT_NE(result, 0);
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "apart");
+        Loaded synth(instrument);
+        ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+        synth.player.noteOn(69);
+        synth.player.render(0.01);
+        const int result = instrument.processRaw(*synth.plugin, -64, inPlace);
+        if (isVst3()) {
+            EXPECT_NE(result, 0);
+        }
+        EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate)) << "it plays on";
     }
-    EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate)) << "it plays on";
 }
 
 // As a host plays it, at the default settings: each event of a buffer acts at its own frame.
@@ -477,15 +481,22 @@ TEST_P(Hosted, AFreshInstanceOpensTheDefaultKit) {
     EXPECT_EQ(HeardValues::readValues(*next.plugin), first);
 }
 
-// The largest change from one sample to the next.
+// The largest change from one sample to the next, and the largest change of that: a step and a corner.
 float largestStep(std::span<const float> signal) {
     float largest = 0;
     for (size_t i = 1; i < signal.size(); ++i) largest = std::max(largest, std::abs(signal[i] - signal[i - 1]));
     return largest;
 }
 
-// A sine that a change of kit cuts fades out over a few milliseconds, by program and by state: no step at the change
-// is larger than the sine's own.
+float largestBend(std::span<const float> signal) {
+    float largest = 0;
+    for (size_t i = 2; i < signal.size(); ++i)
+        largest = std::max(largest, std::abs(signal[i] - 2 * signal[i - 1] + signal[i - 2]));
+    return largest;
+}
+
+// A sine that a change of kit cuts fades out over a few milliseconds, by program and by state, as a sine: no step and
+// no bend at the change is larger than the sine's own.
 TEST_P(Hosted, AKitChangeFadesTheNoteThatItCuts) {
     const auto bareSaw = bareSawAfter([](kivapp&) {});
     for (const bool byState : {false, true}) {
@@ -494,8 +505,8 @@ TEST_P(Hosted, AKitChangeFadesTheNoteThatItCuts) {
         ASSERT_TRUE(synth.player.selectProgram("Wave Sine"));
         synth.player.noteOn(60);
         const Signal before = synth.player.render(0.2).left;
-        const float ownStep = largestStep(std::span(before).last(4800));
-        ASSERT_GT(peak(std::span(before).last(4800)), 0.05);
+        const auto steady = std::span(before).last(4800);
+        ASSERT_GT(peak(steady), 0.05);
         if (byState)
             instrument.setBareState(*synth.plugin, bareSaw);
         else
@@ -503,27 +514,41 @@ TEST_P(Hosted, AKitChangeFadesTheNoteThatItCuts) {
         Signal around = std::vector(before.end() - 16, before.end());
         const Signal after = synth.player.render(0.02).left;
         around.insert(around.end(), after.begin(), after.end());
-        EXPECT_LE(largestStep(around), 1.2f * ownStep);
+        EXPECT_LE(largestStep(around), 1.2f * largestStep(steady));
+        EXPECT_LE(largestBend(around), 1.5f * largestBend(steady));
         EXPECT_LT(peak(std::span(after).last(240)), 1e-6) << "the fade takes a few milliseconds only";
     }
 }
 
-// An "Output Level" that a host moves in one jump, by 24 dB, reaches its new gain in a straight line.
+// An "Output Level" that a host moves in one jump, by 24 dB, reaches its new gain in a straight line, over 10 ms at
+// any rate.
 TEST_P(Hosted, AJumpOfTheOutputLevelGlides) {
     PluginHost host(GetParam(), "Quorvelin FX");
     Loaded effect(host);
     host.setBareState(*effect.plugin, bareSawAfter(letInputThrough));
     effect.automate(kHostParam_InputLevel, 100 / 124.f);
-    effect.automate(kHostParam_OutputLevel, 100 / 124.f);
-    const auto input = sine(9600, 50, kRate, 0.5);
-    const Signal steady = effect.player.render(0.1, input).left;
-    const float ownStep = largestStep(steady);
-    effect.automate(kHostParam_OutputLevel, 76 / 124.f);
-    Signal around = std::vector(steady.end() - 1, steady.end());
-    const Signal after = effect.player.render(0.1, sine(4800, 50, kRate, 0.5)).left;
-    around.insert(around.end(), after.begin(), after.end());
-    EXPECT_LE(largestStep(around), 1.2f * ownStep);
-    EXPECT_NEAR(decibels(rms(std::span(after).last(1920)) / rms(std::span(steady).last(1920))), -24, 0.2);
+    for (const double rate : {kRate, 44100.0, 96000.0, 192000.0}) {
+        SCOPED_TRACE(rate);
+        effect.player.prepare(rate, 256);
+        effect.automate(kHostParam_OutputLevel, 100 / 124.f);
+        const auto frames = size_t(rate / 10);
+        const Signal steady = effect.player.render(0.1, sine(frames, 1000, rate, 0.5)).left;
+        const float ownStep = largestStep(std::span(steady).last(frames / 2));
+        effect.automate(kHostParam_OutputLevel, 76 / 124.f);
+        Signal around = std::vector(steady.end() - 1, steady.end());
+        const Signal after = effect.player.render(0.1, sine(frames, 1000, rate, 0.5)).left;
+        around.insert(around.end(), after.begin(), after.end());
+        EXPECT_LE(largestStep(around), 1.2f * ownStep);
+        const auto tenth = std::span(after).last(frames / 4), before = std::span(steady).last(frames / 4);
+        EXPECT_NEAR(decibels(rms(tenth) / rms(before)), -24, 0.2);
+
+        // Where the falling gain ends: the first millisecond whose peak is the new level's.
+        const auto millisecond = size_t(std::lround(rate / 1000));
+        const float settled = peak(tenth);
+        size_t reached = 0;
+        while (peak(std::span(after).subspan(reached, millisecond)) > 1.02f * settled) reached += millisecond;
+        EXPECT_NEAR(double(reached) / rate, 0.01, 0.0015);
+    }
 }
 
 // A host that trusts the tail renders the whole of the kit that rings longest.

@@ -18,8 +18,9 @@ public:
     void setBareState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state) const;
 
     // Hands the plug-in's own interface one buffer of `frames` frames, as a host that breaks the format's rules might,
-    // with room for 64 frames in each channel. Answers the plug-in's result; 0 for a VST2, which answers nothing.
-    int processRaw(juce::AudioPluginInstance& plugin, int frames) const;
+    // with room for 64 frames in each channel, the output in the input's memory or apart from it. Answers the
+    // plug-in's result; 0 for a VST2, which answers nothing.
+    int processRaw(juce::AudioPluginInstance& plugin, int frames, bool inPlace = true) const;
 
     const juce::PluginDescription& description() const { return found; }
 

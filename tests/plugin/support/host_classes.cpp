@@ -3,13 +3,15 @@
 
 #include "plugin/support/host.h"
 
-int PluginHost::processRaw(juce::AudioPluginInstance& plugin, int frames) const {
+int PluginHost::processRaw(juce::AudioPluginInstance& plugin, int frames, bool inPlace) const {
     constexpr int kRoom = 64;  // frames of room in each channel, whatever `frames` says
-    float left[kRoom]{}, right[kRoom]{};
+    float left[kRoom]{}, right[kRoom]{}, leftIn[kRoom]{}, rightIn[kRoom]{};
     float* channels[] = {left, right};
+    float* apart[] = {leftIn, rightIn};
+    float** inputs = inPlace ? channels : apart;
     if (kind == PluginFormat::vst2) {
         auto* effect = static_cast<Vst2::AEffect*>(plugin.getPlatformSpecificData());
-        effect->processReplacing(effect, channels, channels, frames);
+        effect->processReplacing(effect, inputs, channels, frames);
         return 0;
     }
     using namespace Steinberg;
@@ -18,7 +20,8 @@ int PluginHost::processRaw(juce::AudioPluginInstance& plugin, int frames) const 
     if (!processor) return kNoInterface;
     Vst::AudioBusBuffers input, output;
     input.numChannels = output.numChannels = 2;
-    input.channelBuffers32 = output.channelBuffers32 = channels;
+    input.channelBuffers32 = inputs;
+    output.channelBuffers32 = channels;
     Vst::ProcessData data;
     data.numSamples = frames;
     data.numInputs = data.numOutputs = 1;
