@@ -129,10 +129,13 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
     high = std::max(high, result);
     low = std::min(low, result);
     strayed += stray * float(count);
-    if ((swept += count) >= int(route.sampleRate) / 4) endQuarter(result);
+    if ((swept -= count) <= 0) endQuarter(result, route.sampleRate);
     const float range = std::abs(endpoint.max - endpoint.min);
     float room = kStray * range;
-    if (fastSpan > 0) room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low)), kFloor * range);
+    if (fastSpan > 0) {
+        const float heard = chain->running->ParamStrayGain(endpoint.index);
+        room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / heard), kFloor * range);
+    }
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
         route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
@@ -140,7 +143,7 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
     if (!started) {
         high = low = result;
         strayed = fastSpan = 0;
-        swept = 0;
+        swept = int(route.sampleRate) / 4;
         quarters = 0;
     }
     started = lastCount > 0;
@@ -150,13 +153,14 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
 }
 
 // The first quarter holds the jump that began the route's moves, and is left out.
-void VornModDest::endQuarter(float result) {
+void VornModDest::endQuarter(float result, float sampleRate) {
     const float span = high - low;
+    const int length = int(sampleRate) / 4;
     quarters = std::min(quarters + 1, 2);
-    fastSpan = quarters > 1 && strayed / float(swept) > kFast * span ? span : 0;
+    fastSpan = quarters > 1 && strayed / float(length - swept) > kFast * span ? span : 0;
     high = low = result;
     strayed = 0;
-    swept = 0;
+    swept = length;
 }
 
 void VornModDest::Chain::write(float result) {

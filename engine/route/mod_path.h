@@ -90,14 +90,14 @@ private:
     // Asks for renders short enough that the next straight line strays less than that, from the curve of the last
     // three results.
     void followCurve(const FIG& route, float result, int count);
-    [[gnu::cold]] void endQuarter(float result);
+    [[gnu::cold]] void endQuarter(float result, float sampleRate);
 
     float lastResult = 0, lastSlope = 0;
     int lastCount = 0;                     // 0 before the first result
     bool started = false;                  // with two results, and so a slope
     float high = 0, low = 0, strayed = 0;  // in this quarter of a second: strays times samples
     float fastSpan = 0;                    // of the last whole quarter, if it was fast; 0 if not
-    int swept = 0;                         // samples of this quarter
+    int swept = 0;                         // samples left of this quarter
     int quarters = 0;                      // since the route began to move, up to 2
 
     friend class VornModDestCache;

@@ -421,10 +421,6 @@ TEST(FastModulation, AResonantCutoffLeavesNoLineHoweverTheRenderIsCut) {
 // glides add shows against the same pan worked out at every sample. For a pan that follows the law at every sample,
 // the left times the right's gain less the right times the left's gain is silence; the LFO's lag, constant and
 // unheard, is fitted first.
-// Short of 80 dB: the amp's gains glide straight between reckonings, where the law bends them (its far side falls by
-// the eighth power, and turns at the centre), and only reckonings some ten samples apart would follow that closely.
-constexpr double kPanShortOf80 = -48;
-
 TEST(FastModulation, APanThroughTheCentreFollowsTheLawAtEverySample) {
     constexpr double kPanRate = 6;          // hertz
     constexpr size_t kFirstSample = 24000;  // of the cut's render
@@ -458,7 +454,7 @@ TEST(FastModulation, APanThroughTheCentreFollowsTheLawAtEverySample) {
         const double db =
             decibels(*std::ranges::max_element(lines) / spreadAmplitudeAt(sound.left, fundamental, kPanRate, kRate));
         RecordProperty("lines_dB_" + std::to_string(cut.buffers.back()), std::to_string(db));
-        EXPECT_LT(db, kPanShortOf80) << "buffers of " << cut.buffers.back() << ", the LFO " << lag << " samples late";
+        EXPECT_LT(db, -80) << "buffers of " << cut.buffers.back() << ", the LFO " << lag << " samples late";
     }
 }
 
