@@ -30,7 +30,8 @@ install: build-packages
 	scripts/install-built build/dist
 
 # $(call cross,FOLDER,TOOLCHAIN,CMAKE OPTIONS,TARGETS)
-cross = $(call build,build/$(1),--toolchain cmake/windows/$(2).cmake $(3),$(4))
+# CMake reads the toolchain only when it first configures a folder, and would warn that later runs leave it unused.
+cross = $(call build,build/$(1),--toolchain cmake/windows/$(2).cmake --no-warn-unused-cli $(3),$(4))
 
 # The debug build takes from ccache whatever the diagnostics leave unchanged, JUCE above all.
 windows: build-packages
