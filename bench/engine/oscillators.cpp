@@ -1,6 +1,8 @@
 // The cost of the oscillators for each voice, and of building the tables that they share.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 #include "bench.h"
@@ -57,9 +59,14 @@ void measureOscillators() {
          {{amoeba::operatorParam(1, amoeba::kEnable), 1},
           {amoeba::operatorParam(1, amoeba::kPrevMode), amoeba::kPrevPhase}}},
     };
+    // QUORVELIN_OSCILLATORS, if set, picks the cases whose names hold it, and QUORVELIN_NOTE one note of the three.
+    const char* only = std::getenv("QUORVELIN_OSCILLATORS");
+    const char* oneNote = std::getenv("QUORVELIN_NOTE");
     for (const Case& measured : cases) {
+        if (only && !std::strstr(measured.name, only)) continue;
         std::printf("%-20s", measured.name);
-        for (const int note : {36, 60, 84}) std::printf(" note %d %5.2f", note, nanosecondsPerSample(measured, note));
+        for (const int note : {36, 60, 84})
+            if (!oneNote || std::atoi(oneNote) == note) std::printf(" note %d %5.2f", note, nanosecondsPerSample(measured, note));
         std::printf(" ns/sample\n");
     }
 }
