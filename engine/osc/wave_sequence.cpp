@@ -173,7 +173,7 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     if (moving || gliding) {
         const Pitches target = pitches();
         // A lone wave of straight pieces glides on its own; slices draw whatever it leaves.
-        if (gliding && !moving) time = drawGliding(pen, buffers, time, pen.end());
+        if (gliding && !moving) time = drawGliding(pen, buffers, target, time, pen.end());
         if (time < pen.end()) {
             int slices = moving ? movingSlices(time, pen.end()) : 1;
             if (gliding)
@@ -215,11 +215,12 @@ void VornWaveSequence::drawSteadily(VornPen& pen, const Buffers& buffers, double
 
 // As drawSteadily() while the pitch glides from `heard` at `from` to the settings at `until`, for as far as a lone wave
 // of straight pieces goes without an event: every stretch at its exact time, the wave as parabolas. Answers where it
-// stopped, `heard` having got there, and leaves the rest for slices of one speed each.
-double VornWaveSequence::drawGliding(VornPen& pen, const Buffers& buffers, double from, double until) {
+// stopped, `heard` having got there, and leaves the rest for slices of one speed each; the settings' increments are
+// left at the mean speed of its last stretch, for the caller to set.
+double VornWaveSequence::drawGliding(VornPen& pen, const Buffers& buffers, const Pitches& target, double from,
+                                     double until) {
     const Step& step = settings.steps[0];
     if (settings.stepCount != 1 || settings.clockDivider || step.type != kShape || step.constantPolarity) return from;
-    const Pitches target = pitches();
     const double start = from, perSample = 1 / (until - start), mainGlide = (target.main - heard.main) * perSample,
                  stepGlide = (target.steps[0] - heard.steps[0]) * perSample;
     const auto at = [&](double time) {
@@ -246,7 +247,6 @@ double VornWaveSequence::drawGliding(VornPen& pen, const Buffers& buffers, doubl
     }
     const auto [main, own] = at(from);
     heard.main = main, heard.steps[0] = own;
-    playAt(target);
     return from;
 }
 
