@@ -157,11 +157,15 @@ protected:
         const float* rows = Values().data();
         const double mainCents = TuneCents(rows + laws.main.tuning), bent = BendCents(rows + laws.bending);
         auto& settings = sequence.settings;
+        settings.increment = Pitch(laws.main, 0, mainCents, bent);
         for (int i = 0; i < settings.stepCount; ++i) {
             const PitchLaw& law = laws.steps[i];
-            settings.steps[i].increment = Pitch(law, TuneCents(rows + law.tuning), mainCents, bent);
+            const double own = TuneCents(rows + law.tuning);
+            // Most waves play at the main pitch, which Pitch() would give them again.
+            settings.steps[i].increment = own == 0 && law.tracking == laws.main.tracking && law.bends == laws.main.bends
+                                              ? settings.increment
+                                              : Pitch(law, own, mainCents, bent);
         }
-        settings.increment = Pitch(laws.main, 0, mainCents, bent);
         // Passes far above hearing come down by octaves, which bounds the work.
         settings.passLength = passBase;
         while (settings.passLength < 0.75 && settings.stepCount * settings.increment > 2 * settings.passLength)
