@@ -67,18 +67,60 @@ public:
         performEdit(id, value);
     }
 
+    // The host lets go on its own thread, while the plug-in's message thread may be telling it of a change (a restart
+    // that JUCE's controller posted, an edit, a program). Each waits for the other, so that nothing reaches the host's
+    // handler once it has gone, nor the controller once the host has released it.
+    tresult PLUGIN_API setComponentHandler(Vst::IComponentHandler* handler) override {
+        const MessageManagerLock messageThread;
+        return JuceVST3EditController::setComponentHandler(handler);
+    }
+
+    tresult PLUGIN_API terminate() override {
+        const MessageManagerLock messageThread;
+        return JuceVST3EditController::terminate();
+    }
+
+    uint32 PLUGIN_API release() override {
+        std::optional<MessageManagerLock> messageThread;
+        if (refCount == 1 && MessageManager::getInstanceWithoutCreating()) messageThread.emplace();
+        return JuceVST3EditController::release();
+    }
+
     // The program is brought up to date without an edit. A host that hears of it as an edit from the message thread
     // may deliver it back later, after a newer program change, and so select the older program again.
     void audioProcessorChanged(AudioProcessor* processor, const ChangeDetails& details) override {
         if (details.programChanged) followProgram();
+        const bool defaultsMoved = details.parameterInfoChanged && processor && takeDefaults(*processor);
         JuceVST3EditController::audioProcessorChanged(processor, details.withProgramChanged(false));
+        if (defaultsMoved && MessageManager::getInstance()->isThisTheMessageThread()) tellOfNewInfo();
     }
 
 private:
-    // A kit names its controls: the names are there before the host's call returns.
+    // A kit names its controls and sets their ranges, in which a parameter's default lies: the names and defaults are
+    // there before the host's call returns. JUCE's controller refreshes and tells of the names only.
     void refreshNames() {
-        if (auto* instance = getPluginInstance())
-            JuceVST3EditController::audioProcessorChanged(instance, ChangeDetails().withParameterInfoChanged(true));
+        auto* instance = getPluginInstance();
+        if (!instance) return;
+        const bool defaultsMoved = takeDefaults(*instance);
+        JuceVST3EditController::audioProcessorChanged(instance, ChangeDetails().withParameterInfoChanged(true));
+        if (defaultsMoved) tellOfNewInfo();
+    }
+
+    bool takeDefaults(AudioProcessor& instance) {
+        bool moved = false;
+        const auto& own = instance.getParameters();
+        for (int32 i = 0; i < parameters.getParameterCount() && i < own.size(); ++i) {
+            auto& info = parameters.getParameterByIndex(i)->getInfo();
+            if (const double value = own[i]->getDefaultValue(); info.defaultNormalizedValue != value) {
+                info.defaultNormalizedValue = value;
+                moved = true;
+            }
+        }
+        return moved;
+    }
+
+    void tellOfNewInfo() {
+        if (auto* handler = getComponentHandler()) handler->restartComponent(Vst::kParamTitlesChanged);
     }
 
     void followProgram() {

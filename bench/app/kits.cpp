@@ -1,12 +1,21 @@
 // What every factory kit costs for one phrase through the VST3: an 8-note chord held for 2 s and its release, one
 // note with the mod wheel up, and half a second of silence; and what an instance costs with no note. QUORVELIN_VST3
 // names another build's VST3 to measure in its place, so that two builds can be compared kit by kit, run after run in
-// turn; QUORVELIN_KITS, a part of a kit's name, measures only the kits whose names hold it.
+// turn; QUORVELIN_KITS, a part of a kit's name, measures only the kits whose names hold it. QUORVELIN_KITS_BY_STATE=1
+// plays every preset of the library, each handed over as a state, the banks that are not host programs too;
+// QUORVELIN_KITS_SHARE=i/n only the i-th of every n, so that n processes (callgrind's, say) share the list. Under
+// callgrind each kit's counts are dumped apart, named after the kit (`--toggle-collect='*playPhrase*'`).
 #include <cstdlib>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include "bench.h"
 #include "plugin/support/host.h"
 #include "plugin/support/player.h"
+#include "source/running_app.h"
 
 namespace {
 
@@ -35,19 +44,42 @@ PluginHost chosenHost() {
                            : PluginHost(PluginFormat::vst3, "Quorvelin");
 }
 
+// Every preset of every bank by name, with the state that the program writes for it.
+std::vector<std::pair<juce::String, juce::MemoryBlock>> statesOfAllPresets() {
+    RunningApp app;
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> states;
+    for (int preset = 0; const auto& row : app.allPresets()) {
+        app.patches().selectPresetAt(preset++);
+        app.zuxaGetStateData(states.emplace_back(row.name, juce::MemoryBlock()).second);
+    }
+    return states;
+}
+
 void measure() {
     const juce::String only = std::getenv("QUORVELIN_KITS");
+    const char* byState = std::getenv("QUORVELIN_KITS_BY_STATE");
     PluginHost host = chosenHost();
     const auto plugin = host.load();
     PluginPlayer player(*plugin, kRate, kFrames);
+    const juce::String share = std::getenv("QUORVELIN_KITS_SHARE");
+    const int shares = std::max(1, share.fromFirstOccurrenceOf("/", false, false).getIntValue());
+    const int mine = share.upToFirstOccurrenceOf("/", false, false).getIntValue() % shares;
     double total = 0;
-    for (int program = 1; program < plugin->getNumPrograms(); ++program) {
-        if (only.isNotEmpty() && !plugin->getProgramName(program).contains(only)) continue;
-        plugin->setCurrentProgram(program);
+    int turn = 0;
+    const auto play = [&](const juce::String& name, const auto& load) {
+        if (turn++ % shares != mine || (only.isNotEmpty() && !name.contains(only))) return;
+        load();
         player.render(0.1);  // the kit settles
         const double nanoseconds = bench::medianNanoseconds([&] { playPhrase(player); }, 1);
+        CALLGRIND_DUMP_STATS_AT(name.toRawUTF8());
         total += nanoseconds;
-        std::printf("%s\t%.2f ms\n", plugin->getProgramName(program).toRawUTF8(), nanoseconds / 1e6);
+        std::printf("%s\t%.2f ms\n", name.toRawUTF8(), nanoseconds / 1e6);
+    };
+    if (byState && *byState == '1') {
+        for (const auto& [name, state] : statesOfAllPresets()) play(name, [&] { host.setBareState(*plugin, state); });
+    } else {
+        for (int program = 1; program < plugin->getNumPrograms(); ++program)
+            play(plugin->getProgramName(program), [&] { plugin->setCurrentProgram(program); });
     }
     std::printf("all kits\t%.1f ms\n", total / 1e6);
 }

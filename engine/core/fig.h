@@ -162,6 +162,10 @@ public:
     virtual int ParamSet(int index, float value);
     virtual void ParamChanged(int /*index*/) {}
 
+    // How many times a straight line's stray in the row grows in what is heard: the steepest slope of a law that
+    // bends it. Routes hold a fast sweep of the row to so much less.
+    virtual float ParamStrayGain(int /*index*/) const { return 1; }
+
     // A route has let go of the parameter. Where its set overwrites other rows, a type takes those back too.
     virtual void Unmodulate(int index, const FIG& resting);
 

@@ -1,5 +1,6 @@
 #include "kiv_scripts.h"
 
+#include <algorithm>
 #include <string>
 
 #include "kiv_language.h"
@@ -102,6 +103,12 @@ juce::String kivScriptVisualOrder(const juce::String& text) {
     constexpr CodeRange kTamilLeading{0x0BC6, 0x0BC8};  // e, ee, ai
     constexpr CodeRange kTamilSplit{0x0BCA, 0x0BCB};    // o, oo: e or ee in front, and aa behind
     constexpr char32_t kTamilAa = 0x0BBE;
+
+    // The signs that move lie far above ASCII, in which most texts are written.
+    const auto* bytes = text.toRawUTF8();
+    if (std::all_of(bytes, bytes + text.getNumBytesAsUTF8(),
+                    [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+        return text;
 
     std::u32string ordered;
     for (const char32_t c : codePointsOf(text)) {

@@ -179,7 +179,12 @@ TEST(Instance, WhatComesBeforeTheRatePlaysAsIfTheRateHadComeFirst) {
         edit(waiting);
         EXPECT_EQ(waiting.get(kFilter, xladder::kCutoffF), 700);
         waiting.noteOn(60);
-        EXPECT_EQ(peak(waiting.render(4800).left), 0) << rate;
+        std::array<float, 4800> left, right;
+        const auto shred = [&] {
+            VornSyn_Shred(waiting.id, {.frames = 4800, .numOutputs = 2, .outputs = {left.data(), right.data()}});
+        };
+        EXPECT_EQ(heapCallsIn(shred), 0) << "a render before the rate";
+        EXPECT_EQ(peak(left), 0) << rate;
         ASSERT_EQ(waiting.setRate(rate), KIV_OK);
         edit(ready);
         for (EngineRig* engine : {&waiting, &ready}) engine->noteOn(64);

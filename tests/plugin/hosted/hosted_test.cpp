@@ -181,6 +181,23 @@ TEST_P(Hosted, ABufferLargerThanAnnouncedRendersToItsEnd) {
     }
 }
 
+// A host may close an instance at once after a program change, while the plug-in still tells it of the change on a
+// thread of its own: many times over, in both editions, nothing of the closed instance is reached.
+TEST_P(Hosted, AnInstanceClosedRightAfterAProgramChangeGoesQuietly) {
+    std::mt19937 random(36);
+    for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
+        PluginHost host(GetParam(), edition);
+        for (int run = 0; run < 60; ++run) {
+            Loaded plugin(host);
+            plugin.player.render(0.005);
+            const int programs = plugin.plugin->getNumPrograms();
+            for (int change = 0; change < 3; ++change)
+                plugin.plugin->setCurrentProgram(1 + int(random() % unsigned(programs - 1)));
+            if (run % 2 == 0) plugin.player.render(0.005);
+        }
+    }
+}
+
 // Whether the host renders in place or into buffers of their own.
 TEST_P(Hosted, ANegativeFrameCountIsRefused) {
     for (const bool inPlace : {true, false}) {
@@ -339,6 +356,32 @@ TEST_P(Hosted, ANewPatchsValuesAreThereWhenTheHostsCallReturns) {
     EXPECT_EQ(heard.values, threeSaws);
 }
 
+// A host that resets a parameter puts its kit control where a fresh preset has it, at rest (0), in whatever range the
+// current kit gives the control: the default that a VST3 host reads follows the kit. (A VST2 host has no defaults.)
+TEST_P(Hosted, AHostsDefaultIsTheControlsRestInTheCurrentKit) {
+    if (!isVst3()) GTEST_SKIP();
+    jucePlugProcessor linked("Quorvelin");
+    PluginPlayer reference(linked);
+    Loaded synth(instrument);
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (int program = 1; program < synth.plugin->getNumPrograms(); program += 5) {
+        const auto name = synth.plugin->getProgramName(program);
+        ASSERT_TRUE(reference.selectProgram(name) && synth.player.selectProgram(name));
+        for (int row = 0; row <= kHostParam_VectorRY; ++row) {
+            const zuxParamInfo range = linked.getApp().zuxaAutoParam_GetInfo(row);
+            if (!range.mapped || range.minimum > 0 || range.maximum <= 0) continue;
+            ++checked;
+            const float heard = synth.plugin->getParameters()[row]->getDefaultValue();
+            const float plain = range.minimum + heard * (range.maximum - range.minimum);
+            if (std::abs(plain) > 1e-4f * (range.maximum - range.minimum))
+                faults.push_back((name + ", row " + juce::String(row) + ": " + juce::String(plain)).toStdString());
+        }
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_THAT(faults, testing::IsEmpty()) << faults.size() << " of " << checked;
+}
+
 // What a fresh instance of the edition, alone in the process, reads and plays with the program `name`.
 struct KitReference {
     std::vector<float> values;
@@ -431,12 +474,17 @@ TEST_P(Hosted, EveryProgramAfterAnyOtherIsAsFromAFreshInstance) {
         const juce::String& name = sequence[size_t(pair)];
         ASSERT_TRUE(synth.player.selectProgram(name));
         const KitReference& reference = references[name];
-        const bool valuesAgree = HeardValues::readValues(*synth.plugin) == reference.values;
-        const bool soundsAgree = chordAfterAChange(synth.player) == reference.sound;
-        if (pair > 0 && !(valuesAgree && soundsAgree))
-            faults.push_back((sequence[size_t(pair - 1)] + " -> " + name + (valuesAgree ? "" : ": values") +
-                              (soundsAgree ? "" : ": sound"))
-                                 .toStdString());
+        const auto values = HeardValues::readValues(*synth.plugin);
+        const auto sound = chordAfterAChange(synth.player);
+        if (pair == 0 || (values == reference.values && sound == reference.sound)) continue;
+        juce::String fault = sequence[size_t(pair - 1)] + " -> " + name;
+        for (size_t row = 0; row < values.size(); ++row)
+            if (values[row] != reference.values[row])
+                fault << ": value " << int(row) << " " << values[row] << " for " << reference.values[row];
+        const auto differs = std::ranges::mismatch(sound.left, reference.sound.left).in1 - sound.left.begin();
+        if (sound != reference.sound)
+            fault << ": sound from frame " << int(differs) << " of " << int(sound.left.size());
+        faults.push_back(fault.toStdString());
     }
     EXPECT_THAT(faults, testing::IsEmpty()) << faults.size() << " of " << kPairs << " pairs";
 }
