@@ -48,9 +48,7 @@ void VornDelayLine::SetFreeze(bool on) {
     freeze_ = on;
 }
 
-float VornDelayLine::readBetween(Samples samples) { return between(samples, delay.next()); }
-
-float VornDelayLine::between(Samples samples, double age) const {
+inline float VornDelayLine::between(Samples samples, double age) const {
     const int whole = int(age);
     const float fraction = float(age - whole);
     int index = writePos_ - whole;
@@ -66,6 +64,8 @@ float VornDelayLine::between(Samples samples, double age) const {
     if (whole < 2) return newer + fraction * (at(samples, whole + 1) - newer);
     return vorn_Cubic4(at(samples, whole - 1), newer, at(samples, whole + 1), at(samples, whole + 2), fraction);
 }
+
+float VornDelayLine::readBetween(Samples samples) { return between(samples, delay.next()); }
 
 // Loops forwards over the last delay's worth of samples.
 float VornDelayLine::readFrozen(Samples samples) {

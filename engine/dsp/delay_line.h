@@ -369,7 +369,7 @@ private:
     void renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
 
     float readBetween(Samples samples);
-    float between(Samples samples, double age) const;
+    [[gnu::always_inline]] inline float between(Samples samples, double age) const;
     float readFrozen(Samples samples);
     float readReversed(Samples samples);
     void setFadeCutoff(float hz);
