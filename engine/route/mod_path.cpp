@@ -133,8 +133,8 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
     const float range = std::abs(endpoint.max - endpoint.min);
     float room = kStray * range;
     if (fastSpan > 0) {
-        const float heard = chain->running->ParamStrayGain(endpoint.index);
-        room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / heard), kFloor * range);
+        if (const float heard = chain->running->ParamStrayGain(endpoint.index); heard > 0)
+            room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / heard), kFloor * range);
     }
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
