@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
 
 #include "bench.h"
@@ -147,6 +148,45 @@ void measureOneInstance() {
                 residentMegabytes() - residentBefore, heapMegabytes() - heapBefore);
 }
 
+// Pitch bend at every frame of a 1024-frame buffer, 16 notes of "Three Saws" through the VST3, against the same
+// buffers without. The two kinds take turns, so that both see the machine's load alike; the events are made before
+// the clock runs, as a host's would be. QUORVELIN_VST3 names another build's VST3 to measure.
+void measureBend() {
+    constexpr int kBendFrames = 1024, kNotes = 16, kTurns = 201;
+    const char* other = std::getenv("QUORVELIN_VST3");
+    PluginHost host =
+        other ? PluginHost(PluginFormat::vst3, juce::File(other)) : PluginHost(PluginFormat::vst3, "Quorvelin");
+    auto plugin = host.load();
+    PluginPlayer player{*plugin, kRate, kBendFrames};
+    if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");
+    for (int note = 0; note < kNotes; ++note) player.noteOn(kLowestNote + 4 * note);
+    player.render(0.5);
+
+    // Two streams, so that every bend moves the pitch.
+    std::array<juce::MidiBuffer, 2> bends;
+    for (int turn = 0; turn < 2; ++turn)
+        for (int frame = 0; frame < kBendFrames; ++frame)
+            bends[size_t(turn)].addEvent(juce::MidiMessage::pitchWheel(1, 8192 + (turn + frame) % 2), frame);
+    juce::AudioBuffer<float> buffer(2, kBendFrames);
+    juce::MidiBuffer midi;
+    std::vector<double> bent, plain;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        for (const bool bending : {true, false}) {
+            midi = bending ? bends[size_t(turn % 2)] : juce::MidiBuffer();
+            (bending ? bent : plain)
+                .push_back(bench::medianNanoseconds([&] { plugin->processBlock(buffer, midi); }, 1));
+        }
+    }
+    const auto median = [](std::vector<double>& times) {
+        std::ranges::sort(times);
+        return times[times.size() / 2];
+    };
+    const double with = median(bent), without = median(plain);
+    std::printf(
+        "bend through the VST3  %8.2f times a buffer without, %.1f us against %.1f us (\"Three Saws\", %d notes)\n",
+        with / without, with / 1000, without / 1000, kNotes);
+}
+
 // Runs `work` with JUCE in a child process, so that the caller's own process has not yet started JUCE.
 void runWithJuce(void (*work)()) {
     const pid_t child = fork();
@@ -180,16 +220,19 @@ const bench::Command instance("instance", [] {
     scratch.deleteRecursively();
 });
 
-const bench::Command command("plugin", [] {
-    // Away from the user's library and screen.
+// Runs `work` with JUCE, away from the user's library and screen.
+void awayFromTheUser(void (*work)()) {
     setenv("DISPLAY", "nowhere", 1);
     const juce::TemporaryFile scratch;
     setenv("XDG_CONFIG_HOME", scratch.getFile().getFullPathName().toRawUTF8(), 1);
     {
         const juce::ScopedJuceInitialiser_GUI juce;
-        measure();
+        work();
     }
     scratch.getFile().deleteRecursively();
-});
+}
+
+const bench::Command command("plugin", [] { awayFromTheUser(measure); });
+const bench::Command bend("plugin-bend", [] { awayFromTheUser(measureBend); });
 
 }  // namespace

@@ -47,6 +47,9 @@ struct VornPairGlide {
 //     using Row = float;                                    // or double
 //     static constexpr std::array<bool, N> kStraight;       // the rows along which it is linear
 //     static Value derive(const std::array<Row, N>& rows);  // what the block uses: a number, or a VornGainPair
+// It goes straight along one straight row that moves; where rows that move at once do not multiply each other (the
+// two sides of a pair), it may say so:
+//     static bool bends(const std::array<bool, N>& moving);
 
 // A value that glides as it is: a coefficient, a mix, a gain that is its row.
 template <class T = float>
@@ -117,15 +120,19 @@ public:
         // From the rows `start` to the rows `end`, whose value is `goal`.
         Walk(const Rows& start, const Rows& end, Value goal, int length)
             : from(start), first(Law::derive(start)), last(goal), count(length), moves_(true) {
-            size_t moving = 0, straight = 0;
+            std::array<bool, kRows> moving{};
+            size_t movingRows = 0, straight = 0;
             for (size_t k = 0; k < kRows; ++k) {
                 step[k] = (end[k] - start[k]) / Row(float(length));
-                if (start[k] == end[k]) continue;
-                ++moving;
-                straight += Law::kStraight[k];
+                moving[k] = start[k] != end[k];
+                movingRows += moving[k];
+                straight += moving[k] && Law::kStraight[k];
             }
-            // A product of two rows that move is no longer straight.
-            bends_ = moving > 1 || straight < moving;
+            if constexpr (requires { Law::bends(moving); }) {
+                bends_ = Law::bends(moving);
+            } else {  // a product of two rows that move is no longer straight
+                bends_ = movingRows > 1 || straight < movingRows;
+            }
         }
 
         bool moves() const { return moves_; }
@@ -207,6 +214,7 @@ public:
 
     // Whether the coming render moves it.
     bool moves() const { return moving; }
+    const Rows& goalRows() const { return targets; }
     Value goal() const { return target; }
     Value now() const { return Law::derive(rows); }
 

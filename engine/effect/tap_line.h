@@ -153,6 +153,12 @@ private:
         for (size_t tap = 0; tap < active.size(); ++tap)
             standingAge[tap] = active[tap].delay.standing() ? std::min(active[tap].delay.target(), length) : -1;
 
+        // Gains that stand, the usual case, are read as they are.
+        std::array<bool, Taps> gainsMove{};
+        for (size_t tap = 0; tap < active.size(); ++tap) {
+            const TapWalks& each = tapWalks[tap];
+            gainsMove[tap] = each.left.moves() || each.right.moves() || each.feedback.moves();
+        }
         // The moving taps' delays come a stretch at a time, which keeps each glide's steps in registers.
         constexpr size_t kStretch = 64;
         std::array<std::array<double, kStretch>, Taps> delays;
@@ -172,8 +178,9 @@ private:
             }
             for (size_t tap = 0; tap < active.size(); ++tap) {
                 auto& [left, right, feedback] = tapWalks[tap];
-                const std::array<float, 2> gains{left.next(), right.next()};
-                const float feedbackGain = feedback.next();
+                const bool moves = gainsMove[tap];
+                const std::array<float, 2> gains{moves ? left.next() : left.value, moves ? right.next() : right.value};
+                const float feedbackGain = moves ? feedback.next() : feedback.value;
                 // Between slots while the time glides, on the cubic through four of them (on a straight line
                 // between two below two slots, where the younger one is not written yet); a time that stands settles
                 // on whole samples. Held inside the line, and never nearer than a sample.

@@ -46,20 +46,22 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        VornRamp<>::Walk a = coefWalk, drive = InLevel(), level = OutLevel();
-        const int order = intParam(kOrder);
-        auto s = memory[channel];
-        for (size_t i = 0; i < in.size(); ++i) {
-            const float coefficient = a.next();
-            float w = (in[i] * drive.next() + kDenormalGuard) + coefficient * s[0];
-            out[i] = (s[0] - coefficient * w) * level.next();
-            for (int k = 1; k < order; ++k) {
-                w += coefficient * s[k];
-                s[k - 1] = s[k] - coefficient * w;
+        WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
+            Walk a = coefWalk;
+            const int order = intParam(kOrder);
+            auto s = memory[channel];
+            for (size_t i = 0; i < in.size(); ++i) {
+                const float coefficient = a.next();
+                float w = (in[i] * drive.next() + kDenormalGuard) + coefficient * s[0];
+                out[i] = (s[0] - coefficient * w) * level.next();
+                for (int k = 1; k < order; ++k) {
+                    w += coefficient * s[k];
+                    s[k - 1] = s[k] - coefficient * w;
+                }
+                s[order - 1] = w;
             }
-            s[order - 1] = w;
-        }
-        memory[channel] = s;
+            memory[channel] = s;
+        });
     }
 
 private:

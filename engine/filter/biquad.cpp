@@ -55,8 +55,9 @@ struct vornfflt_biquad : VornTunedFilter<vornfflt_biquad, kParamCount> {
     void BeginPass(const VornPass& pass) { from = glide.walk(pass).value; }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        vorndsp_BiquadRender(biquad, channel, in.data(), out.data(), VornGlide<>::of(InLevel()),
-                             VornGlide<>::of(OutLevel()), in.size(), &from);
+        WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
+            vorndsp_BiquadRender(biquad, channel, in.data(), out.data(), drive, level, in.size(), &from);
+        });
     }
 
     VornBiquad biquad;

@@ -71,8 +71,7 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
 protected:
     // `step` is given the input after its gain, and the delayed sample.
     template <class Step>
-    void Run(int channel, std::span<const float> in, std::span<float> out, Step step) {
-        VornGlide<> drive = VornGlide<>::of(this->InLevel());
+    void Run(int channel, std::span<const float> in, std::span<float> out, VornGlide<> drive, Step step) {
         VornDelayLine line = lines[channel];
         for (size_t i = 0; i < in.size(); ++i) {
             const CombStep result = step(in[i] * drive.next() + kDenormalGuard, line.read(samples[channel]));
@@ -128,35 +127,43 @@ struct vornfflt_comb : VornComb<vornfflt_comb, combblock::Param> {
     void ClearOwn() { lowPassed = {}; }
     float FeedbackGain() const { return param(kFeedback); }
 
+    // Its output level comes last, so a level whose law bends is applied around it.
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        VornGlide<> feedback = feedbackGlide, damping = dampingGlide, level = VornGlide<>::of(OutLevel());
+        WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
+            shred(channel, in, out, drive, level);
+        });
+    }
+
+private:
+    void shred(int channel, std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
+        VornGlide<> feedback = feedbackGlide, damping = dampingGlide;
         const auto clip = Clipper();
         float low = lowPassed[channel];
         // Each step moves the glides on by one sample: the gain of the feedback, the damping, and the rest.
         const auto next = [&] { return std::tuple{feedback.next(), damping.next(), level.next()}; };
         switch (intParam(kMode)) {
             case combblock::kJuju:  // "damping" is a low pass in the feedback
-                Run(channel, in, out, [&](float x, float delayed) {
+                Run(channel, in, out, drive, [&](float x, float delayed) {
                     const auto [feed, damp, after] = next();
                     low = (1 - damp) * delayed + damp * low;
                     return CombStep{clip(x + feed * low), delayed * after};
                 });
                 break;
             case combblock::kFloi:  // it fades from the delayed signal to the input
-                Run(channel, in, out, [&](float x, float delayed) {
+                Run(channel, in, out, drive, [&](float x, float delayed) {
                     const auto [feed, damp, after] = next();
                     return CombStep{clip(x + feed * delayed), ((1 - damp) * delayed + damp * x) * after};
                 });
                 break;
             case combblock::kWirev:  // it turns the input down
-                Run(channel, in, out, [&](float x, float delayed) {
+                Run(channel, in, out, drive, [&](float x, float delayed) {
                     const auto [feed, damp, after] = next();
                     const float sum = (1 - damp) * x + feed * delayed;
                     return CombStep{clip(sum), sum * after};
                 });
                 break;
             default:  // likewise, but feeding forward
-                Run(channel, in, out, [&](float x, float delayed) {
+                Run(channel, in, out, drive, [&](float x, float delayed) {
                     const auto [feed, damp, after] = next();
                     return CombStep{x, clip((1 - damp) * x + feed * delayed) * after};
                 });
@@ -180,8 +187,9 @@ struct vornfflt_comblpf : VornComb<vornfflt_comblpf, comblpf::Param> {
         return knob > 0 ? knob * kMostPositive : knob;
     }
 
+    // The output level lies inside the limit: it glides in one line across the render.
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        Run(channel, in, out,
+        Run(channel, in, out, InLevel(),
             [feedback = feedbackGlide, level = VornGlide<>::of(OutLevel()), clip = Clipper()](float x,
                                                                                               float delayed) mutable {
                 return CombStep{x + feedback.next() * delayed, clip(delayed * level.next())};

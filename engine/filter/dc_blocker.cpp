@@ -19,14 +19,16 @@ struct vornfflt_dcblock : VornAudioBlock<vornfflt_dcblock, kParamCount> {
     void Reset() override { blocker.Clear(); }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        VornRamp<>::Walk drive = InLevel(), level = OutLevel(), pole = poleWalk;
-        VornDcBlocker local{pole.value, {blocker.x1[channel]}, {blocker.y1[channel]}};
-        for (size_t i = 0; i < in.size(); ++i) {
-            local.pole = pole.next();
-            out[i] = local.Step((in[i] + kDenormalGuard) * drive.next(), 0) * level.next();
-        }
-        blocker.x1[channel] = local.x1[0];
-        blocker.y1[channel] = local.y1[0];
+        WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
+            Walk pole = poleWalk;
+            VornDcBlocker local{pole.value, {blocker.x1[channel]}, {blocker.y1[channel]}};
+            for (size_t i = 0; i < in.size(); ++i) {
+                local.pole = pole.next();
+                out[i] = local.Step((in[i] + kDenormalGuard) * drive.next(), 0) * level.next();
+            }
+            blocker.x1[channel] = local.x1[0];
+            blocker.y1[channel] = local.y1[0];
+        });
     }
 
     VornDcBlocker blocker;

@@ -250,11 +250,10 @@ private:
             if (oscGain.step == 0) return vorndsp_BufCopyScaled(wave.data(), out.data(), oscGain.value, out.size());
             return vorndsp_BufMixGlide({{{wave.data(), oscGain.value, oscGain.step}}}, out.data(), out.size());
         }
-        VornRamp<>::Walk drive = InLevel();
-        float inGain = drive.value;
-        if (drive.step != 0) {  // a moving input level takes a loop of its own
-            for (size_t i = 0; i < in.size(); ++i) out[i] = in[i] * drive.next();
-            in = out, inGain = 1;
+        float inGain = InLevel().value;
+        if (InLevelWalk().moves()) {  // a moving input level takes a loop of its own
+            in = ScaleByLevel(InLevelWalk(), in, out);
+            inGain = 1;
         }
         const auto value = [&](Gain k) { return walks[k].value; };
         const auto step = [&](Gain k) { return walks[k].step; };
@@ -266,11 +265,9 @@ private:
 
     // The output level comes after the clip.
     void Clip(std::span<float> out) const {
-        VornRamp<>::Walk level = OutLevel();
-        vorndsp_ClipWrap(out.data(), clipLevel, intParam(kClipMode) == kWrap, level.step != 0 ? 1 : level.value,
-                         out.size());
-        if (level.step != 0)
-            for (float& sample : out) sample *= level.next();
+        const bool moves = OutLevelWalk().moves();
+        vorndsp_ClipWrap(out.data(), clipLevel, intParam(kClipMode) == kWrap, moves ? 1 : OutLevel().value, out.size());
+        if (moves) ScaleByLevel(OutLevelWalk(), out, out);
     }
 
     VornWaveOsc osc;

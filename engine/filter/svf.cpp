@@ -85,9 +85,9 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
         glide.damping = VornGlide<>::of(damping.walk(pass));
     }
 
-    // This render's glides, with the level walks.
-    VornSvfGlide Glide() const {
-        return {glide.frequency, glide.damping, VornGlide<>::of(this->InLevel()), VornGlide<>::of(this->OutLevel())};
+    // This render's glides, with the levels' glides.
+    VornSvfGlide Glide(VornGlide<> drive, VornGlide<> level) const {
+        return {glide.frequency, glide.damping, drive, level};
     }
 
     VornSvf svf;
@@ -130,7 +130,9 @@ struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        vorndsp_SvfRender(svf, channel, Mix(), in.data(), out.data(), Glide(), in.size());
+        WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
+            vorndsp_SvfRender(svf, channel, Mix(), in.data(), out.data(), Glide(drive, level), in.size());
+        });
     }
 };
 
@@ -148,8 +150,10 @@ struct vornfflt_xsvf : VornSvfFilter<vornfflt_xsvf, svfxpole::Param> {
     void Reset() override { sections = {}; }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        vorndsp_SvfChain(svf, std::span(sections[channel]).first(intParam(kPoles)), kPlainMixes[intParam(kMode)],
-                         in.data(), out.data(), Glide(), in.size());
+        WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
+            vorndsp_SvfChain(svf, std::span(sections[channel]).first(intParam(kPoles)), kPlainMixes[intParam(kMode)],
+                             in.data(), out.data(), Glide(drive, level), in.size());
+        });
     }
 
     std::array<std::array<VornSvfStage, kMaxSections>, 2> sections{};

@@ -58,7 +58,9 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        vorndsp_LadderRender(Job(in.data(), out.data(), channel), in.size());
+        WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
+            vorndsp_LadderRender({&ladder, in.data(), out.data(), drive, level, channel, &from}, in.size());
+        });
     }
 
     // The copies of a block have the same ports and the same bypass.
@@ -66,20 +68,28 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
         if (voices.size() != kVornLadderLanes || bypassed || portAssign.inputCount != 1 || portAssign.outputCount != 1)
             return FIG::ShredTogether(voices);
         std::array<VornLadderJob, kVornLadderLanes> jobs;
+        bool bends = false;
         std::ranges::transform(voices, jobs.begin(), [&](const VornVoicePass& voice) {
             auto& copy = static_cast<vornfflt_xladder&>(*voice.block);
             copy.BeginLevels(*voice.pass);
             copy.BeginPass(*voice.pass);
-            return copy.Job(voice.pass->port(portAssign.inA).data(), voice.pass->port(portAssign.outA).data(), 0);
+            bends = bends || copy.InLevelWalk().bends() || copy.OutLevelWalk().bends();
+            return VornLadderJob{&copy.ladder,
+                                 voice.pass->port(portAssign.inA).data(),
+                                 voice.pass->port(portAssign.outA).data(),
+                                 copy.InLevel(),
+                                 copy.OutLevel(),
+                                 0,
+                                 &copy.from};
         });
-        vorndsp_LadderRenderTogether(jobs, size_t(voices[0].pass->count));
+        // A level that bends along the render is applied in stretches, a voice at a time.
+        if (!bends) return vorndsp_LadderRenderTogether(jobs, size_t(voices[0].pass->count));
+        for (size_t k = 0; k < jobs.size(); ++k)
+            static_cast<vornfflt_xladder&>(*voices[k].block)
+                .ShredChannel(0, voices[k].pass->port(portAssign.inA), voices[k].pass->port(portAssign.outA));
     }
 
 private:
-    VornLadderJob Job(const float* in, float* out, int channel) {
-        return {&ladder, in, out, VornGlide<>::of(InLevel()), VornGlide<>::of(OutLevel()), channel, &from};
-    }
-
     VornLadder ladder;
     VornRamp<VornLadderCoefs> glide;
     VornLadderCoefs from;  // where this render begins

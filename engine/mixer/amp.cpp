@@ -38,6 +38,12 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
 
     int ParamCount() const override { return groupParam(std::max(children.size(), 1), 0); }
 
+    // A pan or a balance turns its far side down by the eighth-power law, 4 times as steeply as the row moves.
+    float ParamStrayGain(int index) const override {
+        const int groupRow = rowOf(index);
+        return index >= kFirstGroupParam && groupRow >= kPanOsc1 && groupRow < kOutBalance + int(kOutputCount) ? 4 : 0;
+    }
+
     VornParmInfo ParamInfo(int index) const override {
         VornParmInfo info = FIG::ParamInfo(index);
         if (index >= kFirstGroupParam)

@@ -93,9 +93,17 @@ void VornAmpGroup::compileOutputs(std::span<const float> masters, std::span<cons
         const bool off = master < kLevelOff || level < kLevelOff;
         const auto [masterLeft, masterRight] = signsOf(masters[kMasterPolarity + number]);
         const auto [left, right] = signsOf(rows[kOutPolarity + number]);
-        outputGains[number].set({off ? 0 : master, masters[kMasterBalance + number], off ? 0 : level,
-                                 rows[kOutBalance + number], masterLeft * left, masterRight * right},
-                                amp);
+        OutputGains::Rows to{master,
+                             masters[kMasterBalance + number],
+                             level,
+                             rows[kOutBalance + number],
+                             masterLeft * left,
+                             masterRight * right};
+        if (off) {  // silent through its master alone, so that it fades in one line
+            to = outputGains[number].goalRows();
+            to[0] = 0;
+        }
+        outputGains[number].set(to, amp);
         glides = outputs.addIfHeard(kOutputPorts[number], int(number), outputGains[number]) || glides;
     }
 }

@@ -28,6 +28,10 @@ private:
             const auto [left, right] = vorndsp_BalanceGains(gain, rows[2]);
             return {left * rows[3], right * rows[4]};
         }
+        // Each side's sign reaches that side alone.
+        static bool bends(const std::array<bool, 5>& moving) {
+            return moving[1] || moving[2] || (moving[0] && (moving[3] || moving[4]));
+        }
     };
 
     // An output: the master's level and balance, the group's level and balance, and the signs of both polarities.
@@ -38,6 +42,11 @@ private:
             const VornGainPair master = vorndsp_BalanceGains(rows[0], rows[1]);
             const VornGainPair own = vorndsp_BalanceGains(rows[2], rows[3]);
             return {master.left * own.left * rows[4], master.right * own.right * rows[5]};
+        }
+        // Each side's sign reaches that side alone.
+        static bool bends(const std::array<bool, 6>& moving) {
+            const int levels = moving[0] + moving[2];
+            return moving[1] || moving[3] || levels > 1 || (levels > 0 && (moving[4] || moving[5]));
         }
     };
 

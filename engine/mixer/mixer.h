@@ -100,6 +100,10 @@ struct VornMixLaw {
         const auto [left, right] = vorndsp_BalanceGains(vorn_TaperPow8(rows[0]), rows[1]);
         return {left * rows[2] * rows[4], right * rows[3] * rows[5]};
     }
+    // Each side's sign and scale reach that side alone.
+    static bool bends(const std::array<bool, 6>& moving) {
+        return moving[0] || moving[1] || (moving[2] && moving[4]) || (moving[3] && moving[5]);
+    }
 
     static std::array<float, 6> rows(float level, float balance, float polarity = kPolarityBothKept,
                                      VornGainPair scale = {}) {

@@ -124,15 +124,43 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
     const float slope = (result - lastResult) / float(count);
     // The curve times the longest render's square over 8, against the room.
     const float stray = kLongest * 2 * std::abs(slope - lastSlope) / float(count + lastCount);
-    const float room = kStray * std::abs(endpoint.max - endpoint.min);
+    // The span of the results and the mean stray, by quarters of a second. A mean, since a corner (a triangle's, a
+    // jump's) strays far once and is cut alike by any render that holds it.
+    high = std::max(high, result);
+    low = std::min(low, result);
+    strayed += stray * float(count);
+    if ((swept -= count) <= 0) endQuarter(result, route.sampleRate);
+    const float range = std::abs(endpoint.max - endpoint.min);
+    float room = kStray * range;
+    if (fastSpan > 0) {
+        if (const float heard = chain->running->ParamStrayGain(endpoint.index); heard > 0)
+            room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / heard), kFloor * range);
+    }
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
         route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
+    }
+    if (!started) {
+        high = low = result;
+        strayed = fastSpan = 0;
+        swept = int(route.sampleRate) / 4;
+        quarters = 0;
     }
     started = lastCount > 0;
     lastResult = result;
     lastSlope = slope;
     lastCount = count;
+}
+
+// The first quarter holds the jump that began the route's moves, and is left out.
+void VornModDest::endQuarter(float result, float sampleRate) {
+    const float span = high - low;
+    const int length = int(sampleRate) / 4;
+    quarters = std::min(quarters + 1, 2);
+    fastSpan = quarters > 1 && strayed / float(length - swept) > kFast * span ? span : 0;
+    high = low = result;
+    strayed = 0;
+    swept = length;
 }
 
 void VornModDest::Chain::write(float result) {

@@ -79,16 +79,26 @@ public:
 
 private:
     // How far a straight line from one reckoning to the next may stray from the curve of what the route sets, as a
-    // share of the parameter's range: about 0.02 cents of a vibrato or of a cutoff's sweep.
-    static constexpr float kStray = 2e-4f;
+    // share of the parameter's range: about 0.02 cents of a vibrato or of a cutoff's sweep. A fast sweep (one whose
+    // straight lines over the longest render stray by more than kFast of its span on the mean, as a sine faster than
+    // 4 Hz does) is held to kStrayOfSpan of its span as well: a target that the ear follows closely, such as a resonant
+    // cutoff, is swept over a small part of its range, and its staircase stands as far below the sweep's own lines as
+    // the stray below the span. A span is known once the route has moved for half a second; below kFloor of
+    // the range nothing is heard.
+    static constexpr float kStray = 2e-4f, kFast = 7e-4f, kStrayOfSpan = 2e-4f, kFloor = 1e-6f;
 
-    // Asks for renders short enough that the next straight line strays less than kStray, from the curve of the last
+    // Asks for renders short enough that the next straight line strays less than that, from the curve of the last
     // three results.
     void followCurve(const FIG& route, float result, int count);
+    [[gnu::cold]] void endQuarter(float result, float sampleRate);
 
     float lastResult = 0, lastSlope = 0;
-    int lastCount = 0;     // 0 before the first result
-    bool started = false;  // with two results, and so a slope
+    int lastCount = 0;                     // 0 before the first result
+    bool started = false;                  // with two results, and so a slope
+    float high = 0, low = 0, strayed = 0;  // in this quarter of a second: strays times samples
+    float fastSpan = 0;                    // of the last whole quarter, if it was fast; 0 if not
+    int swept = 0;                         // samples left of this quarter
+    int quarters = 0;                      // since the route began to move, up to 2
 
     friend class VornModDestCache;
 

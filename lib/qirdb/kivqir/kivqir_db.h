@@ -184,6 +184,7 @@ private:
     juce::MemoryBlock soundAtStart;  // the engine's kit at the first round of waiting for the database
     bool soundIsChosen = false;      // a write was asked for while the database was waited for
     std::vector<PresetData> programs;
+    int currentProgram = 0;  // the host's number of `currentID` among `programs`: 0 for none; hosts ask at every value
     std::unique_ptr<Brellix::Qir::Search> fSearchClient;  // null without a database
     Brellix::Qir::SearchResult searchResult;
 };

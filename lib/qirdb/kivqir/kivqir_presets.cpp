@@ -173,6 +173,7 @@ KivResultCode kivqir_db::playData(const void* data, size_t size, const juce::Str
 
 void kivqir_db::setCurrentID(PresetID id) {
     currentID = id;
+    currentProgram = positionOf(id, programs) + 1;
     loadFailed = false;
     notifyListeners(kQirCurrentPresetChanged, int(id));
 }
@@ -334,6 +335,7 @@ void kivqir_db::loadProgramList() {
     const Savepoint snapshot(*this, Savepoint::Access::Read);
     programs.clear();
     for (const PresetData& row : getProgramPresets()) programs.push_back(forDisplay(row));
+    currentProgram = positionOf(currentID, programs) + 1;
 }
 
 int kivqir_db::getNumPrograms() const {
@@ -343,7 +345,7 @@ int kivqir_db::getNumPrograms() const {
 
 int kivqir_db::getCurrentProgram() const {
     const std::lock_guard lock(mutex);
-    return positionOf(currentID, programs) + 1;
+    return currentProgram;
 }
 
 PresetID kivqir_db::getProgramPresetID(int program) const {

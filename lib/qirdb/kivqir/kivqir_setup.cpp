@@ -91,6 +91,7 @@ KivResultCode kivqir_db::kivqir_un_init() {
     deleteSearch(std::move(fSearchClient));
     searchResult = {};
     programs.clear();
+    currentProgram = 0;
     return kivqir::kivqir_un_init();
 }
 
@@ -108,6 +109,7 @@ bool kivqir_db::kivInitDBConnection(bool loadStoredPreset, int patience) {
     deleteSearch(std::move(fSearchClient));
     searchResult = {};
     programs.clear();
+    currentProgram = 0;
     close();
     if (currentID != 0) setCurrentID(0);
     return false;

@@ -37,13 +37,13 @@ constexpr double kLfoSpeed = 5;  // hertz
 
 // A sine LFO in the scope of the block (the voice's, the patch's or the kit's), routed to a row.
 VornBlockAddress lfoOn(EngineRig& engine, VornBlockAddress block, int row, double level,
-                       std::optional<std::pair<float, float>> range = {}) {
+                       std::optional<std::pair<float, float>> range = {}, double speed = kLfoSpeed) {
     const VornScope scope = vornScopeOf(block.slot);
     const FourCC mods = scope == VornScope::Voice   ? kVornSlot_VoiceMods
                         : scope == VornScope::Patch ? kVornSlot_PatchMods
                                                     : kVornSlot_KitMods;
     const auto lfo = engine.add({mods}, kVornType_Lfo);
-    engine.set(lfo, modlfo::kSpeedF, kLfoSpeed);
+    engine.set(lfo, modlfo::kSpeedF, speed);
     engine.set(lfo, modlfo::kShape, shapes::kSine);
     const auto dest = route(engine, lfo, modcommon::kOutput, block, row, level);
     if (range) {
@@ -301,7 +301,6 @@ const std::map<std::string_view, double> kShortOf90{
     {"tremolo on a delay's in level", -85},
     {"tremolo on a chorus's in level", -85},
     {"tremolo on a dual delay's in level", -85},
-    {"vibrato on a phase-modulated amoeba operator", -86},
 };
 // clang-format on
 
@@ -350,9 +349,9 @@ struct Cut {
 };
 
 // The sound from half a second to a second and a half, cut so.
-Signal renderCut(EngineRig& engine, const Cut& cut) {
+StereoSignal renderCut(EngineRig& engine, const Cut& cut) {
     constexpr size_t kStart = 24000, kEnd = 72000;
-    Signal sound;
+    StereoSignal sound;
     for (size_t turn = 0, done = 0; done < kEnd; ++turn) {
         const size_t frames = std::min(cut.buffers[turn % cut.buffers.size()], kEnd - done);
         std::vector<kivMediaEvent> events;
@@ -362,8 +361,11 @@ Signal renderCut(EngineRig& engine, const Cut& cut) {
             inert.sampleOffset = cut.controllerAt;
             events.push_back(inert);
         }
-        const Signal part = engine.render(frames, std::move(events)).left;
-        if (done >= kStart) sound.insert(sound.end(), part.begin(), part.end());
+        const StereoSignal part = engine.render(frames, std::move(events));
+        if (done >= kStart) {
+            sound.left.insert(sound.left.end(), part.left.begin(), part.left.end());
+            sound.right.insert(sound.right.end(), part.right.begin(), part.right.end());
+        }
         done += frames;
     }
     return sound;
@@ -377,7 +379,7 @@ TEST_P(Glide, LeavesNoLineHoweverTheRenderIsCut) {
         EngineRig engine{float(kRate)};
         GetParam().build(engine);
         engine.noteOn(GetParam().note);
-        return renderCut(engine, cut);
+        return renderCut(engine, cut).left;
     };
     const Signal whole = rendered({{256}, 256});
     double worst = -600;
@@ -391,6 +393,99 @@ TEST_P(Glide, LeavesNoLineHoweverTheRenderIsCut) {
         }
     }
     RecordProperty("worst_cut_lines_dB", std::to_string(worst));
+}
+
+// Fast modulation: a route that a fast source sweeps reckons often enough that the straight lines between its
+// reckonings leave no line within 80 dB of the fundamental, however the render is cut. A resonant cutoff is swept over
+// a few cents of its range, so that a straight line's stray is small against the range and large against the sweep.
+TEST(FastModulation, AResonantCutoffLeavesNoLineHoweverTheRenderIsCut) {
+    constexpr double kRate12 = 12;  // hertz
+    const double fundamental = 440 * std::exp2((84 - 69) / 12.0);
+    for (const Cut& cut : {Cut{{256}, 256}, Cut{{333}, 8}, Cut{{441}, 8}, Cut{{1, 255}, 8}}) {
+        EngineRig engine{float(kRate)};
+        ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Ladder), 0);
+        engine.set({kVornSlot_Filter1}, xladder::kCutoffS, 0.5);
+        engine.set({kVornSlot_Filter1}, xladder::kResonance, 0.8);
+        ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, xladder::kCutoffS, 0.05, {}, kRate12).slot);
+        engine.noteOn(84);
+        const Signal sound = renderCut(engine, cut).left;
+        const double reference = spreadAmplitudeAt(sound, fundamental, kRate12, kRate);
+        const double db = ::staircaseDb(sound, fundamental, kRate12, cut.period(), kRate, reference);
+        RecordProperty("lines_dB_" + std::to_string(cut.buffers.back()), std::to_string(db));
+        EXPECT_LT(db, -80) << "buffers of " << cut.buffers.back();
+    }
+}
+
+// A pan that a 6 Hz LFO sweeps through the centre at full depth. The balance law turns the far side down and leaves the
+// near side as it is, with a corner at the centre, so that a staircase measure reads the law's own lines; what the
+// glides add shows against the same pan worked out at every sample. For a pan that follows the law at every sample,
+// the left times the right's gain less the right times the left's gain is silence; the LFO's lag, constant and
+// unheard, is fitted first.
+TEST(FastModulation, APanThroughTheCentreFollowsTheLawAtEverySample) {
+    constexpr double kPanRate = 6;          // hertz
+    constexpr size_t kFirstSample = 24000;  // of the cut's render
+    const double fundamental = 440 * std::exp2((84 - 69) / 12.0);
+    // The far side's gain, at a balance of -1..1.
+    const auto farGain = [](double balance) { return (std::pow(2 - std::abs(balance), 8) - 1) / 255; };
+    for (const Cut& cut : {Cut{{256}, 256}, Cut{{333}, 8}, Cut{{441}, 8}, Cut{{1, 255}, 8}}) {
+        EngineRig engine{float(kRate)};
+        const int pan = ampblock::groupParam(0, ampblock::kPanFilter1);
+        engine.set(kAmp, pan, 0);
+        ASSERT_TRUE(lfoOn(engine, kAmp, pan, 1, {}, kPanRate).slot);
+        engine.noteOn(84);
+        const StereoSignal sound = renderCut(engine, cut);
+
+        const auto residual = [&](double lag) {
+            Signal left(sound.left.size());
+            for (size_t i = 0; i < left.size(); ++i) {
+                const double time = double(kFirstSample + i) - lag;
+                const double balance = std::sin(2 * std::numbers::pi * kPanRate * time / kRate);
+                const double gainLeft = balance > 0 ? farGain(balance) : 1,
+                             gainRight = balance < 0 ? farGain(balance) : 1;
+                left[i] = float(sound.left[i] * gainRight - sound.right[i] * gainLeft);
+            }
+            return left;
+        };
+        double lag = 0, least = rms(residual(0));
+        for (double step = 256; step > 1e-4; step /= 2)
+            for (const double tried : {lag - step, lag + step})
+                if (const double left = rms(residual(tried)); left < least) least = left, lag = tried;
+        const std::vector<double> lines = lineAmplitudes(residual(lag));
+        const double db =
+            decibels(*std::ranges::max_element(lines) / spreadAmplitudeAt(sound.left, fundamental, kPanRate, kRate));
+        RecordProperty("lines_dB_" + std::to_string(cut.buffers.back()), std::to_string(db));
+        EXPECT_LT(db, -80) << "buffers of " << cut.buffers.back() << ", the LFO " << lag << " samples late";
+    }
+}
+
+// Four voices' ladders render side by side as one; while their out level glides along its law they part and render
+// one at a time. Either way each voice sounds as it would alone.
+TEST(Glide, FourLaddersSoundAsEachAloneWhileTheirLevelMoves) {
+    // A deep tremolo, whose law bends well away from one line across a render.
+    const auto build = [](EngineRig& engine) {
+        ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Ladder), 0);
+        for (const auto& [index, value] : kLadder) ASSERT_GE(engine.set({kVornSlot_Filter1}, index, value), 0);
+        ASSERT_GE(engine.set({kVornSlot_Filter1}, audioblock::kOutLevel, 0.5), 0);
+        ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, audioblock::kOutLevel, 0.45, kAroundHalf).slot);
+    };
+    constexpr int kKeys[]{48, 55, 62, 69};
+    constexpr size_t kFrames = 9600;
+    EngineRig together{float(kRate)};
+    build(together);
+    for (const int key : kKeys) together.noteOn(key);
+    const Signal all = together.render(kFrames).left;
+    Signal sum(kFrames);
+    for (const int key : kKeys) {
+        EngineRig alone{float(kRate)};
+        build(alone);
+        alone.noteOn(key);
+        const Signal one = alone.render(kFrames).left;
+        for (size_t i = 0; i < kFrames; ++i) sum[i] += one[i];
+    }
+    double worst = 0;
+    for (size_t i = 0; i < kFrames; ++i) worst = std::max(worst, double(std::abs(all[i] - sum[i])));
+    ASSERT_GT(peak(sum), 0.01);
+    EXPECT_LT(worst, 1e-5 * peak(sum));
 }
 
 // A smoother counts samples, not renders: an LFO on a shift, rendered in whole sub-blocks and in buffers of 1 and 255
@@ -417,7 +512,7 @@ TEST(Smoother, KeepsItsSpeedHoweverTheRenderIsCut) {
             EngineRig engine{float(kRate)};
             build(engine);
             engine.noteOn(60);
-            return renderCut(engine, cut);
+            return renderCut(engine, cut).left;
         };
         const Signal whole = rendered({{256}, 256}), cut = rendered({{1, 255}, 256});
         ASSERT_EQ(whole.size(), cut.size());
