@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dsp/taper.h"
+#include "params/modulators.h"
 
 using namespace routing;
 
@@ -80,6 +81,10 @@ void VornModSource::resolve(const FIG& route) {
     block = endpoint.running(route);
     const float min = endpoint.min, max = endpoint.max;
     reading.range = (min < 0) == (max < 0) ? std::abs(max - min) : std::max(std::abs(min), std::abs(max));
+}
+
+bool VornModSource::readsKeys() const {
+    return block && block->type->figID == kVornType_CtlState && endpoint.index >= ctlstate::kFirstNote;
 }
 
 void VornModSource::read(const FIG& route) {
