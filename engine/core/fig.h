@@ -162,9 +162,11 @@ public:
     virtual int ParamSet(int index, float value);
     virtual void ParamChanged(int /*index*/) {}
 
-    // How many times a straight line's stray in the row grows in what is heard: the steepest slope of a law that
-    // bends it. Routes hold a fast sweep of the row to so much less.
-    virtual float ParamStrayGain(int /*index*/) const { return 1; }
+    // Whether the ear follows the row more closely than its range tells (a resonant cutoff, the pitch of an operator
+    // that modulates another), and by how many times a straight line's stray in it grows in what is heard (the
+    // steepest slope of a law that bends it); 0 for most rows. Routes hold a fast sweep of such a row to a share of its
+    // span, so much less again.
+    virtual float ParamStrayGain(int /*index*/) const { return 0; }
 
     // A route has let go of the parameter. Where its set overwrites other rows, a type takes those back too.
     virtual void Unmodulate(int index, const FIG& resting);

@@ -101,15 +101,22 @@ void VornDelayLine::render(Samples samples, std::span<const float> in, std::span
         return passSilence(samples, out);
     if (kReadsBetween && line.delay.standing()) return renderStanding<kRecord>(samples, in, out, mix);
     if constexpr (kRead == &VornDelayLine::readBetween) return renderBetween(samples, in, out, mix);
+    bool loud = false;
     for (size_t i = 0; i < in.size(); ++i) {
         const float x = in[i] * mix.inGain;
         const float delayed = (line.*kRead)(samples);
-        if constexpr (kRecord) line.write(samples, x + delayed * mix.feedback);
+        if constexpr (kRecord) {
+            const float kept = x + delayed * mix.feedback;
+            loud |= kept != 0;
+            line.write(samples, kept);
+        }
         mix.dry += mix.dryStep;
         mix.wet += mix.wetStep;
         out[i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
     }
+    const int quiet = quiet_;
     *this = line;
+    if constexpr (kRecord) counted(quiet, int(in.size()), loud);
 }
 
 // Silence into a line that holds only silence gives silence. The line moves on as if it wrote it, zeroing only the
@@ -135,32 +142,44 @@ void VornDelayLine::passSilence(Samples samples, std::span<float> out) {
 void VornDelayLine::renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix) {
     constexpr size_t kStretch = 64;
     std::array<double, kStretch> delays;
+    const int quiet = quiet_;
+    bool loud = false;
     for (size_t start = 0; start < in.size(); start += kStretch) {
         const size_t count = std::min(kStretch, in.size() - start);
         delay.fill(std::span(delays).first(count));
         for (size_t i = 0; i < count; ++i) {
             const float x = in[start + i] * mix.inGain;
             const float delayed = between(samples, delays[i]);
-            write(samples, x + delayed * mix.feedback);
+            const float kept = x + delayed * mix.feedback;
+            loud |= kept != 0;
+            write(samples, kept);
             mix.dry += mix.dryStep;
             mix.wet += mix.wetStep;
             out[start + i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
         }
     }
+    counted(quiet, int(in.size()), loud);
 }
 
 template <bool kRecord>
 void VornDelayLine::renderStanding(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix) {
     VornDelayLine line = *this;
+    bool loud = false;
     for (size_t i = 0; i < in.size(); ++i) {
         const float x = in[i] * mix.inGain;
         const float delayed = line.readStanding(samples);
-        if constexpr (kRecord) line.write(samples, x + delayed * mix.feedback);
+        if constexpr (kRecord) {
+            const float kept = x + delayed * mix.feedback;
+            loud |= kept != 0;
+            line.write(samples, kept);
+        }
         mix.dry += mix.dryStep;
         mix.wet += mix.wetStep;
         out[i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
     }
+    const int quiet = quiet_;
     *this = line;
+    if constexpr (kRecord) counted(quiet, int(in.size()), loud);
 }
 
 void VornDelayLine::RenderInterp(Samples samples, std::span<const float> in, std::span<float> out,

@@ -338,7 +338,7 @@ public:
     void write(Samples samples, float value) {
         samples[size_t(writePos_++)] = value;
         written_ = std::max(written_, writePos_);
-        quiet_ = value == 0 ? quiet_ + (quiet_ < written_) : 0;
+        quiet_ = 0;  // the kernels count what they write; an owner's own loop does not
         if (writePos_ == int(samples.size())) writePos_ = 0;
     }
 
@@ -376,7 +376,10 @@ private:
 
     int writePos_ = 0;
     int written_ = 0;
-    int quiet_ = 0;  // the silent samples written last since the line restarted, up to as many as it has written
+    int quiet_ = 0;  // the silent samples that the kernels wrote last since the line restarted, up to all it wrote
+
+    // After a kernel's `count` writes, whether any was loud.
+    void counted(int quietBefore, int count, bool loud) { quiet_ = loud ? 0 : std::min(quietBefore + count, written_); }
     int lapPos_ = 0;
     int previousLapPos_ = 0;
 

@@ -64,6 +64,15 @@ public:
             if (groups[group].ParamChanged(this->Values(), index)) Track(group);
     }
 
+    // A resonance makes the sound follow its cutoff closely.
+    float ParamStrayGain(int index) const override {
+        const auto isCutoff = [&](const VornCutoffCtl& group) {
+            return index == group.rows.slider || index == group.rows.hertz() ||
+                   group.rows.tuneAt(index) != VornCutoffRows::kNotTune;
+        };
+        return std::ranges::any_of(groups, isCutoff) ? 1 : 0;
+    }
+
     // The tune rows cannot name every cutoff.
     void Unmodulate(int index, const FIG& resting) override {
         const int group = GroupOfTuneRow(index);

@@ -41,7 +41,7 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
     // A pan or a balance turns its far side down by the eighth-power law, 4 times as steeply as the row moves.
     float ParamStrayGain(int index) const override {
         const int groupRow = rowOf(index);
-        return index >= kFirstGroupParam && groupRow >= kPanOsc1 && groupRow < kOutBalance + int(kOutputCount) ? 4 : 1;
+        return index >= kFirstGroupParam && groupRow >= kPanOsc1 && groupRow < kOutBalance + int(kOutputCount) ? 4 : 0;
     }
 
     VornParmInfo ParamInfo(int index) const override {

@@ -116,6 +116,12 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         return info;
     }
 
+    // An operator's pitch may move another's phase or speed, which spreads its stray by the depth.
+    float ParamStrayGain(int index) const override {
+        const int field = fieldOf(index);
+        return index >= kFirstOperator && field >= kTuneCents && field <= kTuneOctave ? 1 : 0;
+    }
+
     void ParamChanged(int index) override {
         if (fieldOf(index) == kResetTrig)
             stages[(index - kFirstOperator) / kOperatorFieldCount].reset.set(param(index));

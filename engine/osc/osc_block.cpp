@@ -132,12 +132,13 @@ std::optional<double> VornOscBlock::StartPhase(int trigger, Onset why) const {
 }
 
 double VornOscBlock::Increment(float tracking, double cents) const {
-    if (tracking == last.tracking && cents == last.cents && note == last.note && tuneRef == last.tuneRef &&
-        sampleRate == last.sampleRate)
-        return last.increment;
-    const double semitones = ((note - kTrackingCentreNote) * double(tracking) + cents) / 100;
-    const double exponent = (semitones + kTrackingCentreNote - kTuneReferenceNote) / 12;
-    last = {tracking, cents, note, tuneRef, sampleRate, tuneRef * std::exp2(exponent) / sampleRate};
+    const bool sameTuning = tuneRef == last.tuneRef && sampleRate == last.sampleRate;
+    if (sameTuning && tracking == last.tracking && cents == last.cents && note == last.note) return last.increment;
+    // Multiplications only: a vibrato derives a pitch every sub-block, and the render waits for it.
+    constexpr double kFromReference = (kTrackingCentreNote - kTuneReferenceNote) / 12.0;
+    const double octaves = ((note - kTrackingCentreNote) * double(tracking) + cents) * (1 / 1200.0) + kFromReference;
+    const double reference = sameTuning ? last.reference : double(tuneRef) / sampleRate;
+    last = {tracking, cents, note, tuneRef, sampleRate, reference, reference * std::exp2(octaves)};
     return last.increment;
 }
 

@@ -97,6 +97,7 @@ private:
         double cents = 0;
         int note = -1;
         float tuneRef = 0, sampleRate = 0;
+        double reference = 0;  // the reference note's cycles a sample
         double increment = 0;
     };
     mutable LastIncrement last;

@@ -131,33 +131,43 @@ protected:
         settings.stepCount = toInt(main.steps[kCount]) + 1;
         settings.restartCycles = toInt(main.steps[kCycle]);
         settings.windowDuty = main.tuning[kWindowDuty];
-        for (int i = 0; i < settings.stepCount; ++i) settings.steps[i] = MakeStep(main, ReadWave(i + 1));
-        Tune(main);
+        const float* rows = Values().data();
+        laws.bending = int(main.bending - rows);
+        laws.main = {int(main.tuning - rows), main.tracks ? main.tuning[kTracking] : 0, main.bends};
+        for (int i = 0; i < settings.stepCount; ++i) {
+            const Wave wave = ReadWave(i + 1);
+            laws.steps[i] = StepLaw(main, wave, rows);
+            settings.steps[i] = MakeStep(main, wave, laws.steps[i]);
+        }
+        if (const std::array<float, 3> passRows{main.steps[kSize], main.steps[kFrac], main.steps[kFine]};
+            passRows != lastPassRows) {
+            lastPassRows = passRows;
+            passBase = std::ldexp(1 + main.steps[kFrac] / 2.0 + main.steps[kFine] / 100.0, toInt(main.steps[kSize]));
+        }
+        Retune();
 
         gain = vorn_TaperPow8(switchedOn(main.tuning[kPolarity]) ? main.level : -main.level) *
                VelocityGain(main.tuning[kVelScale], main.tuning[kVelCurve]);
         SetGains(gain, main.pan);
     }
 
+    // Reads only the rows of cents, semitones and octaves and the bend: a vibrato's route sets one of them every
+    // sub-block, and the rest of what the pitches follow from stands in `laws` since the last Configure().
     void Retune() override {
-        const Main main = ReadMain();
-        for (int i = 0; i < sequence.settings.stepCount; ++i)
-            sequence.settings.steps[i].increment = StepIncrement(main, ReadWave(i + 1));
-        Tune(main);
-    }
-
-    // The main pitch and the pass that follows from it, once the steps have theirs.
-    void Tune(const Main& main) {
-        enum { kCount, kSize, kFrac, kCycle, kFine };
+        const float* rows = Values().data();
+        const double mainCents = TuneCents(rows + laws.main.tuning), bent = BendCents(rows + laws.bending);
         auto& settings = sequence.settings;
-        settings.increment = Pitch(main, main.tracks ? main.tuning[kTracking] : 0, main.bends, 0);
-        if (const std::array<float, 3> rows{main.steps[kSize], main.steps[kFrac], main.steps[kFine]};
-            rows != passRows) {
-            passRows = rows;
-            passBase = std::ldexp(1 + main.steps[kFrac] / 2.0 + main.steps[kFine] / 100.0, toInt(main.steps[kSize]));
+        settings.increment = Pitch(laws.main, 0, mainCents, bent);
+        for (int i = 0; i < settings.stepCount; ++i) {
+            const PitchLaw& law = laws.steps[i];
+            const double own = TuneCents(rows + law.tuning);
+            // Most waves play at the main pitch, which Pitch() would give them again.
+            settings.steps[i].increment = own == 0 && law.tracking == laws.main.tracking && law.bends == laws.main.bends
+                                              ? settings.increment
+                                              : Pitch(law, own, mainCents, bent);
         }
-        settings.passLength = passBase;
         // Passes far above hearing come down by octaves, which bounds the work.
+        settings.passLength = passBase;
         while (settings.passLength < 0.75 && settings.stepCount * settings.increment > 2 * settings.passLength)
             settings.passLength *= 2;
         sequence.retune();
@@ -221,12 +231,26 @@ protected:
 private:
     enum { kTracking = 3, kVelScale, kVelCurve, kPolarity, kWindowDuty };
 
-    double Pitch(const Main& main, float tracking, bool bends, double cents) const {
-        cents += TuneCents(main.tuning) + (bends ? BendCents(main.bending) : 0);
-        return std::min(Increment(tracking, cents), kMaxIncrement);
+    // What a pitch follows from besides the rows of cents, semitones and octaves and the bend.
+    struct PitchLaw {
+        int tuning = 0;  // the row of cents; semitones and octaves follow it
+        float tracking = 0;
+        bool bends = true;
+    };
+
+    // `cents` of its own on top of the main rows' `mainCents` and the bend's `bent`.
+    double Pitch(const PitchLaw& law, double cents, double mainCents, double bent) const {
+        cents += mainCents + (law.bends ? bent : 0);
+        return std::min(Increment(law.tracking, cents), kMaxIncrement);
     }
 
-    VornWaveSequence::Step MakeStep(const Main& main, const Wave& from) const {
+    static PitchLaw StepLaw(const Main& main, const Wave& from, const float* rows) {
+        const bool tracks = main.wavesTrack && from.trackMode != oscmodes::kTrackOff;
+        const float tracking = from.trackMode == oscmodes::kTrackSelf ? from.keyTrack : main.tuning[kTracking];
+        return {int(from.tuning - rows), tracks ? tracking : 0, main.wavesBend && from.bends};
+    }
+
+    VornWaveSequence::Step MakeStep(const Main& main, const Wave& from, const PitchLaw& law) const {
         enum { kType, kShape, kLevel };
         VornWaveSequence::Step step{
             .type = toInt(from.form[kType]), .sync = from.sync, .constantPolarity = from.constantPolarity};
@@ -235,22 +259,17 @@ private:
                      .gain = from.form[kLevel] * VelocityGain(from.velScale, curve),
                      .dc = from.dc};
         step.wave.setTiming(from.duty, from.phase);
-
-        step.increment = StepIncrement(main, from);
+        step.increment = Pitch(law, TuneCents(from.tuning), TuneCents(main.tuning), BendCents(main.bending));
         return step;
-    }
-
-    double StepIncrement(const Main& main, const Wave& from) const {
-        const bool tracks = main.wavesTrack && from.trackMode != oscmodes::kTrackOff;
-        const float tracking = from.trackMode == oscmodes::kTrackSelf ? from.keyTrack : main.tuning[kTracking];
-        return Pitch(main, tracks ? tracking : 0, main.wavesBend && from.bends, TuneCents(from.tuning));
     }
 
     // One cycle of a wave; the number after the last stands for the bare shape of the first.
     void DrawWave(int number, std::span<float> points, VornDrawRequest& request) {
         const bool bare = number > MaxWaves();
         if (bare) number = 1;
-        auto step = MakeStep(ReadMain(), ReadWave(number));
+        const Main main = ReadMain();
+        const Wave wave = ReadWave(number);
+        auto step = MakeStep(main, wave, StepLaw(main, wave, Values().data()));
         if (step.type != oscmodes::kShape) step.wave.form = shapes::kSilence;
         if (bare) step.wave = {.form = step.wave.form};
         for (size_t i = 0; i < points.size(); ++i) points[i] = step.wave.valueAt(double(i) / double(points.size()));
@@ -259,9 +278,14 @@ private:
     }
 
     float gain = 1;  // before the pan
+    struct {
+        PitchLaw main;
+        std::array<PitchLaw, VornWaveSequence::kMaxSteps> steps;
+        int bending = 0;  // the row of the bend range; add up and add down follow it
+    } laws;
     // The pass's length before it comes down by octaves, and the rows of size, frac and fine that it follows from.
     double passBase = 1;
-    std::array<float, 3> passRows{NAN, NAN, NAN};
+    std::array<float, 3> lastPassRows{NAN, NAN, NAN};
 };
 
 struct vornfosc_shapetresk : VornBlock<vornfosc_shapetresk, shapetresk::kCount, VornSequenceOsc> {

@@ -165,28 +165,31 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     // A pitch that moves glides across the render in slices, each at one speed, since the motion finds every event
     // from a steady speed; the slices' increments stand in the settings while they are drawn. A lone wave of straight
     // pieces, the usual case, glides without them.
-    const bool gliding = std::exchange(retuned, false) && glides();
+    bool gliding = std::exchange(retuned, false) && glides();
 
     const Buffers buffers{left, right, pulses, count};
     VornPen pen(penMemory, count);
     double time = penMemory.start();
+    if (gliding && !moving) {
+        // A lone wave of straight pieces glides on its own, the usual vibrato; slices draw whatever it leaves.
+        const double main = settings.increment, own = settings.steps[0].increment;
+        time = drawGliding(pen, buffers, main, own, time, pen.end());
+        settings.increment = main, settings.steps[0].increment = own;
+        if (time == pen.end()) heard.main = main, heard.steps[0] = own, gliding = false;
+    }
     if (moving || gliding) {
         const Pitches target = pitches();
-        // A lone wave of straight pieces glides on its own; slices draw whatever it leaves.
-        if (gliding && !moving) time = drawGliding(pen, buffers, time, pen.end());
-        if (time < pen.end()) {
-            int slices = moving ? movingSlices(time, pen.end()) : 1;
-            if (gliding)
-                slices = std::max(slices, glidingSlices(heard.distance(target, settings.stepCount), time, pen.end()));
-            drawInSlices(time, pen.end(), slices, [&](double until, float share, float middle) {
-                for (int i = 0; i < settings.stepCount && moving; ++i) waves[i].approach(settings.steps[i].wave, share);
-                if (gliding) heard.approach(target, settings.stepCount, middle), playAt(heard);
-                drawSteadily(pen, buffers, time, until);
-                time = until;
-            });
-        }
+        int slices = moving ? movingSlices(time, pen.end()) : 1;
+        if (gliding)
+            slices = std::max(slices, glidingSlices(heard.distance(target, settings.stepCount), time, pen.end()));
+        drawInSlices(time, pen.end(), slices, [&](double until, float share, float middle) {
+            for (int i = 0; i < settings.stepCount && moving; ++i) waves[i].approach(settings.steps[i].wave, share);
+            if (gliding) heard.approach(target, settings.stepCount, middle), playAt(heard);
+            drawSteadily(pen, buffers, time, until);
+            time = until;
+        });
         if (gliding) heard = target, playAt(heard);
-    } else {
+    } else if (time < pen.end()) {
         drawSteadily(pen, buffers, time, pen.end());
     }
     pen.finish(out, gain, second, secondGain);
@@ -213,15 +216,16 @@ void VornWaveSequence::drawSteadily(VornPen& pen, const Buffers& buffers, double
     if (from < until) advance(pen, buffers, from, until);
 }
 
-// As drawSteadily() while the pitch glides from `heard` at `from` to the settings at `until`, for as far as a lone wave
-// of straight pieces goes without an event: every stretch at its exact time, the wave as parabolas. Answers where it
-// stopped, `heard` having got there, and leaves the rest for slices of one speed each.
-double VornWaveSequence::drawGliding(VornPen& pen, const Buffers& buffers, double from, double until) {
+// As drawSteadily() while the pitch glides from `heard` at `from` to these targets at `until`, for as far as a lone
+// wave of straight pieces goes without an event: every stretch at its exact time, the wave as parabolas. Answers where
+// it stopped, `heard` having got there, and leaves the rest for slices of one speed each; the settings' increments are
+// left at the mean speed of its last stretch, for the caller to set.
+double VornWaveSequence::drawGliding(VornPen& pen, const Buffers& buffers, double mainTarget, double ownTarget,
+                                     double from, double until) {
     const Step& step = settings.steps[0];
     if (settings.stepCount != 1 || settings.clockDivider || step.type != kShape || step.constantPolarity) return from;
-    const Pitches target = pitches();
-    const double start = from, perSample = 1 / (until - start), mainGlide = (target.main - heard.main) * perSample,
-                 stepGlide = (target.steps[0] - heard.steps[0]) * perSample;
+    const double start = from, perSample = 1 / (until - start), mainGlide = (mainTarget - heard.main) * perSample,
+                 stepGlide = (ownTarget - heard.steps[0]) * perSample;
     const auto at = [&](double time) {
         const double elapsed = time - start;
         return std::pair{heard.main + mainGlide * elapsed, heard.steps[0] + stepGlide * elapsed};
@@ -246,7 +250,6 @@ double VornWaveSequence::drawGliding(VornPen& pen, const Buffers& buffers, doubl
     }
     const auto [main, own] = at(from);
     heard.main = main, heard.steps[0] = own;
-    playAt(target);
     return from;
 }
 

@@ -93,7 +93,8 @@ private:
     void playAt(const Pitches& pitch);
 
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
-    double drawGliding(VornPen& pen, const Buffers& buffers, double from, double until);
+    double drawGliding(VornPen& pen, const Buffers& buffers, double mainTarget, double ownTarget, double from,
+                       double until);
     void advance(VornPen& pen, const Buffers& buffers, double from, double until);
     void play(VornPen& pen, const Buffers& buffers, double from, double until);
     void playInput(VornPen& pen, const Buffers& buffers, double from, double until) const;

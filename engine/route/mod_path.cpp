@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dsp/taper.h"
+#include "params/modulators.h"
 
 using namespace routing;
 
@@ -82,6 +83,10 @@ void VornModSource::resolve(const FIG& route) {
     reading.range = (min < 0) == (max < 0) ? std::abs(max - min) : std::max(std::abs(min), std::abs(max));
 }
 
+bool VornModSource::readsKeys() const {
+    return block && block->type->figID == kVornType_CtlState && endpoint.index >= ctlstate::kFirstNote;
+}
+
 void VornModSource::read(const FIG& route) {
     if (!block) return;
     if (pendingWrites) pendingWrites->flush(block);
@@ -133,8 +138,8 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
     const float range = std::abs(endpoint.max - endpoint.min);
     float room = kStray * range;
     if (fastSpan > 0) {
-        const float heard = chain->running->ParamStrayGain(endpoint.index);
-        room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / heard), kFloor * range);
+        if (const float heard = chain->running->ParamStrayGain(endpoint.index); heard > 0)
+            room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / heard), kFloor * range);
     }
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);

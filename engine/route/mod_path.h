@@ -51,6 +51,7 @@ public:
     void resolve(const FIG& route);
     void read(const FIG& route);
     const FIG* resolvedBlock() const { return block; }
+    bool readsKeys() const;  // the notes and velocities of the keys that the part holds
 
     VornModEndpoint endpoint{VornEnd::Source};
     VornModModifier modifier;

@@ -68,10 +68,10 @@ int VornRouteBlock::Event(const kivMediaEvent& event) {
     return FIG::Event(event);
 }
 
-// A key's velocity scales an end at once.
+// A key's velocity scales an end at once, and a key changes the part's held keys, which a source may read.
 bool VornRouteBlock::HearsKeys() const {
     return !bypassed && !muted &&
-           ((hasSource() && source().modifier.select == routing::kVelocity) ||
+           ((hasSource() && (source().modifier.select == routing::kVelocity || source().readsKeys())) ||
             (hasDest() && dest().modifier.select == routing::kVelocity));
 }
 

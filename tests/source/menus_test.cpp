@@ -260,12 +260,14 @@ TEST_F(SaveMenu, AlertsAndNameDialogsSpeakTheChosenLanguage) {
 
     ASSERT_TRUE(kivLangSelect("de"));
     pick(*findNode<zuxz_helpmenu>(*app), zuxz_helpmenu::kManual);
+    saveToGallery(*app->topDialog(), "alert-german-document");
     EXPECT_THAT(takeAlert(),
                 AllOf(testing::StartsWith("Dokument nicht installiert|Quorvelin_Manual.pdf ist nicht installiert.\n"
                                           "Das Hilfemenü sucht es in\n" +
                                           kivPrefsFolder().getFullPathName().toStdString() + "\n"),
                       testing::EndsWith("\"make install\" legt die Dokumente dort ab.")));
     chooseFile(kImport, damaged);
+    saveToGallery(*app->topDialog(), "alert-german");
     EXPECT_EQ(takeAlert(), "Patch konnte nicht importiert werden|bad.qvln\nDie Datei ist kein Preset.");
     chooseFile(kExport, damaged.getChildFile("below a file.qvln"));
     EXPECT_THAT(takeAlert(), testing::StartsWith("Patch konnte nicht exportiert werden : "));

@@ -458,6 +458,36 @@ TEST(FastModulation, APanThroughTheCentreFollowsTheLawAtEverySample) {
     }
 }
 
+// Four voices' ladders render side by side as one; while their out level glides along its law they part and render
+// one at a time. Either way each voice sounds as it would alone.
+TEST(Glide, FourLaddersSoundAsEachAloneWhileTheirLevelMoves) {
+    // A deep tremolo, whose law bends well away from one line across a render.
+    const auto build = [](EngineRig& engine) {
+        ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Ladder), 0);
+        for (const auto& [index, value] : kLadder) ASSERT_GE(engine.set({kVornSlot_Filter1}, index, value), 0);
+        ASSERT_GE(engine.set({kVornSlot_Filter1}, audioblock::kOutLevel, 0.5), 0);
+        ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, audioblock::kOutLevel, 0.45, kAroundHalf).slot);
+    };
+    constexpr int kKeys[]{48, 55, 62, 69};
+    constexpr size_t kFrames = 9600;
+    EngineRig together{float(kRate)};
+    build(together);
+    for (const int key : kKeys) together.noteOn(key);
+    const Signal all = together.render(kFrames).left;
+    Signal sum(kFrames);
+    for (const int key : kKeys) {
+        EngineRig alone{float(kRate)};
+        build(alone);
+        alone.noteOn(key);
+        const Signal one = alone.render(kFrames).left;
+        for (size_t i = 0; i < kFrames; ++i) sum[i] += one[i];
+    }
+    double worst = 0;
+    for (size_t i = 0; i < kFrames; ++i) worst = std::max(worst, double(std::abs(all[i] - sum[i])));
+    ASSERT_GT(peak(sum), 0.01);
+    EXPECT_LT(worst, 1e-5 * peak(sum));
+}
+
 // A smoother counts samples, not renders: an LFO on a shift, rendered in whole sub-blocks and in buffers of 1 and 255
 // by turns, sounds the same within what the ear cannot tell. (Stepped once a render, the cut one moved twice as fast:
 // 15 to 21 dB below.)

@@ -1,7 +1,10 @@
 // Every event acts at its own sample, wherever it falls in a sub-block.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/support/engine_rig.h"
+#include "engine/support/routing.h"
 #include "osc/pen.h"
 #include "params/filters.h"
 #include "params/generators.h"
@@ -136,28 +139,44 @@ TEST_F(Timing, ANoteThatEndsWhereItStartsIsHeardWhereverItFalls) {
     EXPECT_EQ(engine.voices(), 0);
 }
 
-// A key reaches the blocks of the kit at its own sample, while its voice begins part-way into a sub-block: here a
-// key-tracked filter on the kit's input, heard without the voice. It keeps the last key, so each take is fresh.
+// A key reaches the blocks of the kit at its own sample, while its voice begins part-way into a sub-block: here the
+// kit's input through a one-pole filter, heard without the voice, whose cutoff follows the key, or a route from the
+// keys that the part holds (the controller state's "bool Notes On"). Each take is fresh, since a filter keeps the last
+// key.
 TEST(KitTiming, TheKitHearsAKeyAtItsSample) {
-    constexpr VornBlockAddress kInputFilter{kVornSlot_KitInputEffect};
-    const Signal input = sine(2 * kBuffer, 3000, 48000, 0.5f);
-    const auto played = [&](std::vector<kivMediaEvent> events) {
-        EngineRig engine;
-        engine.bufferSize = kBuffer;
-        engine.setType(kVornSlot_Osc1, kVornType_Null);
-        EXPECT_GE(engine.setType(kInputFilter.slot, kVornType_OnePole), 0);
-        engine.set(kInputFilter, onepole::kCutoffF, 200);
-        engine.set(kInputFilter, onepole::kKeyTrack, 100);
-        engine.set({kVornSlot_KitInputMixer}, kitinputmixer::level(kitinputmixer::kInput), 1);
-        engine.set({kVornSlot_KitInputMixer}, kitinputmixer::sendLevel(kitinputmixer::kInput, kitbus::kMix), 1);
-        engine.render(2 * kBuffer, {}, input);
-        return engine.render(2 * kBuffer, std::move(events), input).left;
+    static constexpr VornBlockAddress kInputFilter{kVornSlot_KitInputEffect};
+    const std::pair<const char*, std::function<void(EngineRig&)>> listeners[]{
+        {"a key-tracked filter",
+         [](EngineRig& engine) {
+             engine.set(kInputFilter, onepole::kCutoffF, 200);
+             engine.set(kInputFilter, onepole::kKeyTrack, 100);
+         }},
+        {"a route from the held keys",
+         [](EngineRig& engine) {
+             engine.set(kInputFilter, onepole::kCutoffS, 0.3);
+             const auto state = engine.add({kVornSlot_KitMods}, kVornType_CtlState);
+             EXPECT_TRUE(route(engine, state, ctlstate::kAnyNoteOn, kInputFilter, onepole::kCutoffS, 1).slot);
+         }},
     };
-    const Signal alone = played({});
-    ASSERT_GT(peak(alone), 1e-3);
-    for (const int offset : kOffsets) {
-        const kivMediaEvent high = at(kivMakeNoteEvent(kEvent_NoteOn, 96, 100), offset);
-        EXPECT_EQ(firstDifference(alone, played({high})), size_t(offset)) << "key at " << offset;
+    const Signal input = sine(2 * kBuffer, 3000, 48000, 0.5f);
+    for (const auto& [name, listen] : listeners) {
+        const auto played = [&](std::vector<kivMediaEvent> events) {
+            EngineRig engine;
+            engine.bufferSize = kBuffer;
+            engine.setType(kVornSlot_Osc1, kVornType_Null);
+            EXPECT_GE(engine.setType(kInputFilter.slot, kVornType_OnePole), 0);
+            listen(engine);
+            engine.set({kVornSlot_KitInputMixer}, kitinputmixer::level(kitinputmixer::kInput), 1);
+            engine.set({kVornSlot_KitInputMixer}, kitinputmixer::sendLevel(kitinputmixer::kInput, kitbus::kMix), 1);
+            engine.render(2 * kBuffer, {}, input);
+            return engine.render(2 * kBuffer, std::move(events), input).left;
+        };
+        const Signal alone = played({});
+        ASSERT_GT(peak(alone), 1e-3) << name;
+        for (const int offset : kOffsets) {
+            const kivMediaEvent high = at(kivMakeNoteEvent(kEvent_NoteOn, 96, 100), offset);
+            EXPECT_EQ(firstDifference(alone, played({high})), size_t(offset)) << name << ", key at " << offset;
+        }
     }
 }
 

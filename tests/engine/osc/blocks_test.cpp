@@ -280,6 +280,24 @@ TEST(WaveSequence, AChangeOfPitchAloneSoundsAsAChangeOfAnyRow) {
     }
 }
 
+// A wave that tracks the key its own way keeps its own pitch when a vibrato's row moves the main one: the shorter way
+// must not hand it the main pitch.
+TEST(WaveSequence, AWaveOffTheMainTrackingKeepsItsPitchWhenOnlyThePitchMoves) {
+    using namespace shapetresk;
+    for (const auto& [mode, heard] : {std::pair{oscmodes::kTrackSelf, 66}, {oscmodes::kTrackOff, 60}}) {
+        OscRig rig(kVornType_OscQuorvelin, {{waveParam(1, kWaveShape), shapes::kSine},
+                                            {waveParam(1, kWaveSync), oscmodes::kSyncNone},
+                                            {waveParam(1, kWaveTrackMode), mode},
+                                            {waveParam(1, kWaveKeyTrack), 50}});
+        rig.play(72, 512);
+        rig.apply({{kTuneCents, 30}});
+        rig.render(1024);
+        const Signal out = rig.render(8192).left;
+        EXPECT_NEAR(levelAt(out, frequencyOf(heard) * std::exp2(30 / 1200.0)), 1, 1e-3) << mode;
+        EXPECT_LT(levelAt(out, frequencyOf(72) * std::exp2(30 / 1200.0)), 1e-3) << mode;
+    }
+}
+
 TEST(WaveSequence, APassFallsBackIntoStepAfterItsLengthHasMoved) {
     using namespace shapetresk;
     OscRig moved(kVornType_OscQuorvelin, {{kNumSteps, 1}, {kStepFrac, 0.3}}),
