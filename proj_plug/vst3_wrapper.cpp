@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <optional>
 
 namespace juce {
@@ -42,6 +43,8 @@ public:
     // Hosts call this on their own thread, for a program change too.
     tresult PLUGIN_API setParamNormalized(Vst::ParamID id, Vst::ParamValue value) override {
         const ScopedValueSetter<bool> during(hostCallUnderWay, true);
+        std::optional<std::scoped_lock<std::recursive_mutex>> changingProgram;
+        if (isProgramParameter(id)) changingProgram.emplace(programLock);
         auto* instance = getPluginInstance();
         const int program = instance ? instance->getCurrentProgram() : 0;
         const auto result = JuceVST3EditController::setParamNormalized(id, value);
@@ -119,11 +122,22 @@ private:
         return moved;
     }
 
+    std::recursive_mutex programLock;  // held by a host's program change, taken by a report of one made here
+
     void tellOfNewInfo() {
         if (auto* handler = getComponentHandler()) handler->restartComponent(Vst::kParamTitlesChanged);
     }
 
+    bool isProgramParameter(Vst::ParamID id) {
+        const auto* parameter = parameters.getParameter(id);
+        return parameter && (parameter->getInfo().flags & Vst::ParameterInfo::kIsProgramChange) != 0;
+    }
+
+    // Only the value that the host reads moves: the program parameter's own setter selects the program it is given,
+    // and the program read here may have been left behind by then. The host's program change and this take turns, so
+    // that the value cannot fall behind a change that is under way either.
     void followProgram() {
+        const std::scoped_lock followingProgram(programLock);
         auto* instance = getPluginInstance();
         for (int32 i = 0; instance && i < parameters.getParameterCount(); ++i) {
             auto* parameter = parameters.getParameterByIndex(i);
@@ -131,10 +145,8 @@ private:
             const auto id = parameter->getInfo().id;
             // Compared as programs: a host that selected this one gave its normalised value in single precision.
             const int program = instance->getCurrentProgram();
-            if (std::lround(EditController::normalizedParamToPlain(id, EditController::getParamNormalized(id))) ==
-                program)
-                return;
-            EditController::setParamNormalized(id, EditController::plainParamToNormalized(id, program));
+            if (std::lround(EditController::normalizedParamToPlain(id, parameter->getNormalized())) == program) return;
+            parameter->Vst::Parameter::setNormalized(EditController::plainParamToNormalized(id, program));
             if (auto* handler = getComponentHandler();
                 handler && MessageManager::getInstance()->isThisTheMessageThread())
                 handler->restartComponent(Vst::kParamValuesChanged);
