@@ -72,8 +72,7 @@ protected:
     // `step(state, x, delayed)` is given the input after its gain and the delayed sample, and moves `state` (its glides
     // and memories) on by one sample; the state comes back as the run leaves it. Both stay in registers.
     template <class State, class Step>
-    State Run(int channel, std::span<const float> in, std::span<float> out, VornGlide<> drive, State state,
-              Step step) {
+    State Run(int channel, std::span<const float> in, std::span<float> out, VornGlide<> drive, State state, Step step) {
         lines[channel].run(samples[channel], in.size(), [&](size_t i, float delayed) {
             const CombStep result = step(state, in[i] * drive.next() + kDenormalGuard, delayed);
             out[i] = result.out;
