@@ -24,26 +24,29 @@ constexpr double kRate = 48000;
 constexpr int kFrames = 256;
 constexpr int kChord[] = {48, 52, 55, 59, 62, 65, 69, 72};
 
+// Renders `seconds`, and adds them to `heard` unless it is null. Not a lambda of playPhrase(), whose name callgrind's
+// toggle would match.
+void renderInto(PluginPlayer& player, double seconds, StereoSignal* heard) {
+    const StereoSignal part = player.render(seconds);
+    if (!heard) return;
+    heard->left.insert(heard->left.end(), part.left.begin(), part.left.end());
+    heard->right.insert(heard->right.end(), part.right.begin(), part.right.end());
+}
+
 // Out of line, so that `valgrind --tool=callgrind --toggle-collect='*playPhrase*'` counts the phrase alone. `heard`,
 // unless null, gets what it played.
 [[gnu::noinline]] void playPhrase(PluginPlayer& player, StereoSignal* heard) {
-    const auto render = [&](double seconds) {
-        const StereoSignal part = player.render(seconds);
-        if (!heard) return;
-        heard->left.insert(heard->left.end(), part.left.begin(), part.left.end());
-        heard->right.insert(heard->right.end(), part.right.begin(), part.right.end());
-    };
     for (const int note : kChord) player.noteOn(note);
-    render(2);
+    renderInto(player, 2, heard);
     for (const int note : kChord) player.noteOff(note);
-    render(2);
+    renderInto(player, 2, heard);
     player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
     player.noteOn(60);
-    render(1);
+    renderInto(player, 1, heard);
     player.noteOff(60);
-    render(1);
+    renderInto(player, 1, heard);
     player.send(juce::MidiMessage::controllerEvent(1, 1, 0));
-    render(0.5);
+    renderInto(player, 0.5, heard);
 }
 
 // Writes a kit's phrase into `folder` as left and right interleaved, 32-bit floats, in a file named after the kit.

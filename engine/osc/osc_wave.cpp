@@ -65,6 +65,10 @@ float formValue(int form, const VornCycleTable* table, Place place) {
     return start + float(position - int(position)) * rise;
 }
 
+// Places in a table, in fixed point, for vectors of `Width` samples.
+template <int Width>
+using PlacesOf [[gnu::vector_size(Width * sizeof(int))]] = int;
+
 // Draws a wave piece by piece, over a stretch in which its speed does not change, in the pen's vectors of `Width`.
 template <int Width>
 class Tracer {
@@ -170,8 +174,31 @@ private:
         pen.template curve<Width>(end, tangentAt(first), tangentAt(last), [&](double offset, std::span<float> out) {
             const int stride = int(speed * kScale);
             int at = first + int(offset * speed * kScale);
-            for (float& sample : out) sample = valueAt(std::min(at, last)), at += stride;
+            size_t i = 0;
+            if constexpr (Width > kLanes) i = sampleCurve(cells, at, stride, last, out);
+            for (; i < out.size(); ++i) out[i] = valueAt(std::min(at, last)), at += stride;
         });
+    }
+
+    // The samples of drawCurved() in whole vectors of `Width`, by the same steps; gives how many, and moves `at` on.
+    size_t sampleCurve(const VornCycleTable::Cell* cells, int& at, int stride, int last, std::span<float> out) const {
+        constexpr int kFractionBits = 20;
+        using Places = PlacesOf<Width>;
+        Places places, lanes;
+        for (int k = 0; k < Width; ++k) lanes[k] = k;
+        places = at + lanes * stride;
+        size_t i = 0;
+        for (; i + Width <= out.size(); i += Width, places += Width * stride) {
+            const Places clamped = places < last ? places : last, cell = clamped >> kFractionBits;
+            LanesOf<Width> start, rise;
+            for (int k = 0; k < Width; ++k) start[k] = cells[cell[k]].start, rise[k] = cells[cell[k]].rise;
+            const LanesOf<Width> fraction =
+                __builtin_convertvector(clamped & ((1 << kFractionBits) - 1), LanesOf<Width>) *
+                (1.f / (1 << kFractionBits));
+            lanesAt<Width>(&out[i]) = (start + fraction * rise) * wave.gain + wave.dc;
+        }
+        at += int(i) * stride;
+        return i;
     }
 
     const VornOscWave& wave;
