@@ -1,8 +1,8 @@
 // 'FOA4' "amoeba": a chain of four operators, each of which can modulate the next and join the output.
 #include "dsp/buffer.h"
 #include "dsp/names.h"
-#include "dsp/wide.h"
 #include "dsp/one_pole.h"
+#include "dsp/wide.h"
 #include "osc/math_ops.h"
 #include "osc/operator_block.h"
 
