@@ -858,12 +858,21 @@ TEST_P(Hosted, AParametersTextHasItsUnits) {
     EXPECT_EQ(textAt(kHostParam_ArpEnable, 1), "On");
 }
 
+// Also run with DISPLAY naming no server: the plug-in then offers no window, and a host that asks for one anyway
+// gets none, where it would have embedded ours on a connection that never opened.
 TEST_P(Hosted, WindowsOpenAndCloseWhileItPlays) {
+    const bool displayIsThere = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     Loaded synth(instrument), neighbour(instrument);
     ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
     synth.player.noteOn(69);
     for (auto* shown : {&synth, &neighbour, &synth}) {
+        EXPECT_EQ(shown->plugin->hasEditor(), displayIsThere);
         std::unique_ptr<juce::AudioProcessorEditor> window(shown->plugin->createEditorIfNeeded());
+        if (!displayIsThere) {
+            EXPECT_FALSE(window);
+            EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate));
+            continue;
+        }
         ASSERT_TRUE(window);
         window->addToDesktop(0);
         window->setVisible(true);
