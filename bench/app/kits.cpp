@@ -5,6 +5,8 @@
 // plays every preset of the library, each handed over as a state, the banks that are not host programs too;
 // QUORVELIN_KITS_SHARE=i/n only the i-th of every n, so that n processes (callgrind's, say) share the list. Under
 // callgrind each kit's counts are dumped apart, named after the kit (`--toggle-collect='*playPhrase*'`).
+// QUORVELIN_KITS_SOUND=<folder> times nothing: it writes each kit's phrase there, its two channels as raw 32-bit
+// floats one after the other, so that the sound of two builds can be compared sample by sample.
 #include <cstdlib>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -23,19 +25,29 @@ constexpr double kRate = 48000;
 constexpr int kFrames = 256;
 constexpr int kChord[] = {48, 52, 55, 59, 62, 65, 69, 72};
 
-// Out of line, so that `valgrind --tool=callgrind --toggle-collect='*playPhrase*'` counts the phrase alone.
-[[gnu::noinline]] void playPhrase(PluginPlayer& player) {
+// Out of line, so that `valgrind --tool=callgrind --toggle-collect='*playPhrase*'` counts the phrase alone. Hands
+// each piece of the sound to `heard`.
+template <class Heard>
+[[gnu::noinline]] void playPhrase(PluginPlayer& player, Heard&& heard) {
     for (const int note : kChord) player.noteOn(note);
-    player.render(2);
+    heard(player.render(2));
     for (const int note : kChord) player.noteOff(note);
-    player.render(2);
+    heard(player.render(2));
     player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
     player.noteOn(60);
-    player.render(1);
+    heard(player.render(1));
     player.noteOff(60);
-    player.render(1);
+    heard(player.render(1));
     player.send(juce::MidiMessage::controllerEvent(1, 1, 0));
-    player.render(0.5);
+    heard(player.render(0.5));
+}
+
+void writeSound(const juce::File& folder, const juce::String& kit, const StereoSignal& sound) {
+    juce::FileOutputStream file(folder.getChildFile(juce::File::createLegalFileName(kit) + ".f32"));
+    file.setPosition(0);
+    file.truncate();
+    for (const Signal* channel : {&sound.left, &sound.right})
+        file.write(channel->data(), channel->size() * sizeof(float));
 }
 
 PluginHost chosenHost() {
@@ -64,13 +76,24 @@ void measure() {
     const juce::String share = std::getenv("QUORVELIN_KITS_SHARE");
     const int shares = std::max(1, share.fromFirstOccurrenceOf("/", false, false).getIntValue());
     const int mine = share.upToFirstOccurrenceOf("/", false, false).getIntValue() % shares;
+    const juce::String soundFolder = std::getenv("QUORVELIN_KITS_SOUND");
     double total = 0;
     int turn = 0;
     const auto play = [&](const juce::String& name, const auto& load) {
         if (turn++ % shares != mine || (only.isNotEmpty() && !name.contains(only))) return;
         load();
         player.render(0.1);  // the kit settles
-        const double nanoseconds = bench::medianNanoseconds([&] { playPhrase(player); }, 1);
+        if (soundFolder.isNotEmpty()) {
+            StereoSignal sound;
+            playPhrase(player, [&](const StereoSignal& piece) {
+                sound.left.insert(sound.left.end(), piece.left.begin(), piece.left.end());
+                sound.right.insert(sound.right.end(), piece.right.begin(), piece.right.end());
+            });
+            writeSound(juce::File(soundFolder), name, sound);
+            std::printf("%s\twritten\n", name.toRawUTF8());
+            return;
+        }
+        const double nanoseconds = bench::medianNanoseconds([&] { playPhrase(player, [](const StereoSignal&) {}); }, 1);
         CALLGRIND_DUMP_STATS_AT(name.toRawUTF8());
         total += nanoseconds;
         std::printf("%s\t%.2f ms\n", name.toRawUTF8(), nanoseconds / 1e6);

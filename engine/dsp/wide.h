@@ -12,9 +12,12 @@
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
 #define VORN_HAS_WIDE_BUILD 1
 #define VORN_WIDE_TARGET __attribute__((target("avx2,fma")))
+// For a wide kernel that gives the baseline's samples to the bit: AVX2 alone, so that no multiply and add fuse.
+#define VORN_WIDE_EXACT_TARGET __attribute__((target("avx2")))
 #else
 #define VORN_HAS_WIDE_BUILD 0
 #define VORN_WIDE_TARGET
+#define VORN_WIDE_EXACT_TARGET
 #endif
 
 // True when the processor has AVX2 and FMA and the wide build is allowed. Cheap enough to ask in every render.
