@@ -57,6 +57,13 @@ VornBlockAddress lfoOn(EngineRig& engine, VornBlockAddress block, int row, doubl
 // middle of its range bends where the LFO crosses zero, at a moment between two sub-blocks that no glide can know.
 // These rows sit in the middle of the range that their route is given.
 constexpr std::pair<float, float> kAroundHalf{0, 1};
+// A level of 0.8, where its law bends well across a tremolo, with as much room above as below and the tremolo clear of
+// both ends: within the row's own range, -1..1 or 0..1, a tremolo at 0.8 swings nine or four times as far down as up,
+// and at the row's top only down.
+constexpr float kTremoloLevel = 0.8;
+constexpr std::pair<float, float> kAroundTremoloLevel{0.6, 1};
+// Through the route's knob law, 0.0146 of the row either way.
+constexpr double kTremoloDepth = 0.45;
 
 constexpr VornBlockAddress kAmp{kVornSlot_Amp}, kKitEffect{kVornSlot_KitEffect1};
 
@@ -97,43 +104,51 @@ struct Case {
     int step = 0;  // of a kernel that glides in steps of this many samples, whose lines lie that much further out
 };
 
-// A filter in the first slot, with `settings` and the LFO on `row`.
+// A filter in the first slot, with `settings` and the LFO on `row`, within `range` where given.
 Case filterCase(const char* name, FourCC type, std::vector<std::pair<int, double>> settings, int row, double depth,
-                int step = 0) {
+                int step = 0, std::optional<std::pair<float, float>> range = {}) {
     return {name,
             [=](EngineRig& engine) {
                 ASSERT_GE(engine.setType(kVornSlot_Filter1, type), 0);
                 for (const auto& [index, value] : settings) ASSERT_GE(engine.set({kVornSlot_Filter1}, index, value), 0);
-                ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, row, depth).slot);
+                ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, row, depth, range).slot);
             },
             84, step};
 }
 
+// The same for a tremolo on a level row at kTremoloLevel.
+Case tremoloCase(const char* name, FourCC type, std::vector<std::pair<int, double>> settings, int row) {
+    settings.emplace_back(row, kTremoloLevel);
+    return filterCase(name, type, std::move(settings), row, kTremoloDepth, 0, kAroundTremoloLevel);
+}
+
+// A tremolo on `row` of `block`, at kTremoloLevel.
+void tremoloOn(EngineRig& engine, VornBlockAddress block, int row) {
+    ASSERT_GE(engine.set(block, row, kTremoloLevel), 0);
+    ASSERT_TRUE(lfoOn(engine, block, row, kTremoloDepth, kAroundTremoloLevel).slot);
+}
+
 const std::vector<std::pair<int, double>> kLadder{{xladder::kCutoffS, 0.5}, {xladder::kResonance, 0.5}};
-// A level set so that the tremolo never meets an end of the row.
-const std::vector<std::pair<int, double>> kLadderLevel{
-    {xladder::kCutoffS, 0.5}, {xladder::kResonance, 0.5}, {audioblock::kOutLevel, 0.8}};
 const std::vector<std::pair<int, double>> kSvf{{svf2pole::kCutoffS, 0.5}, {svf2pole::kResonance, 0.5}};
 const std::vector<std::pair<int, double>> kBiquad{{biquadblock::kCutoffS, 0.5}, {biquadblock::kQ, 0.3}};
-const std::vector<std::pair<int, double>> kBiquadLevel{
-    {biquadblock::kCutoffS, 0.5}, {biquadblock::kQ, 0.3}, {audioblock::kInLevel, 0.8}};
 
 // One row for each kind of target. The sound is the default voice's, with the block and its modulation added.
 const Case kCases[] = {
     filterCase("LFO on a ladder's cutoff", kVornType_Ladder, kLadder, xladder::kCutoffS, 0.05, 8),
     filterCase("LFO on a ladder's resonance", kVornType_Ladder, kLadder, xladder::kResonance, 0.4, 8),
-    filterCase("tremolo on a ladder's out level", kVornType_Ladder, kLadderLevel, audioblock::kOutLevel, 0.15),
+    tremoloCase("tremolo on a ladder's out level", kVornType_Ladder, kLadder, audioblock::kOutLevel),
     filterCase("LFO on a state-variable filter's cutoff", kVornType_Svf, kSvf, svf2pole::kCutoffS, 0.05),
     filterCase("LFO on a state-variable filter's resonance", kVornType_Svf, kSvf, svf2pole::kResonance, 0.4),
     filterCase("LFO on a bi-quad's cutoff", kVornType_Biquad, kBiquad, biquadblock::kCutoffS, 0.05),
     filterCase("LFO on a bi-quad's q", kVornType_Biquad, kBiquad, biquadblock::kQ, 0.15),
-    filterCase("tremolo on a bi-quad's in level", kVornType_Biquad, kBiquadLevel, audioblock::kInLevel, 0.15),
+    tremoloCase("tremolo on a bi-quad's in level", kVornType_Biquad, kBiquad, audioblock::kInLevel),
     filterCase("LFO on a one-pole's cutoff", kVornType_OnePole, {{onepole::kCutoffS, 0.5}}, onepole::kCutoffS, 0.2),
     // Its peak lies far below the partials, and its gain towards it is high: at its full out level the sound met the
     // output's ceiling, whose clipping folded a partial above half the rate back between the others.
     filterCase("LFO on a resonator's cutoff", kVornType_Resonator,
                {{resonator::kCutoffS, 0.6}, {audioblock::kOutLevel, 0.15}}, resonator::kCutoffS, 0.1),
-    filterCase("LFO on a comb's feedback", kVornType_Comb, {}, combblock::kFeedback, 0.4),
+    // At its default of 0.3, with as much room either way.
+    filterCase("LFO on a comb's feedback", kVornType_Comb, {}, combblock::kFeedback, 0.4, 0, {{-0.4, 1}}),
     filterCase("LFO on a diode ladder's cutoff", kVornType_DiodeLadder, {{diodeladder::kCutoffS, 0.5}},
                diodeladder::kCutoffS, 0.05, 64),
     filterCase("LFO on a resonant diode ladder's cutoff", kVornType_DiodeLadder,
@@ -163,16 +178,12 @@ const Case kCases[] = {
     {"tremolo on a gain's level",
      [](EngineRig& engine) {
          ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);
-         ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, audioblock::kOutLevel, 0.45).slot);
+         tremoloOn(engine, {kVornSlot_Filter1}, audioblock::kOutLevel);
      }},
     {"tremolo on the amp's level",
-     [](EngineRig& engine) {
-         ASSERT_TRUE(lfoOn(engine, kAmp, ampblock::groupParam(0, ampblock::kOutLevel), 0.45).slot);
-     }},
+     [](EngineRig& engine) { tremoloOn(engine, kAmp, ampblock::groupParam(0, ampblock::kOutLevel)); }},
     {"tremolo on an amp input's level",
-     [](EngineRig& engine) {
-         ASSERT_TRUE(lfoOn(engine, kAmp, ampblock::groupParam(0, ampblock::kInLevel + 3), 0.45).slot);
-     }},
+     [](EngineRig& engine) { tremoloOn(engine, kAmp, ampblock::groupParam(0, ampblock::kInLevel + 3)); }},
     {"an LFO on an amp input's pan",
      [](EngineRig& engine) {
          const int pan = ampblock::groupParam(0, ampblock::kPanFilter1);
@@ -206,16 +217,14 @@ const Case kCases[] = {
          // Only the dry path is heard, so that the input gain alone shapes it.
          engine.set(kKitEffect, fxdelay::kDryLevel, 1);
          engine.set(kKitEffect, fxdelay::kWetLevel, 0);
-         engine.set(kKitEffect, audioblock::kInLevel, 0.8);
-         ASSERT_TRUE(lfoOn(engine, kKitEffect, audioblock::kInLevel, 0.15).slot);
+         tremoloOn(engine, kKitEffect, audioblock::kInLevel);
      }},
     {"tremolo on a chorus's in level",
      [](EngineRig& engine) {
          onlyThroughEffect1(engine, kVornType_Chorus);
          engine.set(kKitEffect, fxchorus::kDryLevel, 1);
          engine.set(kKitEffect, fxchorus::kWetLevel, 0);
-         engine.set(kKitEffect, audioblock::kInLevel, 0.8);
-         ASSERT_TRUE(lfoOn(engine, kKitEffect, audioblock::kInLevel, 0.15).slot);
+         tremoloOn(engine, kKitEffect, audioblock::kInLevel);
      }},
     {"tremolo on a dual delay's in level",
      [](EngineRig& engine) {
@@ -223,8 +232,7 @@ const Case kCases[] = {
          // Each stage passes its input straight on, so that only the input gain shapes what is heard.
          for (const int dryMix : {fxdual::kAPreDryMix, fxdual::kADryMix, fxdual::kBPreDryMix, fxdual::kBDryMix})
              engine.set(kKitEffect, dryMix, 1);
-         engine.set(kKitEffect, audioblock::kInLevel, 0.8);
-         ASSERT_TRUE(lfoOn(engine, kKitEffect, audioblock::kInLevel, 0.15).slot);
+         tremoloOn(engine, kKitEffect, audioblock::kInLevel);
      }},
     {"tremolo on a reverb's wet level",
      [](EngineRig& engine) {
@@ -286,21 +294,11 @@ const Case kCases[] = {
 };
 
 // The rows that still fall short of 90 dB, some only where the render is cut unevenly, and the strongest line that each
-// may leave. A level row's knob law bends its gain further than the straight line between two reckonings follows; a
-// diode ladder near oscillation rings at the corners of its cutoff's line from one reckoning to the next, however
-// finely it derives along it.
+// may leave. A diode ladder near oscillation rings at the corners of its cutoff's line from one reckoning to the next,
+// however finely it derives along it.
 // clang-format off
 const std::map<std::string_view, double> kShortOf90{
     {"LFO on a resonant diode ladder's cutoff", -82},
-    {"tremolo on a ladder's out level", -85},
-    {"tremolo on a bi-quad's in level", -84},
-    {"LFO on a comb's feedback", -85},
-    {"tremolo on a gain's level", -75},
-    {"tremolo on the amp's level", -81},
-    {"tremolo on an amp input's level", -81},
-    {"tremolo on a delay's in level", -85},
-    {"tremolo on a chorus's in level", -85},
-    {"tremolo on a dual delay's in level", -85},
 };
 // clang-format on
 
