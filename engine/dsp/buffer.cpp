@@ -181,16 +181,16 @@ float vorndsp_BufPeak(const float* buffer, size_t n) {
         const Quad size = Quad(Mask(x) & 0x7fffffff);
         return size > peak ? size : peak;
     };
-    Quad peakA{}, peakB{};
+    std::array<Quad, 2> halves{};
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        Quad a, b;
-        std::memcpy(&a, buffer + i, sizeof a);
-        std::memcpy(&b, buffer + i + 4, sizeof b);
-        peakA = larger(peakA, a);
-        peakB = larger(peakB, b);
+        for (size_t half = 0; half < 2; ++half) {
+            Quad x;
+            std::memcpy(&x, buffer + i + 4 * half, sizeof x);
+            halves[half] = larger(halves[half], x);
+        }
     }
-    const Quad peaks = larger(peakA, peakB);
+    const Quad peaks = larger(halves[0], halves[1]);
     float peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
     for (; i < n; ++i)
         if (std::abs(buffer[i]) > peak) peak = std::abs(buffer[i]);
