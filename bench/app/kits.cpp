@@ -3,10 +3,9 @@
 // names another build's VST3 to measure in its place, so that two builds can be compared kit by kit, run after run in
 // turn; QUORVELIN_KITS, a part of a kit's name, measures only the kits whose names hold it. QUORVELIN_KITS_BY_STATE=1
 // plays every preset of the library, each handed over as a state, the banks that are not host programs too;
-// QUORVELIN_KITS_SHARE=i/n only the i-th of every n, so that n processes (callgrind's, say) share the list. Under
-// callgrind each kit's counts are dumped apart, named after the kit (`--toggle-collect='*playPhrase*'`).
-// QUORVELIN_KITS_SOUND=<folder> times nothing: it writes each kit's phrase there, its two channels as raw 32-bit
-// floats one after the other, so that the sound of two builds can be compared sample by sample.
+// QUORVELIN_KITS_SHARE=i/n only the i-th of every n, so that n processes (callgrind's, say) share the list;
+// QUORVELIN_KITS_SOUND=<folder> keeps what each kit played there, so that two builds can be compared sample by sample.
+// Under callgrind each kit's counts are dumped apart, named after the kit (`--toggle-collect='*playPhrase*'`).
 #include <cstdlib>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -25,29 +24,40 @@ constexpr double kRate = 48000;
 constexpr int kFrames = 256;
 constexpr int kChord[] = {48, 52, 55, 59, 62, 65, 69, 72};
 
-// Out of line, so that `valgrind --tool=callgrind --toggle-collect='*playPhrase*'` counts the phrase alone. Hands
-// each piece of the sound to `heard`.
-template <class Heard>
-[[gnu::noinline]] void playPhrase(PluginPlayer& player, Heard&& heard) {
-    for (const int note : kChord) player.noteOn(note);
-    heard(player.render(2));
-    for (const int note : kChord) player.noteOff(note);
-    heard(player.render(2));
-    player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
-    player.noteOn(60);
-    heard(player.render(1));
-    player.noteOff(60);
-    heard(player.render(1));
-    player.send(juce::MidiMessage::controllerEvent(1, 1, 0));
-    heard(player.render(0.5));
+// Renders `seconds`, and adds them to `heard` unless it is null. Not a lambda of playPhrase(), whose name callgrind's
+// toggle would match.
+void renderInto(PluginPlayer& player, double seconds, StereoSignal* heard) {
+    const StereoSignal part = player.render(seconds);
+    if (!heard) return;
+    heard->left.insert(heard->left.end(), part.left.begin(), part.left.end());
+    heard->right.insert(heard->right.end(), part.right.begin(), part.right.end());
 }
 
-void writeSound(const juce::File& folder, const juce::String& kit, const StereoSignal& sound) {
-    juce::FileOutputStream file(folder.getChildFile(juce::File::createLegalFileName(kit) + ".f32"));
-    file.setPosition(0);
-    file.truncate();
-    for (const Signal* channel : {&sound.left, &sound.right})
-        file.write(channel->data(), channel->size() * sizeof(float));
+// Out of line, so that `valgrind --tool=callgrind --toggle-collect='*playPhrase*'` counts the phrase alone. `heard`,
+// unless null, gets what it played.
+[[gnu::noinline]] void playPhrase(PluginPlayer& player, StereoSignal* heard) {
+    for (const int note : kChord) player.noteOn(note);
+    renderInto(player, 2, heard);
+    for (const int note : kChord) player.noteOff(note);
+    renderInto(player, 2, heard);
+    player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
+    player.noteOn(60);
+    renderInto(player, 1, heard);
+    player.noteOff(60);
+    renderInto(player, 1, heard);
+    player.send(juce::MidiMessage::controllerEvent(1, 1, 0));
+    renderInto(player, 0.5, heard);
+}
+
+// Writes a kit's phrase into `folder` as left and right interleaved, 32-bit floats, in a file named after the kit.
+void keepSound(const juce::String& folder, const juce::String& name, const StereoSignal& heard) {
+    juce::MemoryBlock bytes;
+    for (size_t i = 0; i < heard.left.size(); ++i) {
+        bytes.append(&heard.left[i], sizeof(float));
+        bytes.append(&heard.right[i], sizeof(float));
+    }
+    const juce::String file = juce::File::createLegalFileName(name) + ".f32";
+    juce::File(folder).getChildFile(file).replaceWithData(bytes.getData(), bytes.getSize());
 }
 
 PluginHost chosenHost() {
@@ -70,31 +80,24 @@ std::vector<std::pair<juce::String, juce::MemoryBlock>> statesOfAllPresets() {
 void measure() {
     const juce::String only = std::getenv("QUORVELIN_KITS");
     const char* byState = std::getenv("QUORVELIN_KITS_BY_STATE");
+    const juce::String sounds = std::getenv("QUORVELIN_KITS_SOUND");
     PluginHost host = chosenHost();
     const auto plugin = host.load();
     PluginPlayer player(*plugin, kRate, kFrames);
     const juce::String share = std::getenv("QUORVELIN_KITS_SHARE");
     const int shares = std::max(1, share.fromFirstOccurrenceOf("/", false, false).getIntValue());
     const int mine = share.upToFirstOccurrenceOf("/", false, false).getIntValue() % shares;
-    const juce::String soundFolder = std::getenv("QUORVELIN_KITS_SOUND");
     double total = 0;
     int turn = 0;
     const auto play = [&](const juce::String& name, const auto& load) {
         if (turn++ % shares != mine || (only.isNotEmpty() && !name.contains(only))) return;
         load();
         player.render(0.1);  // the kit settles
-        if (soundFolder.isNotEmpty()) {
-            StereoSignal sound;
-            playPhrase(player, [&](const StereoSignal& piece) {
-                sound.left.insert(sound.left.end(), piece.left.begin(), piece.left.end());
-                sound.right.insert(sound.right.end(), piece.right.begin(), piece.right.end());
-            });
-            writeSound(juce::File(soundFolder), name, sound);
-            std::printf("%s\twritten\n", name.toRawUTF8());
-            return;
-        }
-        const double nanoseconds = bench::medianNanoseconds([&] { playPhrase(player, [](const StereoSignal&) {}); }, 1);
+        StereoSignal heard;
+        const double nanoseconds =
+            bench::medianNanoseconds([&] { playPhrase(player, sounds.isEmpty() ? nullptr : &heard); }, 1);
         CALLGRIND_DUMP_STATS_AT(name.toRawUTF8());
+        if (sounds.isNotEmpty()) keepSound(sounds, name, heard);
         total += nanoseconds;
         std::printf("%s\t%.2f ms\n", name.toRawUTF8(), nanoseconds / 1e6);
     };
