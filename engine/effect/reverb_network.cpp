@@ -127,11 +127,19 @@ void VornReverbNetwork::Delay::setSmoothing(float amount) {
     delay.setCutoff(std::lerp(kCentreHz, amount >= 0 ? kSlowestHz : kFastestHz, vorn_TaperPow6(std::abs(amount))));
 }
 
+// Only the recursion waits on the sample before: the input's share and the rounding to floats run side by side.
 void VornReverbNetwork::LowPass::process(std::span<float> signal) {
     const double gain = 1 - pole;
-    double y = state;
-    for (float& x : signal) x = float(y = gain * x + pole * y);
-    state = y;
+    std::array<double, kMostAtOnce> y;
+    for (size_t done = 0; done < signal.size(); done += kMostAtOnce) {
+        const std::span<float> part = signal.subspan(done, std::min(kMostAtOnce, signal.size() - done));
+        for (size_t i = 0; i < part.size(); ++i) y[i] = gain * part[i];
+        double last = state;
+#pragma GCC unroll 4
+        for (size_t i = 0; i < part.size(); ++i) y[i] = last = y[i] + pole * last;
+        state = last;
+        for (size_t i = 0; i < part.size(); ++i) part[i] = float(y[i]);
+    }
 }
 
 void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal) {
