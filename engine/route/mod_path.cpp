@@ -1,5 +1,6 @@
 #include "route/mod_path.h"
 
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -128,6 +129,14 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
     constexpr int kShortest = 64;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
     if (result == lastResult && lastSlope == 0) return;  // it stands, as most do
+    // A render of a few samples, which an event or a host's short buffer cuts, is not measured: the change across it is
+    // hardly more than the rounding of its two results, and a slope from it would be noise. The next render's slope
+    // starts from its end, and meanwhile the last ask holds.
+    if (count < kMeasured && started) [[unlikely]] {
+        lastResult = result;
+        route.engine->reckonWithin = std::min(route.engine->reckonWithin, asked);
+        return;
+    }
     const float slope = (result - lastResult) / float(count);
     // The curve times the longest render's square over 8, against the room.
     const float stray = kLongest * 2 * std::abs(slope - lastSlope) / float(count + lastCount);
@@ -143,9 +152,11 @@ void VornModDest::followCurve(const FIG& route, float result, int count) {
         if (const float heard = chain->running->ParamStrayGain(endpoint.index); heard > 0)
             room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / heard), kFloor * range);
     }
+    asked = std::numeric_limits<int>::max();
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
         route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
+        asked = within;
     }
     if (!started) {
         high = low = result;

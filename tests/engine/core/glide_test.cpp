@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <numeric>
 #include <optional>
-#include <string_view>
 
 #include "dsp/rails.h"
 #include "engine/support/engine_rig.h"
@@ -293,20 +291,6 @@ const Case kCases[] = {
      }},
 };
 
-// The rows that still fall short of 90 dB, some only where the render is cut unevenly, and the strongest line that each
-// may leave. A diode ladder near oscillation rings at the corners of its cutoff's line from one reckoning to the next,
-// however finely it derives along it.
-// clang-format off
-const std::map<std::string_view, double> kShortOf90{
-    {"LFO on a resonant diode ladder's cutoff", -82},
-};
-// clang-format on
-
-double allowedLines(const Case& row) {
-    const auto shortfall = kShortOf90.find(row.name);
-    return shortfall == kShortOf90.end() ? -90 : shortfall->second;
-}
-
 class Glide : public testing::TestWithParam<Case> {};
 
 INSTANTIATE_TEST_SUITE_P(Targets, Glide, testing::ValuesIn(kCases), [](const auto& info) {
@@ -328,7 +312,7 @@ TEST_P(Glide, LeavesNoLineWithin90DecibelsOfTheFundamental) {
     ASSERT_LT(peak(sound), kVornOutputCeiling);
     const double db = staircaseDb(sound, fundamental, kLfoSpeed, 256);
     RecordProperty("lines_dB", std::to_string(db));
-    EXPECT_LT(db, allowedLines(GetParam()));
+    EXPECT_LT(db, -90);
     if (const int step = GetParam().step) {
         // A kernel's steps lie further out than half the fundamental, among the higher partials.
         const double steps = staircaseDb(sound, fundamental, kLfoSpeed, step, 8 * fundamental);
@@ -385,7 +369,7 @@ TEST_P(Glide, LeavesNoLineHoweverTheRenderIsCut) {
         for (const Cut& cut : {Cut{{333}, at}, Cut{{441}, at}, Cut{{1, 255}, at}}) {
             const double own = staircaseDb(whole, fundamental, kLfoSpeed, cut.period());
             const double db = staircaseDb(rendered(cut), fundamental, kLfoSpeed, cut.period());
-            EXPECT_LT(db, std::max(allowedLines(GetParam()), own + 2))
+            EXPECT_LT(db, std::max(-90.0, own + 2))
                 << "buffers of " << cut.buffers.back() << ", a controller at " << at;
             worst = std::max(worst, db);
         }
@@ -524,4 +508,55 @@ TEST(Smoother, KeepsItsSpeedHoweverTheRenderIsCut) {
     }
 }
 
+}  // namespace
+
+namespace {
+// SCRATCH
+TEST(Scratch, Rows) {
+    const char* which = std::getenv("ROW");
+    const double lo = std::atof(std::getenv("LO")), hi = std::atof(std::getenv("HI")),
+                 base = std::atof(std::getenv("BASE")), depth = std::atof(std::getenv("DEPTH"));
+    const int kind = std::atoi(which);
+    const auto build = [&](EngineRig& engine) {
+        std::pair<float, float> range{float(lo), float(hi)};
+        if (kind == 0) {
+            ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Ladder), 0);
+            for (const auto& [index, value] : kLadder) ASSERT_GE(engine.set({kVornSlot_Filter1}, index, value), 0);
+            engine.set({kVornSlot_Filter1}, audioblock::kOutLevel, base);
+            lfoOn(engine, {kVornSlot_Filter1}, audioblock::kOutLevel, depth, range);
+        } else if (kind == 1) {
+            ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Gain), 0);
+            engine.set({kVornSlot_Filter1}, audioblock::kOutLevel, base);
+            lfoOn(engine, {kVornSlot_Filter1}, audioblock::kOutLevel, depth, range);
+        } else if (kind == 2) {
+            engine.set(kAmp, ampblock::groupParam(0, ampblock::kOutLevel), base);
+            lfoOn(engine, kAmp, ampblock::groupParam(0, ampblock::kOutLevel), depth, range);
+        } else if (kind == 3) {
+            ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Comb), 0);
+            engine.set({kVornSlot_Filter1}, combblock::kFeedback, base);
+            lfoOn(engine, {kVornSlot_Filter1}, combblock::kFeedback, depth, range);
+        } else if (kind == 4) {
+            ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_DiodeLadder), 0);
+            engine.set({kVornSlot_Filter1}, diodeladder::kCutoffS, base);
+            engine.set({kVornSlot_Filter1}, diodeladder::kResonance, 0.8);
+            lfoOn(engine, {kVornSlot_Filter1}, diodeladder::kCutoffS, depth, range);
+        }
+    };
+    const double fundamental = 440 * std::exp2((84 - 69) / 12.0);
+    const auto rendered = [&](const Cut& cut) {
+        EngineRig engine{float(kRate)};
+        build(engine);
+        engine.noteOn(84);
+        return renderCut(engine, cut).left;
+    };
+    for (const Cut& cut : {Cut{{256}, 256}, Cut{{333}, 1}, Cut{{441}, 1}, Cut{{1, 255}, 1}, Cut{{333}, 8},
+                           Cut{{441}, 8}, Cut{{1, 255}, 8}, Cut{{333}, 64}, Cut{{441}, 64}, Cut{{1, 255}, 64}}) {
+        if (std::getenv("CUT") &&
+            std::to_string(cut.buffers.back()) + "@" + std::to_string(cut.controllerAt) != std::getenv("CUT"))
+            continue;
+        const Signal s = rendered(cut);
+        printf("%4zu@%-3d %7.1f  own256 %7.1f\n", cut.buffers.back(), cut.controllerAt,
+               staircaseDb(s, fundamental, kLfoSpeed, cut.period()), staircaseDb(s, fundamental, kLfoSpeed, 256));
+    }
+}
 }  // namespace
