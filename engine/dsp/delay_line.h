@@ -118,7 +118,19 @@ public:
     // in locals, so that each sample costs the curve's three additions and the smoothing's step.
     void fill(std::span<double> delays) {
         if (!timed_) {
-            for (double& delay : delays) delay = next();
+            // The one-pole alone, toward the whole samples.
+            const double coefficient = coefficient_, aim = whole_;
+            double value = value_;
+            for (double& delay : delays) {
+                const double distance = aim - value;
+                if (coefficient == 1 || std::abs(distance) < kSnap)
+                    value = aim;
+                else
+                    value += coefficient * distance;
+                delay = value;
+            }
+            value_ = value;
+            now_ += int64_t(delays.size());
             return;
         }
         for (size_t done = 0; done < delays.size();) {
@@ -342,6 +354,12 @@ public:
         if (writePos_ == int(samples.size())) writePos_ = 0;
     }
 
+    // For owners with a loop of their own over `count` samples, each read at whole samples and then written:
+    // `take(i, delayed)` gives what the line takes at the i-th. The line's places stay in registers across the run,
+    // and a delay that stands is read without stepping its glide. Ages are at most the storage's length.
+    template <class Take>
+    void run(Samples samples, size_t count, Take take);
+
     // The kernels. `out` may be `in`; without samples they write nothing.
     // Linear interpolation: dulls the top octave a little while the delay lies between two samples.
     void RenderInterp(Samples samples, std::span<const float> in, std::span<float> out, const VornDelayMix& mix);
@@ -393,3 +411,30 @@ private:
     float fade_ = 0;
     float fadeCoefficient_ = 1;
 };
+
+template <class Take>
+void VornDelayLine::run(Samples samples, size_t count, Take take) {
+    if (samples.empty() || count == 0) return;
+    const int size = int(samples.size());
+    int position = writePos_, written = written_;
+    const auto step = [&](size_t i, int age) {
+        int index = position - age;
+        if (index < 0) index += size;
+        samples[size_t(position)] = take(i, index < written ? samples[size_t(index)] : 0.f);
+        written = std::max(written, ++position);
+        if (position == size) position = 0;
+    };
+    if (delay.standing()) {
+        for (size_t i = 0, age = size_t(delay.target()); i < count; ++i) step(i, int(age));
+    } else {
+        std::array<double, 64> delays;
+        for (size_t start = 0; start < count; start += delays.size()) {
+            const size_t stretch = std::min(delays.size(), count - start);
+            delay.fill(std::span(delays).first(stretch));
+            for (size_t i = 0; i < stretch; ++i) step(start + i, int(delays[i]));
+        }
+    }
+    writePos_ = position;
+    written_ = written;
+    quiet_ = 0;
+}

@@ -39,9 +39,10 @@ public:
     // An amount of 0 or less is as fast as it goes; with two of them there is no lag.
     void set(float up, float down, float sampleRate);
     float follow(float target, int count);
+    bool active() const { return on; }
 
 private:
-    bool active = false;
+    bool on = false;
     double rise = 1, fall = 1, state = 0;  // the slowest step is too small for a float
     int due = 0;                           // samples towards the next step
 };
@@ -65,12 +66,16 @@ public:
 
 private:
     FIG* block = nullptr;
+    float scale = 0, from = 0, below = 0;  // from a raw reading to a value: (raw - from) * scale - below
 };
 
 class VornModDest {
 public:
     // Applies a reading for a sub-block of `count` samples.
     void apply(const FIG& route, const VornModValue& reading, int count);
+
+    // Its rows have changed, so a reading that stands may no longer give what it gave.
+    void rowsChanged() { recalled = false; }
 
     VornModEndpoint endpoint{VornEnd::Dest};
     VornModModifier modifier;
@@ -93,7 +98,15 @@ private:
     // Asks for renders short enough that the next straight line strays less than that, from the curve of the last
     // three results.
     void followCurve(const FIG& route, float result, int count);
+    void followSpan(const FIG& route, float result, float stray, int count);
     [[gnu::cold]] void endQuarter(float result, float sampleRate);
+
+    // What the last result was made of. A route whose reading, base and scale stand as they were, and which draws no
+    // random number and lags nothing, sets that result again without working it out: most routes stand most of the
+    // time (a controller at rest, an envelope that holds).
+    VornModValue lastReading;
+    float lastBase = 0, lastFactor = 0;
+    bool recalled = false;  // those hold what the rows would give now
 
     static constexpr int kMeasured = 4;  // samples: a shorter render is not measured
 
@@ -120,6 +133,7 @@ private:
 
         FIG *running = nullptr, *resting = nullptr;
         int index = 0;
+        float heard = 0;  // the running block's ParamStrayGain for the parameter
         float value = 0;
         int members = 1;         // the routes that write it
         int writes = 0;          // in this pass
