@@ -23,6 +23,11 @@ double lagCoefficient(float amount, float sampleRate) {
     return -std::expm1(-2 * std::numbers::pi * corner * kLagStep / sampleRate);
 }
 
+// Asks that the render reckon again within `within` samples.
+void askToReckonWithin(const FIG& route, int within) {
+    route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
+}
+
 float combined(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
     const auto room = [&](VornModRange range) { return std::abs(value >= 0 ? range.high - base : base - range.low); };
     const auto within = [&](VornModRange range) { return range.low + std::abs(value * (range.high - range.low)); };
@@ -155,7 +160,7 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
     // starts from its end, and meanwhile the last ask holds.
     if (count < kMeasured && started) [[unlikely]] {
         lastResult = result;
-        route.engine->reckonWithin = std::min(route.engine->reckonWithin, asked);
+        askToReckonWithin(route, asked);
         return;
     }
     const float slope = (result - lastResult) / float(count);
@@ -173,7 +178,7 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
     asked = std::numeric_limits<int>::max();
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
-        route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
+        askToReckonWithin(route, within);
         asked = within;
     }
     started = lastCount > 0;
