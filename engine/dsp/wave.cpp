@@ -219,6 +219,17 @@ namespace {
 // entries of a step. The positions are in order, so where the first and the last of the four are on the same step all
 // are; on a slow segment that is most of them, and they share one load. `Held`: some positions need holding to
 // 0..kCurveEnd.
+// The places of a vector's positions in the table, held to 0..kCurveEnd where `Held`, and their steps.
+template <bool Held, class Floats, class Steps>
+[[gnu::always_inline]] inline void placeLanes(const Floats& positions, Floats& x, Steps& step) {
+    x = positions;
+    if (Held) {
+        x = x > 0 ? x : 0;
+        x = x < kCurveEnd ? x : kCurveEnd;
+    }
+    step = __builtin_convertvector(x, Steps);
+}
+
 template <bool Held>
 [[gnu::always_inline]] inline int stepsInFours(const float* row, float position, float increment, float a, float b,
                                                std::span<float> out) {
@@ -235,12 +246,9 @@ template <bool Held>
     const bool slow = std::abs(increment) < kSlowIncrement;
     int i = 0;
     for (const Floats lanes{0, 1, 2, 3}; i + 4 <= count; i += 4) {
-        Floats x = position + (float(i) + lanes) * increment;
-        if (Held) {
-            x = x > 0 ? x : 0;
-            x = x < kCurveEnd ? x : kCurveEnd;
-        }
-        const Steps step = __builtin_convertvector(x, Steps);
+        Floats x;
+        Steps step;
+        placeLanes<Held>(position + (float(i) + lanes) * increment, x, step);
         Floats low, high;
         if (slow && step[0] == step[3]) {
             const Pair both = pair(step[0]);
@@ -273,12 +281,9 @@ template <bool Held>
     const bool slow = std::abs(increment) < 1 / 7.f;
     int i = 0;
     for (const Floats lanes{0, 1, 2, 3, 4, 5, 6, 7}; i + 8 <= count; i += 8) {
-        Floats x = position + (float(i) + lanes) * increment;
-        if (Held) {
-            x = x > 0 ? x : 0;
-            x = x < kCurveEnd ? x : kCurveEnd;
-        }
-        const Steps step = __builtin_convertvector(x, Steps);
+        Floats x;
+        Steps step;
+        placeLanes<Held>(position + (float(i) + lanes) * increment, x, step);
         Floats low, high;
         if (slow && step[0] == step[7]) {
             low = Floats{} + row[step[0]], high = Floats{} + row[step[0] + 1];
