@@ -1,5 +1,6 @@
 #include "route/mod_path.h"
 
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -20,6 +21,11 @@ double lagCoefficient(float amount, float sampleRate) {
         amount > 0 ? vorn_TaperPow<4>(vornwav_ShapeValue(1.01f - std::min(amount, 1.0f), kExp3), kSlowest, kFastest)
                    : kFastest;
     return -std::expm1(-2 * std::numbers::pi * corner * kLagStep / sampleRate);
+}
+
+// Asks that the render reckon again within `within` samples.
+void askToReckonWithin(const FIG& route, int within) {
+    route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
 }
 
 float combined(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
@@ -132,6 +138,14 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
 [[gnu::always_inline]] inline void VornModDest::followCurve(const FIG& route, float result, int count) {
     constexpr int kShortest = 64;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
+    // A render of a few samples, which an event or a host's short buffer cuts, is not measured: the change across it is
+    // hardly more than the rounding of its two results, and a slope from it would be noise. The next render's slope
+    // starts from its end, and meanwhile the last ask holds.
+    if (count < kMeasured && started) [[unlikely]] {
+        lastResult = result;
+        askToReckonWithin(route, asked);
+        return;
+    }
     const float slope = (result - lastResult) / float(count);
     // The curve times the longest render's square over 8, against the room.
     const float stray = kLongest * 2 * std::abs(slope - lastSlope) / float(count + lastCount);
@@ -144,9 +158,11 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
             room =
                 std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / chain->heard), kFloor * range);
     }
+    asked = std::numeric_limits<int>::max();
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
-        route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
+        askToReckonWithin(route, within);
+        asked = within;
     }
     started = lastCount > 0;
     lastResult = result;

@@ -2,6 +2,8 @@
 // That is one value for each sub-block. Audio thread; the settings are made on any copy.
 #pragma once
 
+#include <limits>
+
 #include "core/common_rows.h"
 #include "params/routes.h"
 #include "route/endpoint.h"
@@ -125,13 +127,16 @@ private:
     float lastBase = 0, lastFactor = 0;
     bool recalled = false;  // those hold what the rows would give now
 
+    static constexpr int kMeasured = 4;  // samples: a shorter render is not measured
+
     float lastResult = 0, lastSlope = 0;
-    int lastCount = 0;                     // 0 before the first result
-    bool started = false;                  // with two results, and so a slope
-    float high = 0, low = 0, strayed = 0;  // in this quarter of a second: strays times samples
-    float fastSpan = 0;                    // of the last whole quarter, if it was fast; 0 if not
-    int swept = 0;                         // samples left of this quarter
-    int quarters = 0;                      // since the route began to move, up to 2
+    int lastCount = 0;                            // 0 before the first result
+    int asked = std::numeric_limits<int>::max();  // by the last render measured, for shorter renders
+    bool started = false;                         // with two results, and so a slope
+    float high = 0, low = 0, strayed = 0;         // in this quarter of a second: strays times samples
+    float fastSpan = 0;                           // of the last whole quarter, if it was fast; 0 if not
+    int swept = 0;                                // samples left of this quarter
+    int quarters = 0;                             // since the route began to move, up to 2
 
     friend class VornModDestCache;
 
