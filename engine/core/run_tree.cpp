@@ -29,6 +29,9 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
     : layout(layout), context(context), slots(size_t(layout.size())), parts(size_t(layout.partCount)) {
     for (size_t port = 0; port < kPortCount; ++port) ports[port] = buffers[port].samples.data();
     lanePorts.fill(ports);
+    float* next = laneSamples.data();
+    for (VornBufTable& table : lanePorts)
+        for (size_t port = 0; port < kLanePorts; ++port, next += kLaneStride) table[kPortOsc1 + port] = next;
     for (Part& part : parts)
         for (int index = 0; index < layout.maxVoices; ++index) part.voices.push_back({.index = index});
     setSampleRate(context.transport.sampleRate);
@@ -155,19 +158,31 @@ void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int 
     }
 }
 
-// The ports lie as close together as the sub-block allows: one stroke clears them, and short ones stay in the cache.
-void VornRunTree::prepareLanes(size_t lanes, int count) {
-    const size_t stride = (size_t(count + 15) / 16 | 1) * 16;  // an odd number of cache lines
-    float* next = laneSamples.data();
-    for (VornBufTable& table : std::span(lanePorts).first(lanes))
-        for (size_t port = 0; port < kLanePorts; ++port, next += stride) table[kPortOsc1 + port] = next;
-    std::fill(laneSamples.data(), next, 0.0f);
+// An oscillator writes the ports that it is assigned whole, unless it is bypassed; any other port of its slot, and
+// those of an empty slot, read silence, where a lane would hold what another voice left there.
+void VornRunTree::pointOscillatorPorts(int part, std::span<VornVoice* const> group) {
+    const auto [first, end] = layout.range(VornScope::Voice, part);
+    for (int slot = first; slot < end; ++slot) {
+        const VornSlot& row = layout.row(slot);
+        if (!(row.mask & kMaskOsc)) continue;
+        const auto& all = copies(slot).running;
+        for (size_t lane = 0; lane < group.size(); ++lane) {
+            const FIG& block = *all[size_t(group[lane]->index)];
+            const bool writes = !isSkipped(block) && !block.bypassed;
+            for (int channel = 0; channel < row.ports.outputCount(); ++channel) {
+                const int port = row.ports.output(channel);
+                const bool written = writes && (block.portAssign.outA == port || block.portAssign.outB == port);
+                const auto own = (lane * kLanePorts + size_t(port - kPortOsc1)) * kLaneStride;
+                lanePorts[lane][size_t(port)] = written ? &laneSamples[own] : silence.data();
+            }
+        }
+    }
 }
 
 // A voice that begins late renders the rest of the sub-block, into the shared ports from its first sample on.
 void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int count, int delay) {
     count -= delay;
-    prepareLanes(group.size(), count);
+    pointOscillatorPorts(part, group);
     if (delay > 0) {
         for (size_t lane = 0; lane < group.size(); ++lane) {
             lateTables[lane] = lanePorts[lane];
@@ -216,7 +231,7 @@ void VornRunTree::fadeOut(int index, VornVoice& voice) {
 
     // For this render the amp sends to buffers of its own.
     VornBufTable& table = lanePorts[0];
-    for (size_t i = 0; i < kSendPorts; ++i) table[kPortPatchEffect + i] = buffers[kPortCount + i].samples.data();
+    sendApart(table, true);
     for (int done = 0; done < length && voice.isActive(); done += context.settings.subBlockSize) {
         const int count = std::min(length - done, context.settings.subBlockSize);
         clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
@@ -229,7 +244,7 @@ void VornRunTree::fadeOut(int index, VornVoice& voice) {
             vorndsp_BufAdd(send, &part.fades[i][size_t(done)], size_t(count));
         }
     }
-    table = ports;
+    sendApart(table, false);
     part.fadeCount = length;
 }
 
@@ -237,10 +252,10 @@ void VornRunTree::fadeOut(int index, VornVoice& voice) {
 // complement of the fade, so that the two sum to no more than the louder.
 void VornRunTree::renderFadingIn(int part, VornVoice& voice, int count) {
     VornBufTable& table = lanePorts[0];
-    for (size_t i = 0; i < kSendPorts; ++i) table[kPortPatchEffect + i] = buffers[kPortCount + i].samples.data();
+    sendApart(table, true);
     clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
     renderLeadIn(part, std::array{&voice}, count);
-    table = ports;
+    sendApart(table, false);
 
     for (size_t i = 0; i < kSendPorts; ++i) {
         const float* const own = buffers[kPortCount + i].samples.data();
@@ -248,6 +263,12 @@ void VornRunTree::renderFadingIn(int part, VornVoice& voice, int count) {
         for (int k = 0; k < count; ++k) send[k] += fadeInGain(voice, k) * own[k];
     }
     for (int& rest : voice.fadesIn) rest = std::max(0, rest - count);
+}
+
+// Points a lane's sends at the buffers of their own that a fade renders into, or back at the shared ones.
+void VornRunTree::sendApart(VornBufTable& table, bool apart) {
+    for (size_t i = 0; i < kSendPorts; ++i)
+        table[kPortPatchEffect + i] = apart ? buffers[kPortCount + i].samples.data() : ports[kPortPatchEffect + i];
 }
 
 // The product of the fade-ins that still run, `k` samples from now: each is the complement of a fade-out that runs

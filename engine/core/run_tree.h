@@ -78,9 +78,12 @@ private:
         int fadeCount = 0;  // the samples of `fades` that are still to be heard
     };
 
-    // A few voices render together, slot by slot, each in a lane with its own oscillator and filter ports.
+    // A few voices render together, slot by slot, each in a lane with its own oscillator and filter ports. Nothing
+    // clears a lane: each of its ports has one first writer, which writes it whole (an oscillator its outputs, the
+    // oscillator mixer every filter's input), and a port whose oscillator writes nothing reads `silence` instead.
     static constexpr size_t kLanes = 4;
     static constexpr size_t kLanePorts = kPortPatchEffect - kPortOsc1;
+    static constexpr size_t kLaneStride = kVornMaxSubBlock + 16;  // an odd number of cache lines
 
     template <class RenderInner>
     void renderScope(VornScope scope, int part, int count, RenderInner&& renderInner);
@@ -89,7 +92,8 @@ private:
     void renderFadingIn(int part, VornVoice& voice, int count);
     float fadeInGain(const VornVoice& voice, int k) const;
     void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
-    void prepareLanes(size_t lanes, int count);
+    void pointOscillatorPorts(int part, std::span<VornVoice* const> group);
+    void sendApart(VornBufTable& table, bool apart);
     void mixFades(Part& part, int count);
     bool areFinite(int firstPort, int portCount, int count) const;
 
@@ -105,7 +109,8 @@ private:
         std::array<float, kVornMaxSubBlock + 16> samples{};
     };
     std::array<Buffer, kPortCount + kSendPorts> buffers;
-    alignas(64) std::array<float, kLanes * kLanePorts * sizeof(Buffer) / sizeof(float)> laneSamples{};
+    alignas(64) std::array<float, kLanes * kLanePorts * kLaneStride> laneSamples{};
+    alignas(64) std::array<float, kVornMaxSubBlock> silence{};  // read by all, written by none
     VornBufTable ports;
     std::array<VornBufTable, kLanes> lanePorts;
     std::array<VornBufTable, kLanes> lateTables;  // for voices that begin part-way into a sub-block

@@ -91,9 +91,9 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
             if (!sends.empty()) sendBetweenFilters(pass, pass.flags & kRunSecondPass ? kRunSecondPass : kRunThirdPass);
             return;
         }
+        // Each filter's input is written whole, silent where no source is heard: the ports are not cleared for us.
         if (sourcesGlide) return glideAll(pass);
-        for (int dest = 0; dest < kDestCount; ++dest)
-            if (!sources[size_t(dest)].empty()) mixInto(pass, dest);
+        for (int dest = 0; dest < kDestCount; ++dest) mixInto(pass, dest);
     }
 
 private:
@@ -114,8 +114,7 @@ private:
 
     // As Shred, while a gain moves. Every gain that moved is in a set, and gets there.
     [[gnu::noinline]] void glideAll(const VornPass& pass) {
-        for (int dest = 0; dest < kDestCount; ++dest)
-            if (!sources[size_t(dest)].empty()) glideInto(pass, dest);
+        for (int dest = 0; dest < kDestCount; ++dest) glideInto(pass, dest);
         sourcesGlide = false;
     }
 

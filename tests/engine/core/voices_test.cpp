@@ -303,6 +303,54 @@ TEST_F(Voices, AChordIsTheSumOfItsNotes) {
     }
 }
 
+// Voices render four at a time in lanes of ports that are never cleared, so a port that a voice reads and no block of
+// its own writes (an empty or bypassed oscillator, the right side of a mono one, a filter input with no source) must
+// read silence, and not what a voice of another patch left in that lane.
+TEST_F(Voices, NoVoiceHearsWhatAnotherLeftInItsPorts) {
+    constexpr int kNotes[] = {40, 47, 52, 59, 64};
+    const auto sound = [&](bool first, bool second) {
+        EngineRig rig(48000, {.partCount = 2, .maxVoices = 16});
+        const auto set = [&](int part, FourCC slot, int index, double value) {
+            ASSERT_EQ(VornSyn_ParamSet(rig.id, part, slot, 0, index, float(value)), KIV_OK);
+        };
+        const auto setType = [&](int part, FourCC slot, FourCC type) {
+            ASSERT_EQ(VornSyn_PropSet(rig.id, part, slot, 0, kVornPropID_ObjID, int32_t(type)), KIV_OK);
+        };
+        // The first part writes every port of its lanes.
+        setType(0, kVornSlot_Osc2, kVornType_OscShape);
+        setType(0, kVornSlot_Osc3, kVornType_OscShape);
+        for (int source : {oscmixer::kOsc1, oscmixer::kOsc2, oscmixer::kOsc3L, oscmixer::kOsc3R})
+            for (int dest = 0; dest < oscmixer::kDestCount; ++dest)
+                set(0, kVornSlot_OscMixer, oscmixer::level(source, dest), 0.5);
+        // The second hears ports that nothing of its own writes: an empty second oscillator, a bypassed first, the
+        // right side of a third that has only its left, and the second and third filters' inputs.
+        setType(1, kVornSlot_Osc3, kVornType_OscSplit);
+        const FourCC child = kVornType_OscShape;
+        EXPECT_EQ(VornSyn_PropSet(rig.id, 1, kVornSlot_Osc3, 0, kVornPropID_GroupAdd, -1, &child), KIV_OK);
+        set(1, kVornSlot_Osc3, audioblock::kIoMode, 1);  // -> A
+        EXPECT_EQ(VornSyn_PropSet(rig.id, 1, kVornSlot_Osc1, 0, kVornPropID_Bypass, 1), KIV_OK);
+        for (int source : {oscmixer::kOsc1, oscmixer::kOsc2, oscmixer::kOsc3R})
+            set(1, kVornSlot_OscMixer, oscmixer::level(source, oscmixer::kFilter1), 1);
+        for (int input : {ampblock::kOsc1, ampblock::kOsc2, ampblock::kOsc3, ampblock::kFilter2, ampblock::kFilter3})
+            set(1, kVornSlot_Amp, ampblock::groupParam(0, ampblock::kInLevel + input), 1);
+        std::vector<kivMediaEvent> notes;
+        for (const auto& [part, plays] : {std::pair{0, first}, {1, second}}) {
+            for (const int note : kNotes) {
+                if (!plays) continue;
+                notes.push_back(kivMakeNoteEvent(kEvent_NoteOn, note, 100));
+                notes.back().channel = part;
+            }
+        }
+        return rig.render(2048, notes).left;
+    };
+    const Signal both = sound(true, true), second = sound(false, true);
+    Signal rest = both;
+    std::ranges::transform(rest, sound(true, false), rest.begin(), std::minus());
+    EXPECT_GT(peak(second), 0.01);
+    std::ranges::transform(rest, second, rest.begin(), std::minus());
+    EXPECT_LT(peak(rest), 1e-4 * peak(both));
+}
+
 TEST_F(Voices, AnEventActsBeforeTheSubBlockThatHoldsIt) {
     engine.set(kSystem, sysblock::kProcBufSet, 2);  // 32 samples
     kivMediaEvent late = kivMakeNoteEvent(kEvent_NoteOn, 60, 100), early = kivMakeNoteEvent(kEvent_NoteOn, 72, 100);

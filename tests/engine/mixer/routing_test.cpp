@@ -13,13 +13,17 @@ TEST(OscMixer, FeedsTheFilters) {
     const Settings sends{
         {kFilter1To2, -1}, {kFilter1To3L, 1}, {kFilter1To3R, 0.5}, {kFilter2To3L, 0.5}, {kFilter2To3R, -1}};
 
+    // The first pass writes every filter's input, silent where no source is heard.
+    const auto firstPass = [](double to1, double to3R = 0) {
+        return PortLevels{{45, to1}, {46, 0}, {47, 0}, {48, to3R}};
+    };
     // clang-format off
     expectRouting(kVornType_OscMixer, kVornSlot_OscMixer, {}, {
-        {"defaults",      {},                                 {{45, fed(41)}}},
-        {"two sources",   {{level(kOsc2, kFilter1), -0.5}},   {{45, fed(41) - kHalf * fed(42)}}},
-        {"a faint one",   {{level(kOsc1, kFilter1), 0.0001}}, {{45, 0}}},  // the default source fades out
-        {"eight sources", everySource,                        {{45, fed(41)}, {48, allFed}}},
-        {"first pass",    sends,                              {{45, fed(41)}}},
+        {"defaults",      {},                                 firstPass(fed(41))},
+        {"two sources",   {{level(kOsc2, kFilter1), -0.5}},   firstPass(fed(41) - kHalf * fed(42))},
+        {"a faint one",   {{level(kOsc1, kFilter1), 0.0001}}, firstPass(0)},  // the default source fades out
+        {"eight sources", everySource,                        firstPass(fed(41), allFed)},
+        {"first pass",    sends,                              firstPass(fed(41))},
         {"second pass",   sends, {{46, fed(46) - fed(45)}}, kRunSecondPass | kRunThirdPass},
         {"third pass",    sends, {{47, fed(47) + fed(45) + kHalf * fed(46)}, {48, fed(48) + kHalf * fed(45) - fed(46)}},
          kRunThirdPass},
