@@ -60,13 +60,6 @@ float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornMod
     return result > set.high ? set.high : std::max(set.low, result);
 }
 
-float VornModModifier::factor(const VornPartState& part) const {
-    if (select <= kNoModifier || select >= kModifierCount) return 1;
-    const float controllers[]{part.modWheel, part.pitchBend, part.pressure, float(part.sustain), velocity};
-    const float x = controllers[select - kModWheel] * scale;
-    return x >= 0 ? x + bias : x - bias;
-}
-
 void VornModLag::set(float up, float down, float sampleRate) {
     on = up > 0 || down > 0;
     rise = lagCoefficient(up, sampleRate);
@@ -111,17 +104,7 @@ void VornModSource::read(const FIG& route) {
 
 // ---- Destination
 
-void VornModDest::apply(const FIG& route, const VornModValue& reading, int count) {
-    // A route whose reading, base and scale stand as they were sets what it set before.
-    const bool standing = recalled && reading.value == lastReading.value && reading.raw == lastReading.raw &&
-                          reading.range == lastReading.range;
-    if (standing) {
-        const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
-        if (base == lastBase && modifier.factor(route.part()) == lastFactor) {
-            chain->write(lastResult);
-            return;
-        }
-    }
+void VornModDest::reckon(const FIG& route, const VornModValue& reading, int count) {
     const float x = vornwav_ApplyPolarity(reading.value, polarity);
     const uint32_t draw = curve >= curves::kRandR0 ? route.engine->noise.nextDraw() : 0;
     const float shaped = curve == 0 ? std::clamp(x, -1.0f, 1.0f) : vornwav_ShapeValue(x, curve, draw);
@@ -215,13 +198,6 @@ void VornModDest::endQuarter(float result, float sampleRate) {
     high = low = result;
     strayed = 0;
     swept = length;
-}
-
-void VornModDest::Chain::write(float result) {
-    value = result;
-    written = pending = true;
-    stamp = ++*clock;
-    if (++writes >= members) set();
 }
 
 // Most modulations stand still most of the time, and a set may cost a filter its coefficients.

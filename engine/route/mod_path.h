@@ -26,7 +26,12 @@ float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornMod
 
 // Scales an end of a route by a controller.
 struct VornModModifier {
-    float factor(const VornPartState& part) const;
+    float factor(const VornPartState& part) const {
+        if (select <= routing::kNoModifier || select >= routing::kModifierCount) return 1;
+        const float controllers[]{part.modWheel, part.pitchBend, part.pressure, float(part.sustain), velocity};
+        const float x = controllers[select - routing::kModWheel] * scale;
+        return x >= 0 ? x + bias : x - bias;
+    }
 
     int select = routing::kNoModifier;
     float scale = 1, bias = 0;
@@ -72,7 +77,9 @@ private:
 class VornModDest {
 public:
     // Applies a reading for a sub-block of `count` samples.
-    void apply(const FIG& route, const VornModValue& reading, int count);
+    void apply(const FIG& route, const VornModValue& reading, int count) {
+        if (!setsAsBefore(route, reading)) reckon(route, reading, count);
+    }
 
     // Its rows have changed, so a reading that stands may no longer give what it gave.
     void rowsChanged() { recalled = false; }
@@ -94,6 +101,18 @@ private:
     // the stray below the span. A span is known once the route has moved for half a second; below kFloor of
     // the range nothing is heard.
     static constexpr float kStray = 2e-4f, kFast = 7e-4f, kStrayOfSpan = 2e-4f, kFloor = 1e-6f;
+
+    // A route whose reading, base and scale stand as they were sets what it set before.
+    bool setsAsBefore(const FIG& route, const VornModValue& reading) {
+        if (!recalled || reading.value != lastReading.value || reading.raw != lastReading.raw ||
+            reading.range != lastReading.range)
+            return false;
+        const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
+        if (base != lastBase || modifier.factor(route.part()) != lastFactor) return false;
+        chain->write(lastResult);
+        return true;
+    }
+    void reckon(const FIG& route, const VornModValue& reading, int count);
 
     // Asks for renders short enough that the next straight line strays less than that, from the curve of the last
     // three results.
@@ -128,7 +147,12 @@ private:
     // pending lands before a route reads its block, and before another parameter of the block is set, so the block
     // sees its sets in the order of their last writes.
     struct Chain {
-        void write(float result);
+        void write(float result) {
+            value = result;
+            written = pending = true;
+            if (sameBlock) stamp = ++*clock;  // the order of writes counts only among the chains onto one block
+            if (++writes >= members) set();
+        }
         void set();
 
         FIG *running = nullptr, *resting = nullptr;
