@@ -64,6 +64,7 @@ struct VornReverbNetwork {
 
 private:
     bool listens_ = false;  // whether this render's input is silent, when the lines count the silence they write
+    bool wide_ = false;     // whether the kernels take their AVX2 build
 
     bool rungOut() const;
     void allpass(const Storage& storage, int index, std::span<float> signal);
