@@ -142,6 +142,26 @@ struct CombsPiece {
     size_t count;
 };
 
+struct LowPassPiece {
+    VornReverbNetwork::LowPass* filter;
+    float* signal;
+    size_t count;  // at most kMostAtOnce
+};
+
+// Only the recursion waits on the sample before: the input's share and the rounding to floats run side by side.
+[[gnu::always_inline]] inline void lowPass(const LowPassPiece& piece) {
+    VornReverbNetwork::LowPass& filter = *piece.filter;
+    const double gain = 1 - filter.pole, pole = filter.pole;
+    float* x = piece.signal;
+    std::array<double, kMostAtOnce> y;
+    for (size_t i = 0; i < piece.count; ++i) y[i] = gain * x[i];
+    double last = filter.state;
+#pragma GCC unroll 4
+    for (size_t i = 0; i < piece.count; ++i) y[i] = last = y[i] + pole * last;
+    filter.state = last;
+    for (size_t i = 0; i < piece.count; ++i) x[i] = float(y[i]);
+}
+
 [[gnu::always_inline]] inline void preDelay(const PreDelayPiece& piece) {
     const auto [from, to] = piece.line;
     float* x = piece.signal;
@@ -223,19 +243,9 @@ void VornReverbNetwork::Delay::setSmoothing(float amount) {
     delay.setCutoff(std::lerp(kCentreHz, amount >= 0 ? kSlowestHz : kFastestHz, vorn_TaperPow6(std::abs(amount))));
 }
 
-// Only the recursion waits on the sample before: the input's share and the rounding to floats run side by side.
-void VornReverbNetwork::LowPass::process(std::span<float> signal) {
-    const double gain = 1 - pole;
-    std::array<double, kMostAtOnce> y;
-    for (size_t done = 0; done < signal.size(); done += kMostAtOnce) {
-        const std::span<float> part = signal.subspan(done, std::min(kMostAtOnce, signal.size() - done));
-        for (size_t i = 0; i < part.size(); ++i) y[i] = gain * part[i];
-        double last = state;
-#pragma GCC unroll 4
-        for (size_t i = 0; i < part.size(); ++i) y[i] = last = y[i] + pole * last;
-        state = last;
-        for (size_t i = 0; i < part.size(); ++i) part[i] = float(y[i]);
-    }
+void VornReverbNetwork::smooth(LowPass& filter, std::span<float> signal) const {
+    for (size_t done = 0; done < signal.size(); done += kMostAtOnce)
+        runKernel<LowPassPiece, lowPass>(wide_, {&filter, &signal[done], std::min(kMostAtOnce, signal.size() - done)});
 }
 
 void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal) {
@@ -257,7 +267,7 @@ void VornReverbNetwork::diffuse(const Storage& storage, std::span<float> signal)
            });
     allpass(storage, 0, signal);
     allpass(storage, 1, signal);
-    inputFilter.process(signal);
+    smooth(inputFilter, signal);
 }
 
 // The four combs of a tank in one pass over `out`.
@@ -270,7 +280,7 @@ void VornReverbNetwork::ring(const Storage& storage, Tank tank, std::span<const 
                        [&](auto& parts, size_t start, size_t count) {
                            runKernel<CombsPiece, combs>(wide_, {parts, &diffused[start], &out[start], feedback, count});
                        });
-    tankFilters[tank].process(out);
+    smooth(tankFilters[tank], out);
     allpass(storage, 2 + tank, out);
 }
 

@@ -42,8 +42,6 @@ struct VornReverbNetwork {
     struct LowPass {
         double pole = 0;
         double state = 0;
-
-        void process(std::span<float> signal);
     };
 
     // Turns the input into what the tanks take, in place. A stage without storage is silent.
@@ -67,5 +65,6 @@ private:
     bool wide_ = false;     // whether the kernels take their AVX2 build
 
     bool rungOut() const;
+    void smooth(LowPass& filter, std::span<float> signal) const;
     void allpass(const Storage& storage, int index, std::span<float> signal);
 };
