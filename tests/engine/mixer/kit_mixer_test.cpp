@@ -160,6 +160,18 @@ TEST(KitFeedback, KeepsItsPeriodAcrossTheEndOfTheRing) {
     for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i % 720 ? 0 : 1) << i;
 }
 
+// A loop that rings on is muted for longer than its line, then opened again: nothing that was in the line returns.
+TEST(KitFeedback, AMutedLoopEmptiesItsLine) {
+    FeedbackLoop loop({{kFeedbackLevel, 1}});
+    loop.response();
+    loop.set({kVornSlot_KitMixer}, kFeedbackLevel, 0);
+    const Signal muted = loop.render(2 * 44100).left;
+    EXPECT_TRUE(std::all_of(muted.begin() + 1000, muted.end(), [](float x) { return x == 0; }));
+    loop.set({kVornSlot_KitMixer}, kFeedbackLevel, 1);
+    const Signal opened = loop.render(2 * 44100).left;
+    EXPECT_TRUE(std::all_of(opened.begin(), opened.end(), [](float x) { return x == 0; }));
+}
+
 TEST(KitFeedback, IsClippedOnItsWayIntoTheLine) {
     const StereoSignal out = FeedbackLoop({{kFeedbackSeparate, 1}, {kFeedbackClip + 1, -20}}).response(8);
     EXPECT_NEAR(out.left[720], 1.9953, 1e-4);
