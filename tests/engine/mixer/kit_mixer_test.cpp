@@ -58,6 +58,8 @@ TEST(KitMixer, LimiterFallsBackAfterABurstAsItsDetectorDoes) {
                 rig.port(kPortMix)[size_t(i)] = burst(done + size_t(i));
                 rig.port(kPortMix + 1)[size_t(i)] = 0.25f * burst(done + size_t(i));
             }
+            rig.fill(kPortOutput, 0);  // as the run tree clears it
+            rig.fill(kPortOutput + 1, 0);
             rig.shred(count, 0);
             for (size_t i = 0; i < size_t(count); ++i) {
                 const float left = burst(done + i), right = 0.25f * left;
