@@ -12,6 +12,11 @@ using Delay = VornReverbNetwork::Delay;
 constexpr size_t kMostAtOnce = kVornMaxSubBlock;
 constexpr std::array<float, kMostAtOnce> kSilence{};
 
+// A line that rings is loud from its first sample, so this is asked at little cost.
+bool isSilent(std::span<const float> signal) {
+    return std::ranges::none_of(signal, [](float x) { return x != 0; });
+}
+
 // Where one line reads the samples of its past for a stretch, and where it writes what it keeps.
 struct Part {
     const float* from;
@@ -72,9 +77,7 @@ struct Lent {
             line.quiet = 0;
             return;
         }
-        bool loud = false;
-        for (size_t i = 0; i < count; ++i) loud |= kept[i] != 0;
-        line.quiet = loud ? 0 : std::min(line.quiet + int(count), line.written);
+        line.quiet = isSilent({kept, count}) ? std::min(line.quiet + int(count), line.written) : 0;
     }
 };
 
@@ -117,12 +120,6 @@ void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
     }
 }
 
-bool allSilent(std::span<const float> signal) {
-    bool loud = false;
-    for (const float x : signal) loud |= x != 0;
-    return !loud;
-}
-
 }  // namespace
 
 void VornReverbNetwork::Delay::setSmoothing(float amount) {
@@ -130,11 +127,19 @@ void VornReverbNetwork::Delay::setSmoothing(float amount) {
     delay.setCutoff(std::lerp(kCentreHz, amount >= 0 ? kSlowestHz : kFastestHz, vorn_TaperPow6(std::abs(amount))));
 }
 
+// Only the recursion waits on the sample before: the input's share and the rounding to floats run side by side.
 void VornReverbNetwork::LowPass::process(std::span<float> signal) {
     const double gain = 1 - pole;
-    double y = state;
-    for (float& x : signal) x = float(y = gain * x + pole * y);
-    state = y;
+    std::array<double, kMostAtOnce> y;
+    for (size_t done = 0; done < signal.size(); done += kMostAtOnce) {
+        const std::span<float> part = signal.subspan(done, std::min(kMostAtOnce, signal.size() - done));
+        for (size_t i = 0; i < part.size(); ++i) y[i] = gain * part[i];
+        double last = state;
+#pragma GCC unroll 4
+        for (size_t i = 0; i < part.size(); ++i) y[i] = last = y[i] + pole * last;
+        state = last;
+        for (size_t i = 0; i < part.size(); ++i) part[i] = float(y[i]);
+    }
 }
 
 void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal) {
@@ -162,7 +167,7 @@ void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<flo
 }
 
 void VornReverbNetwork::diffuse(const Storage& storage, std::span<float> signal) {
-    listens_ = allSilent(signal);
+    listens_ = isSilent(signal);
     const VornGlide<> share = preDelayed;
     run<1>({{{lines[kPreDelay], storage[kPreDelay]}}}, signal.size(), listens_,
            [&](auto& parts, size_t start, size_t count) {
@@ -218,7 +223,7 @@ bool VornReverbNetwork::rungOut() const {
 }
 
 bool VornReverbNetwork::passSilence(const Storage& storage, std::span<const float> input) {
-    if (!rungOut() || !allSilent(input)) return false;
+    if (!rungOut() || !isSilent(input)) return false;
     const size_t frames = input.size();
     for (size_t k = 0; k < kLines; ++k) {
         const std::span<float> samples = storage[k];

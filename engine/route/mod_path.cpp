@@ -1,5 +1,6 @@
 #include "route/mod_path.h"
 
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -20,6 +21,11 @@ double lagCoefficient(float amount, float sampleRate) {
         amount > 0 ? vorn_TaperPow<4>(vornwav_ShapeValue(1.01f - std::min(amount, 1.0f), kExp3), kSlowest, kFastest)
                    : kFastest;
     return -std::expm1(-2 * std::numbers::pi * corner * kLagStep / sampleRate);
+}
+
+// Asks that the render reckon again within `within` samples.
+void askToReckonWithin(const FIG& route, int within) {
+    route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
 }
 
 float combined(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
@@ -52,13 +58,6 @@ float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornMod
     // Not std::clamp: the ends may be crossed, and a NaN is to give the low one.
     const float result = combined(mode, base, value, raw, full, set);
     return result > set.high ? set.high : std::max(set.low, result);
-}
-
-float VornModModifier::factor(const VornPartState& part) const {
-    if (select <= kNoModifier || select >= kModifierCount) return 1;
-    const float controllers[]{part.modWheel, part.pitchBend, part.pressure, float(part.sustain), velocity};
-    const float x = controllers[select - kModWheel] * scale;
-    return x >= 0 ? x + bias : x - bias;
 }
 
 void VornModLag::set(float up, float down, float sampleRate) {
@@ -105,17 +104,7 @@ void VornModSource::read(const FIG& route) {
 
 // ---- Destination
 
-void VornModDest::apply(const FIG& route, const VornModValue& reading, int count) {
-    // A route whose reading, base and scale stand as they were sets what it set before.
-    const bool standing = recalled && reading.value == lastReading.value && reading.raw == lastReading.raw &&
-                          reading.range == lastReading.range;
-    if (standing) {
-        const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
-        if (base == lastBase && modifier.factor(route.part()) == lastFactor) {
-            chain->write(lastResult);
-            return;
-        }
-    }
+void VornModDest::reckon(const FIG& route, const VornModValue& reading, int count) {
     const float x = vornwav_ApplyPolarity(reading.value, polarity);
     const uint32_t draw = curve >= curves::kRandR0 ? route.engine->noise.nextDraw() : 0;
     const float shaped = curve == 0 ? std::clamp(x, -1.0f, 1.0f) : vornwav_ShapeValue(x, curve, draw);
@@ -149,6 +138,16 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
 [[gnu::always_inline]] inline void VornModDest::followCurve(const FIG& route, float result, int count) {
     constexpr int kShortest = 64;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
+    // A render of a few samples after another, as in host buffers of 1 and 255 frames by turns, is not measured: the
+    // change across the two is hardly more than the rounding of their results, and a slope from it would be noise. The
+    // next render's slope starts from its end, and meanwhile the last ask holds. A note's first renders are measured:
+    // its values jump, and the jump asks for the short renders that follow it.
+    const bool tooShort = count + lastCount < 2 * kMeasured && started;
+    if (tooShort && !(route.voice && route.voice->sounded < kVornLeadIn)) [[unlikely]] {
+        lastResult = result;
+        askToReckonWithin(route, asked);
+        return;
+    }
     const float slope = (result - lastResult) / float(count);
     // The curve times the longest render's square over 8, against the room.
     const float stray = kLongest * 2 * std::abs(slope - lastSlope) / float(count + lastCount);
@@ -161,9 +160,11 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
             room =
                 std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / chain->heard), kFloor * range);
     }
+    asked = std::numeric_limits<int>::max();
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
-        route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
+        askToReckonWithin(route, within);
+        asked = within;
     }
     started = lastCount > 0;
     lastResult = result;
@@ -197,13 +198,6 @@ void VornModDest::endQuarter(float result, float sampleRate) {
     high = low = result;
     strayed = 0;
     swept = length;
-}
-
-void VornModDest::Chain::write(float result) {
-    value = result;
-    written = pending = true;
-    stamp = ++*clock;
-    if (++writes >= members) set();
 }
 
 // Most modulations stand still most of the time, and a set may cost a filter its coefficients.

@@ -2,6 +2,8 @@
 // That is one value for each sub-block. Audio thread; the settings are made on any copy.
 #pragma once
 
+#include <limits>
+
 #include "core/common_rows.h"
 #include "params/routes.h"
 #include "route/endpoint.h"
@@ -24,7 +26,12 @@ float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornMod
 
 // Scales an end of a route by a controller.
 struct VornModModifier {
-    float factor(const VornPartState& part) const;
+    float factor(const VornPartState& part) const {
+        if (select <= routing::kNoModifier || select >= routing::kModifierCount) return 1;
+        const float controllers[]{part.modWheel, part.pitchBend, part.pressure, float(part.sustain), velocity};
+        const float x = controllers[select - routing::kModWheel] * scale;
+        return x >= 0 ? x + bias : x - bias;
+    }
 
     int select = routing::kNoModifier;
     float scale = 1, bias = 0;
@@ -70,7 +77,9 @@ private:
 class VornModDest {
 public:
     // Applies a reading for a sub-block of `count` samples.
-    void apply(const FIG& route, const VornModValue& reading, int count);
+    void apply(const FIG& route, const VornModValue& reading, int count) {
+        if (!setsAsBefore(route, reading)) reckon(route, reading, count);
+    }
 
     // Its rows have changed, so a reading that stands may no longer give what it gave.
     void rowsChanged() { recalled = false; }
@@ -93,6 +102,18 @@ private:
     // the range nothing is heard.
     static constexpr float kStray = 2e-4f, kFast = 7e-4f, kStrayOfSpan = 2e-4f, kFloor = 1e-6f;
 
+    // A route whose reading, base and scale stand as they were sets what it set before.
+    bool setsAsBefore(const FIG& route, const VornModValue& reading) {
+        if (!recalled || reading.value != lastReading.value || reading.raw != lastReading.raw ||
+            reading.range != lastReading.range)
+            return false;
+        const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
+        if (base != lastBase || modifier.factor(route.part()) != lastFactor) return false;
+        chain->write(lastResult);
+        return true;
+    }
+    void reckon(const FIG& route, const VornModValue& reading, int count);
+
     // Asks for renders short enough that the next straight line strays less than that, from the curve of the last
     // three results.
     void followCurve(const FIG& route, float result, int count);
@@ -106,13 +127,16 @@ private:
     float lastBase = 0, lastFactor = 0;
     bool recalled = false;  // those hold what the rows would give now
 
+    static constexpr int kMeasured = 4;  // samples: two renders shorter on the mean are not measured
+
     float lastResult = 0, lastSlope = 0;
-    int lastCount = 0;                     // 0 before the first result
-    bool started = false;                  // with two results, and so a slope
-    float high = 0, low = 0, strayed = 0;  // in this quarter of a second: strays times samples
-    float fastSpan = 0;                    // of the last whole quarter, if it was fast; 0 if not
-    int swept = 0;                         // samples left of this quarter
-    int quarters = 0;                      // since the route began to move, up to 2
+    int lastCount = 0;                            // 0 before the first result
+    int asked = std::numeric_limits<int>::max();  // by the last render measured, for shorter renders
+    bool started = false;                         // with two results, and so a slope
+    float high = 0, low = 0, strayed = 0;         // in this quarter of a second: strays times samples
+    float fastSpan = 0;                           // of the last whole quarter, if it was fast; 0 if not
+    int swept = 0;                                // samples left of this quarter
+    int quarters = 0;                             // since the route began to move, up to 2
 
     friend class VornModDestCache;
 
@@ -123,7 +147,12 @@ private:
     // pending lands before a route reads its block, and before another parameter of the block is set, so the block
     // sees its sets in the order of their last writes.
     struct Chain {
-        void write(float result);
+        void write(float result) {
+            value = result;
+            written = pending = true;
+            if (sameBlock) stamp = ++*clock;  // the order of writes counts only among the chains onto one block
+            if (++writes >= members) set();
+        }
         void set();
 
         FIG *running = nullptr, *resting = nullptr;
