@@ -138,10 +138,12 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
 [[gnu::always_inline]] inline void VornModDest::followCurve(const FIG& route, float result, int count) {
     constexpr int kShortest = 64;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
-    // A render of a few samples, which an event or a host's short buffer cuts, is not measured: the change across it is
-    // hardly more than the rounding of its two results, and a slope from it would be noise. The next render's slope
-    // starts from its end, and meanwhile the last ask holds.
-    if (count < kMeasured && started) [[unlikely]] {
+    // A render of a few samples after another, as in host buffers of 1 and 255 frames by turns, is not measured: the
+    // change across the two is hardly more than the rounding of their results, and a slope from it would be noise. The
+    // next render's slope starts from its end, and meanwhile the last ask holds. A note's first renders are measured:
+    // its values jump, and the jump asks for the short renders that follow it.
+    const bool tooShort = count + lastCount < 2 * kMeasured && started;
+    if (tooShort && !(route.voice && route.voice->sounded < kVornLeadIn)) [[unlikely]] {
         lastResult = result;
         askToReckonWithin(route, asked);
         return;

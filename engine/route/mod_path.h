@@ -127,7 +127,7 @@ private:
     float lastBase = 0, lastFactor = 0;
     bool recalled = false;  // those hold what the rows would give now
 
-    static constexpr int kMeasured = 4;  // samples: a shorter render is not measured
+    static constexpr int kMeasured = 4;  // samples: two renders shorter on the mean are not measured
 
     float lastResult = 0, lastSlope = 0;
     int lastCount = 0;                            // 0 before the first result

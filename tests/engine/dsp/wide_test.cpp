@@ -12,6 +12,7 @@
 
 #include "dsp/buffer.h"
 #include "dsp/ladder.h"
+#include "dsp/wave.h"
 #include "dsp/zdf_filters.h"
 #include "osc/osc_wave.h"
 #include "osc/pen.h"
@@ -208,6 +209,24 @@ TEST_F(WideBuild, WavesTraceTheSameSamplesToTheBit) {
             }
         }
     }
+}
+
+// An envelope's curved segments: slow and fast, in range and held at the ends, every length up to two vectors.
+TEST_F(WideBuild, SegmentsGiveTheSameSamplesToTheBit) {
+    for (const int curve :
+         {int(curves::kLinear), int(curves::kSine), curves::kExp1 + 2, int(curves::kLog1), int(curves::kRandS0)})
+        for (const float increment : {0.01f, 0.3f, 3.7f, 41.f, -2.5f})
+            for (const float position : {0.f, 100.f, 16000.f})
+                for (int count = 1; count <= 17; ++count) {
+                    SCOPED_TRACE(testing::Message() << curve << " " << increment << " " << position << " " << count);
+                    const auto [baseline, wide] = inBothBuilds([&] {
+                        std::vector<float> out(static_cast<size_t>(count));
+                        vornwav_RenderSegment(curve, position, increment, -0.3f, 0.9f, out, 7);
+                        return out;
+                    });
+                    for (size_t i = 0; i < baseline.size(); ++i)
+                        ASSERT_EQ(std::bit_cast<uint32_t>(baseline[i]), std::bit_cast<uint32_t>(wide[i])) << i;
+                }
 }
 
 }  // namespace
