@@ -4,6 +4,7 @@
 
 #include "core/ports.h"
 #include "dsp/taper.h"
+#include "dsp/wide.h"
 
 namespace {
 
@@ -120,6 +121,121 @@ void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
     }
 }
 
+// What a kernel takes for one stretch: where each line reads and writes, and the signal from `start` on.
+struct PreDelayPiece {
+    Part line;
+    float* signal;
+    VornGlide<> share;
+    size_t start, count;
+};
+struct AllpassPiece {
+    Part line;
+    float* signal;
+    VornGlide<> shift;
+    size_t start, count;
+};
+struct CombsPiece {
+    std::array<Part, VornReverbNetwork::kCombsPerTank> lines;
+    const float* in;
+    float* out;
+    std::array<float, VornReverbNetwork::kCombsPerTank> feedback;
+    size_t count;
+};
+
+struct LowPassPiece {
+    VornReverbNetwork::LowPass* filter;
+    float* signal;
+    size_t count;  // at most kMostAtOnce
+};
+
+// Only the recursion waits on the sample before: the input's share and the rounding to floats run side by side.
+[[gnu::always_inline]] inline void lowPass(const LowPassPiece& piece) {
+    VornReverbNetwork::LowPass& filter = *piece.filter;
+    const double gain = 1 - filter.pole, pole = filter.pole;
+    float* x = piece.signal;
+    std::array<double, kMostAtOnce> y;
+    for (size_t i = 0; i < piece.count; ++i) y[i] = gain * x[i];
+    double last = filter.state;
+#pragma GCC unroll 4
+    for (size_t i = 0; i < piece.count; ++i) y[i] = last = y[i] + pole * last;
+    filter.state = last;
+    for (size_t i = 0; i < piece.count; ++i) x[i] = float(y[i]);
+}
+
+[[gnu::always_inline]] inline void preDelay(const PreDelayPiece& piece) {
+    const auto [from, to] = piece.line;
+    float* x = piece.signal;
+#pragma GCC ivdep
+    for (size_t i = 0; i < piece.count; ++i) {
+        const float direct = x[i], part = piece.share.at(int(piece.start + i));
+        x[i] = direct * (1 - part) + from[i] * part;
+        to[i] = direct;
+    }
+}
+
+[[gnu::always_inline]] inline void allpass(const AllpassPiece& piece) {
+    const float* from = piece.line.from;
+    float* to = piece.line.to;
+    float* x = piece.signal;
+    const auto pass = [&](size_t i, float coefficient) {
+        const float delayed = from[i], taken = x[i] + coefficient * delayed;
+        x[i] = delayed - coefficient * taken;
+        to[i] = taken;
+    };
+    if (!piece.shift.moves()) {
+        const float coefficient = piece.shift.at(0);
+#pragma GCC ivdep
+        for (size_t i = 0; i < piece.count; ++i) pass(i, coefficient);
+    } else {
+#pragma GCC ivdep
+        for (size_t i = 0; i < piece.count; ++i) pass(i, piece.shift.at(int(piece.start + i)));
+    }
+}
+
+// The four combs of a tank, adding into `out` in the order of the combs.
+[[gnu::always_inline]] inline void combs(const CombsPiece& piece) {
+    constexpr size_t kCombs = VornReverbNetwork::kCombsPerTank;
+    std::array<const float*, kCombs> from;
+    std::array<float*, kCombs> to;
+    for (size_t n = 0; n < kCombs; ++n) {
+        from[n] = piece.lines[n].from;
+        to[n] = piece.lines[n].to;
+    }
+    const float* in = piece.in;
+    float* out = piece.out;
+#pragma GCC ivdep
+    for (size_t i = 0; i < piece.count; ++i) {
+        float wet = 0;
+        for (size_t n = 0; n < kCombs; ++n) {
+            const float delayed = from[n][i];
+            wet += (n % 2 ? -0.25f : 0.25f) * delayed;
+            to[n][i] = in[i] + piece.feedback[n] * delayed;
+        }
+        out[i] = wet;
+    }
+}
+
+// Each kernel is built for every x86-64 processor and for AVX2 without FMA, whose wider vectors round as the narrow
+// ones do: both builds give the same samples.
+template <class Piece, void (*Body)(const Piece&)>
+void baseline(const Piece& piece) {
+    Body(piece);
+}
+#if VORN_HAS_WIDE_BUILD
+template <class Piece, void (*Body)(const Piece&)>
+__attribute__((target("avx2"))) void wide(const Piece& piece) {
+    Body(piece);
+}
+#endif
+
+template <class Piece, void (*Body)(const Piece&)>
+void runKernel([[maybe_unused]] bool wideVectors, const Piece& piece) {
+#if VORN_HAS_WIDE_BUILD
+    if (wideVectors) return wide<Piece, Body>(piece);
+#endif
+    baseline<Piece, Body>(piece);
+}
+
 }  // namespace
 
 void VornReverbNetwork::Delay::setSmoothing(float amount) {
@@ -127,19 +243,9 @@ void VornReverbNetwork::Delay::setSmoothing(float amount) {
     delay.setCutoff(std::lerp(kCentreHz, amount >= 0 ? kSlowestHz : kFastestHz, vorn_TaperPow6(std::abs(amount))));
 }
 
-// Only the recursion waits on the sample before: the input's share and the rounding to floats run side by side.
-void VornReverbNetwork::LowPass::process(std::span<float> signal) {
-    const double gain = 1 - pole;
-    std::array<double, kMostAtOnce> y;
-    for (size_t done = 0; done < signal.size(); done += kMostAtOnce) {
-        const std::span<float> part = signal.subspan(done, std::min(kMostAtOnce, signal.size() - done));
-        for (size_t i = 0; i < part.size(); ++i) y[i] = gain * part[i];
-        double last = state;
-#pragma GCC unroll 4
-        for (size_t i = 0; i < part.size(); ++i) y[i] = last = y[i] + pole * last;
-        state = last;
-        for (size_t i = 0; i < part.size(); ++i) part[i] = float(y[i]);
-    }
+void VornReverbNetwork::smooth(LowPass& filter, std::span<float> signal) const {
+    for (size_t done = 0; done < signal.size(); done += kMostAtOnce)
+        runKernel<LowPassPiece, lowPass>(wide_, {&filter, &signal[done], std::min(kMostAtOnce, signal.size() - done)});
 }
 
 void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal) {
@@ -147,46 +253,24 @@ void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<flo
     if (storage[line].empty()) return std::fill(signal.begin(), signal.end(), 0.f);
     const VornGlide<> shift = shifts[index];
     run<1>({{{lines[line], storage[line]}}}, signal.size(), listens_, [&](auto& parts, size_t start, size_t count) {
-        const float* from = parts[0].from;
-        float* to = parts[0].to;
-        float* x = &signal[start];
-        const auto pass = [&](size_t i, float coefficient) {
-            const float delayed = from[i], taken = x[i] + coefficient * delayed;
-            x[i] = delayed - coefficient * taken;
-            to[i] = taken;
-        };
-        if (!shift.moves()) {
-            const float coefficient = shift.at(0);
-#pragma GCC ivdep
-            for (size_t i = 0; i < count; ++i) pass(i, coefficient);
-        } else {
-#pragma GCC ivdep
-            for (size_t i = 0; i < count; ++i) pass(i, shift.at(int(start + i)));
-        }
+        runKernel<AllpassPiece, ::allpass>(wide_, {parts[0], &signal[start], shift, start, count});
     });
 }
 
 void VornReverbNetwork::diffuse(const Storage& storage, std::span<float> signal) {
     listens_ = isSilent(signal);
+    wide_ = vorndsp_WideVectors();
     const VornGlide<> share = preDelayed;
     run<1>({{{lines[kPreDelay], storage[kPreDelay]}}}, signal.size(), listens_,
            [&](auto& parts, size_t start, size_t count) {
-               const float* from = parts[0].from;
-               float* to = parts[0].to;
-               float* x = &signal[start];
-#pragma GCC ivdep
-               for (size_t i = 0; i < count; ++i) {
-                   const float direct = x[i], part = share.at(int(start + i));
-                   x[i] = direct * (1 - part) + from[i] * part;
-                   to[i] = direct;
-               }
+               runKernel<PreDelayPiece, preDelay>(wide_, {parts[0], &signal[start], share, start, count});
            });
     allpass(storage, 0, signal);
     allpass(storage, 1, signal);
-    inputFilter.process(signal);
+    smooth(inputFilter, signal);
 }
 
-// The four combs of a tank in one pass over `out`, adding in the order of the combs.
+// The four combs of a tank in one pass over `out`.
 void VornReverbNetwork::ring(const Storage& storage, Tank tank, std::span<const float> diffused, std::span<float> out) {
     const size_t first = size_t(tank * kCombsPerTank);
     const auto lent = [&](size_t n) { return Lent{lines[kFirstComb + first + n], storage[kFirstComb + first + n]}; };
@@ -194,26 +278,9 @@ void VornReverbNetwork::ring(const Storage& storage, Tank tank, std::span<const 
     std::copy_n(feedbacks.begin() + ptrdiff_t(first), kCombsPerTank, feedback.begin());
     run<kCombsPerTank>({lent(0), lent(1), lent(2), lent(3)}, out.size(), listens_,
                        [&](auto& parts, size_t start, size_t count) {
-                           std::array<const float*, kCombsPerTank> from;
-                           std::array<float*, kCombsPerTank> to;
-                           for (size_t n = 0; n < kCombsPerTank; ++n) {
-                               from[n] = parts[n].from;
-                               to[n] = parts[n].to;
-                           }
-                           const float* in = &diffused[start];
-                           float* sum = &out[start];
-#pragma GCC ivdep
-                           for (size_t i = 0; i < count; ++i) {
-                               float wet = 0;
-                               for (size_t n = 0; n < kCombsPerTank; ++n) {
-                                   const float delayed = from[n][i];
-                                   wet += (n % 2 ? -0.25f : 0.25f) * delayed;
-                                   to[n][i] = in[i] + feedback[n] * delayed;
-                               }
-                               sum[i] = wet;
-                           }
+                           runKernel<CombsPiece, combs>(wide_, {parts, &diffused[start], &out[start], feedback, count});
                        });
-    tankFilters[tank].process(out);
+    smooth(tankFilters[tank], out);
     allpass(storage, 2 + tank, out);
 }
 

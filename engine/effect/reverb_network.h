@@ -42,8 +42,6 @@ struct VornReverbNetwork {
     struct LowPass {
         double pole = 0;
         double state = 0;
-
-        void process(std::span<float> signal);
     };
 
     // Turns the input into what the tanks take, in place. A stage without storage is silent.
@@ -64,7 +62,9 @@ struct VornReverbNetwork {
 
 private:
     bool listens_ = false;  // whether this render's input is silent, when the lines count the silence they write
+    bool wide_ = false;     // whether the kernels take their AVX2 build
 
     bool rungOut() const;
+    void smooth(LowPass& filter, std::span<float> signal) const;
     void allpass(const Storage& storage, int index, std::span<float> signal);
 };

@@ -1,3 +1,4 @@
+#include "dsp/wide.h"
 #include "engine/effect/effect_rig.h"
 
 using namespace fxreverb;
@@ -46,7 +47,7 @@ TEST(Reverb, WithoutDiffusionOrDecayEachCombAnswersOnce) {
 }
 
 // The network runs as many samples at once as its lines allow: lines shorter than a render, lines that reach the end of
-// their storage, and a delay that glides all sound the same however the renders fall.
+// their storage, and a delay that glides all sound the same however the renders fall, and in either build.
 TEST(Reverb, SoundsTheSameHoweverTheRendersFall) {
     const auto play = [](int subBlock) {
         FilterRig rig(kVornType_Reverb, {{kPreDelay, 0.02},
@@ -68,6 +69,10 @@ TEST(Reverb, SoundsTheSameHoweverTheRendersFall) {
     };
     const Signal expected = play(kVornMaxSubBlock);
     for (const int subBlock : {1, 7, 100, 255}) EXPECT_TRUE(play(subBlock) == expected) << subBlock;
+    vorndsp_AllowWideVectors(false);
+    const Signal baseline = play(kVornMaxSubBlock);
+    vorndsp_AllowWideVectors(true);
+    EXPECT_TRUE(baseline == expected);
 }
 
 // Once nothing rings the network passes silence cheaply; its lines and a delay that glides meanwhile must still be
