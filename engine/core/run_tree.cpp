@@ -1,11 +1,13 @@
 #include "core/run_tree.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <utility>
 
 #include "dsp/buffer.h"
+#include "dsp/wide.h"
 
 namespace {
 
@@ -23,6 +25,21 @@ uint32_t mixerPassBefore(FourCC slot) {
 }
 
 bool isSkipped(const FIG& block) { return block.figID() == kVornType_Null || block.portSlots.word & kSlotSkipped; }
+
+// Whether every sample is smaller than kVornBlownUp, and none is NaN. A float's size orders as its bits do with the
+// sign cleared, and NaN's bits lie above those of every number, so the largest of them as integers tells.
+[[gnu::always_inline]] inline bool allBelowBlownUp(std::span<float* const> buffers, int count) {
+    constexpr int32_t kLimit = std::bit_cast<int32_t>(kVornBlownUp), kSize = 0x7fffffff;
+    int32_t largest = 0;
+    for (const float* const samples : buffers)
+        for (int i = 0; i < count; ++i) largest = std::max(largest, std::bit_cast<int32_t>(samples[i]) & kSize);
+    return largest < kLimit;
+}
+
+bool allBelowBlownUpBaseline(std::span<float* const> buffers, int count) { return allBelowBlownUp(buffers, count); }
+VORN_WIDE_TARGET bool allBelowBlownUpWide(std::span<float* const> buffers, int count) {
+    return allBelowBlownUp(buffers, count);
+}
 
 }  // namespace
 
@@ -230,6 +247,7 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
         }
         if (!isSkipped(leader)) leader.ShredTogether({blocks.data(), group.size()});
     }
+    for (const VornVoice* voice : group) someEnded = someEnded || !voice->isActive();
 
     if (layout.engineType != kVornEngine_Sarel) return;
     for (const VornBufTable& table : std::span(tables).first(group.size()))
@@ -320,10 +338,6 @@ void VornRunTree::clearTails() {
 }
 
 bool VornRunTree::areFinite(int firstPort, int portCount, int count) const {
-    int bad = 0;
-    for (int number = firstPort; number < firstPort + portCount; ++number) {
-        const float* const samples = port(number);
-        for (int i = 0; i < count; ++i) bad |= !(std::abs(samples[i]) < kVornBlownUp);
-    }
-    return !bad;
+    const auto checked = std::span(ports).subspan(size_t(firstPort), size_t(portCount));
+    return vorndsp_WideVectors() ? allBelowBlownUpWide(checked, count) : allBelowBlownUpBaseline(checked, count);
 }
