@@ -33,6 +33,7 @@ jucePlugProcessor::jucePlugProcessor(juce::String editionName, bool isEffect)
                          .withOutput("Output", juce::AudioChannelSet::stereo())),
       name(std::move(editionName)) {
     const LifeLock lock;
+    displayIsThere = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     kivLogInit();
     instanceId = jucePlugInstanceRegistry::add(*this);
     app = std::make_unique<kivapp>(
@@ -119,4 +120,7 @@ void jucePlugProcessor::setStateInformation(const void* data, int size) {
     app->zuxaSetStateData(data, size_t(std::max(size, 0)));
 }
 
-juce::AudioProcessorEditor* jucePlugProcessor::createEditor() { return new jucePlugEditor(*this, *app); }
+// A VST2 wrapper asks for one whatever hasEditor() said.
+juce::AudioProcessorEditor* jucePlugProcessor::createEditor() {
+    return displayIsThere ? new jucePlugEditor(*this, *app) : nullptr;
+}

@@ -3,8 +3,9 @@
 // names another build's VST3 to measure in its place, so that two builds can be compared kit by kit, run after run in
 // turn; QUORVELIN_KITS, a part of a kit's name, measures only the kits whose names hold it. QUORVELIN_KITS_BY_STATE=1
 // plays every preset of the library, each handed over as a state, the banks that are not host programs too;
-// QUORVELIN_KITS_SHARE=i/n only the i-th of every n, so that n processes (callgrind's, say) share the list. Under
-// callgrind each kit's counts are dumped apart, named after the kit (`--toggle-collect='*playPhrase*'`).
+// QUORVELIN_KITS_SHARE=i/n only the i-th of every n, so that n processes (callgrind's, say) share the list;
+// QUORVELIN_KITS_SOUND=<folder> keeps what each kit played there, so that two builds can be compared sample by sample.
+// Under callgrind each kit's counts are dumped apart, named after the kit (`--toggle-collect='*playPhrase*'`).
 #include <cstdlib>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -23,19 +24,40 @@ constexpr double kRate = 48000;
 constexpr int kFrames = 256;
 constexpr int kChord[] = {48, 52, 55, 59, 62, 65, 69, 72};
 
-// Out of line, so that `valgrind --tool=callgrind --toggle-collect='*playPhrase*'` counts the phrase alone.
-[[gnu::noinline]] void playPhrase(PluginPlayer& player) {
+// Renders `seconds`, and adds them to `heard` unless it is null. Not a lambda of playPhrase(), whose name callgrind's
+// toggle would match.
+void renderInto(PluginPlayer& player, double seconds, StereoSignal* heard) {
+    const StereoSignal part = player.render(seconds);
+    if (!heard) return;
+    heard->left.insert(heard->left.end(), part.left.begin(), part.left.end());
+    heard->right.insert(heard->right.end(), part.right.begin(), part.right.end());
+}
+
+// Out of line, so that `valgrind --tool=callgrind --toggle-collect='*playPhrase*'` counts the phrase alone. `heard`,
+// unless null, gets what it played.
+[[gnu::noinline]] void playPhrase(PluginPlayer& player, StereoSignal* heard) {
     for (const int note : kChord) player.noteOn(note);
-    player.render(2);
+    renderInto(player, 2, heard);
     for (const int note : kChord) player.noteOff(note);
-    player.render(2);
+    renderInto(player, 2, heard);
     player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
     player.noteOn(60);
-    player.render(1);
+    renderInto(player, 1, heard);
     player.noteOff(60);
-    player.render(1);
+    renderInto(player, 1, heard);
     player.send(juce::MidiMessage::controllerEvent(1, 1, 0));
-    player.render(0.5);
+    renderInto(player, 0.5, heard);
+}
+
+// Writes a kit's phrase into `folder` as left and right interleaved, 32-bit floats, in a file named after the kit.
+void keepSound(const juce::String& folder, const juce::String& name, const StereoSignal& heard) {
+    juce::MemoryBlock bytes;
+    for (size_t i = 0; i < heard.left.size(); ++i) {
+        bytes.append(&heard.left[i], sizeof(float));
+        bytes.append(&heard.right[i], sizeof(float));
+    }
+    const juce::String file = juce::File::createLegalFileName(name) + ".f32";
+    juce::File(folder).getChildFile(file).replaceWithData(bytes.getData(), bytes.getSize());
 }
 
 PluginHost chosenHost() {
@@ -58,6 +80,7 @@ std::vector<std::pair<juce::String, juce::MemoryBlock>> statesOfAllPresets() {
 void measure() {
     const juce::String only = std::getenv("QUORVELIN_KITS");
     const char* byState = std::getenv("QUORVELIN_KITS_BY_STATE");
+    const juce::String sounds = std::getenv("QUORVELIN_KITS_SOUND");
     PluginHost host = chosenHost();
     const auto plugin = host.load();
     PluginPlayer player(*plugin, kRate, kFrames);
@@ -70,8 +93,11 @@ void measure() {
         if (turn++ % shares != mine || (only.isNotEmpty() && !name.contains(only))) return;
         load();
         player.render(0.1);  // the kit settles
-        const double nanoseconds = bench::medianNanoseconds([&] { playPhrase(player); }, 1);
+        StereoSignal heard;
+        const double nanoseconds =
+            bench::medianNanoseconds([&] { playPhrase(player, sounds.isEmpty() ? nullptr : &heard); }, 1);
         CALLGRIND_DUMP_STATS_AT(name.toRawUTF8());
+        if (sounds.isNotEmpty()) keepSound(sounds, name, heard);
         total += nanoseconds;
         std::printf("%s\t%.2f ms\n", name.toRawUTF8(), nanoseconds / 1e6);
     };

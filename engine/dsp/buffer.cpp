@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 #include "dsp/wide.h"
@@ -170,6 +171,30 @@ void vorndsp_BufRamp(float* buffer, float from, float to, size_t n) {
     const float step = (to - from) / float(n);
     float gain = from;
     for (size_t i = 0; i < n; ++i, gain += step) buffer[i] *= gain;
+}
+
+float vorndsp_BufPeak(const float* buffer, size_t n) {
+    // Eight samples at a time, in two vectors that every x86-64 processor has; a NaN fails the compare and is passed.
+    using Quad = float __attribute__((vector_size(16)));
+    using Mask = int __attribute__((vector_size(16)));
+    const auto larger = [](Quad peak, Quad x) {
+        const Quad size = Quad(Mask(x) & 0x7fffffff);
+        return size > peak ? size : peak;
+    };
+    std::array<Quad, 2> halves{};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (size_t half = 0; half < 2; ++half) {
+            Quad x;
+            std::memcpy(&x, buffer + i + 4 * half, sizeof x);
+            halves[half] = larger(halves[half], x);
+        }
+    }
+    const Quad peaks = larger(halves[0], halves[1]);
+    float peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
+    for (; i < n; ++i)
+        if (std::abs(buffer[i]) > peak) peak = std::abs(buffer[i]);
+    return peak;
 }
 
 void vorndsp_Clamp(float* buffer, float lo, float hi, size_t n) {

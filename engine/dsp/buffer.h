@@ -45,6 +45,9 @@ void vorndsp_BufMulStereo(float* left, float* right, const float* multiplier, si
 // Multiplies by a line that starts at `from` and would reach `to` one sample after the end.
 void vorndsp_BufRamp(float* buffer, float from, float to, size_t n);
 
+// The largest magnitude of a buffer; a NaN counts as none.
+float vorndsp_BufPeak(const float* buffer, size_t n);
+
 void vorndsp_Clamp(float* buffer, float lo, float hi, size_t n);
 void vorndsp_ClampStereo(float* a, float* b, float lo, float hi, size_t n);
 // Clamps to the level that vorndsp_ClipModeName announces. Mode 0 and unknown modes do nothing.

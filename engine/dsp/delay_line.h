@@ -17,12 +17,14 @@
 // Lagrange interpolator). Its error falls as the fourth power of the frequency: halfway between two samples a partial
 // at a 45th of the rate loses 0.0001 dB, where a straight line between two samples takes 0.021 dB off it. A delay that
 // sweeps moves the fraction, so that loss becomes a tremolo, and lines beside every partial.
-inline float vorn_Cubic4(float before, float first, float second, float after, float fraction) {
-    const float f = fraction;
+// The same for each lane of a vector.
+template <class T>
+inline T vorn_Cubic4(T before, T first, T second, T after, T fraction) {
+    const T f = fraction;
     // Farrow's form: the polynomial in the fraction, its coefficients from the samples.
-    const float c1 = second - before / 3 - first / 2 - after / 6;
-    const float c2 = (before + second) / 2 - first;
-    const float c3 = (after - before) / 6 + (first - second) / 2;
+    const T c1 = second - before / 3 - first / 2 - after / 6;
+    const T c2 = (before + second) / 2 - first;
+    const T c3 = (after - before) / 6 + (first - second) / 2;
     return first + f * (c1 + f * (c2 + f * c3));
 }
 
@@ -116,32 +118,48 @@ public:
 
     // The delays of the next samples, as next() gives them one by one. A piece of the curve at a time, with what moves
     // in locals, so that each sample costs the curve's three additions and the smoothing's step.
-    void fill(std::span<double> delays) {
+    void fill(std::span<double> delays) { fill(delays.data(), delays.size(), 1); }
+
+    // The same into every `stride`-th double from `delays` on: a kernel that reads several lines side by side takes
+    // their delays so, one sample's beside each other.
+    void fill(double* delays, size_t count, size_t stride) {
         if (!timed_) {
-            for (double& delay : delays) delay = next();
+            // The one-pole alone, toward the whole samples.
+            const double coefficient = coefficient_, aim = whole_;
+            double value = value_;
+            for (size_t i = 0; i < count; ++i) {
+                const double distance = aim - value;
+                if (coefficient == 1 || std::abs(distance) < kSnap)
+                    value = aim;
+                else
+                    value += coefficient * distance;
+                delays[i * stride] = value;
+            }
+            value_ = value;
+            now_ += int64_t(count);
             return;
         }
-        for (size_t done = 0; done < delays.size();) {
+        for (size_t done = 0; done < count;) {
             const int64_t time = now_ - kLag;
             if (time != curveAt_ || time > curveUntil_) place(time);
-            const auto run = size_t(std::min(int64_t(delays.size() - done), curveUntil_ - time + 1));
-            const std::span<double> piece = delays.subspan(done, run);
+            const auto run = size_t(std::min(int64_t(count - done), curveUntil_ - time + 1));
+            double* const piece = delays + done * stride;
             auto [at, speed, bend, jerk] = curve_;
             double value = value_;
             if (coefficient_ == 1) {
-                for (double& delay : piece) {
-                    delay = value = at;
+                for (size_t i = 0; i < run; ++i) {
+                    piece[i * stride] = value = at;
                     at += speed;
                     speed += bend;
                     bend += jerk;
                 }
             } else {
                 const double coefficient = coefficient_, settled = whole_;
-                for (double& delay : piece) {
-                    const double distance = at - value;
-                    if (distance != 0)
-                        value = std::abs(distance) < kSnap && at == settled ? at : value + coefficient * distance;
-                    delay = value;
+                for (size_t i = 0; i < run; ++i) {
+                    // A step of nothing leaves the value as it is, so the step need not wait on a test.
+                    const double distance = at - value, stepped = value + coefficient * distance;
+                    value = (at == settled) & (std::abs(distance) < kSnap) ? at : stepped;
+                    piece[i * stride] = value;
                     at += speed;
                     speed += bend;
                     bend += jerk;
@@ -342,6 +360,12 @@ public:
         if (writePos_ == int(samples.size())) writePos_ = 0;
     }
 
+    // For owners with a loop of their own over `count` samples, each read at whole samples and then written:
+    // `take(i, delayed)` gives what the line takes at the i-th. The line's places stay in registers across the run,
+    // and a delay that stands is read without stepping its glide. Ages are at most the storage's length.
+    template <class Take>
+    void run(Samples samples, size_t count, Take take);
+
     // The kernels. `out` may be `in`; without samples they write nothing.
     // Linear interpolation: dulls the top octave a little while the delay lies between two samples.
     void RenderInterp(Samples samples, std::span<const float> in, std::span<float> out, const VornDelayMix& mix);
@@ -352,10 +376,12 @@ public:
 
 private:
     // The sample written `age` samples ago.
-    float at(Samples samples, int age) const {
-        int index = writePos_ - age;
+    float at(Samples samples, int age) const { return heldAt(samples, writePos_, written_, age); }
+    // The same where the write position and the written length are `position` and `written`.
+    static float heldAt(Samples samples, int position, int written, int age) {
+        int index = position - age;
         while (index < 0) index += int(samples.size());
-        return index < written_ ? samples[size_t(index)] : 0.f;
+        return index < written ? samples[size_t(index)] : 0.f;
     }
 
     template <float (VornDelayLine::*kRead)(Samples), bool kRecord = true>
@@ -369,7 +395,8 @@ private:
     void renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
 
     float readBetween(Samples samples);
-    [[gnu::always_inline]] inline float between(Samples samples, double age) const;
+    // `position` and `written` stand for writePos_ and written_, which a kernel keeps in locals.
+    [[gnu::always_inline]] inline float between(Samples samples, int position, int written, double age) const;
     float readFrozen(Samples samples);
     float readReversed(Samples samples);
     void setFadeCutoff(float hz);
@@ -393,3 +420,30 @@ private:
     float fade_ = 0;
     float fadeCoefficient_ = 1;
 };
+
+template <class Take>
+void VornDelayLine::run(Samples samples, size_t count, Take take) {
+    if (samples.empty() || count == 0) return;
+    const int size = int(samples.size());
+    int position = writePos_, written = written_;
+    const auto step = [&](size_t i, int age) {
+        int index = position - age;
+        if (index < 0) index += size;
+        samples[size_t(position)] = take(i, index < written ? samples[size_t(index)] : 0.f);
+        written = std::max(written, ++position);
+        if (position == size) position = 0;
+    };
+    if (delay.standing()) {
+        for (size_t i = 0, age = size_t(delay.target()); i < count; ++i) step(i, int(age));
+    } else {
+        std::array<double, 64> delays;
+        for (size_t start = 0; start < count; start += delays.size()) {
+            const size_t stretch = std::min(delays.size(), count - start);
+            delay.fill(std::span(delays).first(stretch));
+            for (size_t i = 0; i < stretch; ++i) step(start + i, int(delays[i]));
+        }
+    }
+    writePos_ = position;
+    written_ = written;
+    quiet_ = 0;
+}

@@ -47,11 +47,36 @@ inline float vorndsp_CompSlope(float knob) {
     return std::min(1.0f, 1 / (100 * vorn_TaperPow10Range(-knob / 101, 1e-5f, 1)));
 }
 
-// Advances the detector of `channel` by one sample of the given magnitude and returns the gain for that sample.
-inline float vorndsp_CompGain(VornEnvFollower& follower, float magnitude, int channel) {
-    const float over = std::max(0.0f, gainToDb(magnitude) - follower.threshold) + kDenormalGuard;
+// How far a sample of the given magnitude lies above the threshold, in dB, as the detector takes it: never below its
+// floor, kDenormalGuard, which every magnitude at or under the threshold gives.
+inline float vorndsp_CompOver(const VornEnvFollower& follower, float magnitude) {
+    return std::max(0.0f, gainToDb(magnitude) - follower.threshold) + kDenormalGuard;
+}
+
+// The change in dB that the detector's level of `channel` asks for after one more sample that lies `over` dB above
+// the threshold.
+inline float vorndsp_CompChange(VornEnvFollower& follower, float over, int channel) {
     float& level = follower.level[channel];
     level = (level - over) * (over > level ? follower.attackCoef : follower.releaseCoef) + over;
-    const float change = (level - kDenormalGuard) * (follower.slope - 1);
-    return std::abs(change) < 1e-7f ? 1 : dbToGain(change);  // less than that would round to 1 anyway
+    return (level - kDenormalGuard) * (follower.slope - 1);
+}
+
+// Less change than this would round to a gain of 1 anyway.
+inline bool vorndsp_CompActs(float change) { return !(std::abs(change) < 1e-7f); }
+
+// Advances the detector of `channel` by one sample of the given magnitude and returns the gain for that sample.
+inline float vorndsp_CompGain(VornEnvFollower& follower, float magnitude, int channel) {
+    const float change = vorndsp_CompChange(follower, vorndsp_CompOver(follower, magnitude), channel);
+    return vorndsp_CompActs(change) ? dbToGain(change) : 1;
+}
+
+// The largest magnitude that surely lies under the threshold: one that takes the detector's floor whatever the
+// logarithm's rounding (a thousandth below is 0.009 dB). Below kSilenceDb even silence lies over it: then none.
+inline float vorndsp_CompQuietBelow(const VornEnvFollower& follower) {
+    return follower.threshold >= kSilenceDb ? 0.999f * dbToGain(follower.threshold) : -1;
+}
+
+// Whether the level of `channel` rests on the detector's floor, where a sample under the threshold leaves it.
+inline bool vorndsp_CompRests(const VornEnvFollower& follower, int channel) {
+    return follower.level[size_t(channel)] == kDenormalGuard;
 }

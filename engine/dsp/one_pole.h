@@ -102,13 +102,39 @@ inline void vorndsp_DcBlock(VornDcBlocker& blocker, float* buffer, size_t n) {
     blocker = local;
 }
 
+// Step on both channels, in two passes: first the differences x - x1, which vectorise, then the recursion, whose
+// two channels wait on each other for nothing. The arithmetic is Step's, in Step's order. A blocker at rest (its
+// memories those that silence leaves) passes silence and keeps its rest.
 inline void vorndsp_DcBlockStereo(VornDcBlocker& blocker, float* a, float* b, size_t n) {
-    VornDcBlocker local = blocker;
-    for (size_t i = 0; i < n; ++i) {
-        a[i] = local.Step(a[i] + kDenormalGuard, 0);
-        b[i] = local.Step(b[i] + kDenormalGuard, 1);
+    const bool rests = blocker.y1 == std::array{0.0f, 0.0f} && blocker.x1 == std::array{kDenormalGuard, kDenormalGuard};
+    if (rests && std::all_of(a, a + n, [](float x) { return x == 0; }) &&
+        std::all_of(b, b + n, [](float x) { return x == 0; })) {
+        std::fill_n(a, n, 0.0f);  // as Step gives, which makes a -0 a +0
+        std::fill_n(b, n, 0.0f);
+        return;
     }
-    blocker = local;
+    constexpr size_t kPiece = 64;
+    std::array<float, kPiece> changeA, changeB;
+    for (size_t start = 0; start < n; start += kPiece) {
+        float* const pieceA = a + start;
+        float* const pieceB = b + start;
+        const size_t count = std::min(kPiece, n - start);
+        changeA[0] = (pieceA[0] + kDenormalGuard) - blocker.x1[0];
+        changeB[0] = (pieceB[0] + kDenormalGuard) - blocker.x1[1];
+        for (size_t i = 1; i < count; ++i) {
+            changeA[i] = (pieceA[i] + kDenormalGuard) - (pieceA[i - 1] + kDenormalGuard);
+            changeB[i] = (pieceB[i] + kDenormalGuard) - (pieceB[i - 1] + kDenormalGuard);
+        }
+        blocker.x1 = {pieceA[count - 1] + kDenormalGuard, pieceB[count - 1] + kDenormalGuard};
+        const float pole = blocker.pole;
+        float yA = blocker.y1[0], yB = blocker.y1[1];
+#pragma GCC unroll 4
+        for (size_t i = 0; i < count; ++i) {
+            pieceA[i] = yA = changeA[i] + pole * yA;
+            pieceB[i] = yB = changeB[i] + pole * yB;
+        }
+        blocker.y1 = {yA, yB};
+    }
 }
 
 struct VornCombFeedback {

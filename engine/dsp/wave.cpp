@@ -1,5 +1,6 @@
 #include "dsp/wave.h"
 #include "dsp/taper.h"
+#include "dsp/wide.h"
 
 #include <algorithm>
 #include <cstring>
@@ -218,8 +219,20 @@ namespace {
 // entries of a step. The positions are in order, so where the first and the last of the four are on the same step all
 // are; on a slow segment that is most of them, and they share one load. `Held`: some positions need holding to
 // 0..kCurveEnd.
+// The places of a vector's positions in the table, held to 0..kCurveEnd where `Held`, and their steps.
+template <bool Held, class Floats, class Steps>
+[[gnu::always_inline]] inline void placeLanes(const Floats& positions, Floats& x, Steps& step) {
+    x = positions;
+    if (Held) {
+        x = x > 0 ? x : 0;
+        x = x < kCurveEnd ? x : kCurveEnd;
+    }
+    step = __builtin_convertvector(x, Steps);
+}
+
 template <bool Held>
-void renderSteps(const float* row, float position, float increment, float a, float b, std::span<float> out) {
+[[gnu::always_inline]] inline int stepsInFours(const float* row, float position, float increment, float a, float b,
+                                               std::span<float> out) {
     using Floats [[gnu::vector_size(4 * sizeof(float))]] = float;
     using Pair [[gnu::vector_size(2 * sizeof(float))]] = float;
     using Steps [[gnu::vector_size(4 * sizeof(int))]] = int;
@@ -233,12 +246,9 @@ void renderSteps(const float* row, float position, float increment, float a, flo
     const bool slow = std::abs(increment) < kSlowIncrement;
     int i = 0;
     for (const Floats lanes{0, 1, 2, 3}; i + 4 <= count; i += 4) {
-        Floats x = position + (float(i) + lanes) * increment;
-        if (Held) {
-            x = x > 0 ? x : 0;
-            x = x < kCurveEnd ? x : kCurveEnd;
-        }
-        const Steps step = __builtin_convertvector(x, Steps);
+        Floats x;
+        Steps step;
+        placeLanes<Held>(position + (float(i) + lanes) * increment, x, step);
         Floats low, high;
         if (slow && step[0] == step[3]) {
             const Pair both = pair(step[0]);
@@ -253,6 +263,48 @@ void renderSteps(const float* row, float position, float increment, float a, flo
         const Floats y = (low + (x - __builtin_convertvector(step, Floats)) * (high - low)) * (b - a) + a;
         std::memcpy(&out[size_t(i)], &y, sizeof(y));
     }
+    return i;
+}
+
+// The same in vectors of eight, for the wide build, with the same arithmetic for each sample.
+template <int Width>
+using FloatsOf [[gnu::vector_size(Width * sizeof(float))]] = float;
+template <int Width>
+using StepsOf [[gnu::vector_size(Width * sizeof(int))]] = int;
+
+template <bool Held>
+[[gnu::always_inline]] inline int stepsInEights(const float* row, float position, float increment, float a, float b,
+                                                std::span<float> out) {
+    using Floats = FloatsOf<8>;
+    using Steps = StepsOf<8>;
+    const int count = int(out.size());
+    const bool slow = std::abs(increment) < 1 / 7.f;
+    int i = 0;
+    for (const Floats lanes{0, 1, 2, 3, 4, 5, 6, 7}; i + 8 <= count; i += 8) {
+        Floats x;
+        Steps step;
+        placeLanes<Held>(position + (float(i) + lanes) * increment, x, step);
+        Floats low, high;
+        if (slow && step[0] == step[7]) {
+            low = Floats{} + row[step[0]], high = Floats{} + row[step[0] + 1];
+        } else {
+            for (int k = 0; k < 8; ++k) low[k] = row[step[k]], high[k] = row[step[k] + 1];
+        }
+        const Floats y = (low + (x - __builtin_convertvector(step, Floats)) * (high - low)) * (b - a) + a;
+        std::memcpy(&out[size_t(i)], &y, sizeof(y));
+    }
+    return i;
+}
+
+template <bool Held, bool Wide>
+[[gnu::always_inline]] inline void renderSteps(const float* row, float position, float increment, float a, float b,
+                                               std::span<float> out) {
+    const int count = int(out.size());
+    int i = 0;
+    if constexpr (Wide)
+        i = stepsInEights<Held>(row, position, increment, a, b, out);
+    else
+        i = stepsInFours<Held>(row, position, increment, a, b, out);
     for (; i < count; ++i) {
         const float x = limited(position + float(i) * increment, kCurveEnd);
         const int step = int(x);
@@ -260,10 +312,9 @@ void renderSteps(const float* row, float position, float increment, float a, flo
     }
 }
 
-}  // namespace
-
-void vornwav_RenderSegment(int curve, float position, float increment, float a, float b, std::span<float> out,
-                           uint32_t draw) {
+template <bool Wide>
+[[gnu::always_inline]] inline void renderSegment(int curve, float position, float increment, float a, float b,
+                                                 std::span<float> out, uint32_t draw) {
     const int count = int(out.size());
     if (!isInterpolated(curve)) {
         for (int i = 0; i < count; ++i)
@@ -274,9 +325,25 @@ void vornwav_RenderSegment(int curve, float position, float increment, float a, 
     const auto inRange = [](float x) { return x >= 0 && x <= kCurveEnd; };
     const float* row = curveTables().rows[curve];
     if (inRange(position) && inRange(position + float(count - 1) * increment))
-        renderSteps<false>(row, position, increment, a, b, out);
+        renderSteps<false, Wide>(row, position, increment, a, b, out);
     else
-        renderSteps<true>(row, position, increment, a, b, out);
+        renderSteps<true, Wide>(row, position, increment, a, b, out);
+}
+
+// In the wide vectors, with the baseline's roundings.
+[[gnu::flatten]] VORN_WIDE_EXACT_TARGET void renderSegmentWide(int curve, float position, float increment, float a,
+                                                               float b, std::span<float> out, uint32_t draw) {
+    renderSegment<true>(curve, position, increment, a, b, out, draw);
+}
+
+}  // namespace
+
+void vornwav_RenderSegment(int curve, float position, float increment, float a, float b, std::span<float> out,
+                           uint32_t draw) {
+    if (vorndsp_WideVectors())
+        renderSegmentWide(curve, position, increment, a, b, out, draw);
+    else
+        renderSegment<false>(curve, position, increment, a, b, out, draw);
 }
 
 float vornwav_ShapeMorph(int curve, float scale, float x, float level, uint32_t draw) {

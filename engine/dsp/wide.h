@@ -3,6 +3,9 @@
 // the same arithmetic in the same order, except that a multiply and an add may fuse into one operation with a single
 // rounding: both give the same samples within the last bit of a float, some 138 dB below the signal.
 //
+// A kernel that must give the baseline's samples to the bit (the oscillators' trace) is marked VORN_WIDE_EXACT_TARGET
+// instead: the same vectors without the fused operations, so that every rounding is the baseline's.
+//
 // A wide kernel is a function marked VORN_WIDE_TARGET that calls the kernel's body, an always-inlined template which
 // the baseline entry calls too. Whatever the body does not inline stays baseline code, so nothing built for AVX2 can
 // reach an older processor. Clang, which builds only the fuzzers, checks the vectors' calling convention before it
@@ -12,9 +15,11 @@
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
 #define VORN_HAS_WIDE_BUILD 1
 #define VORN_WIDE_TARGET __attribute__((target("avx2,fma")))
+#define VORN_WIDE_EXACT_TARGET __attribute__((target("avx2")))
 #else
 #define VORN_HAS_WIDE_BUILD 0
 #define VORN_WIDE_TARGET
+#define VORN_WIDE_EXACT_TARGET
 #endif
 
 // True when the processor has AVX2 and FMA and the wide build is allowed. Cheap enough to ask in every render.

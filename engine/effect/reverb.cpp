@@ -206,7 +206,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
         switch (index) {
             case kPreset: return applyPreset(intParam(index));
             case kDelaySmooth:
-                for (VornDelayLine& line : network.lines) line.SetSmoothing(param(index));
+                for (Network::Delay& line : network.lines) line.setSmoothing(param(index));
                 return;
             case kDryLevel: return dry.set(param(index), *this);
             case kWetLevel: return wet.set(param(index), *this);
@@ -240,7 +240,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
             const float from = shifts[i].Current(), to = shifts[i].Advance(pass.count);
             network.shifts[i] = {from, (to - from) / float(pass.count)};
         }
-        std::ranges::for_each(network.lines, &VornDelayLine::arriveIfEmpty);
+        std::ranges::for_each(network.lines, &Network::Delay::arriveIfEmpty);
     }
 
     void ShredChannel(int, std::span<const float> in, std::span<float> out) { ShredStereo(in, in, out, {}); }
@@ -252,11 +252,15 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
         monoSum(inA, inB, InLevel(), dryInput);
         const auto diffused = monoSum(inA, inB, InLevel(), buffer);
         const auto storage = network.storage(*this);
-        network.diffuse(storage, diffused);
+        const bool rungOut = network.passSilence(storage, diffused);
+        if (!rungOut) network.diffuse(storage, diffused);
 
         for (const auto& [tank, out] : {std::pair{Network::kLeft, outA}, {Network::kRight, outB}}) {
             if (out.empty()) continue;
-            network.ring(storage, tank, diffused, out);
+            if (rungOut)
+                std::ranges::fill(out, 0.f);
+            else
+                network.ring(storage, tank, diffused, out);
             mix(dryInput, out);
         }
     }
@@ -294,7 +298,7 @@ private:
         if (loading || preset < 0) return;
         for (const PresetRow& row : kPresets) ParamSet(row.index, float(row.values[preset]));
         for (int index = kFirstFeedbackScale; index < kParamCount; ++index) ParamSet(index, 1);
-        for (VornDelayLine& line : network.lines) line.delay.arrive();
+        for (Network::Delay& line : network.lines) line.delay.arrive();
     }
 
     void updateDelay(size_t line) {
@@ -331,7 +335,7 @@ struct vornfefx_reverbfixed : VornAudioBlock<vornfefx_reverbfixed, 1> {
 
     void Init() override {
         network.allocate(kLineLength, kLineLength);
-        for (VornDelayLine& line : network.lines) line.delay.jumpTo(kLineLength);  // it opens with a sweep
+        for (Network::Delay& line : network.lines) line.delay.jumpTo(kLineLength);  // it opens with a sweep
         std::ranges::transform(kShiftRows, network.shifts.begin(), defaultOf);
         network.setBrightness(defaultOf(kInputLpf), defaultOf(kLpfOutLeft), defaultOf(kLpfOutRight), 0);
         RateChanged();
@@ -355,6 +359,11 @@ struct vornfefx_reverbfixed : VornAudioBlock<vornfefx_reverbfixed, 1> {
         Buffer buffer;
         const auto diffused = monoSum(inA, inB, {1, 0}, buffer);
         const auto storage = network.storage(*this);
+        if (network.passSilence(storage, diffused)) {
+            std::ranges::fill(outA, 0.f);
+            std::ranges::fill(outB, 0.f);
+            return;
+        }
         network.diffuse(storage, diffused);
         network.ring(storage, Network::kLeft, diffused, outA);
         network.ring(storage, Network::kRight, diffused, outB);

@@ -2,66 +2,310 @@
 
 #include <algorithm>
 
+#include "core/ports.h"
+#include "dsp/taper.h"
+#include "dsp/wide.h"
+
 namespace {
 
-// No stage feeds an earlier one, so each runs over the whole buffer with its line in registers.
-// `step(i, delayed)` gives what the line takes. A line whose time stands, the usual case, reads at its whole samples
-// without stepping its glide.
-template <class Step>
-void runLine(VornDelayLine& stored, std::span<float> samples, size_t frames, Step step) {
-    VornDelayLine line = stored;
-    if (samples.empty()) {
-        for (size_t i = 0; i < frames; ++i) step(i, 0.f);
-    } else if (line.delay.standing()) {
-        for (size_t i = 0; i < frames; ++i) line.write(samples, step(i, line.readStanding(samples)));
-    } else {
-        for (size_t i = 0; i < frames; ++i) line.write(samples, step(i, line.read(samples)));
+using Delay = VornReverbNetwork::Delay;
+
+constexpr size_t kMostAtOnce = kVornMaxSubBlock;
+constexpr std::array<float, kMostAtOnce> kSilence{};
+
+// A line that rings is loud from its first sample, so this is asked at little cost.
+bool isSilent(std::span<const float> signal) {
+    return std::ranges::none_of(signal, [](float x) { return x != 0; });
+}
+
+// Where one line reads the samples of its past for a stretch, and where it writes what it keeps.
+struct Part {
+    const float* from;
+    float* to;
+};
+
+// A line and the storage lent to it for this call.
+struct Lent {
+    Delay& line;
+    std::span<float> samples;
+
+    int size() const { return int(samples.size()); }
+
+    // Whether a stretch as long as the delay can be read whole from the past: the delay stands, inside the storage.
+    bool standsWithin() const { return samples.empty() || (line.delay.standing() && line.delay.target() < size()); }
+
+    // The longest stretch from the head, up to `most` samples, that reads only what was written before it and neither
+    // reads nor writes across the end of the storage. A line without storage reads silence and keeps nothing.
+    size_t stretch(size_t most, Part& part, float* discard) const {
+        if (samples.empty()) {
+            part = {kSilence.data(), discard};
+            return most;
+        }
+        const int age = line.delay.target();
+        int from = line.head - age;
+        size_t count = std::min(most, size_t(std::min(age, size() - line.head)));
+        part.to = &samples[size_t(line.head)];
+        if (from >= 0) {
+            part.from = &samples[size_t(from)];
+            return count;
+        }
+        // Less than a lap behind the head, near the end of the storage, and not reached by what the stretch writes.
+        from += size();
+        count = std::min({count, size_t(size() - from), size_t(from - line.head)});
+        if (from >= line.written) {
+            part.from = kSilence.data();
+            return count;
+        }
+        part.from = &samples[size_t(from)];
+        return std::min(count, size_t(line.written - from));
     }
-    stored = line;
+
+    // The sample written `age` samples ago, for a delay that moves or lies beyond the storage.
+    float at(int age) const {
+        int index = line.head - age;
+        while (index < 0) index += size();
+        return index < line.written ? samples[size_t(index)] : 0.f;
+    }
+
+    // After the kernel wrote `count` samples at the head. Silence is counted only where the caller `listens`, while
+    // the input is silent: in sound the lines are not.
+    void wrote(const float* kept, size_t count, bool listens) {
+        if (samples.empty()) return;
+        line.head += int(count);
+        line.written = std::max(line.written, line.head);
+        if (line.head == size()) line.head = 0;
+        if (!listens) {
+            line.quiet = 0;
+            return;
+        }
+        line.quiet = isSilent({kept, count}) ? std::min(line.quiet + int(count), line.written) : 0;
+    }
+};
+
+// Runs `kernel(parts, start, count)` over `frames` samples, where part k holds line k's delayed samples and takes what
+// line k keeps. While every delay stands, the stretches are as long as the lines allow; while one moves, a sample at a
+// time, each read at its delay of that sample.
+template <size_t N, class Kernel>
+void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
+    std::array<Part, N> parts;
+    if (std::ranges::all_of(lent, &Lent::standsWithin)) {
+        std::array<std::array<float, kMostAtOnce>, N> discard;
+        for (size_t done = 0; done < frames;) {
+            size_t count = frames - done;
+            for (size_t k = 0; k < N; ++k) count = lent[k].stretch(count, parts[k], discard[k].data());
+            kernel(parts, done, count);
+            for (size_t k = 0; k < N; ++k) lent[k].wrote(parts[k].to, count, listens);
+            done += count;
+        }
+        return;
+    }
+    std::array<bool, N> moving;
+    for (size_t k = 0; k < N; ++k) moving[k] = !lent[k].samples.empty() && !lent[k].line.delay.standing();
+    std::array<float, N> delayed, kept;
+    for (size_t k = 0; k < N; ++k) parts[k] = {&delayed[k], &kept[k]};
+    for (size_t i = 0; i < frames; ++i) {
+        for (size_t k = 0; k < N; ++k) {
+            Lent& each = lent[k];
+            if (each.samples.empty()) {
+                delayed[k] = 0;
+                continue;
+            }
+            delayed[k] = each.at(moving[k] ? int(each.line.delay.next()) : each.line.delay.target());
+        }
+        kernel(parts, i, 1);
+        for (size_t k = 0; k < N; ++k) {
+            if (lent[k].samples.empty()) continue;
+            lent[k].samples[size_t(lent[k].line.head)] = kept[k];
+            lent[k].wrote(&kept[k], 1, listens);
+        }
+    }
+}
+
+// What a kernel takes for one stretch: where each line reads and writes, and the signal from `start` on.
+struct PreDelayPiece {
+    Part line;
+    float* signal;
+    VornGlide<> share;
+    size_t start, count;
+};
+struct AllpassPiece {
+    Part line;
+    float* signal;
+    VornGlide<> shift;
+    size_t start, count;
+};
+struct CombsPiece {
+    std::array<Part, VornReverbNetwork::kCombsPerTank> lines;
+    const float* in;
+    float* out;
+    std::array<float, VornReverbNetwork::kCombsPerTank> feedback;
+    size_t count;
+};
+
+struct LowPassPiece {
+    VornReverbNetwork::LowPass* filter;
+    float* signal;
+    size_t count;  // at most kMostAtOnce
+};
+
+// Only the recursion waits on the sample before: the input's share and the rounding to floats run side by side.
+[[gnu::always_inline]] inline void lowPass(const LowPassPiece& piece) {
+    VornReverbNetwork::LowPass& filter = *piece.filter;
+    const double gain = 1 - filter.pole, pole = filter.pole;
+    float* x = piece.signal;
+    std::array<double, kMostAtOnce> y;
+    for (size_t i = 0; i < piece.count; ++i) y[i] = gain * x[i];
+    double last = filter.state;
+#pragma GCC unroll 4
+    for (size_t i = 0; i < piece.count; ++i) y[i] = last = y[i] + pole * last;
+    filter.state = last;
+    for (size_t i = 0; i < piece.count; ++i) x[i] = float(y[i]);
+}
+
+[[gnu::always_inline]] inline void preDelay(const PreDelayPiece& piece) {
+    const auto [from, to] = piece.line;
+    float* x = piece.signal;
+#pragma GCC ivdep
+    for (size_t i = 0; i < piece.count; ++i) {
+        const float direct = x[i], part = piece.share.at(int(piece.start + i));
+        x[i] = direct * (1 - part) + from[i] * part;
+        to[i] = direct;
+    }
+}
+
+[[gnu::always_inline]] inline void allpass(const AllpassPiece& piece) {
+    const float* from = piece.line.from;
+    float* to = piece.line.to;
+    float* x = piece.signal;
+    const auto pass = [&](size_t i, float coefficient) {
+        const float delayed = from[i], taken = x[i] + coefficient * delayed;
+        x[i] = delayed - coefficient * taken;
+        to[i] = taken;
+    };
+    if (!piece.shift.moves()) {
+        const float coefficient = piece.shift.at(0);
+#pragma GCC ivdep
+        for (size_t i = 0; i < piece.count; ++i) pass(i, coefficient);
+    } else {
+#pragma GCC ivdep
+        for (size_t i = 0; i < piece.count; ++i) pass(i, piece.shift.at(int(piece.start + i)));
+    }
+}
+
+// The four combs of a tank, adding into `out` in the order of the combs.
+[[gnu::always_inline]] inline void combs(const CombsPiece& piece) {
+    constexpr size_t kCombs = VornReverbNetwork::kCombsPerTank;
+    std::array<const float*, kCombs> from;
+    std::array<float*, kCombs> to;
+    for (size_t n = 0; n < kCombs; ++n) {
+        from[n] = piece.lines[n].from;
+        to[n] = piece.lines[n].to;
+    }
+    const float* in = piece.in;
+    float* out = piece.out;
+#pragma GCC ivdep
+    for (size_t i = 0; i < piece.count; ++i) {
+        float wet = 0;
+        for (size_t n = 0; n < kCombs; ++n) {
+            const float delayed = from[n][i];
+            wet += (n % 2 ? -0.25f : 0.25f) * delayed;
+            to[n][i] = in[i] + piece.feedback[n] * delayed;
+        }
+        out[i] = wet;
+    }
+}
+
+// Each kernel is built for every x86-64 processor and for AVX2 without FMA, whose wider vectors round as the narrow
+// ones do: both builds give the same samples.
+template <class Piece, void (*Body)(const Piece&)>
+void baseline(const Piece& piece) {
+    Body(piece);
+}
+#if VORN_HAS_WIDE_BUILD
+template <class Piece, void (*Body)(const Piece&)>
+__attribute__((target("avx2"))) void wide(const Piece& piece) {
+    Body(piece);
+}
+#endif
+
+template <class Piece, void (*Body)(const Piece&)>
+void runKernel([[maybe_unused]] bool wideVectors, const Piece& piece) {
+#if VORN_HAS_WIDE_BUILD
+    if (wideVectors) return wide<Piece, Body>(piece);
+#endif
+    baseline<Piece, Body>(piece);
 }
 
 }  // namespace
 
-void VornReverbNetwork::LowPass::process(std::span<float> signal) {
-    const double gain = 1 - pole;
-    double y = state;
-    for (float& x : signal) x = float(y = gain * x + pole * y);
-    state = y;
+void VornReverbNetwork::Delay::setSmoothing(float amount) {
+    constexpr float kCentreHz = 0.5f, kSlowestHz = 0.007f, kFastestHz = 10;
+    delay.setCutoff(std::lerp(kCentreHz, amount >= 0 ? kSlowestHz : kFastestHz, vorn_TaperPow6(std::abs(amount))));
+}
+
+void VornReverbNetwork::smooth(LowPass& filter, std::span<float> signal) const {
+    for (size_t done = 0; done < signal.size(); done += kMostAtOnce)
+        runKernel<LowPassPiece, lowPass>(wide_, {&filter, &signal[done], std::min(kMostAtOnce, signal.size() - done)});
 }
 
 void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal) {
     const int line = kFirstAllpass + index;
     if (storage[line].empty()) return std::fill(signal.begin(), signal.end(), 0.f);
-    runLine(lines[line], storage[line], signal.size(), [signal, shift = shifts[index]](size_t i, float delayed) {
-        const float coefficient = shift.at(int(i));
-        const float taken = signal[i] + coefficient * delayed;
-        signal[i] = delayed - coefficient * taken;
-        return taken;
+    const VornGlide<> shift = shifts[index];
+    run<1>({{{lines[line], storage[line]}}}, signal.size(), listens_, [&](auto& parts, size_t start, size_t count) {
+        runKernel<AllpassPiece, ::allpass>(wide_, {parts[0], &signal[start], shift, start, count});
     });
 }
 
 void VornReverbNetwork::diffuse(const Storage& storage, std::span<float> signal) {
-    runLine(lines[kPreDelay], storage[kPreDelay], signal.size(), [signal, share = preDelayed](size_t i, float delayed) {
-        const float direct = signal[i], part = share.at(int(i));
-        signal[i] = direct * (1 - part) + delayed * part;
-        return direct;
-    });
+    listens_ = isSilent(signal);
+    wide_ = vorndsp_WideVectors();
+    const VornGlide<> share = preDelayed;
+    run<1>({{{lines[kPreDelay], storage[kPreDelay]}}}, signal.size(), listens_,
+           [&](auto& parts, size_t start, size_t count) {
+               runKernel<PreDelayPiece, preDelay>(wide_, {parts[0], &signal[start], share, start, count});
+           });
     allpass(storage, 0, signal);
     allpass(storage, 1, signal);
-    inputFilter.process(signal);
+    smooth(inputFilter, signal);
 }
 
+// The four combs of a tank in one pass over `out`.
 void VornReverbNetwork::ring(const Storage& storage, Tank tank, std::span<const float> diffused, std::span<float> out) {
-    std::ranges::fill(out, 0.f);
-    for (int n = 0; n < kCombsPerTank; ++n) {
-        const int comb = tank * kCombsPerTank + n;
-        const int line = kFirstComb + comb;
-        const float weight = n % 2 ? -0.25f : 0.25f;
-        runLine(lines[line], storage[line], out.size(), [=, feedback = feedbacks[comb]](size_t i, float delayed) {
-            out[i] += weight * delayed;
-            return diffused[i] + feedback * delayed;
-        });
-    }
-    tankFilters[tank].process(out);
+    const size_t first = size_t(tank * kCombsPerTank);
+    const auto lent = [&](size_t n) { return Lent{lines[kFirstComb + first + n], storage[kFirstComb + first + n]}; };
+    std::array<float, kCombsPerTank> feedback;
+    std::copy_n(feedbacks.begin() + ptrdiff_t(first), kCombsPerTank, feedback.begin());
+    run<kCombsPerTank>({lent(0), lent(1), lent(2), lent(3)}, out.size(), listens_,
+                       [&](auto& parts, size_t start, size_t count) {
+                           runKernel<CombsPiece, combs>(wide_, {parts, &diffused[start], &out[start], feedback, count});
+                       });
+    smooth(tankFilters[tank], out);
     allpass(storage, 2 + tank, out);
+}
+
+bool VornReverbNetwork::rungOut() const {
+    return std::ranges::all_of(lines, &Delay::holdsSilence) && inputFilter.state == 0 &&
+           std::ranges::all_of(tankFilters, [](const LowPass& filter) { return filter.state == 0; });
+}
+
+bool VornReverbNetwork::passSilence(const Storage& storage, std::span<const float> input) {
+    if (!rungOut() || !isSilent(input)) return false;
+    const size_t frames = input.size();
+    for (size_t k = 0; k < kLines; ++k) {
+        const std::span<float> samples = storage[k];
+        if (samples.empty()) continue;
+        Delay& line = lines[k];
+        // Storage not written yet is zeroed as the head passes, so that nothing left there is heard later.
+        const int size = int(samples.size()), count = int(frames), end = line.head + count;
+        if (line.written < size) {
+            std::fill(samples.begin() + line.head, samples.begin() + std::min(end, size), 0.f);
+            std::fill(samples.begin(), samples.begin() + std::max(end - size, 0), 0.f);
+            line.written = end >= size ? size : std::max(line.written, end);
+        }
+        line.head = end % size;
+        line.quiet = std::min(line.quiet + count, line.written);
+        for (size_t i = 0; i < frames && !line.delay.standing(); ++i) line.delay.next();
+    }
+    return true;
 }

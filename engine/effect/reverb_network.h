@@ -1,5 +1,9 @@
 // The reverberator: pre-delay, two all-pass diffusers and a low-pass feed two tanks; each tank is four parallel combs,
 // a low-pass and an all-pass. Stable for comb feedbacks and all-pass coefficients inside -1..1.
+//
+// It runs a stretch of samples at a time, not a sample at a time: no stage feeds an earlier one, and a line is mostly
+// longer than a render, so as many samples as its delay can be read from its past, worked out side by side and written
+// back. Each sample still takes the same operations in the same order as one at a time would.
 #pragma once
 
 #include <array>
@@ -18,11 +22,26 @@ struct VornReverbNetwork {
 
     using Storage = std::array<std::span<float>, kLines>;
 
+    // A line's delay and its place in the storage that each call lends it. Beyond what it has written the storage is
+    // heard as silence, so a fresh line never plays what another left there.
+    struct Delay {
+        VornDelayGlide delay{VornDelayLine::kDefaultGlideHz};
+        int head = 0;     // where the next sample goes
+        int written = 0;  // how far the storage has been written, up to all of it
+        int quiet = 0;    // the silent samples that it wrote last, up to all it wrote
+
+        // A line that holds nothing has nothing to glide over.
+        void arriveIfEmpty() {
+            if (written == 0) delay.arrive();
+        }
+        // `amount` is -1 (fast: 10 Hz) to 1 (slow: 0.007 Hz), as a delay line's smoothing.
+        void setSmoothing(float amount);
+        bool holdsSilence() const { return quiet >= written; }
+    };
+
     struct LowPass {
         double pole = 0;
         double state = 0;
-
-        void process(std::span<float> signal);
     };
 
     // Turns the input into what the tanks take, in place. A stage without storage is silent.
@@ -30,7 +49,11 @@ struct VornReverbNetwork {
     // `out` must not be `diffused`.
     void ring(const Storage& storage, Tank tank, std::span<const float> diffused, std::span<float> out);
 
-    std::array<VornDelayLine, kLines> lines;
+    // Where the input is silent and nothing is left ringing (every line and filter holds silence), the tanks would give
+    // silence: then every line moves on as if it had run, only a delay that moves takes its steps, and this is true.
+    bool passSilence(const Storage& storage, std::span<const float> input);
+
+    std::array<Delay, kLines> lines;
     VornGlide<> preDelayed{1};  // the share of the input that takes the pre-delay, across this render
     std::array<VornGlide<>, kAllpasses> shifts{};  // across this render
     std::array<float, kCombs> feedbacks{};
@@ -38,5 +61,10 @@ struct VornReverbNetwork {
     std::array<LowPass, 2> tankFilters;
 
 private:
+    bool listens_ = false;  // whether this render's input is silent, when the lines count the silence they write
+    bool wide_ = false;     // whether the kernels take their AVX2 build
+
+    bool rungOut() const;
+    void smooth(LowPass& filter, std::span<float> signal) const;
     void allpass(const Storage& storage, int index, std::span<float> signal);
 };

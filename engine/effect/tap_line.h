@@ -3,6 +3,7 @@
 #pragma once
 
 #include "effect/delay_effect.h"
+#include "effect/tap_kernel.h"
 #include "params/effects.h"
 
 // A tap's gains glide across each render, as its time does.
@@ -143,107 +144,31 @@ private:
     void shred(std::array<std::span<const float>, Channels> in, std::array<std::span<float>, Channels> out) {
         const std::span<float> line = storage.samples(*this);
         if (line.empty()) return;
-        const auto active = std::span(taps).first(size_t(activeTaps()));
         if (written == 0) std::ranges::for_each(taps, &VornDelayGlide::arrive, &VornTap::delay);
-        const int length = int(lineLength());
-        Walk before = this->InLevel(), after = this->OutLevel(), dryGain = dryWalk;
-        auto tapWalks = walks;
-        // A tap whose time stands, the usual case, reads its one slot at its whole samples without stepping its glide.
-        std::array<int, Taps> standingAge{};
-        for (size_t tap = 0; tap < active.size(); ++tap)
-            standingAge[tap] = active[tap].delay.standing() ? std::min(active[tap].delay.target(), length) : -1;
-
-        // Gains that stand, the usual case, are read as they are.
-        std::array<bool, Taps> gainsMove{};
-        for (size_t tap = 0; tap < active.size(); ++tap) {
-            const TapWalks& each = tapWalks[tap];
-            gainsMove[tap] = each.left.moves() || each.right.moves() || each.feedback.moves();
+        VornTapJob job{.line = line,
+                       .length = int(lineLength()),
+                       .written = written,
+                       .writePos = writePos,
+                       .feed = feed,
+                       .clip = clip,
+                       .inGain = this->InLevel(),
+                       .outGain = this->OutLevel(),
+                       .dry = dryWalk,
+                       .taps = size_t(activeTaps())};
+        for (size_t tap = 0; tap < job.taps; ++tap) {
+            job.delays[tap] = &taps[tap].delay;
+            job.gains[tap] = walks[tap];
         }
-        // The moving taps' delays come a stretch at a time, which keeps each glide's steps in registers.
-        constexpr size_t kStretch = 64;
-        std::array<std::array<double, kStretch>, Taps> delays;
-        for (size_t i = 0; i < in[0].size(); ++i) {
-            const size_t inStretch = i % kStretch;
-            if (inStretch == 0) {
-                const size_t count = std::min(kStretch, in[0].size() - i);
-                for (size_t tap = 0; tap < active.size(); ++tap)
-                    if (standingAge[tap] < 0) active[tap].delay.fill(std::span(delays[tap]).first(count));
-            }
-            const int head = int(writePos);
-            const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
-            std::array<float, Channels> taken, heard;
-            for (size_t c = 0; c < Channels; ++c) {
-                taken[c] = in[c][i] * inGain;
-                heard[c] = taken[c] * dryLevel;
-            }
-            for (size_t tap = 0; tap < active.size(); ++tap) {
-                auto& [left, right, feedback] = tapWalks[tap];
-                const bool moves = gainsMove[tap];
-                const std::array<float, 2> gains{moves ? left.next() : left.value, moves ? right.next() : right.value};
-                const float feedbackGain = moves ? feedback.next() : feedback.value;
-                // Between slots while the time glides, on the cubic through four of them (on a straight line
-                // between two below two slots, where the younger one is not written yet); a time that stands settles
-                // on whole samples. Held inside the line, and never nearer than a sample.
-                int whole = standingAge[tap];
-                float older = 0;
-                if (whole < 0) {
-                    const double delay = std::clamp(delays[tap][inStretch], 1.0, double(length - 2));
-                    whole = int(delay);
-                    older = float(delay - whole);
-                }
-                int slot = head - whole;
-                if (slot < 0) slot += length;
-                if (slot >= written) continue;
-                if (older == 0) {
-                    for (size_t c = 0; c < Channels; ++c) {
-                        heard[c] += line[2 * size_t(slot) + c] * gains[c];
-                        taken[c] += line[2 * size_t(slot) + c] * feedbackGain;
-                    }
-                    continue;
-                }
-                // The usual case: four written slots side by side, the youngest older than the head.
-                if (whole >= 2 && slot >= 2 && slot + 1 < written) {
-                    const float* oldest = &line[2 * size_t(slot - 2)];
-                    for (size_t c = 0; c < Channels; ++c) {
-                        const float delayed =
-                            vorn_Cubic4(oldest[c + 6], oldest[c + 4], oldest[c + 2], oldest[c], older);
-                        heard[c] += delayed * gains[c];
-                        taken[c] += delayed * feedbackGain;
-                    }
-                    continue;
-                }
-                const auto heldAt = [&](int age, size_t c) {
-                    int at = head - age;
-                    if (at < 0) at += length;
-                    return at < written ? line[2 * size_t(at) + c] : 0.f;
-                };
-                for (size_t c = 0; c < Channels; ++c) {
-                    const float newer = line[2 * size_t(slot) + c], next = heldAt(whole + 1, c);
-                    const float delayed =
-                        whole < 2 ? newer + older * (next - newer)
-                                  : vorn_Cubic4(heldAt(whole - 1, c), newer, next, heldAt(whole + 2, c), older);
-                    heard[c] += delayed * gains[c];
-                    taken[c] += delayed * feedbackGain;
-                }
-            }
-            for (size_t c = 0; c < Channels; ++c) {
-                line[2 * size_t(head) + c] = std::clamp(taken[c], -clip, clip);
-                out[c][i] = heard[c] * outGain;
-            }
-            written = std::max(written, head + 1);
-            writePos += feed;
-            if (writePos >= length) writePos -= length;
-        }
+        vorn_RenderTaps(job, in, out);
+        written = job.written;
+        writePos = job.writePos;
     }
 
     using Walk = typename Frame::Walk;
-    struct TapWalks {
-        Walk left, right, feedback;
-    };
 
     VornRamp<> dry;
     Walk dryWalk{};
-    std::array<TapWalks, Taps> walks{};
+    std::array<VornTapGains, Taps> walks{};
     double writePos = 0;  // in single precision a slow feed would stall far into a long line
     int written = 0;      // the slots from here on count as silent
     float feed = 1;

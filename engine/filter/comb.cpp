@@ -69,16 +69,16 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
     }
 
 protected:
-    // `step` is given the input after its gain, and the delayed sample.
-    template <class Step>
-    void Run(int channel, std::span<const float> in, std::span<float> out, VornGlide<> drive, Step step) {
-        VornDelayLine line = lines[channel];
-        for (size_t i = 0; i < in.size(); ++i) {
-            const CombStep result = step(in[i] * drive.next() + kDenormalGuard, line.read(samples[channel]));
-            line.write(samples[channel], result.written);
+    // `step(state, x, delayed)` is given the input after its gain and the delayed sample, and moves `state` (its glides
+    // and memories) on by one sample; the state comes back as the run leaves it. Both stay in registers.
+    template <class State, class Step>
+    State Run(int channel, std::span<const float> in, std::span<float> out, VornGlide<> drive, State state, Step step) {
+        lines[channel].run(samples[channel], in.size(), [&](size_t i, float delayed) {
+            const CombStep result = step(state, in[i] * drive.next() + kDenormalGuard, delayed);
             out[i] = result.out;
-        }
-        lines[channel] = line;
+            return result.written;
+        });
+        return state;
     }
 
     auto Clipper() const {
@@ -135,40 +135,45 @@ struct vornfflt_comb : VornComb<vornfflt_comb, combblock::Param> {
     }
 
 private:
+    // The glides, which each step moves on by one sample, and the damping's memory.
+    struct State {
+        VornGlide<> feedback, damping, level;
+        float low;
+
+        auto next() { return std::tuple{feedback.next(), damping.next(), level.next()}; }
+    };
+
     void shred(int channel, std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
-        VornGlide<> feedback = feedbackGlide, damping = dampingGlide;
         const auto clip = Clipper();
-        float low = lowPassed[channel];
-        // Each step moves the glides on by one sample: the gain of the feedback, the damping, and the rest.
-        const auto next = [&] { return std::tuple{feedback.next(), damping.next(), level.next()}; };
+        const State start{feedbackGlide, dampingGlide, level, lowPassed[channel]};
+        const auto run = [&](auto step) { lowPassed[channel] = Run(channel, in, out, drive, start, step).low; };
         switch (intParam(kMode)) {
             case combblock::kJuju:  // "damping" is a low pass in the feedback
-                Run(channel, in, out, drive, [&](float x, float delayed) {
-                    const auto [feed, damp, after] = next();
-                    low = (1 - damp) * delayed + damp * low;
-                    return CombStep{clip(x + feed * low), delayed * after};
+                run([clip](State& state, float x, float delayed) {
+                    const auto [feed, damp, after] = state.next();
+                    state.low = (1 - damp) * delayed + damp * state.low;
+                    return CombStep{clip(x + feed * state.low), delayed * after};
                 });
                 break;
             case combblock::kFloi:  // it fades from the delayed signal to the input
-                Run(channel, in, out, drive, [&](float x, float delayed) {
-                    const auto [feed, damp, after] = next();
+                run([clip](State& state, float x, float delayed) {
+                    const auto [feed, damp, after] = state.next();
                     return CombStep{clip(x + feed * delayed), ((1 - damp) * delayed + damp * x) * after};
                 });
                 break;
             case combblock::kWirev:  // it turns the input down
-                Run(channel, in, out, drive, [&](float x, float delayed) {
-                    const auto [feed, damp, after] = next();
+                run([clip](State& state, float x, float delayed) {
+                    const auto [feed, damp, after] = state.next();
                     const float sum = (1 - damp) * x + feed * delayed;
                     return CombStep{clip(sum), sum * after};
                 });
                 break;
             default:  // likewise, but feeding forward
-                Run(channel, in, out, drive, [&](float x, float delayed) {
-                    const auto [feed, damp, after] = next();
+                run([clip](State& state, float x, float delayed) {
+                    const auto [feed, damp, after] = state.next();
                     return CombStep{x, clip((1 - damp) * x + feed * delayed) * after};
                 });
         }
-        lowPassed[channel] = low;
     }
 
     std::array<float, 2> lowPassed{};
@@ -189,9 +194,9 @@ struct vornfflt_comblpf : VornComb<vornfflt_comblpf, comblpf::Param> {
 
     // The output level lies inside the limit: it glides in one line across the render.
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        Run(channel, in, out, InLevel(),
-            [feedback = feedbackGlide, level = VornGlide<>::of(OutLevel()), clip = Clipper()](float x,
-                                                                                              float delayed) mutable {
+        Run(channel, in, out, InLevel(), std::pair{feedbackGlide, VornGlide<>::of(OutLevel())},
+            [clip = Clipper()](auto& glides, float x, float delayed) {
+                auto& [feedback, level] = glides;
                 return CombStep{x + feedback.next() * delayed, clip(delayed * level.next())};
             });
     }

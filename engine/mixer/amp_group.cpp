@@ -1,5 +1,7 @@
 #include "mixer/amp_group.h"
 
+#include "dsp/wide.h"
+
 using namespace ampblock;
 
 namespace {
@@ -39,9 +41,11 @@ struct Send {
     float stepA = 0, stepB = 0;
 };
 
-// The envelope and a send in one pass. `left` and `right` may be the same buffer; no other two are.
-template <bool Glides>
-void addShaped(const float* left, const float* right, const float* shape, Send to, int count) {
+// The envelope and a send in one pass: out += in * shape * gain, in that order. `left` and `right` may be the same
+// buffer (`Mono`, which shapes each sample once for both sides); no other two are.
+template <bool Glides, bool Mono>
+[[gnu::always_inline]] inline void addShapedBody(const float* left, const float* right, const float* shape, Send to,
+                                                 int count) {
 #pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
         float gainA = to.gainA, gainB = to.gainB;
@@ -49,10 +53,32 @@ void addShaped(const float* left, const float* right, const float* shape, Send t
             gainA += float(i + 1) * to.stepA;
             gainB += float(i + 1) * to.stepB;
         }
-        const float gain = shape[i];
-        to.a[i] += left[i] * gain * gainA;
-        to.b[i] += right[i] * gain * gainB;
+        const float shapedA = left[i] * shape[i];
+        const float shapedB = Mono ? shapedA : right[i] * shape[i];
+        to.a[i] += shapedA * gainA;
+        to.b[i] += shapedB * gainB;
     }
+}
+
+using ShapedKernel = void (*)(const float*, const float*, const float*, Send, int);
+
+template <bool Glides, bool Mono>
+void addShapedBaseline(const float* left, const float* right, const float* shape, Send to, int count) {
+    addShapedBody<Glides, Mono>(left, right, shape, to, count);
+}
+
+// The same arithmetic as the baseline, and so the same samples.
+template <bool Glides, bool Mono>
+VORN_WIDE_EXACT_TARGET void addShapedWide(const float* left, const float* right, const float* shape, Send to,
+                                          int count) {
+    addShapedBody<Glides, Mono>(left, right, shape, to, count);
+}
+
+// The kernel for these inputs on this processor: asked once for all of a render's sends.
+template <bool Glides>
+ShapedKernel shapedKernel(const float* left, const float* right) {
+    if (vorndsp_WideVectors()) return left == right ? &addShapedWide<Glides, true> : &addShapedWide<Glides, false>;
+    return left == right ? &addShapedBaseline<Glides, true> : &addShapedBaseline<Glides, false>;
 }
 
 }  // namespace
@@ -145,10 +171,11 @@ void VornAmpGroup::render(const VornPass& pass, const float* shape) {
 
 void VornAmpGroup::send(const VornPass& pass, const float* left, const float* right, VornGainPair gains,
                         const float* shape) const {
+    const ShapedKernel addShaped = shapedKernel<false>(left, right);
     for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
         const auto [toLeft, toRight] = gains * output.gains;
         const auto port = size_t(output.port);
-        addShaped<false>(left, right, shape, {pass.ports[port], pass.ports[port + 1], toLeft, toRight}, pass.count);
+        addShaped(left, right, shape, {pass.ports[port], pass.ports[port + 1], toLeft, toRight}, pass.count);
     }
 }
 
@@ -165,6 +192,7 @@ void VornAmpGroup::glide(const VornPass& pass, const float* shape) {
 
     float* const left = pass.ports[kPortScratch];
     float* const right = pass.ports[kPortScratch + 1];
+    const ShapedKernel addShaped = shapedKernel<true>(left, right);
     vornForEachStretch(pass.count, bends, [&](int start, int length) {
         std::array<VornGlidePanInput, kMaxMixInputs> panned;
         for (size_t k = 0; k < inCount; ++k) {
@@ -176,10 +204,10 @@ void VornAmpGroup::glide(const VornPass& pass, const float* shape) {
         for (size_t k = 0; k < outCount; ++k) {
             const auto [toLeft, toRight] = out[k].gains.stretch(start, length);
             const auto port = size_t(out[k].port);
-            addShaped<true>(left + start, right + start, shape + start,
-                            {pass.ports[port] + start, pass.ports[port + 1] + start, toLeft.value, toRight.value,
-                             toLeft.step, toRight.step},
-                            length);
+            addShaped(left + start, right + start, shape + start,
+                      {pass.ports[port] + start, pass.ports[port + 1] + start, toLeft.value, toRight.value, toLeft.step,
+                       toRight.step},
+                      length);
         }
     });
 }

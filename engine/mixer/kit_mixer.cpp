@@ -135,13 +135,36 @@ private:
         }
     }
 
+    // The limiter works a gain out for each sample only where its detector can rise above the threshold. A render
+    // whose peak lies under it feeds the detector its floor alone: the level falls back as it would, and once it rests
+    // the render costs the look at its peak.
     void limit(std::span<float> left, std::span<float> right) {
         const bool linked = isOn(kLimiterLink);
+        const float quiet = vorndsp_CompQuietBelow(limiter);
+        const float leftPeak = vorndsp_BufPeak(left.data(), left.size());
+        const float rightPeak = vorndsp_BufPeak(right.data(), right.size());
+        if (leftPeak <= quiet && rightPeak <= quiet) {
+            if (linked) return fallBack(kLeft, left, right);
+            fallBack(kLeft, left, {});
+            return fallBack(kRight, right, {});
+        }
         for (size_t i = 0; i < left.size(); ++i) {
             const float leftSize = std::abs(left[i]), rightSize = std::abs(right[i]);
             const float gain = vorndsp_CompGain(limiter, linked ? std::max(leftSize, rightSize) : leftSize, kLeft);
             left[i] *= gain;
             right[i] *= linked ? gain : vorndsp_CompGain(limiter, rightSize, kRight);
+        }
+    }
+
+    // The gains of a detector that takes only its floor, on one channel or, linked, on both.
+    void fallBack(int channel, std::span<float> a, std::span<float> b) {
+        if (vorndsp_CompRests(limiter, channel)) return;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const float change = vorndsp_CompChange(limiter, kDenormalGuard, channel);
+            if (!vorndsp_CompActs(change)) continue;
+            const float gain = dbToGain(change);
+            a[i] *= gain;
+            if (!b.empty()) b[i] *= gain;
         }
     }
 

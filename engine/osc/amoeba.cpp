@@ -2,6 +2,7 @@
 #include "dsp/buffer.h"
 #include "dsp/names.h"
 #include "dsp/one_pole.h"
+#include "dsp/wide.h"
 #include "osc/math_ops.h"
 #include "osc/operator_block.h"
 
@@ -194,6 +195,13 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
     }
 
     Second Render(const Buffers& buffers) override {
+        return vorndsp_WideVectors() ? RenderWide(buffers) : RenderIn(buffers);
+    }
+
+    // Its loops in the wide vectors, with the baseline's roundings; what it calls in other files stays baseline code.
+    [[gnu::flatten]] VORN_WIDE_EXACT_TARGET Second RenderWide(const Buffers& buffers) { return RenderIn(buffers); }
+
+    Second RenderIn(const Buffers& buffers) {
         float* outs[]{buffers.left, buffers.right};
         const int sides = buffers.right ? 2 : 1;
         forChunks(buffers.count, oversampling, [&](const VornChunkOfTime& chunk, int first) {

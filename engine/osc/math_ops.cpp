@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/wide.h"
+
 namespace {
 
 enum { kSum, kDiff, kMult, kMax, kMin, kMagMax, kMagMaxAbs, kMagMin, kMagMinAbs, kSumIf, kMultIf = 18, kGateIf = 27 };
@@ -24,9 +26,7 @@ constexpr unsigned kTests[] = {
 };
 // clang-format on
 
-}  // namespace
-
-void vornosc_MathOp(int operation, const float* other, float* own, int count) {
+[[gnu::always_inline]] inline void mathOp(int operation, const float* other, float* own, int count) {
     const auto apply = [&](auto join) { std::transform(other, other + count, own, own, join); };
     switch (operation) {
         case kSum: return apply([](float a, float b) { return a + b; });
@@ -46,4 +46,15 @@ void vornosc_MathOp(int operation, const float* other, float* own, int count) {
     if (operation < kMultIf) return apply([&](float a, float b) { return holds(a, b) ? a + b : b; });
     if (operation < kGateIf) return apply([&](float a, float b) { return holds(a, b) ? a * b : b; });
     apply([&](float a, float b) { return holds(a, b) ? b : 0; });
+}
+
+// The same in the wide vectors, where each sample takes the same operation, so that both builds agree to the bit.
+[[gnu::flatten]] VORN_WIDE_EXACT_TARGET void mathOpWide(int operation, const float* other, float* own, int count) {
+    mathOp(operation, other, own, count);
+}
+
+}  // namespace
+
+void vornosc_MathOp(int operation, const float* other, float* own, int count) {
+    vorndsp_WideVectors() ? mathOpWide(operation, other, own, count) : mathOp(operation, other, own, count);
 }

@@ -93,6 +93,12 @@ void VornOperator::mixLayers(const VornChunkOfTime& chunk, float* out, Play&& pl
 }
 
 void VornOperator::render(const VornChunkOfTime& chunk, float* out) {
+    vorndsp_WideVectors() ? renderWide(chunk, out) : renderIn(chunk, out);
+}
+
+[[gnu::flatten]] void VornOperator::renderWide(const VornChunkOfTime& chunk, float* out) { renderIn(chunk, out); }
+
+[[gnu::always_inline]] inline void VornOperator::renderIn(const VornChunkOfTime& chunk, float* out) {
     if (!ahead) pens = {};
     const Glide glide = glideOf(chunk);
     std::optional<Phases> next;
@@ -148,8 +154,19 @@ VornOperator::Phases VornOperator::trace(int layer, const VornChunkOfTime& chunk
     return at;
 }
 
-// The pitch glides here sample by sample.
 void VornOperator::renderModulated(const VornChunkOfTime& chunk, Target target, const float* modulation, float* out) {
+    vorndsp_WideVectors() ? renderModulatedWide(chunk, target, modulation, out)
+                          : renderModulatedIn(chunk, target, modulation, out);
+}
+
+[[gnu::flatten]] void VornOperator::renderModulatedWide(const VornChunkOfTime& chunk, Target target,
+                                                        const float* modulation, float* out) {
+    renderModulatedIn(chunk, target, modulation, out);
+}
+
+// The pitch glides here sample by sample.
+[[gnu::always_inline]] inline void VornOperator::renderModulatedIn(const VornChunkOfTime& chunk, Target target,
+                                                                   const float* modulation, float* out) {
     const auto stepOf = [&](double increment) {
         return settings.frozen ? 0 : std::min(increment, kMaxIncrement) / chunk.oversampling;
     };

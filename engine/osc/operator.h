@@ -86,6 +86,12 @@ private:
                    Play&& play) const;
 
     Phases trace(int layer, const VornChunkOfTime& chunk, const Glide& glide, float* out);
+    // The bodies of render() and renderModulated(), and the same in the wide vectors with the baseline's roundings.
+    void renderIn(const VornChunkOfTime& chunk, float* out);
+    VORN_WIDE_EXACT_TARGET void renderWide(const VornChunkOfTime& chunk, float* out);
+    void renderModulatedIn(const VornChunkOfTime& chunk, Target target, const float* modulation, float* out);
+    VORN_WIDE_EXACT_TARGET void renderModulatedWide(const VornChunkOfTime& chunk, Target target,
+                                                    const float* modulation, float* out);
     void fold(const VornChunkOfTime& chunk, float* samples);
 
     template <class Play>

@@ -65,7 +65,12 @@ float formValue(int form, const VornCycleTable* table, Place place) {
     return start + float(position - int(position)) * rise;
 }
 
-// Draws a wave piece by piece, over a stretch in which its speed does not change.
+// Places in a table, in fixed point, for vectors of `Width` samples.
+template <int Width>
+using PlacesOf [[gnu::vector_size(Width * sizeof(int))]] = int;
+
+// Draws a wave piece by piece, over a stretch in which its speed does not change, in the pen's vectors of `Width`.
+template <int Width>
 class Tracer {
 public:
     Tracer(const VornOscWave& traced, const VornCycleTable* cycle, VornPen& with, float forcedSign, Place start,
@@ -140,17 +145,17 @@ private:
     void drawStraight(int pieces, EndsOf&& endsOf) {
         forPieces(pieces, [&](int k, double, double end) {
             const auto [value, slope] = lineOf(wave, endsOf(k), pieces, k, place.x, speed);
-            sign == 0 ? pen.line(end, value, slope) : drawWithSign(end, value, slope);
+            sign == 0 ? pen.template line<Width>(end, value, slope) : drawWithSign(end, value, slope);
         });
     }
 
     void drawWithSign(double end, float value, float slope) {
         const float endValue = value + float(end - time) * slope;
         const float flip = value + endValue < 0 ? -sign : sign;
-        if (value * endValue >= 0) return pen.line(end, flip * value, flip * slope);
+        if (value * endValue >= 0) return pen.template line<Width>(end, flip * value, flip * slope);
         const float away = sign * std::abs(slope);
-        pen.line(std::min(time - value / slope, end), sign * std::abs(value), -away);
-        pen.line(end, 0, away);
+        pen.template line<Width>(std::min(time - value / slope, end), sign * std::abs(value), -away);
+        pen.template line<Width>(end, 0, away);
     }
 
     void drawCurved(double x, double end) {
@@ -166,11 +171,34 @@ private:
         const auto tangentAt = [&](int at) {
             return VornPen::Tangent{valueAt(at), cells[at >> kFractionBits].rise * float(kCells * speed) * wave.gain};
         };
-        pen.curve(end, tangentAt(first), tangentAt(last), [&](double offset, std::span<float> out) {
+        pen.template curve<Width>(end, tangentAt(first), tangentAt(last), [&](double offset, std::span<float> out) {
             const int stride = int(speed * kScale);
             int at = first + int(offset * speed * kScale);
-            for (float& sample : out) sample = valueAt(std::min(at, last)), at += stride;
+            size_t i = 0;
+            if constexpr (Width > kLanes) i = sampleCurve(cells, at, stride, last, out);
+            for (; i < out.size(); ++i) out[i] = valueAt(std::min(at, last)), at += stride;
         });
+    }
+
+    // The samples of drawCurved() in whole vectors of `Width`, by the same steps; gives how many, and moves `at` on.
+    size_t sampleCurve(const VornCycleTable::Cell* cells, int& at, int stride, int last, std::span<float> out) const {
+        constexpr int kFractionBits = 20;
+        using Places = PlacesOf<Width>;
+        Places places, lanes;
+        for (int k = 0; k < Width; ++k) lanes[k] = k;
+        places = at + lanes * stride;
+        size_t i = 0;
+        for (; i + Width <= out.size(); i += Width, places += Width * stride) {
+            const Places clamped = places < last ? places : last, cell = clamped >> kFractionBits;
+            LanesOf<Width> start, rise;
+            for (int k = 0; k < Width; ++k) start[k] = cells[cell[k]].start, rise[k] = cells[cell[k]].rise;
+            const LanesOf<Width> fraction =
+                __builtin_convertvector(clamped & ((1 << kFractionBits) - 1), LanesOf<Width>) *
+                (1.f / (1 << kFractionBits));
+            lanesAt<Width>(&out[i]) = (start + fraction * rise) * wave.gain + wave.dc;
+        }
+        at += int(i) * stride;
+        return i;
     }
 
     const VornOscWave& wave;
@@ -184,6 +212,7 @@ private:
 
 // Draws what the tracer would if that is one straight piece at one speed, from `from` to `until`, and answers whether
 // it was. `period` is 1 / `increment`.
+template <int Width>
 bool drawLine(const VornOscWave& wave, const VornCycleTable* table, VornPen& pen, Place place, double increment,
               double period, double from, double until) {
     if (wave.duty != 0.5f || !table || table->gentleFrom || increment < kSlowest || from >= until) return false;
@@ -191,7 +220,7 @@ bool drawLine(const VornOscWave& wave, const VornCycleTable* table, VornPen& pen
     const int pieces = table->pieces, k = std::min(int(place.x * pieces), pieces - 1);
     if (from + (pieceEnd(pieces, k, place.x, 1) - place.x) * period <= until) return false;
     const auto [value, slope] = lineOf(wave, chordOf(*table, pieces, k), pieces, k, place.x, increment);
-    pen.line(until, value, slope);
+    pen.template line<Width>(until, value, slope);
     return true;
 }
 
@@ -219,24 +248,31 @@ float VornOscWave::valueAt(double phase) const {
     return formValue(form, vornosc_CycleTable(form), place) * gain + dc;
 }
 
-void VornOscWave::trace(VornPen& pen, double phase, double increment, double from, double until, float sign,
-                        Memo* memo) const {
-    if (form == shapes::kSilence) return pen.line(until, sign == 0 ? dc : sign * std::abs(dc), 0);
-    const VornCycleTable* table = memo ? memo->tableOf(form) : vornosc_CycleTable(form);
+namespace {
+
+// The bodies of trace() and traceGliding(), in the pen's vectors of `Width`.
+template <int Width>
+[[gnu::always_inline]] inline void traceIn(const VornOscWave& wave, VornPen& pen, double phase, double increment,
+                                           double from, double until, float sign, VornOscWave::Memo* memo) {
+    if (wave.form == shapes::kSilence)
+        return pen.template line<Width>(until, sign == 0 ? wave.dc : sign * std::abs(wave.dc), 0);
+    const VornCycleTable* table = memo ? memo->tableOf(wave.form) : vornosc_CycleTable(wave.form);
     const double period = memo ? memo->period.of(increment) : 0;
-    const Place place = placeOf(*this, phase);
-    if (period != 0 && sign == 0 && drawLine(*this, table, pen, place, increment, period, from, until)) return;
-    Tracer(*this, table, pen, sign, place, from, until).run(increment, period);
+    const Place place = placeOf(wave, phase);
+    if (period != 0 && sign == 0 && drawLine<Width>(wave, table, pen, place, increment, period, from, until)) return;
+    Tracer<Width>(wave, table, pen, sign, place, from, until).run(increment, period);
 }
 
-bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,
-                               Memo& memo) const {
-    const VornCycleTable* table = memo.tableOf(form);
+template <int Width>
+[[gnu::always_inline]] inline bool traceGlidingIn(const VornOscWave& wave, VornPen& pen, double phase, double increment,
+                                                  double glide, double from, double until, VornOscWave::Memo& memo) {
+    const VornCycleTable* table = memo.tableOf(wave.form);
     const double lastIncrement = increment + glide * (until - from);
-    if (duty != 0.5f || !table || table->gentleFrom || quantizeSteps || std::min(increment, lastIncrement) < kSlowest)
+    if (wave.duty != 0.5f || !table || table->gentleFrom || wave.quantizeSteps ||
+        std::min(increment, lastIncrement) < kSlowest)
         return false;
     const int pieces = table->pieces;
-    Place place = placeOf(*this, phase);
+    Place place = placeOf(wave, phase);
     for (double time = from; time < until;) {
         const int k = std::min(int(place.x * pieces), pieces - 1);
         const double speed = increment + glide * (time - from), pieceX = pieceEnd(pieces, k, place.x, 1);
@@ -248,12 +284,41 @@ bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, dou
             x = pieceX;
         }
         const Ends ends = chordOf(*table, pieces, k);
-        const auto [value, slope] = lineOf(*this, ends, pieces, k, place.x, speed);
-        pen.bend(end, value, slope, lineOf(*this, ends, pieces, k, place.x, 0.5 * glide).slope);
+        const auto [value, slope] = lineOf(wave, ends, pieces, k, place.x, speed);
+        pen.template bend<Width>(end, value, slope, lineOf(wave, ends, pieces, k, place.x, 0.5 * glide).slope);
         place.x = x, time = end;
         if (place.x >= kBelowOne) place = {place.cycle + 1, 0};
     }
     return true;
+}
+
+// The same in the wide vectors, with every call they make inlined, so that none of it reaches an older processor.
+[[gnu::flatten]] VORN_WIDE_EXACT_TARGET void traceWide(const VornOscWave& wave, VornPen& pen, double phase,
+                                                       double increment, double from, double until, float sign,
+                                                       VornOscWave::Memo* memo) {
+    traceIn<kWideLanes>(wave, pen, phase, increment, from, until, sign, memo);
+}
+
+[[gnu::flatten]] VORN_WIDE_EXACT_TARGET bool traceGlidingWide(const VornOscWave& wave, VornPen& pen, double phase,
+                                                              double increment, double glide, double from, double until,
+                                                              VornOscWave::Memo& memo) {
+    return traceGlidingIn<kWideLanes>(wave, pen, phase, increment, glide, from, until, memo);
+}
+
+}  // namespace
+
+void VornOscWave::trace(VornPen& pen, double phase, double increment, double from, double until, float sign,
+                        Memo* memo) const {
+    if (vorndsp_WideVectors())
+        traceWide(*this, pen, phase, increment, from, until, sign, memo);
+    else
+        traceIn<kLanes>(*this, pen, phase, increment, from, until, sign, memo);
+}
+
+bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,
+                               Memo& memo) const {
+    return vorndsp_WideVectors() ? traceGlidingWide(*this, pen, phase, increment, glide, from, until, memo)
+                                 : traceGlidingIn<kLanes>(*this, pen, phase, increment, glide, from, until, memo);
 }
 
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {

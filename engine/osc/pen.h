@@ -41,23 +41,28 @@ public:
 
     double end() const { return count + kLead; }
 
-    // A straight segment up to time `until`; the slope is per sample.
+    // A straight segment up to time `until`; the slope is per sample. `Width` is the vector it is written in: kLanes
+    // on every processor, kWideLanes in a function built for the wide vectors. Both give the same samples.
+    template <int Width = kLanes>
     void line(double until, float startValue, float startSlope) {
-        const int first = turn(startValue, startSlope);
-        Lanes elapsed = Lanes{0, 1, 2, 3} + float(first - time);
+        const int first = turn<Width>(startValue, startSlope);
+        LanesOf<Width> elapsed;
+        firstTimes<Width>(elapsed, float(first - time));
         // Whole vectors: the next segment overwrites what spills over.
-        for (int i = first, stop = ceiling(until); i < stop; i += kLanes, elapsed += float(kLanes))
-            lanesAt(&samples[i]) = startValue + elapsed * startSlope;
+        for (int i = first, stop = ceiling(until); i < stop; i += Width, nextTimes<Width>(elapsed))
+            lanesAt<Width>(&samples[i]) = startValue + elapsed * startSlope;
         moveTo(until, startValue + float(until - time) * startSlope, startSlope);
     }
 
     // A parabola up to time `until`, value + slope t + bend t^2 at t samples in: a straight piece of a wave whose pitch
     // glides. It ends with the slope that it has there.
+    template <int Width = kLanes>
     void bend(double until, float startValue, float startSlope, float startBend) {
-        const int first = turn(startValue, startSlope);
-        Lanes elapsed = Lanes{0, 1, 2, 3} + float(first - time);
-        for (int i = first, stop = ceiling(until); i < stop; i += kLanes, elapsed += float(kLanes))
-            lanesAt(&samples[i]) = startValue + elapsed * (startSlope + elapsed * startBend);
+        const int first = turn<Width>(startValue, startSlope);
+        LanesOf<Width> elapsed;
+        firstTimes<Width>(elapsed, float(first - time));
+        for (int i = first, stop = ceiling(until); i < stop; i += Width, nextTimes<Width>(elapsed))
+            lanesAt<Width>(&samples[i]) = startValue + elapsed * (startSlope + elapsed * startBend);
         const float length = float(until - time);
         moveTo(until, startValue + length * (startSlope + length * startBend), startSlope + 2 * length * startBend);
     }
@@ -67,9 +72,9 @@ public:
     struct Tangent {
         float value, slope;
     };
-    template <class Fill>
+    template <int Width = kLanes, class Fill>
     void curve(double until, Tangent from, Tangent to, Fill&& fill) {
-        const int first = turn(from.value, from.slope);
+        const int first = turn<Width>(from.value, from.slope);
         fill(first - time, std::span(&samples[first], size_t(ceiling(until) - first)));
         moveTo(until, to.value, to.slope);
     }
@@ -88,21 +93,45 @@ private:
 
     static int ceiling(double t) { return int(t) + (int(t) < t); }
 
+    // The times from a segment's start of a vector's samples, the first `lead` after it, and those of the next vector.
+    // A wide vector counts them as two of four lanes would, with the same roundings.
+    template <int Width>
+    static void firstTimes(LanesOf<Width>& elapsed, float lead) {
+        static_assert(Width == kLanes || Width == kWideLanes);
+        const Lanes four = Lanes{0, 1, 2, 3} + lead;
+        if constexpr (Width == kLanes)
+            elapsed = four;
+        else
+            elapsed = __builtin_shufflevector(four, four + float(kLanes), 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    template <int Width>
+    static void nextTimes(LanesOf<Width>& elapsed) {
+        for (int i = 0; i < Width; i += kLanes) elapsed += float(kLanes);
+    }
+
     // Smooths the change from the last segment; gives the first sample of the new one.
+    template <int Width = kLanes>
     int turn(float newValue, float newSlope) {
         const int first = ceiling(time);
-        if (std::abs(newValue - value) > 1e-6f) addResidual(step, first, newValue - value);
-        if (std::abs(newSlope - slope) > 1e-7f) addResidual(corner, first, newSlope - slope);
+        if (std::abs(newValue - value) > 1e-6f) addResidual<Width>(step, first, newValue - value);
+        if (std::abs(newSlope - slope) > 1e-7f) addResidual<Width>(corner, first, newSlope - slope);
         return first;
     }
 
+    // The kernel's row is read from the last multiple of kLanes before the corner, in vectors of `Width` as far as
+    // they go and of kLanes after: each sum is the baseline's.
+    template <int Width>
     void addResidual(const Kernel& kernel, int first, float amount) {
         const double place = (first - time) * kPhases;
-        const int row = std::min(int(place), kPhases - 1), shift = first % kLanes;
+        const int row = std::min(int(place), kPhases - 1), shift = first & (kLanes - 1);  // `first` is not negative
         const float late = float(place - row) * amount, early = amount - late;
         const float *a = &kernel[row][kLanes - shift], *b = &kernel[row + 1][kLanes - shift];
-        for (int i = 0; i < kTaps + kLanes; i += kLanes)
-            lanesAt(&residuals[first - shift + i]) += early * lanesAt(a + i) + late * lanesAt(b + i);
+        float* into = &residuals[first - shift];
+        constexpr int kSpan = kTaps + kLanes;
+        int i = 0;
+        for (; i + Width <= kSpan; i += Width)
+            lanesAt<Width>(into + i) += early * lanesAt<Width>(a + i) + late * lanesAt<Width>(b + i);
+        for (; i < kSpan; i += kLanes) lanesAt(into + i) += early * lanesAt(a + i) + late * lanesAt(b + i);
     }
 
     static void copyTaps(const float* source, float* target);
@@ -119,6 +148,6 @@ private:
     int count;
     double time;
     float value, slope;
-    alignas(16) float samples[kMaxCount + kLead + 2 * kLanes];
+    alignas(16) float samples[kMaxCount + kLead + 2 * kWideLanes];
     alignas(16) float residuals[kLead + kMaxCount + kTaps + kLanes];  // begins kLead samples before the output
 };

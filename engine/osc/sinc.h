@@ -15,9 +15,19 @@ inline double kaiserSinc(double x, double cutoff, double halfWidth, double beta)
     return angle == 0 ? window : window * std::sin(angle) / angle;
 }
 
-// Four floats at any address.
-inline constexpr int kLanes = 4;
-using Lanes [[gnu::vector_size(kLanes * sizeof(float)), gnu::aligned(alignof(float)), gnu::may_alias]] = float;
+// `Width` floats at any address: four in the vectors of every processor, eight in the wide ones.
+template <int Width>
+using LanesOf [[gnu::vector_size(Width * sizeof(float)), gnu::aligned(alignof(float)), gnu::may_alias]] = float;
 
-inline Lanes& lanesAt(float* at) { return *reinterpret_cast<Lanes*>(at); }
-inline const Lanes& lanesAt(const float* at) { return *reinterpret_cast<const Lanes*>(at); }
+inline constexpr int kLanes = 4;
+inline constexpr int kWideLanes = 8;
+using Lanes = LanesOf<kLanes>;
+
+template <int Width = kLanes>
+inline LanesOf<Width>& lanesAt(float* at) {
+    return *reinterpret_cast<LanesOf<Width>*>(at);
+}
+template <int Width = kLanes>
+inline const LanesOf<Width>& lanesAt(const float* at) {
+    return *reinterpret_cast<const LanesOf<Width>*>(at);
+}

@@ -1,5 +1,6 @@
 #include "route/mod_path.h"
 
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -20,6 +21,13 @@ double lagCoefficient(float amount, float sampleRate) {
         amount > 0 ? vorn_TaperPow<4>(vornwav_ShapeValue(1.01f - std::min(amount, 1.0f), kExp3), kSlowest, kFastest)
                    : kFastest;
     return -std::expm1(-2 * std::numbers::pi * corner * kLagStep / sampleRate);
+}
+
+// Asks that the render reckon again within `within` samples: a voice's route asks of its own voice, which then renders
+// in pieces that short, and a patch's or the kit's of the whole engine.
+void askToReckonWithin(const FIG& route, int within) {
+    int& ask = route.voice ? route.voice->reckonWithin : route.engine->reckonWithin;
+    ask = std::min(ask, within);
 }
 
 float combined(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
@@ -54,21 +62,14 @@ float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornMod
     return result > set.high ? set.high : std::max(set.low, result);
 }
 
-float VornModModifier::factor(const VornPartState& part) const {
-    if (select <= kNoModifier || select >= kModifierCount) return 1;
-    const float controllers[]{part.modWheel, part.pitchBend, part.pressure, float(part.sustain), velocity};
-    const float x = controllers[select - kModWheel] * scale;
-    return x >= 0 ? x + bias : x - bias;
-}
-
 void VornModLag::set(float up, float down, float sampleRate) {
-    active = up > 0 || down > 0;
+    on = up > 0 || down > 0;
     rise = lagCoefficient(up, sampleRate);
     fall = lagCoefficient(down, sampleRate);
 }
 
 float VornModLag::follow(float target, int count) {
-    if (!active) return target;
+    if (!on) return target;
     const double coefficient = target > state ? rise : fall;
     // It counts samples, not calls: the samples short of a step wait for the next call.
     for (due += count; due >= kLagStep; due -= kLagStep) state += (target - state) * coefficient;
@@ -81,6 +82,10 @@ void VornModSource::resolve(const FIG& route) {
     block = endpoint.running(route);
     const float min = endpoint.min, max = endpoint.max;
     reading.range = (min < 0) == (max < 0) ? std::abs(max - min) : std::max(std::abs(min), std::abs(max));
+    scale = reading.range > 1e-15f ? 1 / reading.range : 0;
+    // A unipolar source counts from its low end, a bipolar one from 0, and one below 0 from its low end to -1.
+    from = min >= 0 || max < 0 ? min : 0;
+    below = max < 0 ? 1 : 0;
 }
 
 bool VornModSource::readsKeys() const {
@@ -92,8 +97,7 @@ void VornModSource::read(const FIG& route) {
     if (pendingWrites) pendingWrites->flush(block);
     const float x = block->ReadSource(endpoint.index), min = endpoint.min, max = endpoint.max;
     const float raw = x > max ? max : x >= min ? x * level : min;
-    const float scale = reading.range > 1e-15f ? 1 / reading.range : 0;
-    const float value = min >= 0 ? (raw - min) * scale : max < 0 ? (raw - min) * scale - 1 : raw * scale;
+    const float value = (raw - from) * scale - below;
 
     const float factor = modifier.factor(route.part());
     reading.raw = raw * factor;
@@ -102,7 +106,7 @@ void VornModSource::read(const FIG& route) {
 
 // ---- Destination
 
-void VornModDest::apply(const FIG& route, const VornModValue& reading, int count) {
+void VornModDest::reckon(const FIG& route, const VornModValue& reading, int count) {
     const float x = vornwav_ApplyPolarity(reading.value, polarity);
     const uint32_t draw = curve >= curves::kRandR0 ? route.engine->noise.nextDraw() : 0;
     const float shaped = curve == 0 ? std::clamp(x, -1.0f, 1.0f) : vornwav_ShapeValue(x, curve, draw);
@@ -115,7 +119,16 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
     const float factor = modifier.factor(route.part());
     const float result =
         vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set);
-    followCurve(route, result, count);
+    if (result != lastResult || lastSlope != 0) {
+        followCurve(route, result, count);
+        recalled = false;
+    } else {
+        // It stands, as most do. A lag moves on while its target stands, and a random curve draws anew.
+        recalled = !lag.active() && curve < curves::kRandR0;
+        lastReading = reading;
+        lastBase = base;
+        lastFactor = factor;
+    }
     chain->write(result);
 }
 
@@ -124,40 +137,58 @@ void VornModDest::apply(const FIG& route, const VornModValue& reading, int count
 // renders after it, down to kShortest samples. A voice's route asks of its voice alone, and a patch's or the kit's of
 // every voice; at 64 samples a 12 Hz sweep of a resonant cutoff and a 6 Hz pan through the centre still hold their
 // 80 dB.
-void VornModDest::followCurve(const FIG& route, float result, int count) {
+[[gnu::always_inline]] inline void VornModDest::followCurve(const FIG& route, float result, int count) {
     constexpr int kShortest = 64;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
-    if (result == lastResult && lastSlope == 0) return;  // it stands, as most do
+    // A render of a few samples after another, as in host buffers of 1 and 255 frames by turns, is not measured: the
+    // change across the two is hardly more than the rounding of their results, and a slope from it would be noise. The
+    // next render's slope starts from its end, and meanwhile the last ask holds. A note's first renders are measured:
+    // its values jump, and the jump asks for the short renders that follow it.
+    const bool tooShort = count + lastCount < 2 * kMeasured && started;
+    if (tooShort && !(route.voice && route.voice->sounded < kVornLeadIn)) [[unlikely]] {
+        lastResult = result;
+        askToReckonWithin(route, asked);
+        return;
+    }
     const float slope = (result - lastResult) / float(count);
     // The curve times the longest render's square over 8, against the room.
     const float stray = kLongest * 2 * std::abs(slope - lastSlope) / float(count + lastCount);
-    // The span of the results and the mean stray, by quarters of a second. A mean, since a corner (a triangle's, a
-    // jump's) strays far once and is cut alike by any render that holds it.
-    high = std::max(high, result);
-    low = std::min(low, result);
-    strayed += stray * float(count);
-    if ((swept -= count) <= 0) endQuarter(result, route.sampleRate);
     const float range = std::abs(endpoint.max - endpoint.min);
     float room = kStray * range;
-    if (fastSpan > 0) {
-        if (const float heard = chain->running->ParamStrayGain(endpoint.index); heard > 0)
-            room = std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / heard), kFloor * range);
+    // Only a row that the ear follows closely keeps the span of its sweeps.
+    if (chain->heard > 0) {
+        followSpan(route, result, stray, count);
+        if (fastSpan > 0)
+            room =
+                std::max(std::min(room, kStrayOfSpan * std::max(fastSpan, high - low) / chain->heard), kFloor * range);
     }
+    asked = std::numeric_limits<int>::max();
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
-        int& ask = route.voice ? route.voice->reckonWithin : route.engine->reckonWithin;
-        ask = std::min(ask, within);
-    }
-    if (!started) {
-        high = low = result;
-        strayed = fastSpan = 0;
-        swept = int(route.sampleRate) / 4;
-        quarters = 0;
+        askToReckonWithin(route, within);
+        asked = within;
     }
     started = lastCount > 0;
     lastResult = result;
     lastSlope = slope;
     lastCount = count;
+}
+
+// The span of the results and the mean stray, by quarters of a second. A mean, since a corner (a triangle's, a jump's)
+// strays far once and is cut alike by any render that holds it.
+[[gnu::always_inline]] inline void VornModDest::followSpan(const FIG& route, float result, float stray, int count) {
+    if (!started) {
+        // The route begins to move: what came before its last stand says nothing of this sweep.
+        high = low = result;
+        strayed = fastSpan = 0;
+        swept = int(route.sampleRate) / 4;
+        quarters = 0;
+        return;
+    }
+    high = std::max(high, result);
+    low = std::min(low, result);
+    strayed += stray * float(count);
+    if ((swept -= count) <= 0) endQuarter(result, route.sampleRate);
 }
 
 // The first quarter holds the jump that began the route's moves, and is left out.
@@ -169,13 +200,6 @@ void VornModDest::endQuarter(float result, float sampleRate) {
     high = low = result;
     strayed = 0;
     swept = length;
-}
-
-void VornModDest::Chain::write(float result) {
-    value = result;
-    written = pending = true;
-    stamp = ++*clock;
-    if (++writes >= members) set();
 }
 
 // Most modulations stand still most of the time, and a set may cost a filter its coefficients.
@@ -196,6 +220,7 @@ void VornModDest::Chain::set() {
 void VornModDestCache::add(const FIG& route, VornModDest& dest) {
     FIG* const running = dest.endpoint.running(route);
     dest.chain = nullptr;
+    dest.recalled = false;
     if (!running) return;
     for (auto* chain = first; chain && !dest.chain; chain = chain->next)
         if (chain->running == running && chain->index == dest.endpoint.index) dest.chain = chain;
@@ -209,6 +234,7 @@ void VornModDestCache::add(const FIG& route, VornModDest& dest) {
     chain.running = running;
     chain.resting = dest.endpoint.resting(route);
     chain.index = dest.endpoint.index;
+    chain.heard = running->ParamStrayGain(chain.index);
     chain.members = 1;
     chain.writes = 0;
     chain.written = chain.pending = false;

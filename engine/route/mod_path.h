@@ -2,6 +2,8 @@
 // That is one value for each sub-block. Audio thread; the settings are made on any copy.
 #pragma once
 
+#include <limits>
+
 #include "core/common_rows.h"
 #include "params/routes.h"
 #include "route/endpoint.h"
@@ -24,7 +26,12 @@ float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornMod
 
 // Scales an end of a route by a controller.
 struct VornModModifier {
-    float factor(const VornPartState& part) const;
+    float factor(const VornPartState& part) const {
+        if (select <= routing::kNoModifier || select >= routing::kModifierCount) return 1;
+        const float controllers[]{part.modWheel, part.pitchBend, part.pressure, float(part.sustain), velocity};
+        const float x = controllers[select - routing::kModWheel] * scale;
+        return x >= 0 ? x + bias : x - bias;
+    }
 
     int select = routing::kNoModifier;
     float scale = 1, bias = 0;
@@ -37,9 +44,10 @@ public:
     // An amount of 0 or less is as fast as it goes; with two of them there is no lag.
     void set(float up, float down, float sampleRate);
     float follow(float target, int count);
+    bool active() const { return on; }
 
 private:
-    bool active = false;
+    bool on = false;
     double rise = 1, fall = 1, state = 0;  // the slowest step is too small for a float
     int due = 0;                           // samples towards the next step
 };
@@ -63,12 +71,18 @@ public:
 
 private:
     FIG* block = nullptr;
+    float scale = 0, from = 0, below = 0;  // from a raw reading to a value: (raw - from) * scale - below
 };
 
 class VornModDest {
 public:
     // Applies a reading for a sub-block of `count` samples.
-    void apply(const FIG& route, const VornModValue& reading, int count);
+    void apply(const FIG& route, const VornModValue& reading, int count) {
+        if (!setsAsBefore(route, reading)) reckon(route, reading, count);
+    }
+
+    // Its rows have changed, so a reading that stands may no longer give what it gave.
+    void rowsChanged() { recalled = false; }
 
     VornModEndpoint endpoint{VornEnd::Dest};
     VornModModifier modifier;
@@ -88,18 +102,41 @@ private:
     // the range nothing is heard.
     static constexpr float kStray = 2e-4f, kFast = 7e-4f, kStrayOfSpan = 2e-4f, kFloor = 1e-6f;
 
+    // A route whose reading, base and scale stand as they were sets what it set before.
+    bool setsAsBefore(const FIG& route, const VornModValue& reading) {
+        if (!recalled || reading.value != lastReading.value || reading.raw != lastReading.raw ||
+            reading.range != lastReading.range)
+            return false;
+        const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
+        if (base != lastBase || modifier.factor(route.part()) != lastFactor) return false;
+        chain->write(lastResult);
+        return true;
+    }
+    void reckon(const FIG& route, const VornModValue& reading, int count);
+
     // Asks for renders short enough that the next straight line strays less than that, from the curve of the last
     // three results.
     void followCurve(const FIG& route, float result, int count);
+    void followSpan(const FIG& route, float result, float stray, int count);
     [[gnu::cold]] void endQuarter(float result, float sampleRate);
 
+    // What the last result was made of. A route whose reading, base and scale stand as they were, and which draws no
+    // random number and lags nothing, sets that result again without working it out: most routes stand most of the
+    // time (a controller at rest, an envelope that holds).
+    VornModValue lastReading;
+    float lastBase = 0, lastFactor = 0;
+    bool recalled = false;  // those hold what the rows would give now
+
+    static constexpr int kMeasured = 4;  // samples: two renders shorter on the mean are not measured
+
     float lastResult = 0, lastSlope = 0;
-    int lastCount = 0;                     // 0 before the first result
-    bool started = false;                  // with two results, and so a slope
-    float high = 0, low = 0, strayed = 0;  // in this quarter of a second: strays times samples
-    float fastSpan = 0;                    // of the last whole quarter, if it was fast; 0 if not
-    int swept = 0;                         // samples left of this quarter
-    int quarters = 0;                      // since the route began to move, up to 2
+    int lastCount = 0;                            // 0 before the first result
+    int asked = std::numeric_limits<int>::max();  // by the last render measured, for shorter renders
+    bool started = false;                         // with two results, and so a slope
+    float high = 0, low = 0, strayed = 0;         // in this quarter of a second: strays times samples
+    float fastSpan = 0;                           // of the last whole quarter, if it was fast; 0 if not
+    int swept = 0;                                // samples left of this quarter
+    int quarters = 0;                             // since the route began to move, up to 2
 
     friend class VornModDestCache;
 
@@ -110,11 +147,17 @@ private:
     // pending lands before a route reads its block, and before another parameter of the block is set, so the block
     // sees its sets in the order of their last writes.
     struct Chain {
-        void write(float result);
+        void write(float result) {
+            value = result;
+            written = pending = true;
+            if (sameBlock) stamp = ++*clock;  // the order of writes counts only among the chains onto one block
+            if (++writes >= members) set();
+        }
         void set();
 
         FIG *running = nullptr, *resting = nullptr;
         int index = 0;
+        float heard = 0;  // the running block's ParamStrayGain for the parameter
         float value = 0;
         int members = 1;         // the routes that write it
         int writes = 0;          // in this pass

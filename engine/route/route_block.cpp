@@ -38,23 +38,6 @@ void VornRouteBlock::RestoreDefaults(int first, int last) {
     for (int index = first; index <= last; ++index) stored(index) = row(index).def;
 }
 
-// ---- Running
-
-void VornRouteBlock::Shred(const VornPass& pass) {
-    if (bypassed || muted) return;
-    static constexpr VornModValue kNoReading{};
-    if (hasSource() && !frozen) source().read(*this);
-    const VornModValue& reading = hasSource() ? source().reading : kNoReading;
-    if (hasDest()) dest().apply(*this, reading, pass.count);
-    order.forEach([&](int child) { static_cast<VornRouteBlock&>(children[child]).feed(reading, pass.count); });
-}
-
-void VornRouteBlock::feed(const VornModValue& reading, int count) {
-    if (bypassed || muted || !hasDest()) return;
-    if (!frozen) held = reading;
-    dest().apply(*this, held, count);
-}
-
 int VornRouteBlock::Event(const kivMediaEvent& event) {
     switch (event.code) {
         case kEvent_NoteOn: runState = kStageStarted; [[fallthrough]];
@@ -169,10 +152,13 @@ void VornRouteBlock::applyValues() {
     dest().mode = toInt(value(moddest::kSetMode));
     dest().set = {value(moddest::kSetMin), value(moddest::kSetMax)};
     setModifier(dest().modifier, values.subspan(size_t(layout->destModifierRow)));
+    dest().rowsChanged();
 }
 
 void VornRouteBlock::RateChanged() {
-    if (hasDest()) dest().lag.set(stored(destRow(moddest::kLagUp)), stored(destRow(moddest::kLagDown)), sampleRate);
+    if (!hasDest()) return;
+    dest().lag.set(stored(destRow(moddest::kLagUp)), stored(destRow(moddest::kLagDown)), sampleRate);
+    dest().rowsChanged();
 }
 
 std::optional<float> VornRouteBlock::DerivedValue(int index) const {

@@ -31,7 +31,6 @@ public:
     void Init() override;
     void RateChanged() override;
     void ChildrenChanged() override { order.reset(children.size()); }
-    void Shred(const VornPass& pass) override;
     int Event(const kivMediaEvent& event) override;
     bool HearsKeys() const override;
 
@@ -65,6 +64,16 @@ protected:
     // The value of a selector or an output.
     std::optional<float> DerivedValue(int index) const;
 
+    // A sub-block's reckoning, with the ends that the type has (null for one that it lacks).
+    void shred(const VornPass& pass, VornModSource* source, VornModDest* dest) {
+        if (bypassed || muted) return;
+        static constexpr VornModValue kNoReading{};
+        if (source && !frozen) source->read(*this);
+        const VornModValue& reading = source ? source->reading : kNoReading;
+        if (dest) dest->apply(*this, reading, pass.count);
+        order.forEach([&](int child) { static_cast<VornRouteBlock&>(children[child]).feed(reading, pass.count); });
+    }
+
     float& stored(int index) { return Values()[size_t(index)]; }
 
     const VornRouteLayout* layout = nullptr;
@@ -91,7 +100,12 @@ private:
         return end == VornEnd::Source ? source().endpoint : dest().endpoint;
     }
 
-    void feed(const VornModValue& reading, int count);
+    // The reading of the parent, which feeds its children.
+    void feed(const VornModValue& reading, int count) {
+        if (bypassed || muted || !hasDest()) return;
+        if (!frozen) held = reading;
+        dest().apply(*this, held, count);
+    }
     void applyValues();
     void select(SelectorRow row, int option);
     int choose(VornEnd end, const void* data);
@@ -117,18 +131,23 @@ struct VornRouteBlockOf : VornBlock<Block, ParamCount, Family> {
 
     float ParamValue(int index) const override { return this->DerivedValue(index).value_or(this->param(index)); }
 
+    // Here the ends are known without asking.
+    void Shred(const VornPass& pass) override { this->shred(pass, ownSourceEnd(), ownDestEnd()); }
+
 private:
     static constexpr bool kHasSource = Ends != VornRouteEnds::Dest, kHasDest = Ends != VornRouteEnds::Source;
     struct Absent {};
 
-    VornModSource* sourceEnd() final {
+    VornModSource* ownSourceEnd() {
         if constexpr (kHasSource) return &ownSource;
         return nullptr;
     }
-    VornModDest* destEnd() final {
+    VornModDest* ownDestEnd() {
         if constexpr (kHasDest) return &ownDest;
         return nullptr;
     }
+    VornModSource* sourceEnd() final { return ownSourceEnd(); }
+    VornModDest* destEnd() final { return ownDestEnd(); }
 
     [[no_unique_address]] std::conditional_t<kHasSource, VornModSource, Absent> ownSource;
     [[no_unique_address]] std::conditional_t<kHasDest, VornModDest, Absent> ownDest;

@@ -1,6 +1,7 @@
 """The 64-bit deliverables at work. Run it under scripts/with-wine."""
 
 import cmath
+import math
 import os
 import shutil
 import sqlite3
@@ -64,13 +65,22 @@ def peak(signal):
 
 
 def strongest_note_name(signal):
-    def power(frequency):
-        turn = -2j * cmath.pi * frequency / RATE
-        return abs(sum(sample * cmath.exp(turn * i) for i, sample in enumerate(signal))) ** 2
+    """The name whose semitones hold the most energy in the two octaves from 220 Hz: above them the third partial of
+    an A is an E. Whole semitones, not the lines of the tuning: a note that beats or wavers may leave almost nothing
+    at its own frequency, where the window of the recording can even hold a null."""
+    n = len(signal)
+    hann = [sample * math.sin(math.pi * i / n) ** 2 for i, sample in enumerate(signal)]
 
-    # Below 880 Hz only: the third partial of an A is an E.
+    def power(bin):
+        turn = -2j * cmath.pi * bin / n
+        return abs(sum(sample * cmath.exp(turn * i) for i, sample in enumerate(hann))) ** 2
+
     names = "A A# B C C# D D# E F F# G G#".split()
-    return max(names, key=lambda name: sum(power(a * 2 ** (names.index(name) / 12)) for a in (220, 440)))
+    energy = dict.fromkeys(names, 0.0)
+    low, high = (220 * 2 ** (semitones / 12) * n / RATE for semitones in (-0.5, 23.5))
+    for bin in range(math.ceil(low), math.ceil(high)):
+        energy[names[round(12 * math.log2(bin * RATE / n / 220)) % 12]] += power(bin)
+    return max(energy, key=energy.get)
 
 
 class Program(unittest.TestCase):

@@ -128,7 +128,7 @@ TEST_F(Devices, AnAudioChoiceIsKeptAndAFailedOneCostsNothing) {
     const juce::StringArray outputs{"Speakers", "Studio 96", "Busy"};
     startWith({"Mic"}, outputs);
     EXPECT_EQ(bridge.audioOpenOutputDevice(kAudioOutputNone + 2), KIV_OK);
-    while (engineRate() != 96000) pumpMessages();
+    EXPECT_EQ(engineRate(), 96000);  // already: the device's first buffer is rendered at its rate
     EXPECT_EQ(bridge.audioOpenOutputDevice(kAudioOutputNone + 3), KIV_ERR_AUDIO_FAILCREATE);
     EXPECT_EQ(input() + output(), "MicStudio 96");
     EXPECT_EQ(bridge.audioOpenInputDevice(kAudioInputNone), KIV_OK);

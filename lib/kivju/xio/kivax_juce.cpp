@@ -192,9 +192,14 @@ void kivax_juce::audioDeviceIOCallbackWithContext(const float* const* in, int nu
         for (int i = 0; i < block.numOutputs; ++i) std::fill_n(block.outputs[i], frames, 0.f);
 }
 
+// A device chosen or restarted from the message thread starts there: the engine then has the new rate before the
+// device's first buffer, which it would otherwise render at the old one. A driver's own thread must not wait for the
+// engine, and leaves the news to the message thread's next turn.
 void kivax_juce::audioDeviceAboutToStart(juce::AudioIODevice* device) {
     const auto rate = float(device->getCurrentSampleRate());
-    if (rate > kLowestCredibleRate && sampleRate.exchange(rate) != rate) triggerAsyncUpdate();
+    if (!(rate > kLowestCredibleRate) || sampleRate.exchange(rate) == rate) return;
+    triggerAsyncUpdate();
+    if (juce::MessageManager::existsAndIsCurrentThread()) handleUpdateNowIfNeeded();
 }
 
 void kivax_juce::handleAsyncUpdate() {

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <numeric>
 #include <optional>
-#include <string_view>
 
 #include "dsp/rails.h"
 #include "engine/support/engine_rig.h"
@@ -293,20 +291,6 @@ const Case kCases[] = {
      }},
 };
 
-// The rows that still fall short of 90 dB, some only where the render is cut unevenly, and the strongest line that each
-// may leave. A diode ladder near oscillation rings at the corners of its cutoff's line from one reckoning to the next,
-// however finely it derives along it.
-// clang-format off
-const std::map<std::string_view, double> kShortOf90{
-    {"LFO on a resonant diode ladder's cutoff", -82},
-};
-// clang-format on
-
-double allowedLines(const Case& row) {
-    const auto shortfall = kShortOf90.find(row.name);
-    return shortfall == kShortOf90.end() ? -90 : shortfall->second;
-}
-
 class Glide : public testing::TestWithParam<Case> {};
 
 INSTANTIATE_TEST_SUITE_P(Targets, Glide, testing::ValuesIn(kCases), [](const auto& info) {
@@ -328,7 +312,7 @@ TEST_P(Glide, LeavesNoLineWithin90DecibelsOfTheFundamental) {
     ASSERT_LT(peak(sound), kVornOutputCeiling);
     const double db = staircaseDb(sound, fundamental, kLfoSpeed, 256);
     RecordProperty("lines_dB", std::to_string(db));
-    EXPECT_LT(db, allowedLines(GetParam()));
+    EXPECT_LT(db, -90);
     if (const int step = GetParam().step) {
         // A kernel's steps lie further out than half the fundamental, among the higher partials.
         const double steps = staircaseDb(sound, fundamental, kLfoSpeed, step, 8 * fundamental);
@@ -385,7 +369,7 @@ TEST_P(Glide, LeavesNoLineHoweverTheRenderIsCut) {
         for (const Cut& cut : {Cut{{333}, at}, Cut{{441}, at}, Cut{{1, 255}, at}}) {
             const double own = staircaseDb(whole, fundamental, kLfoSpeed, cut.period());
             const double db = staircaseDb(rendered(cut), fundamental, kLfoSpeed, cut.period());
-            EXPECT_LT(db, std::max(allowedLines(GetParam()), own + 2))
+            EXPECT_LT(db, std::max(-90.0, own + 2))
                 << "buffers of " << cut.buffers.back() << ", a controller at " << at;
             worst = std::max(worst, db);
         }

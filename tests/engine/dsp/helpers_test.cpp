@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -125,6 +127,44 @@ TEST(DcBlocker, LetsAConstantDecayAcrossCalls) {
     vorndsp_DcBlock(blocker, &a[2], 1);
     EXPECT_THAT(a, Pointwise(FloatNear(1e-6f), Buffer{1, 0.995f, 0.990025f}));
     EXPECT_FLOAT_EQ(b[1], -1.99f);
+}
+
+// Calls of every length, across its pieces' borders, through a fall into silence long enough to rest and out again:
+// each sample is Step's to the bit.
+TEST(DcBlocker, StereoGivesEachSampleAsOneStepAtATimeDoes) {
+    const unsigned mode = _mm_getcsr();
+    _mm_setcsr(mode | 0x8040);  // subnormals count as zero, as while the engine renders
+    VornDcBlocker blocker, stepped;
+    const auto input = [](size_t i, int channel) {
+        if (i >= 30000 && i < 60000) return channel == 0 ? 0.0f : -0.0f;
+        return float(std::sin(0.01 * double(i) * (channel + 1))) + (channel == 0 ? 0.25f : -0.5f);
+    };
+    constexpr size_t kLengths[]{1, 63, 64, 65, 256, 0, 129, 200};
+    size_t wrong = 0, resting = 0;
+    for (size_t done = 0, turn = 0; done < 70000; done += kLengths[turn++ % std::size(kLengths)]) {
+        const size_t count = kLengths[turn % std::size(kLengths)];
+        Buffer a(count), b(count);
+        for (size_t i = 0; i < count; ++i) a[i] = input(done + i, 0), b[i] = input(done + i, 1);
+        vorndsp_DcBlockStereo(blocker, a.data(), b.data(), count);
+        for (size_t i = 0; i < count; ++i) {
+            const float left = stepped.Step(input(done + i, 0) + kDenormalGuard, 0);
+            const float right = stepped.Step(input(done + i, 1) + kDenormalGuard, 1);
+            wrong += std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(left);
+            wrong += std::bit_cast<uint32_t>(b[i]) != std::bit_cast<uint32_t>(right);
+        }
+        resting += count > 0 && blocker.y1 == std::array{0.0f, 0.0f};
+    }
+    _mm_setcsr(mode);
+    EXPECT_GT(resting, 10u);
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(Buffer, PeakIsTheLargestMagnitudeAndPassesNaN) {
+    for (const size_t n : {0, 1, 7, 8, 9, 17}) {
+        Buffer samples(n);
+        for (size_t i = 0; i < n; ++i) samples[i] = i % 3 == 1 ? NAN : -float(i);
+        EXPECT_EQ(vorndsp_BufPeak(samples.data(), n), n == 0 ? 0 : float((n - 1) % 3 == 1 ? n - 2 : n - 1)) << n;
+    }
 }
 
 TEST(CombFeedback, FallsBySixtyDecibelsInTheDecayTime) {

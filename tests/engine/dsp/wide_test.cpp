@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "dsp/buffer.h"
 #include "dsp/ladder.h"
+#include "dsp/wave.h"
 #include "dsp/zdf_filters.h"
+#include "osc/osc_wave.h"
 #include "osc/pen.h"
 
 namespace {
@@ -160,6 +164,69 @@ TEST_F(WideBuild, PensGiveTheSameSamples) {
         });
         expectAlike(baseline, wide);
     }
+}
+
+// The waves' tracer takes the same roundings in both builds: every kind of piece (straight, chord, sampled curve, held
+// step, random level, forced sign, silence), steady and gliding, in buffers of odd lengths, to the bit.
+TEST_F(WideBuild, WavesTraceTheSameSamplesToTheBit) {
+    vornosc_InitTables();
+    constexpr int kCounts[] = {256, 17, 203, 1, 64, 255};
+    const int forms[] = {shapes::kSine,     shapes::kSawUp,      shapes::kExpSawUp1,   shapes::kSquare,
+                         shapes::kChopSine, shapes::kRandS0 + 3, shapes::kNoiseR0 + 5, kFirstPresetForm + 5,
+                         shapes::kSilence,  shapes::kRipSawDown};
+    for (const int form : forms) {
+        for (const double increment : {0.0007, 0.013, 0.09, 0.31}) {
+            for (const auto& [duty, steps, sign, glide] : {std::tuple{0.5f, 0, 0.f, 0.0},
+                                                           {0.3f, 0, 0.f, 0.0},
+                                                           {0.5f, 24, 0.f, 0.0},
+                                                           {0.5f, 0, 1.f, 0.0},
+                                                           {0.7f, 0, -1.f, 0.0},
+                                                           {0.5f, 0, 0.f, 3e-6},
+                                                           {0.5f, 0, 0.f, -2e-5}}) {
+                SCOPED_TRACE(testing::Message() << "form " << form << ", increment " << increment << ", duty " << duty
+                                                << ", steps " << steps << ", sign " << sign << ", glide " << glide);
+                const auto [baseline, wide] = inBothBuilds([&] {
+                    VornOscWave wave{.form = form, .quantizeSteps = steps, .gain = 0.8f, .dc = 0.05f};
+                    wave.setTiming(duty, 30);
+                    VornOscWave::Memo memo;
+                    VornPen::Memory memory;
+                    std::vector<float> out;
+                    double phase = 0.25, speed = increment;
+                    for (const int count : kCounts) {
+                        VornPen pen(memory, count);
+                        const double from = memory.start(), length = pen.end() - from;
+                        if (glide == 0 || !wave.traceGliding(pen, phase, speed, glide, from, pen.end(), memo))
+                            wave.trace(pen, phase, speed, from, pen.end(), sign, sign == 0 ? &memo : nullptr);
+                        phase += length * (speed + 0.5 * glide * length), speed += glide * length;
+                        out.resize(out.size() + size_t(count));
+                        pen.finish(out.data() + out.size() - size_t(count));
+                    }
+                    return out;
+                });
+                ASSERT_EQ(baseline.size(), wide.size());
+                for (size_t i = 0; i < baseline.size(); ++i)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(baseline[i]), std::bit_cast<uint32_t>(wide[i])) << "sample " << i;
+            }
+        }
+    }
+}
+
+// An envelope's curved segments: slow and fast, in range and held at the ends, every length up to two vectors.
+TEST_F(WideBuild, SegmentsGiveTheSameSamplesToTheBit) {
+    for (const int curve :
+         {int(curves::kLinear), int(curves::kSine), curves::kExp1 + 2, int(curves::kLog1), int(curves::kRandS0)})
+        for (const float increment : {0.01f, 0.3f, 3.7f, 41.f, -2.5f})
+            for (const float position : {0.f, 100.f, 16000.f})
+                for (int count = 1; count <= 17; ++count) {
+                    SCOPED_TRACE(testing::Message() << curve << " " << increment << " " << position << " " << count);
+                    const auto [baseline, wide] = inBothBuilds([&] {
+                        std::vector<float> out(static_cast<size_t>(count));
+                        vornwav_RenderSegment(curve, position, increment, -0.3f, 0.9f, out, 7);
+                        return out;
+                    });
+                    for (size_t i = 0; i < baseline.size(); ++i)
+                        ASSERT_EQ(std::bit_cast<uint32_t>(baseline[i]), std::bit_cast<uint32_t>(wide[i])) << i;
+                }
 }
 
 }  // namespace

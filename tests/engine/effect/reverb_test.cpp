@@ -1,3 +1,4 @@
+#include "dsp/wide.h"
 #include "engine/effect/effect_rig.h"
 
 using namespace fxreverb;
@@ -43,6 +44,50 @@ TEST(Reverb, WithoutDiffusionOrDecayEachCombAnswersOnce) {
     EXPECT_EQ(
         echoesOf(out.right),
         (Echoes{{kRight + 3047, 0.25f}, {kRight + 3398, -0.25f}, {kRight + 4141, 0.25f}, {kRight + 4258, -0.25f}}));
+}
+
+// The network runs as many samples at once as its lines allow: lines shorter than a render, lines that reach the end of
+// their storage, and a delay that glides all sound the same however the renders fall, and in either build.
+TEST(Reverb, SoundsTheSameHoweverTheRendersFall) {
+    const auto play = [](int subBlock) {
+        FilterRig rig(kVornType_Reverb, {{kPreDelay, 0.02},
+                                         {kApf1Delay, 0.3},
+                                         {kApf4Delay, 3},
+                                         {kComb1Delay, 100},
+                                         {kComb3Delay, 0},
+                                         {kComb6Delay, 2},
+                                         {kDelaySmooth, -0.5}});
+        rig.subBlock = subBlock;
+        Signal out = rig.process(noise(12000));
+        rig.set(kComb2Delay, 60);  // the left tank glides while the right one stands
+        rig.set(kPreDelay, 3);
+        const Signal input = noise(30000, 0.5f, 2);
+        const StereoSignal after = rig.process(input, input);
+        out.insert(out.end(), after.left.begin(), after.left.end());
+        out.insert(out.end(), after.right.begin(), after.right.end());
+        return out;
+    };
+    const Signal expected = play(kVornMaxSubBlock);
+    for (const int subBlock : {1, 7, 100, 255}) EXPECT_TRUE(play(subBlock) == expected) << subBlock;
+    vorndsp_AllowWideVectors(false);
+    const Signal baseline = play(kVornMaxSubBlock);
+    vorndsp_AllowWideVectors(true);
+    EXPECT_TRUE(baseline == expected);
+}
+
+// Once nothing rings the network passes silence cheaply; its lines and a delay that glides meanwhile must still be
+// where they would be.
+TEST(Reverb, AfterRingingOutAnswersAsItDidBefore) {
+    FilterRig rig(kVornType_Reverb, {{kWetLevel, 1}, {kDecay, 0}, {kTone, 1}, {kPreDelay, 10}, {kDelaySmooth, -1}});
+    for (const int row : {kApf1Shift, kApf2Shift, kApf3Shift, kApf4Shift, kDryLevel}) rig.set(row, 0);
+    const Echoes first = echoesOf(impulseResponse(rig, 20000).left);
+    ASSERT_EQ(first.size(), 4u);
+    rig.process(Signal(30000));
+    rig.set(kPreDelay, 20);
+    rig.process(Signal(40000));
+    Echoes later;
+    for (const auto& [at, height] : first) later[at + 441] = height;
+    EXPECT_EQ(echoesOf(impulseResponse(rig, 20000).left), later);
 }
 
 TEST(Reverb, ALoadAppliesTheSmoothing) {

@@ -1,4 +1,5 @@
 // The kit mixer's output stages, and the feedback loop through a whole instance.
+#include "dsp/dynamics.h"
 #include "engine/support/engine_rig.h"
 #include "mixer_rig.h"
 
@@ -21,6 +22,54 @@ TEST(KitMixer, LimiterSettlesAtTheGainOfItsThresholdAndRatio) {
         const auto [left, right] = settle({{kDcBlocker, 0}, {kLimiterOn, 1}, {kLimiterLink, linked}}, 4, 0.5);
         EXPECT_NEAR(left, 4 * gain, 1e-3);
         EXPECT_NEAR(right, linked ? 0.5 * gain : 0.5, 1e-3);
+    }
+}
+
+// A burst over the threshold, a long fall back under it and silence, in sub-blocks of changing length: each sample
+// has the gain that the detector gives it, worked out sample by sample.
+TEST(KitMixer, LimiterFallsBackAfterABurstAsItsDetectorDoes) {
+    constexpr double kRate = 44100, kThresholdKnob = 0.8, kRatioKnob = -60, kAttackKnob = 0.3, kReleaseKnob = 0.2;
+    const auto burst = [](size_t i) {
+        const double level = i < 3000 ? 2.5 : i < 40000 ? 0.5 : 0;
+        return float(level * 0.55 * std::sin(0.0628 * double(i)));  // 0.55 is about the threshold
+    };
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "linked" : "apart");
+        MixerRig rig(kVornType_KitMixer, kVornSlot_KitMixer,
+                     {{kDcBlocker, 0},
+                      {kLimiterOn, 1},
+                      {kLimiterLink, linked},
+                      {kThreshold, kThresholdKnob},
+                      {kRatio, kRatioKnob},
+                      {kAttack, kAttackKnob},
+                      {kRelease, kReleaseKnob}});
+        VornEnvFollower detector;
+        detector.SetSampleRate(float(kRate));
+        detector.threshold = vorndsp_CompThresholdDb(kThresholdKnob);
+        detector.slope = vorndsp_CompSlope(kRatioKnob);
+        detector.SetAttack(vorn_TaperPow8(kAttackKnob));
+        detector.SetRelease(vorn_TaperPow8(kReleaseKnob));
+
+        constexpr int kLengths[]{256, 37, 200, 1, 129};
+        size_t wrong = 0, acted = 0;
+        for (size_t done = 0, turn = 0; done < 60000; done += size_t(kLengths[turn++ % std::size(kLengths)])) {
+            const int count = kLengths[turn % std::size(kLengths)];
+            for (int i = 0; i < count; ++i) {
+                rig.port(kPortMix)[size_t(i)] = burst(done + size_t(i));
+                rig.port(kPortMix + 1)[size_t(i)] = 0.25f * burst(done + size_t(i));
+            }
+            rig.shred(count, 0);
+            for (size_t i = 0; i < size_t(count); ++i) {
+                const float left = burst(done + i), right = 0.25f * left;
+                const float leftGain = vorndsp_CompGain(detector, std::abs(left), kLeft);
+                const float rightGain = linked ? leftGain : vorndsp_CompGain(detector, std::abs(right), kRight);
+                acted += leftGain != 1;
+                wrong += rig.port(kPortOutput)[i] != left * leftGain;
+                wrong += rig.port(kPortOutput + 1)[i] != right * rightGain;
+            }
+        }
+        EXPECT_GT(acted, 6000u);  // the fall lasts well past the burst
+        EXPECT_EQ(wrong, 0u);
     }
 }
 

@@ -1,7 +1,9 @@
 // What the parameters of the synthetic oscillators do.
+#include <bit>
 #include <set>
 
 #include "dsp/taper.h"
+#include "dsp/wide.h"
 #include "osc/math_ops.h"
 #include "osc/osc_wave.h"
 #include "osc/pen.h"
@@ -131,6 +133,34 @@ TEST_P(SyntheticOsc, ANewNoteStartsAtItsPitchAndALegatoNoteGlidesThere) {
     rig.send(kivMakeNoteEvent(kEvent_NoteUpdate, 84, 127));
     EXPECT_LT(firstRender(rig), -300);  // a jump would be there at once
     EXPECT_NEAR(firstRender(rig), 0, 10);
+}
+
+// The wide build, which processors with AVX2 take, rounds as the baseline does: the same performance plays the same
+// samples to the bit, with plain settings, rich ones and (for the operators) each way of modulating.
+TEST_P(SyntheticOsc, TheWideBuildPlaysTheSameSamples) {
+    if (!vorndsp_WideVectors()) GTEST_SKIP() << "this processor has no wide vectors";
+    using namespace amoeba;
+    std::vector<Settings> cases{{}, richSettings(GetParam())};
+    if (GetParam() == kVornType_OscAmoeba) {
+        for (const int mode : {kPrevPhase, kPrevFrequency, kPrevAmplitude})
+            cases.push_back(kTwoOperators + Settings{{operatorParam(1, kPrevMode), mode},
+                                                     {operatorParam(1, kModDepth), 0.3},
+                                                     {operatorParam(1, kWavefold), 0.4},
+                                                     {operatorParam(1, kMixPan), 0.6},
+                                                     {kOversample, 4}});
+    }
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "case " << k);
+        vorndsp_AllowWideVectors(false);
+        const StereoSignal baseline = perform(GetParam(), cases[k], rowsNamed(GetParam(), "semi", -2));
+        vorndsp_AllowWideVectors(true);
+        const StereoSignal wide = perform(GetParam(), cases[k], rowsNamed(GetParam(), "semi", -2));
+        ASSERT_EQ(baseline.left.size(), wide.left.size());
+        for (size_t i = 0; i < baseline.left.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(baseline.left[i]), std::bit_cast<uint32_t>(wide.left[i])) << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(baseline.right[i]), std::bit_cast<uint32_t>(wide.right[i])) << i;
+        }
+    }
 }
 
 TEST(OscBlocks, LevelChangesAreRampedAndBypassIsSilent) {

@@ -164,6 +164,28 @@ TEST_F(Modulation, LagRisesAndFallsAtItsOwnSpeedsAtAnyRate) {
     EXPECT_NEAR(after(1, 1024), risen, kClose);
 }
 
+// A route whose source stands sets what it set before, but only while nothing else that it follows moves.
+TEST_F(Modulation, ARouteWhoseSourceStandsStillFollowsItsModifierAndItsLag) {
+    const auto scaled = knobToProbe(kSetDirect);
+    engine.set(scaled, moddest::kModifierSelect, kModWheel);
+    engine.midi(kMidi_Controller, kMidiCC_ModWheel, 127);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), 0.5, 1e-3);
+    engine.midi(kMidi_Controller, kMidiCC_ModWheel, 32);
+    EXPECT_NEAR(probed(), 0.5 * 32 / 127, 1e-3);
+
+    // The lag steps every 16 samples however short the renders, and goes on while its target stands.
+    engine.set(parentOf(scaled), modsource::kMute, 1);
+    const auto lagged = knobToProbe(kSumScaled);
+    engine.set(lagged, moddest::kLagUp, 0.3);
+    turn(1);
+    engine.render(512);
+    const float risen = engine.get(lagged, moddest::kOutput);
+    turn(0);
+    for (int render = 0; render < 16; ++render) engine.render(4);
+    EXPECT_NEAR(engine.get(lagged, moddest::kOutput), risen * std::exp(-2 * std::numbers::pi * 200 * 64 / 48000),
+                kClose);
+}
+
 TEST_F(Modulation, FreezeHoldsTheReading) {
     const auto dest = knobToProbe(kSumDirect);
     for (const auto& frozen : {dest, parentOf(dest)}) {

@@ -858,12 +858,55 @@ TEST_P(Hosted, AParametersTextHasItsUnits) {
     EXPECT_EQ(textAt(kHostParam_ArpEnable, 1), "On");
 }
 
+// A host may let the instance go from inside a callback of its own message thread while the plug-in is still telling
+// it of a program change. After a window has been open, that thread has been the plug-in's message thread too; before,
+// the plug-in's is a thread of its own, which the release waits for. Neither waits for the other for ever, and nothing
+// of the instance is reached after it. (The window closes outside the callback: JUCE's host would still call its run
+// loop's handler for the plug-in's connection after the window that owned the loop had gone.)
+TEST_P(Hosted, AnInstanceLetGoFromInsideTheHostsMessageThreadGoesQuietly) {
+    std::mt19937 random(35);
+    for (int run = 0; run < 12; ++run) {
+        auto synth = std::make_unique<Loaded>(instrument);
+        synth->player.noteOn(69);
+        synth->player.render(0.01);
+        if (run % 2 == 1) {
+            const std::unique_ptr<juce::AudioProcessorEditor> window(synth->plugin->createEditorIfNeeded());
+            if (window) {
+                window->addToDesktop(0);
+                window->setVisible(true);
+                pumpMessages(50);
+            }
+        }
+        const int programs = synth->plugin->getNumPrograms();
+        for (int change = 0; change < 3; ++change)
+            synth->plugin->setCurrentProgram(1 + int(random() % unsigned(programs - 1)));
+        pumpMessages(run % 3 * 5);
+        bool released = false;
+        juce::MessageManager::callAsync([&] {
+            synth.reset();
+            released = true;
+        });
+        const auto patience = juce::Time::getMillisecondCounter() + 20'000;
+        while (!released && juce::Time::getMillisecondCounter() < patience) pumpMessages(5);
+        ASSERT_TRUE(released) << run;
+    }
+}
+
+// Also run with DISPLAY naming no server: the plug-in then offers no window, and a host that asks for one anyway
+// gets none, where it would have embedded ours on a connection that never opened.
 TEST_P(Hosted, WindowsOpenAndCloseWhileItPlays) {
+    const bool displayIsThere = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     Loaded synth(instrument), neighbour(instrument);
     ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
     synth.player.noteOn(69);
     for (auto* shown : {&synth, &neighbour, &synth}) {
+        EXPECT_EQ(shown->plugin->hasEditor(), displayIsThere);
         std::unique_ptr<juce::AudioProcessorEditor> window(shown->plugin->createEditorIfNeeded());
+        if (!displayIsThere) {
+            EXPECT_FALSE(window);
+            EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate));
+            continue;
+        }
         ASSERT_TRUE(window);
         window->addToDesktop(0);
         window->setVisible(true);

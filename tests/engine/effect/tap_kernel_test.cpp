@@ -1,0 +1,139 @@
+#include "effect/tap_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "dsp/wide.h"
+
+namespace {
+
+using Signal = std::vector<float>;
+
+// Each sample and each tap in turn, as a tap line is defined: the delay as the glide gives it sample by sample, held
+// inside the line, read between slots on the cubic through four (a straight line below two slots), a slot not yet
+// written silent; the taps' sum and the input written back through the clip.
+struct PlainTapLine {
+    std::vector<float> line;
+    int length = 0, written = 0;
+    double writePos = 0;
+    float feed = 1, clip = 1;
+    std::vector<VornDelayGlide> delays;
+    std::vector<VornTapGains> gains;
+
+    float held(int head, int age, size_t channel) const {
+        int at = head - age;
+        if (at < 0) at += length;
+        return at < written ? line[2 * size_t(at) + channel] : 0.f;
+    }
+
+    float read(int head, double delay, size_t channel) const {
+        const int whole = int(delay);
+        const float fraction = float(delay - whole), newer = held(head, whole, channel);
+        if (fraction == 0) return newer;
+        if (whole < 2) return newer + fraction * (held(head, whole + 1, channel) - newer);
+        return vorn_Cubic4(held(head, whole - 1, channel), newer, held(head, whole + 1, channel),
+                           held(head, whole + 2, channel), fraction);
+    }
+
+    void render(const std::array<Signal, 2>& in, std::array<Signal, 2>& out, size_t channels) {
+        std::vector<bool> standing;
+        for (const VornDelayGlide& delay : delays) standing.push_back(delay.standing());
+        for (size_t i = 0; i < in[0].size(); ++i) {
+            const int head = int(writePos);
+            std::array<float, 2> taken{in[0][i], in[1][i]}, heard{};
+            for (size_t tap = 0; tap < delays.size(); ++tap) {
+                const std::array<float, 2> gain{gains[tap].left.next(), gains[tap].right.next()};
+                const float feedback = gains[tap].feedback.next();
+                const double delay = standing[tap] ? std::min(delays[tap].target(), length)
+                                                   : std::clamp(delays[tap].next(), 1.0, double(length - 2));
+                for (size_t c = 0; c < channels; ++c) {
+                    const float delayed = read(head, delay, c);
+                    heard[c] += delayed * gain[c];
+                    taken[c] += delayed * feedback;
+                }
+            }
+            for (size_t c = 0; c < channels; ++c) {
+                line[2 * size_t(head) + c] = std::clamp(taken[c], -clip, clip);
+                out[c][i] = heard[c];
+            }
+            written = std::max(written, head + 1);
+            writePos += feed;
+            if (writePos >= length) writePos -= length;
+        }
+    }
+};
+
+// Taps that stand and taps that glide, below two slots, out past the line's end and back, through the first lap
+// (slots not yet written) and across the storage's ends, a feed slower than one slot a sample, renders of changing
+// lengths: the kernel, in either build, gives what the plain line gives.
+TEST(TapKernel, SoundsAsEachTapReadInTurn) {
+    constexpr int kLength = 61;
+    constexpr size_t kTaps = 7;
+    for (const bool wide : {false, true}) {
+        vorndsp_AllowWideVectors(wide);
+        for (const size_t channels : {size_t(1), size_t(2)}) {
+            std::mt19937 random(7);
+            std::uniform_real_distribution<float> sound(-1, 1);
+            PlainTapLine plain{.line = std::vector<float>(2 * kLength + 8, 5.f), .length = kLength, .feed = 0.83f};
+            plain.clip = 1.5f;
+            for (size_t tap = 0; tap < kTaps; ++tap) {
+                plain.delays.emplace_back(tap % 2 ? 3.f : 1e9f);  // smoothed, or following the curve at once
+                plain.delays.back().jumpTo(double(1 + 9 * tap));
+                plain.gains.push_back({{0.3f, 1e-4f}, {-0.2f, 2e-4f}, {0.25f - 0.1f * float(tap), -2e-5f}});
+            }
+            PlainTapLine kernel = plain;
+            for (int render = 0; render < 24; ++render) {
+                const size_t count = size_t(1 + (render * 37) % 97);
+                for (size_t tap = 0; tap < kTaps; ++tap) {
+                    // Some stand; others sweep between under a slot and past the line's end.
+                    const double target = tap == 0   ? 1.0
+                                          : tap == 3 ? 20.0
+                                                     : 1.4 + 35 * (1 + std::sin(0.4 * render + double(tap)));
+                    for (PlainTapLine* line : {&plain, &kernel}) {
+                        line->delays[tap].glideTo(target);
+                        line->delays[tap].beginRender(int(count));
+                    }
+                }
+                std::array<Signal, 2> in, expected{Signal(count), Signal(count)}, out{Signal(count), Signal(count)};
+                for (Signal& channel : in) {
+                    channel.resize(count);
+                    std::ranges::generate(channel, [&] { return sound(random); });
+                }
+                const std::vector<VornTapGains> gains = plain.gains;
+                plain.render(in, expected, channels);
+
+                VornTapJob job{.line = kernel.line,
+                               .length = kLength,
+                               .written = kernel.written,
+                               .writePos = kernel.writePos,
+                               .feed = kernel.feed,
+                               .clip = kernel.clip,
+                               .inGain = 1,
+                               .outGain = 1,
+                               .dry = 0,
+                               .taps = kTaps};
+                for (size_t tap = 0; tap < kTaps; ++tap) {
+                    job.delays[tap] = &kernel.delays[tap];
+                    job.gains[tap] = gains[tap];
+                }
+                if (channels == 1)
+                    vorn_RenderTaps<1>(job, {in[0]}, {out[0]});
+                else
+                    vorn_RenderTaps<2>(job, {in[0], in[1]}, {out[0], out[1]});
+                kernel.written = job.written;
+                kernel.writePos = job.writePos;
+                for (size_t c = 0; c < channels; ++c)
+                    for (size_t i = 0; i < count; ++i)
+                        ASSERT_NEAR(out[c][i], expected[c][i], 1e-5)
+                            << "render " << render << ", sample " << i << ", channel " << c << ", wide " << wide;
+            }
+        }
+    }
+    vorndsp_AllowWideVectors(true);
+}
+
+}  // namespace
