@@ -324,6 +324,7 @@ void VornNoteRouter::assign(VornVoice& voice, const VornKeyList::Key& key, const
 }
 
 void VornNoteRouter::settleFinishedVoices() {
+    if (!tree.takeEnded()) return;
     for (int part = 0; part < layout.partCount; ++part) {
         for (VornVoice& voice : tree.voices(part))
             if (!voice.isActive() && note(part, voice).keyIsDown()) endVoice(part, voice);

@@ -1,10 +1,13 @@
 #include "core/run_tree.h"
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
 #include "dsp/buffer.h"
+#include "dsp/wide.h"
 
 namespace {
 
@@ -22,6 +25,21 @@ uint32_t mixerPassBefore(FourCC slot) {
 }
 
 bool isSkipped(const FIG& block) { return block.figID() == kVornType_Null || block.portSlots.word & kSlotSkipped; }
+
+// Whether every sample is smaller than kVornBlownUp, and none is NaN. A float's size orders as its bits do with the
+// sign cleared, and NaN's bits lie above those of every number, so the largest of them as integers tells.
+[[gnu::always_inline]] inline bool allBelowBlownUp(std::span<float* const> buffers, int count) {
+    constexpr int32_t kLimit = std::bit_cast<int32_t>(kVornBlownUp), kSize = 0x7fffffff;
+    int32_t largest = 0;
+    for (const float* const samples : buffers)
+        for (int i = 0; i < count; ++i) largest = std::max(largest, std::bit_cast<int32_t>(samples[i]) & kSize);
+    return largest < kLimit;
+}
+
+bool allBelowBlownUpBaseline(std::span<float* const> buffers, int count) { return allBelowBlownUp(buffers, count); }
+VORN_WIDE_TARGET bool allBelowBlownUpWide(std::span<float* const> buffers, int count) {
+    return allBelowBlownUp(buffers, count);
+}
 
 }  // namespace
 
@@ -111,9 +129,16 @@ void VornRunTree::renderPatch(int part, int count) {
         size_t size = 0, freshSize = 0;
         bool someApart = false;
         const auto apart = [](const VornVoice& voice) { return voice.delay > 0 || voice.fadesInNow(); };
+        std::array<VornVoice*, kLanes> cut;
+        size_t cutSize = 0;
         for (VornVoice& voice : voices(part)) {
             if (!voice.isActive()) continue;
             if (voice.sounded >= kVornLeadIn && !voice.fadesInNow()) [[likely]] {  // it began before this sub-block
+                if (voice.reckonWithin < count) {                                  // its routes ask for shorter renders
+                    cut[cutSize++] = &voice;
+                    if (cutSize == kLanes) renderInPieces(part, {cut.data(), std::exchange(cutSize, 0)}, count);
+                    continue;
+                }
                 group[size++] = &voice;
                 if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
                 continue;
@@ -124,12 +149,13 @@ void VornRunTree::renderPatch(int part, int count) {
             }
             // Those that began together go on together.
             if (freshSize > 0 && fresh[0]->sounded != voice.sounded)
-                renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+                renderInPieces(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
             fresh[freshSize++] = &voice;
-            if (freshSize == kLanes) renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+            if (freshSize == kLanes) renderInPieces(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
-        if (freshSize > 0) renderLeadIn(part, {fresh.data(), freshSize}, count);
+        if (cutSize > 0) renderInPieces(part, {cut.data(), cutSize}, count);
+        if (freshSize > 0) renderInPieces(part, {fresh.data(), freshSize}, count);
         // One that begins where the sub-block ends waits for the next.
         if (someApart) {
             for (VornVoice& voice : voices(part)) {
@@ -137,7 +163,7 @@ void VornRunTree::renderPatch(int part, int count) {
                 if (voice.fadesInNow())
                     renderFadingIn(part, voice, count);
                 else if (voice.delay < count)
-                    renderLeadIn(part, std::array{&voice}, count, voice.delay);
+                    renderInPieces(part, std::array{&voice}, count, voice.delay);
                 voice.delay = std::max(0, voice.delay - count);
             }
         }
@@ -147,11 +173,13 @@ void VornRunTree::renderPatch(int part, int count) {
 
 // A new voice's first render is its first sample alone: its modulators then stand at the note's first values, which
 // its ramps take at once. From there they glide to each render's last values, as in every voice, in renders that
-// double in length until kVornLeadIn samples of the note have sounded. The voices of a group began together.
-void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay) {
+// double in length until kVornLeadIn samples of the note have sounded. The voices of a group began together, or
+// have all sounded that long. No render is longer than a voice of the group's routes ask for.
+void VornRunTree::renderInPieces(int part, std::span<VornVoice* const> group, int count, int delay) {
     for (int at = delay; at < count;) {
         const int sounded = group[0]->sounded;
-        const int length = sounded < kVornLeadIn ? std::min(std::max(sounded, 1), count - at) : count - at;
+        int length = sounded < kVornLeadIn ? std::min(std::max(sounded, 1), count - at) : count - at;
+        for (const VornVoice* voice : group) length = std::min(length, std::max(voice->reckonWithin, 1));
         renderVoices(part, group, at + length, at);
         for (VornVoice* voice : group) voice->sounded = std::min(sounded + length, kVornLeadIn);
         at += length;
@@ -197,6 +225,7 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
         voice->pitchBend = context.parts[size_t(part)].pitchBend;
         voice->highestSourceStage = kStageStarted;
         voice->activeSources = 0;
+        voice->reckonWithin = std::numeric_limits<int>::max();
         flags[lane] = kRunVoice | (std::exchange(voice->isNew, false) ? uint32_t(kRunNewVoice) : 0u);
     }
 
@@ -218,6 +247,7 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
         }
         if (!isSkipped(leader)) leader.ShredTogether({blocks.data(), group.size()});
     }
+    for (const VornVoice* voice : group) someEnded = someEnded || !voice->isActive();
 
     if (layout.engineType != kVornEngine_Sarel) return;
     for (const VornBufTable& table : std::span(tables).first(group.size()))
@@ -254,7 +284,7 @@ void VornRunTree::renderFadingIn(int part, VornVoice& voice, int count) {
     VornBufTable& table = lanePorts[0];
     sendApart(table, true);
     clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
-    renderLeadIn(part, std::array{&voice}, count);
+    renderInPieces(part, std::array{&voice}, count);
     sendApart(table, false);
 
     for (size_t i = 0; i < kSendPorts; ++i) {
@@ -308,10 +338,6 @@ void VornRunTree::clearTails() {
 }
 
 bool VornRunTree::areFinite(int firstPort, int portCount, int count) const {
-    int bad = 0;
-    for (int number = firstPort; number < firstPort + portCount; ++number) {
-        const float* const samples = port(number);
-        for (int i = 0; i < count; ++i) bad |= !(std::abs(samples[i]) < kVornBlownUp);
-    }
-    return !bad;
+    const auto checked = std::span(ports).subspan(size_t(firstPort), size_t(portCount));
+    return vorndsp_WideVectors() ? allBelowBlownUpWide(checked, count) : allBelowBlownUpBaseline(checked, count);
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/feedback_line.h"
@@ -69,6 +70,9 @@ public:
     // Silences the feedback line and the fades.
     void clearTails();
 
+    // Whether a voice has been rendered to its end since the last time this was asked.
+    bool takeEnded() { return std::exchange(someEnded, false); }
+
 private:
     static constexpr int kSendPorts = kPortEffectBus - kPortPatchEffect;  // what an amp adds to
 
@@ -91,7 +95,7 @@ private:
     void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void renderFadingIn(int part, VornVoice& voice, int count);
     float fadeInGain(const VornVoice& voice, int k) const;
-    void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
+    void renderInPieces(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void pointOscillatorPorts(int part, std::span<VornVoice* const> group);
     void sendApart(VornBufTable& table, bool apart);
     void mixFades(Part& part, int count);
@@ -103,6 +107,7 @@ private:
     std::vector<Part> parts;
     std::vector<float> fadeShape;  // the gain on a voice that fades out, as long as `Part::fades`
     std::unique_ptr<VornFeedbackLine> feedback;
+    bool someEnded = false;
 
     // The padding keeps equal offsets of different ports out of one cache set.
     struct alignas(64) Buffer {

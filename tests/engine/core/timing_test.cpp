@@ -215,6 +215,44 @@ TEST_F(Timing, ANoteAmidAStreamOfBendStartsAtItsSample) {
     }
 }
 
+// A list longer than the render puts in order is searched, event by event, under the same rules: it plays as the same
+// events in a short list would. Empty events pad it out, scattered through it.
+TEST(LongEventLists, PlayAsTheSameEventsInAShortListWould) {
+    std::vector<kivMediaEvent> events;
+    for (int frame = 0; frame < kBuffer; frame += 3) {
+        kivMediaEvent bend = kivMakeMidiEvent(kMidi_PitchBend, 0, 64 + frame % 7);
+        kivMediaEventConvert(bend);
+        events.push_back(at(bend, frame));
+    }
+    const auto on = [](int note, int offset) { return at(kivMakeNoteEvent(kEvent_NoteOn, note, 90), offset); };
+    const auto off = [](int note, int offset) { return at(kivMakeNoteEvent(kEvent_NoteOff, note, 0), offset); };
+    // Notes that end at the sample where they start, at a sub-block's start and inside one, a key struck again at the
+    // sample where it ends, and a list out of order.
+    events.insert(events.begin(), {off(67, 1000), on(72, 0), off(72, 0), on(60, 77), off(60, 77), on(64, 130),
+                                   on(67, 300), off(64, 511), on(64, 511)});
+    std::vector<kivMediaEvent> padded;
+    kivMediaEvent empty = at(kOn, 0);
+    empty.code = kEvent_Empty;
+    for (const kivMediaEvent& event : events) {
+        padded.insert(padded.end(), 48, empty);
+        padded.push_back(event);
+    }
+    ASSERT_GT(padded.size(), 16384u);
+
+    const auto play = [](std::vector<kivMediaEvent> list) {
+        EngineRig engine;
+        engine.bufferSize = kBuffer;
+        engine.set(kAmpEnvelope, envadsr::kAttackTime, 0);
+        engine.set(kAmpEnvelope, envadsr::kReleaseTime, 0.01);
+        return engine.render(4 * kBuffer, std::move(list)).left;
+    };
+    const Signal ordered = play(events), searched = play(padded);
+    Signal difference(ordered.size());
+    std::ranges::transform(ordered, searched, difference.begin(), std::minus());
+    EXPECT_GT(peak(ordered), 0.01);
+    EXPECT_LT(peak(difference), 1e-5 * peak(ordered));
+}
+
 TEST_F(Timing, AGeneratorsNotesStartOnTheirBeat) {
     using namespace gencommon;
     constexpr VornBlockAddress kGenerator{kVornSlot_Generator};
