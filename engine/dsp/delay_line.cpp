@@ -48,24 +48,25 @@ void VornDelayLine::SetFreeze(bool on) {
     freeze_ = on;
 }
 
-inline float VornDelayLine::between(Samples samples, double age) const {
+inline float VornDelayLine::between(Samples samples, int position, int written, double age) const {
     const int whole = int(age);
     const float fraction = float(age - whole);
-    int index = writePos_ - whole;
+    int index = position - whole;
     if (index < 0) index += int(samples.size());
     // The usual case: four written samples side by side, the youngest older than the one that comes next.
-    if (fraction != 0 && whole >= 2 && index >= 2 && index + 1 < written_) {
+    if (fraction != 0 && whole >= 2 && index >= 2 && index + 1 < written) {
         const float* newest = &samples[size_t(index) + 1];
         return vorn_Cubic4(newest[0], newest[-1], newest[-2], newest[-3], fraction);
     }
-    const float newer = at(samples, whole);
+    const auto held = [&](int age) { return heldAt(samples, position, written, age); };
+    const float newer = held(whole);
     if (fraction == 0) return newer;
     // A sample younger than one is not written yet: at ages below two the read falls back to a straight line.
-    if (whole < 2) return newer + fraction * (at(samples, whole + 1) - newer);
-    return vorn_Cubic4(at(samples, whole - 1), newer, at(samples, whole + 1), at(samples, whole + 2), fraction);
+    if (whole < 2) return newer + fraction * (held(whole + 1) - newer);
+    return vorn_Cubic4(held(whole - 1), newer, held(whole + 1), held(whole + 2), fraction);
 }
 
-float VornDelayLine::readBetween(Samples samples) { return between(samples, delay.next()); }
+float VornDelayLine::readBetween(Samples samples) { return between(samples, writePos_, written_, delay.next()); }
 
 // Loops forwards over the last delay's worth of samples.
 float VornDelayLine::readFrozen(Samples samples) {
@@ -138,48 +139,87 @@ void VornDelayLine::passSilence(Samples samples, std::span<float> out) {
         delay.fill(std::span(delays).first(std::min(delays.size(), out.size() - done)));
 }
 
-// The glide's delays come a stretch at a time, which keeps its steps in registers.
+// The glide's delays come a stretch at a time, which keeps its steps in registers, and the line's places are locals.
 void VornDelayLine::renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix) {
     constexpr size_t kStretch = 64;
     std::array<double, kStretch> delays;
-    const int quiet = quiet_;
+    const int quiet = quiet_, size = int(samples.size());
+    int position = writePos_, written = written_;
     bool loud = false;
     for (size_t start = 0; start < in.size(); start += kStretch) {
         const size_t count = std::min(kStretch, in.size() - start);
         delay.fill(std::span(delays).first(count));
         for (size_t i = 0; i < count; ++i) {
             const float x = in[start + i] * mix.inGain;
-            const float delayed = between(samples, delays[i]);
+            const float delayed = between(samples, position, written, delays[i]);
             const float kept = x + delayed * mix.feedback;
             loud |= kept != 0;
-            write(samples, kept);
+            samples[size_t(position)] = kept;
+            written = std::max(written, ++position);
+            if (position == size) position = 0;
             mix.dry += mix.dryStep;
             mix.wet += mix.wetStep;
             out[start + i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
         }
     }
+    writePos_ = position;
+    written_ = written;
     counted(quiet, int(in.size()), loud);
 }
 
+// A time that stands, read at its whole samples; the line's places are locals.
 template <bool kRecord>
 void VornDelayLine::renderStanding(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix) {
-    VornDelayLine line = *this;
+    const int size = int(samples.size()), age = delay.target();
+    int position = writePos_, written = written_;
     bool loud = false;
-    for (size_t i = 0; i < in.size(); ++i) {
+    size_t i = 0;
+    // Gains that stand, the usual case, over stretches that read only what was written before them, neither reads
+    // nor writes across the storage's end, and reads only written samples or only unwritten ones: no sample of a
+    // stretch waits on another, so it goes in vectors.
+    if (kRecord && mix.dryStep == 0 && mix.wetStep == 0 && age <= size) {
+        while (i < in.size()) {
+            const int read = position >= age ? position - age : position - age + size;
+            const bool silent = read >= written;
+            const size_t stretch = std::min({in.size() - i, size_t(age), size_t(size - position), size_t(size - read),
+                                             size_t(silent ? size - read : written - read)});
+            const float *from = samples.data() + read, *x = in.data() + i;
+            float *to = samples.data() + position, *heard = out.data() + i;
+            int sounds = 0;
+#pragma GCC ivdep
+            for (size_t k = 0; k < stretch; ++k) {
+                const float taken = x[k] * mix.inGain, delayed = silent ? 0.f : from[k];
+                const float kept = taken + delayed * mix.feedback;
+                sounds |= kept != 0;
+                to[k] = kept;
+                heard[k] = (taken * mix.dry + delayed * mix.wet) * mix.outGain;
+            }
+            loud |= sounds != 0;
+            position += int(stretch);
+            written = std::max(written, position);
+            if (position == size) position = 0;
+            i += stretch;
+        }
+    }
+    for (; i < in.size(); ++i) {
         const float x = in[i] * mix.inGain;
-        const float delayed = line.readStanding(samples);
+        const float delayed = heldAt(samples, position, written, age);
         if constexpr (kRecord) {
             const float kept = x + delayed * mix.feedback;
             loud |= kept != 0;
-            line.write(samples, kept);
+            samples[size_t(position)] = kept;
+            written = std::max(written, ++position);
+            if (position == size) position = 0;
         }
         mix.dry += mix.dryStep;
         mix.wet += mix.wetStep;
         out[i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
     }
-    const int quiet = quiet_;
-    *this = line;
-    if constexpr (kRecord) counted(quiet, int(in.size()), loud);
+    if constexpr (kRecord) {
+        writePos_ = position;
+        written_ = written;
+        counted(quiet_, int(in.size()), loud);
+    }
 }
 
 void VornDelayLine::RenderInterp(Samples samples, std::span<const float> in, std::span<float> out,

@@ -376,10 +376,12 @@ public:
 
 private:
     // The sample written `age` samples ago.
-    float at(Samples samples, int age) const {
-        int index = writePos_ - age;
+    float at(Samples samples, int age) const { return heldAt(samples, writePos_, written_, age); }
+    // The same where the write position and the written length are `position` and `written`.
+    static float heldAt(Samples samples, int position, int written, int age) {
+        int index = position - age;
         while (index < 0) index += int(samples.size());
-        return index < written_ ? samples[size_t(index)] : 0.f;
+        return index < written ? samples[size_t(index)] : 0.f;
     }
 
     template <float (VornDelayLine::*kRead)(Samples), bool kRecord = true>
@@ -393,7 +395,8 @@ private:
     void renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
 
     float readBetween(Samples samples);
-    [[gnu::always_inline]] inline float between(Samples samples, double age) const;
+    // `position` and `written` stand for writePos_ and written_, which a kernel keeps in locals.
+    [[gnu::always_inline]] inline float between(Samples samples, int position, int written, double age) const;
     float readFrozen(Samples samples);
     float readReversed(Samples samples);
     void setFadeCutoff(float hz);

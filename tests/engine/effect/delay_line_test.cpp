@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -23,6 +24,29 @@ TEST_F(DelayLine, RepeatsAnImpulseAcrossTheEndOfItsStorage) {
     line.delay.jumpTo(3);
     EXPECT_EQ(run({1, 0, 0, 0, 0, 0, 0}, {.feedback = 0.5f}), (Signal{0, 0, 0, 1, 0, 0, 0.5f}));
     EXPECT_EQ(run({0, 0, 0}, {.feedback = 0.5f}), (Signal{0, 0, 0.25f}));
+}
+
+// Ages from one sample to the whole storage, renders of odd lengths across its end, feedback, dry and wet: each sample
+// is the input's and the line's as the recurrence has them, and the storage's old contents are never heard.
+TEST_F(DelayLine, AStandingTimeRepeatsAsItsRecurrenceHasIt) {
+    constexpr VornDelayMix kMix{.inGain = 0.9f, .outGain = 1.1f, .dry = 0.3f, .wet = 0.7f, .feedback = -0.6f};
+    for (const int age : {1, 3, 5, 8}) {
+        line.Reset();
+        std::ranges::fill(samples, 9.f);
+        line.delay.jumpTo(age);
+        Signal kept;  // what the line holds, from the first sample on
+        for (const size_t count : {size_t(3), size_t(7), size_t(1), size_t(11), size_t(6)}) {
+            Signal in(count);
+            for (size_t i = 0; i < count; ++i) in[i] = float(kept.size() + i + 1) * (i % 2 ? -0.25f : 0.5f);
+            const Signal out = run(in, kMix);
+            for (size_t i = 0; i < count; ++i) {
+                const float x = in[i] * kMix.inGain;
+                const float delayed = kept.size() >= size_t(age) ? kept[kept.size() - size_t(age)] : 0.f;
+                kept.push_back(x + delayed * kMix.feedback);
+                ASSERT_FLOAT_EQ(out[i], (x * kMix.dry + delayed * kMix.wet) * kMix.outGain) << "age " << age;
+            }
+        }
+    }
 }
 
 TEST_F(DelayLine, ItsPositionGoesRoundInALapThatTheStorageDoesNotShorten) {
