@@ -423,6 +423,32 @@ TEST(Amoeba, AModulatedSawKeepsItsShapeAndSyncDoesNotAlias) {
     EXPECT_LT(worstAlias(synced, frequencyOf(96), levelAt(synced, frequencyOf(96))), -90);
 }
 
+// A route on a tuning row retunes the operators alone; they sound as if every row had been read again, the synced
+// operator's master pitch too.
+TEST(Amoeba, AChangeOfPitchAloneSoundsAsAChangeOfAnyRow) {
+    using namespace amoeba;
+    const Settings start = kTwoOperators + Settings{{operatorParam(1, kSyncPrev), 1},
+                                                    {operatorParam(1, kTuneSemi), 7},
+                                                    {operatorParam(1, kShape), shapes::kSawUp},
+                                                    {operatorParam(1, kPrevMode), kPrevPhase},
+                                                    {operatorParam(1, kModDepth), 0.2}};
+    OscRig pitchOnly(kVornType_OscAmoeba, start), everything(kVornType_OscAmoeba, start);
+    Signal a = pitchOnly.play(57, 700), b = everything.play(57, 700);
+    const int level = operatorParam(1, kMixLevel);
+    for (const auto& [row, value] : Settings{{operatorParam(0, kTuneCents), 35},
+                                             {operatorParam(1, kTuneSemi), 5},
+                                             {operatorParam(0, kTuneOctave), 1},
+                                             {operatorParam(1, kTuneCents), -20}}) {
+        pitchOnly.apply({{row, value}});
+        everything.apply({{row, value}, {level, everything.get(level)}});
+        const Signal more = pitchOnly.render(701).left, same = everything.render(701).left;
+        a.insert(a.end(), more.begin(), more.end());
+        b.insert(b.end(), same.begin(), same.end());
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_GT(peak(difference(a, OscRig(kVornType_OscAmoeba, start).play(57, a.size()))), 0.1);
+}
+
 TEST(Amoeba, AllMathOperationsDiffer) {
     const std::array other{0.5f, 0.2f, -0.5f, -0.2f, 0.6f, -0.7f};
     std::set<std::array<float, 6>> results;
