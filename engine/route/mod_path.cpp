@@ -23,10 +23,10 @@ double lagCoefficient(float amount, float sampleRate) {
     return -std::expm1(-2 * std::numbers::pi * corner * kLagStep / sampleRate);
 }
 
-// Asks that the render reckon again within `within` samples: a voice's route that reads its own voice asks of that
-// voice, which then renders in pieces that short; any other of the whole engine.
-void askToReckonWithin(const FIG& route, int within, bool ofVoice) {
-    int& ask = ofVoice && route.voice ? route.voice->reckonWithin : route.engine->reckonWithin;
+// Asks that the render reckon again within `within` samples: a voice's route asks of its own voice, which then renders
+// in pieces that short, and a patch's or the kit's of the whole engine.
+void askToReckonWithin(const FIG& route, int within) {
+    int& ask = route.voice ? route.voice->reckonWithin : route.engine->reckonWithin;
     ask = std::min(ask, within);
 }
 
@@ -86,7 +86,6 @@ void VornModSource::resolve(const FIG& route) {
     // A unipolar source counts from its low end, a bipolar one from 0, and one below 0 from its low end to -1.
     from = min >= 0 || max < 0 ? min : 0;
     below = max < 0 ? 1 : 0;
-    reading.ofVoice = block && block->voice;
 }
 
 bool VornModSource::readsKeys() const {
@@ -121,7 +120,7 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     const float result =
         vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set);
     if (result != lastResult || lastSlope != 0) {
-        followCurve(route, result, count, reading.ofVoice);
+        followCurve(route, result, count);
         recalled = false;
     } else {
         // It stands, as most do. A lag moves on while its target stands, and a random curve draws anew.
@@ -135,10 +134,10 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
 
 // A straight line of L samples strays from a curve by at most its second derivative times L squared over 8. The
 // derivative comes from the slopes of the last two renders; a jump (a controller, a new note) asks for a few short
-// renders after it, down to kShortest samples. A voice's route that reads its own voice asks of that voice alone, any
-// other of the whole engine; at 64 samples a 12 Hz sweep of a resonant cutoff and a 6 Hz pan through the centre still
-// hold their 80 dB.
-[[gnu::always_inline]] inline void VornModDest::followCurve(const FIG& route, float result, int count, bool ofVoice) {
+// renders after it, down to kShortest samples. A voice's route asks of its voice alone, and a patch's or the kit's of
+// every voice; at 64 samples a 12 Hz sweep of a resonant cutoff and a 6 Hz pan through the centre still hold their
+// 80 dB.
+[[gnu::always_inline]] inline void VornModDest::followCurve(const FIG& route, float result, int count) {
     constexpr int kShortest = 64;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
     // A render of a few samples after another, as in host buffers of 1 and 255 frames by turns, is not measured: the
@@ -148,7 +147,7 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     const bool tooShort = count + lastCount < 2 * kMeasured && started;
     if (tooShort && !(route.voice && route.voice->sounded < kVornLeadIn)) [[unlikely]] {
         lastResult = result;
-        askToReckonWithin(route, asked, ofVoice);
+        askToReckonWithin(route, asked);
         return;
     }
     const float slope = (result - lastResult) / float(count);
@@ -166,7 +165,7 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     asked = std::numeric_limits<int>::max();
     if (stray > room && started) {
         const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
-        askToReckonWithin(route, within, ofVoice);
+        askToReckonWithin(route, within);
         asked = within;
     }
     started = lastCount > 0;

@@ -13,9 +13,6 @@ struct VornModValue {
     float value = 0;  // 0..1 of a unipolar parameter, -1..1 of a bipolar one
     float raw = 0;    // in the parameter's own units
     float range = 0;  // those units for a value of 1
-    // Read from a block of the voice itself, which renders again with each of the voice's pieces. A source in a patch
-    // or the kit renders once a sub-block, and only a shorter sub-block follows it more closely.
-    bool ofVoice = false;
 };
 
 struct VornModRange {
@@ -119,7 +116,7 @@ private:
 
     // Asks for renders short enough that the next straight line strays less than that, from the curve of the last
     // three results.
-    void followCurve(const FIG& route, float result, int count, bool ofVoice);
+    void followCurve(const FIG& route, float result, int count);
     void followSpan(const FIG& route, float result, float stray, int count);
     [[gnu::cold]] void endQuarter(float result, float sampleRate);
 
