@@ -92,9 +92,6 @@ struct VornVoice {
     std::array<int, 4> fadesIn{};
     int32_t highestSourceStage = kStageStarted;
     int activeSources = 0;
-    // The longest next render over which its routes' straight lines still follow their modulation: a voice whose
-    // routes curve fast renders in pieces this short, and the other voices do not.
-    int reckonWithin = std::numeric_limits<int>::max();
 };
 
 // A note's first samples render in stretches that double from one sample, so that routes, which reckon once a render,
@@ -169,9 +166,8 @@ public:
     // Audio side: the samples after the present sub-block in which the generator will start or end no note. The
     // next sub-block ends there, so that it does so at its sample.
     int trakQuietFor = std::numeric_limits<int>::max();
-    // Audio side: the longest next sub-block over which every route of the kit and the patches still follows its
-    // modulation within what the ear can tell. Routes onto values that curve fast ask for shorter ones; a voice's
-    // routes ask of their voice alone (VornVoice::reckonWithin).
+    // Audio side: the longest next sub-block over which every route's straight line still follows its modulation
+    // within what the ear can tell. Routes onto values that curve fast ask for shorter ones.
     int reckonWithin = std::numeric_limits<int>::max();
     VornCvTable cvTable;
     VornFeedbackLine* feedback = nullptr;  // audio side

@@ -35,6 +35,16 @@ public:
                 for (size_t i = 0; i < length; ++i) run[i] = std::clamp(samples[done + i], -clipLevel, clipLevel);
             });
             writePosition = (writePosition + samples.size()) % ring.size();
+            silentFor = 0;
+        }
+
+        // As write() with zeros; once the whole ring holds them, it only moves on.
+        void writeSilence(size_t count) {
+            if (silentFor < ring.size()) {
+                inRuns(writePosition, count, [](float* run, size_t, size_t length) { std::fill_n(run, length, 0.0f); });
+                silentFor = std::min(ring.size(), silentFor + count);
+            }
+            writePosition = (writePosition + count) % ring.size();
         }
 
         void read(std::span<float> out) {
@@ -46,6 +56,7 @@ public:
 
         void clear() {
             std::ranges::fill(ring, 0.0f);
+            silentFor = ring.size();
             setDelay(0, 500);
             placed = false;
         }
@@ -62,6 +73,7 @@ public:
         float rate;
         std::vector<float> ring;
         size_t writePosition = 0;
+        size_t silentFor = 0;  // how many of the samples written last were zeros, up to the ring's length
         int delay = 0;
         bool placed = false;
         float cutoff = 0;

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -129,16 +128,9 @@ void VornRunTree::renderPatch(int part, int count) {
         size_t size = 0, freshSize = 0;
         bool someApart = false;
         const auto apart = [](const VornVoice& voice) { return voice.delay > 0 || voice.fadesInNow(); };
-        std::array<VornVoice*, kLanes> cut;
-        size_t cutSize = 0;
         for (VornVoice& voice : voices(part)) {
             if (!voice.isActive()) continue;
             if (voice.sounded >= kVornLeadIn && !voice.fadesInNow()) [[likely]] {  // it began before this sub-block
-                if (voice.reckonWithin < count) {                                  // its routes ask for shorter renders
-                    cut[cutSize++] = &voice;
-                    if (cutSize == kLanes) renderInPieces(part, {cut.data(), std::exchange(cutSize, 0)}, count);
-                    continue;
-                }
                 group[size++] = &voice;
                 if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
                 continue;
@@ -149,13 +141,12 @@ void VornRunTree::renderPatch(int part, int count) {
             }
             // Those that began together go on together.
             if (freshSize > 0 && fresh[0]->sounded != voice.sounded)
-                renderInPieces(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+                renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
             fresh[freshSize++] = &voice;
-            if (freshSize == kLanes) renderInPieces(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+            if (freshSize == kLanes) renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
-        if (cutSize > 0) renderInPieces(part, {cut.data(), cutSize}, count);
-        if (freshSize > 0) renderInPieces(part, {fresh.data(), freshSize}, count);
+        if (freshSize > 0) renderLeadIn(part, {fresh.data(), freshSize}, count);
         // One that begins where the sub-block ends waits for the next.
         if (someApart) {
             for (VornVoice& voice : voices(part)) {
@@ -163,7 +154,7 @@ void VornRunTree::renderPatch(int part, int count) {
                 if (voice.fadesInNow())
                     renderFadingIn(part, voice, count);
                 else if (voice.delay < count)
-                    renderInPieces(part, std::array{&voice}, count, voice.delay);
+                    renderLeadIn(part, std::array{&voice}, count, voice.delay);
                 voice.delay = std::max(0, voice.delay - count);
             }
         }
@@ -173,13 +164,11 @@ void VornRunTree::renderPatch(int part, int count) {
 
 // A new voice's first render is its first sample alone: its modulators then stand at the note's first values, which
 // its ramps take at once. From there they glide to each render's last values, as in every voice, in renders that
-// double in length until kVornLeadIn samples of the note have sounded. The voices of a group began together, or
-// have all sounded that long. No render is longer than a voice of the group's routes ask for.
-void VornRunTree::renderInPieces(int part, std::span<VornVoice* const> group, int count, int delay) {
+// double in length until kVornLeadIn samples of the note have sounded. The voices of a group began together.
+void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay) {
     for (int at = delay; at < count;) {
         const int sounded = group[0]->sounded;
-        int length = sounded < kVornLeadIn ? std::min(std::max(sounded, 1), count - at) : count - at;
-        for (const VornVoice* voice : group) length = std::min(length, std::max(voice->reckonWithin, 1));
+        const int length = sounded < kVornLeadIn ? std::min(std::max(sounded, 1), count - at) : count - at;
         renderVoices(part, group, at + length, at);
         for (VornVoice* voice : group) voice->sounded = std::min(sounded + length, kVornLeadIn);
         at += length;
@@ -225,7 +214,6 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
         voice->pitchBend = context.parts[size_t(part)].pitchBend;
         voice->highestSourceStage = kStageStarted;
         voice->activeSources = 0;
-        voice->reckonWithin = std::numeric_limits<int>::max();
         flags[lane] = kRunVoice | (std::exchange(voice->isNew, false) ? uint32_t(kRunNewVoice) : 0u);
     }
 
@@ -284,7 +272,7 @@ void VornRunTree::renderFadingIn(int part, VornVoice& voice, int count) {
     VornBufTable& table = lanePorts[0];
     sendApart(table, true);
     clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
-    renderInPieces(part, std::array{&voice}, count);
+    renderLeadIn(part, std::array{&voice}, count);
     sendApart(table, false);
 
     for (size_t i = 0; i < kSendPorts; ++i) {

@@ -95,7 +95,7 @@ private:
     void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void renderFadingIn(int part, VornVoice& voice, int count);
     float fadeInGain(const VornVoice& voice, int k) const;
-    void renderInPieces(int part, std::span<VornVoice* const> group, int count, int delay = 0);
+    void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void pointOscillatorPorts(int part, std::span<VornVoice* const> group);
     void sendApart(VornBufTable& table, bool apart);
     void mixFades(Part& part, int count);

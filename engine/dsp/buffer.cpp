@@ -1,7 +1,9 @@
 #include "dsp/buffer.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -195,6 +197,18 @@ float vorndsp_BufPeak(const float* buffer, size_t n) {
     for (; i < n; ++i)
         if (std::abs(buffer[i]) > peak) peak = std::abs(buffer[i]);
     return peak;
+}
+
+bool vorndsp_BufSilent(const float* buffer, size_t n) {
+    // Thirty-two samples at a time, their bits but the sign's or-ed together.
+    constexpr size_t kStep = 32;
+    size_t i = 0;
+    for (; i + kStep <= n; i += kStep) {
+        uint32_t bits = 0;
+        for (size_t k = 0; k < kStep; ++k) bits |= std::bit_cast<uint32_t>(buffer[i + k]) << 1;
+        if (bits != 0) return false;
+    }
+    return std::all_of(buffer + i, buffer + n, [](float x) { return x == 0; });
 }
 
 void vorndsp_Clamp(float* buffer, float lo, float hi, size_t n) {

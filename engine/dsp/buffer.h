@@ -47,6 +47,8 @@ void vorndsp_BufRamp(float* buffer, float from, float to, size_t n);
 
 // The largest magnitude of a buffer; a NaN counts as none.
 float vorndsp_BufPeak(const float* buffer, size_t n);
+// Whether every sample is zero, of either sign. Stops at the first that is not.
+bool vorndsp_BufSilent(const float* buffer, size_t n);
 
 void vorndsp_Clamp(float* buffer, float lo, float hi, size_t n);
 void vorndsp_ClampStereo(float* a, float* b, float lo, float hi, size_t n);

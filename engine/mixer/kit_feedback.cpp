@@ -95,15 +95,19 @@ bool VornKitFeedback::tracksKeys(const FIG& mixer) const {
 void VornKitFeedback::render(const FIG& mixer, const VornPass& pass) {
     VornStereoSum sum(pass);
     for (int bus = 0; bus < kitbus::kBusCount; ++bus) sum.include(busPort(bus), gains[size_t(bus)]);
-    sum.writeTo(kPortFeedback);
-
     VornFeedbackLine* const line = mixer.engine->feedback;
+    // The line reads the port back at the next render's start, so a silent sum need not pass through it.
+    const bool silent = sum.empty() && line;
+    if (!silent) sum.writeTo(kPortFeedback);
     if (!line) return;
     for (const int channel : {kLeft, kRight}) {
         const auto [clipLevel, smoothing] = channels[size_t(channel)];
         VornFeedbackLine::Channel& ring = line->channels[size_t(channel)];
         ring.setDelay(delay(mixer, channel), smoothing);
-        ring.write(pass.port(kPortFeedback + channel), clipLevel);
+        if (silent)
+            ring.writeSilence(size_t(pass.count));
+        else
+            ring.write(pass.port(kPortFeedback + channel), clipLevel);
     }
 }
 

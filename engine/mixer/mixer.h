@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
+#include <optional>
 #include <utility>
 
 #include "core/block.h"
@@ -118,6 +120,12 @@ struct VornGainRamp : VornRowGlide<VornMixLaw> {
     Walk walked;
 };
 
+// Whether a port pair holds only silence in this pass.
+inline bool isSilent(const VornPass& pass, int port) {
+    const auto count = size_t(pass.count);
+    return vorndsp_BufSilent(pass.ports[size_t(port)], count) && vorndsp_BufSilent(pass.ports[size_t(port + 1)], count);
+}
+
 // A weighted sum of port pairs within one pass. Those that cannot be heard cost nothing, and steady gains take the
 // plain kernels.
 class VornStereoSum {
@@ -126,6 +134,13 @@ public:
 
     // Walks the gains for this render: each ramp is included once a render.
     VornStereoSum& include(int port, VornGainRamp& gains) {
+        return include(port, gains, [&] { return isSilent(pass, port); });
+    }
+
+    // The same, where `silent()` tells whether the pair holds only silence: it is asked only while the sum has no
+    // sound yet.
+    template <class Silent>
+    VornStereoSum& include(int port, VornGainRamp& gains, Silent silent) {
         const VornGainPair goal = gains.goal();
         if (gains.moves() && (pass.flags & kRunNewVoice)) gains.jump();
         const bool moves = gains.moves();
@@ -141,12 +156,19 @@ public:
         }
         walks[count] = moves ? &gains.walked : nullptr;
         inputs[count++] = {samples(port), samples(port + 1), first.left, first.right};
+        sounds = sounds || !silent();
         return *this;
     }
 
-    bool empty() const { return count == 0; }
+    // Whether it sums nothing but silence. A sum that holds any sound keeps its silent inputs, so that it adds as
+    // it always does.
+    bool empty() const { return !sounds; }
 
     void writeTo(int port) const {
+        if (empty()) {
+            vorndsp_BufClear(samples(port), size_t(pass.count));
+            return vorndsp_BufClear(samples(port + 1), size_t(pass.count));
+        }
         if (glides) return glideTo(port, vorndsp_BufMixGlide);
         vorndsp_BufMixStereo({inputs.data(), count}, samples(port), samples(port + 1), size_t(pass.count));
     }
@@ -180,7 +202,7 @@ private:
     std::array<const VornGainRamp::Walk*, kitbus::kBusCount> walks;  // of the gains that move
     std::array<VornStereoInput, kitbus::kBusCount> inputs;
     size_t count = 0;
-    bool glides = false, bends = false;
+    bool glides = false, bends = false, sounds = false;
 };
 
 // A port pair, and the gains with which it reaches each of the kit's buses.
@@ -197,10 +219,20 @@ struct VornBusSource {
     std::array<VornGainRamp, kitbus::kBusCount> gains{};
 };
 
+// Each source is looked at for silence once at most, not once for each bus.
 inline void addToBuses(const VornPass& pass, std::span<VornBusSource> sources) {
+    constexpr size_t kMostSources = 4;
+    assert(sources.size() <= kMostSources);
+    std::array<std::optional<bool>, kMostSources> silent;
     for (int bus = 0; bus < kitbus::kBusCount; ++bus) {
         VornStereoSum sum(pass);
-        for (VornBusSource& source : sources) sum.include(source.port, source.gains[size_t(bus)]);
+        for (size_t k = 0; k < sources.size(); ++k) {
+            const int port = sources[k].port;
+            sum.include(port, sources[k].gains[size_t(bus)], [&] {
+                if (!silent[k]) silent[k] = isSilent(pass, port);
+                return *silent[k];
+            });
+        }
         sum.addTo(busPort(bus));
     }
 }

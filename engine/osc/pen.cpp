@@ -40,6 +40,7 @@ VornPen::VornPen(Memory& from, int sampleCount, const Kernels& built)
       corner(built.corner),
       count(sampleCount),
       time(from.start()),
+      firstSample(from.start()),
       value(from.value),
       slope(from.slope) {
     // In whole vectors. The bounds are local, since a vector store might write anything as far as the compiler knows.

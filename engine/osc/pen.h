@@ -49,9 +49,10 @@ public:
         LanesOf<Width> elapsed;
         firstTimes<Width>(elapsed, float(first - time));
         // Whole vectors: the next segment overwrites what spills over.
-        for (int i = first, stop = ceiling(until); i < stop; i += Width, nextTimes<Width>(elapsed))
+        const int stop = ceiling(until);
+        for (int i = first; i < stop; i += Width, nextTimes<Width>(elapsed))
             lanesAt<Width>(&samples[i]) = startValue + elapsed * startSlope;
-        moveTo(until, startValue + float(until - time) * startSlope, startSlope);
+        moveTo(until, stop, startValue + float(until - time) * startSlope, startSlope);
     }
 
     // A parabola up to time `until`, value + slope t + bend t^2 at t samples in: a straight piece of a wave whose pitch
@@ -61,10 +62,12 @@ public:
         const int first = turn<Width>(startValue, startSlope);
         LanesOf<Width> elapsed;
         firstTimes<Width>(elapsed, float(first - time));
-        for (int i = first, stop = ceiling(until); i < stop; i += Width, nextTimes<Width>(elapsed))
+        const int stop = ceiling(until);
+        for (int i = first; i < stop; i += Width, nextTimes<Width>(elapsed))
             lanesAt<Width>(&samples[i]) = startValue + elapsed * (startSlope + elapsed * startBend);
         const float length = float(until - time);
-        moveTo(until, startValue + length * (startSlope + length * startBend), startSlope + 2 * length * startBend);
+        moveTo(until, stop, startValue + length * (startSlope + length * startBend),
+               startSlope + 2 * length * startBend);
     }
 
     // A curve that is gentle enough to be sampled as it is. fill(offset, samples) writes it from `offset` samples after
@@ -75,8 +78,9 @@ public:
     template <int Width = kLanes, class Fill>
     void curve(double until, Tangent from, Tangent to, Fill&& fill) {
         const int first = turn<Width>(from.value, from.slope);
-        fill(first - time, std::span(&samples[first], size_t(ceiling(until) - first)));
-        moveTo(until, to.value, to.slope);
+        const int stop = ceiling(until);
+        fill(first - time, std::span(&samples[first], size_t(stop - first)));
+        moveTo(until, stop, to.value, to.slope);
     }
 
     // Writes `count` samples under `gain`, and to `second`, unless null, under `secondGain`; updates the memory.
@@ -112,7 +116,7 @@ private:
     // Smooths the change from the last segment; gives the first sample of the new one.
     template <int Width = kLanes>
     int turn(float newValue, float newSlope) {
-        const int first = ceiling(time);
+        const int first = firstSample;
         if (std::abs(newValue - value) > 1e-6f) addResidual<Width>(step, first, newValue - value);
         if (std::abs(newSlope - slope) > 1e-7f) addResidual<Width>(corner, first, newSlope - slope);
         return first;
@@ -139,7 +143,10 @@ private:
     void finishSamples(float* out, float gain, float* second, float secondGain) const;
     VORN_WIDE_TARGET void finishSamplesWide(float* out, float gain, float* second, float secondGain) const;
 
-    void moveTo(double newTime, float newValue, float newSlope) { time = newTime, value = newValue, slope = newSlope; }
+    // `first` is the first whole sample at or after `newTime`, which the segment has just worked out for its end.
+    void moveTo(double newTime, int first, float newValue, float newSlope) {
+        time = newTime, firstSample = first, value = newValue, slope = newSlope;
+    }
 
     VornPen(Memory& memory, int count, const Kernels& kernels);
 
@@ -147,6 +154,7 @@ private:
     const Kernel &step, &corner;
     int count;
     double time;
+    int firstSample;  // ceiling(time)
     float value, slope;
     alignas(16) float samples[kMaxCount + kLead + 2 * kWideLanes];
     alignas(16) float residuals[kLead + kMaxCount + kTaps + kLanes];  // begins kLead samples before the output

@@ -23,11 +23,10 @@ double lagCoefficient(float amount, float sampleRate) {
     return -std::expm1(-2 * std::numbers::pi * corner * kLagStep / sampleRate);
 }
 
-// Asks that the render reckon again within `within` samples: a voice's route asks of its own voice, which then renders
-// in pieces that short, and a patch's or the kit's of the whole engine.
+// Asks that the render reckon again within `within` samples. Every route asks of the whole engine: a voice rendered
+// in pieces of its own would read its patch's and the kit's modulators at the sub-block's end in each piece.
 void askToReckonWithin(const FIG& route, int within) {
-    int& ask = route.voice ? route.voice->reckonWithin : route.engine->reckonWithin;
-    ask = std::min(ask, within);
+    route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
 }
 
 float combined(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
@@ -134,9 +133,9 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
 
 // A straight line of L samples strays from a curve by at most its second derivative times L squared over 8. The
 // derivative comes from the slopes of the last two renders; a jump (a controller, a new note) asks for a few short
-// renders after it, down to kShortest samples. A voice's route asks of its voice alone, and a patch's or the kit's of
-// every voice; at 64 samples a 12 Hz sweep of a resonant cutoff and a 6 Hz pan through the centre still hold their
-// 80 dB.
+// renders after it, down to kShortest samples. Every voice renders as short as the shortest ask, so the floor is what a
+// kit whose envelopes sweep a filter on every note pays: at 64 samples a 12 Hz sweep of a resonant cutoff and a 6 Hz
+// pan through the centre still hold their 80 dB, and such a kit costs half what it did at 16.
 [[gnu::always_inline]] inline void VornModDest::followCurve(const FIG& route, float result, int count) {
     constexpr int kShortest = 64;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;

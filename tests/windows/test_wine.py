@@ -83,6 +83,19 @@ def strongest_note_name(signal):
     return max(energy, key=energy.get)
 
 
+class Ear(unittest.TestCase):
+    def test_a_note_that_beats_is_named_by_its_semitone_and_a_wrong_rate_is_heard(self):
+        def note(fundamental, spread, length=RATE // 4):
+            # Each partial as two lines, `spread` hertz either side: in a quarter second, 4 Hz off lands on the nulls
+            # of a rectangular window at the partial's own frequency.
+            return [sum(math.sin(2 * math.pi * (k * fundamental + side * spread) * i / RATE + k) / k
+                        for k in (1, 2, 3) for side in (-1, 1)) for i in range(length)]
+
+        self.assertEqual(strongest_note_name(note(440, 4)), "A")
+        self.assertEqual(strongest_note_name(note(440 * 44100 / 48000, 4)), "G#")  # 48 kHz played at 44.1
+        self.assertEqual(strongest_note_name(note(415.3, 0)), "G#")
+
+
 class Program(unittest.TestCase):
     def setUp(self):
         shutil.rmtree(MAKER_FOLDER, ignore_errors=True)

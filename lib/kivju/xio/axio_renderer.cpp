@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cstring>
 #include <thread>
 
@@ -28,38 +29,57 @@ kivMediaEventList takeSliceEvents(std::span<kivMediaEvent>& pending, int start, 
 
 // This runs outside the engine's flush-to-zero scope, in whatever mode the host keeps, so a gain below 1 can make
 // a subnormal of a tail's last normal samples, or of tiny input noise. None of them may reach the engine or the host.
-// The gain, that guard and the peak take one pass, eight samples at a time in the vectors that every processor has:
-// the guard is a compare and a mask in the pass that the gain needs anyway, so silence and a steady signal pay for
-// it alike, next to nothing. Returns the largest sample, or 0.
-float scaleGuarded(const float* in, float* out, float gain, int frames) {
-    using Quad = float __attribute__((vector_size(16)));
-    using Mask = int __attribute__((vector_size(16)));
+// The gain, that guard and the peak take one pass, two vectors at a time: the guard is a compare and a mask in the
+// pass that the gain needs anyway, so silence and a steady signal pay for it alike, next to nothing. The vectors are
+// those of every x86-64 processor, or AVX2's where the processor has it: a multiply, compares and masks, the same
+// samples either way. Returns the largest sample, or 0.
+using Quad = float __attribute__((vector_size(16)));
+using QuadMask = int __attribute__((vector_size(16)));
+using Oct = float __attribute__((vector_size(32)));
+using OctMask = int __attribute__((vector_size(32)));
+
+template <class Vector, class Mask>
+[[gnu::always_inline]] inline float scaleGuardedBody(const float* in, float* out, float gain, int frames) {
+    constexpr size_t kLanes = sizeof(Vector) / sizeof(float);
     constexpr float kSmallest = std::numeric_limits<float>::min();
-    const auto guarded = [gain](Quad x) {
-        const Quad y = x * gain;
-        const Mask isNormal = (y >= kSmallest) | (y <= -kSmallest);
-        return Quad(Mask(y) & isNormal);
-    };
-    Quad peakA{}, peakB{};
+    constexpr int kStep = 2 * int(kLanes);
+    std::array<Vector, 2> peaks{};
     int i = 0;
-    for (; i + 8 <= frames; i += 8) {
-        Quad a, b;
-        std::memcpy(&a, in + i, sizeof a);
-        std::memcpy(&b, in + i + 4, sizeof b);
-        a = guarded(a), b = guarded(b);
-        std::memcpy(out + i, &a, sizeof a);
-        std::memcpy(out + i + 4, &b, sizeof b);
-        peakA = peakA > a ? peakA : a;
-        peakB = peakB > b ? peakB : b;
+    for (; i + kStep <= frames; i += kStep) {
+        for (size_t half = 0; half < 2; ++half) {
+            Vector x;
+            std::memcpy(&x, in + i + half * kLanes, sizeof x);
+            x *= gain;
+            const Mask isNormal = (x >= kSmallest) | (x <= -kSmallest);
+            x = Vector(Mask(x) & isNormal);
+            std::memcpy(out + i + half * kLanes, &x, sizeof x);
+            peaks[half] = peaks[half] > x ? peaks[half] : x;
+        }
     }
-    const Quad peaks = peakA > peakB ? peakA : peakB;
-    float peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
+    float peak = 0;
+    for (size_t lane = 0; lane < kLanes; ++lane) peak = std::max({peak, peaks[0][lane], peaks[1][lane]});
     for (; i < frames; ++i) {
         const float y = in[i] * gain;
         out[i] = std::abs(y) < kSmallest ? 0.0f : y;
         peak = std::max(peak, out[i]);
     }
     return peak;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
+const bool kHasWideVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+float scaleGuarded(const float* in, float* out, float gain, int frames) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
+    if (kHasWideVectors) {
+        return [](const float* from, float* to, float scale, int count) __attribute__((target("avx2"))) {
+            return scaleGuardedBody<Oct, OctMask>(from, to, scale, count);
+        }
+        (in, out, gain, frames);
+    }
+#endif
+    return scaleGuardedBody<Quad, QuadMask>(in, out, gain, frames);
 }
 
 }  // namespace

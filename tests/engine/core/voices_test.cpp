@@ -4,7 +4,6 @@
 #include <random>
 
 #include "engine/support/engine_rig.h"
-#include "engine/support/routing.h"
 #include "params/filters.h"
 #include "params/modulators.h"
 #include "params/system.h"
@@ -350,31 +349,6 @@ TEST_F(Voices, NoVoiceHearsWhatAnotherLeftInItsPorts) {
     EXPECT_GT(peak(second), 0.01);
     std::ranges::transform(rest, second, rest.begin(), std::minus());
     EXPECT_LT(peak(rest), 1e-4 * peak(both));
-}
-
-// A voice whose routes curve fast (here a filter envelope's sweep just after its note) renders its sub-blocks in short
-// pieces, and a voice beside it that has settled renders them whole; both sound as each would alone.
-TEST_F(Voices, AVoiceInShortPiecesAndOneWholeSoundAsEachAlone) {
-    const auto sound = [&](std::initializer_list<int> early, std::initializer_list<int> late) {
-        EngineRig rig;
-        rig.setType(kVornSlot_Filter1, kVornType_Ladder);
-        rig.set({kVornSlot_Filter1}, xladder::kCutoffS, 0.3);
-        rig.set({kVornSlot_Filter1}, xladder::kResonance, 0.7);
-        const auto sweep = rig.add({kVornSlot_VoiceMods}, kVornType_EnvAdsr);
-        rig.set(sweep, envadsr::kAttackTime, 0);
-        rig.set(sweep, envadsr::kDecayTime, 0.4);
-        rig.set(sweep, envadsr::kSustainLevel, 0);
-        EXPECT_TRUE(route(rig, sweep, modcommon::kOutput, {kVornSlot_Filter1}, xladder::kCutoffS, 0.8).slot);
-        for (const int note : early) rig.noteOn(note);
-        rig.render(24000);
-        for (const int note : late) rig.noteOn(note);
-        return rig.render(24000).left;
-    };
-    Signal rest = sound({36, 43, 48}, {55, 60});
-    const float level = peak(rest);
-    for (const Signal& alone : {sound({36, 43, 48}, {}), sound({}, {55, 60})})
-        std::ranges::transform(rest, alone, rest.begin(), std::minus());
-    EXPECT_LT(peak(rest), 1e-4 * level);
 }
 
 TEST_F(Voices, AnEventActsBeforeTheSubBlockThatHoldsIt) {

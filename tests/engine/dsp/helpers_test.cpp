@@ -167,6 +167,21 @@ TEST(Buffer, PeakIsTheLargestMagnitudeAndPassesNaN) {
     }
 }
 
+TEST(Buffer, SilentMeansEverySampleIsAZeroOfEitherSign) {
+    constexpr float kSmallestSubnormal = std::numeric_limits<float>::denorm_min();
+    for (const size_t n : {0, 1, 31, 32, 33, 70}) {
+        Buffer samples(n, -0.0f);
+        EXPECT_TRUE(vorndsp_BufSilent(samples.data(), n)) << n;
+        for (const float sound : {kSmallestSubnormal, -kSmallestSubnormal, NAN}) {
+            for (size_t at = 0; at < n; at += 29) {
+                Buffer heard = samples;
+                heard[at] = sound;
+                EXPECT_FALSE(vorndsp_BufSilent(heard.data(), n)) << n << " " << at << " " << sound;
+            }
+        }
+    }
+}
+
 TEST(CombFeedback, FallsBySixtyDecibelsInTheDecayTime) {
     VornCombFeedback comb{.weight = 2};
     vorndsp_FeedbackForDecayClamped(comb, 441, 0.5f, -1);

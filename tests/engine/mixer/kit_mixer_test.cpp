@@ -58,6 +58,8 @@ TEST(KitMixer, LimiterFallsBackAfterABurstAsItsDetectorDoes) {
                 rig.port(kPortMix)[size_t(i)] = burst(done + size_t(i));
                 rig.port(kPortMix + 1)[size_t(i)] = 0.25f * burst(done + size_t(i));
             }
+            rig.fill(kPortOutput, 0);  // as the run tree clears it
+            rig.fill(kPortOutput + 1, 0);
             rig.shred(count, 0);
             for (size_t i = 0; i < size_t(count); ++i) {
                 const float left = burst(done + i), right = 0.25f * left;
@@ -158,6 +160,18 @@ TEST(KitFeedback, FollowsTheTempo) {
 TEST(KitFeedback, KeepsItsPeriodAcrossTheEndOfTheRing) {
     const Signal out = FeedbackLoop({{kFeedbackLevel, 1}}).response().left;
     for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i % 720 ? 0 : 1) << i;
+}
+
+// A loop that rings on is muted for longer than its line, then opened again: nothing that was in the line returns.
+TEST(KitFeedback, AMutedLoopEmptiesItsLine) {
+    FeedbackLoop loop({{kFeedbackLevel, 1}});
+    loop.response();
+    loop.set({kVornSlot_KitMixer}, kFeedbackLevel, 0);
+    const Signal muted = loop.render(2 * 44100).left;
+    EXPECT_TRUE(std::all_of(muted.begin() + 1000, muted.end(), [](float x) { return x == 0; }));
+    loop.set({kVornSlot_KitMixer}, kFeedbackLevel, 1);
+    const Signal opened = loop.render(2 * 44100).left;
+    EXPECT_TRUE(std::all_of(opened.begin(), opened.end(), [](float x) { return x == 0; }));
 }
 
 TEST(KitFeedback, IsClippedOnItsWayIntoTheLine) {

@@ -47,6 +47,22 @@ TEST(PatchMixer, AddsIntoTheBuses) {
     // clang-format on
 }
 
+// A sum of nothing but silence is skipped; one side that sounds is enough to be heard.
+TEST(PatchMixer, HearsASourceThatSoundsOnOneSideOnly) {
+    using namespace patchmixer;
+    for (const float right : {0.0f, 0.25f}) {
+        MixerRig rig(kVornType_PatchMixer, kVornSlot_PatchMixer, {{kLevel, 1}});
+        for (int number = 0; number < kPortCount; ++number) rig.fill(number, fed(number));
+        rig.fill(kPortPatchEffect, -0.0);
+        rig.fill(kPortPatchEffect + 1, right);
+        rig.fill(kPortInput, 0);
+        rig.fill(kPortInput + 1, 0);
+        rig.shred();
+        EXPECT_FLOAT_EQ(rig.port(kPortMix).back(), fed(kPortMix)) << right;
+        EXPECT_FLOAT_EQ(rig.port(kPortMix + 1).back(), fed(kPortMix + 1) + right) << right;
+    }
+}
+
 TEST(KitInputMixer, AddsIntoTheBusesAndChainsTheEffects) {
     using namespace kitinputmixer;
     using namespace kitbus;
