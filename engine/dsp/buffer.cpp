@@ -199,8 +199,10 @@ float vorndsp_BufPeak(const float* buffer, size_t n) {
     return peak;
 }
 
-bool vorndsp_BufSilent(const float* buffer, size_t n) {
-    // Thirty-two samples at a time, their bits but the sign's or-ed together.
+namespace {
+
+// Thirty-two samples at a time, their bits but the sign's or-ed together.
+[[gnu::always_inline]] inline bool silentBody(const float* buffer, size_t n) {
     constexpr size_t kStep = 32;
     size_t i = 0;
     for (; i + kStep <= n; i += kStep) {
@@ -209,6 +211,15 @@ bool vorndsp_BufSilent(const float* buffer, size_t n) {
         if (bits != 0) return false;
     }
     return std::all_of(buffer + i, buffer + n, [](float x) { return x == 0; });
+}
+
+bool silentBaseline(const float* buffer, size_t n) { return silentBody(buffer, n); }
+VORN_WIDE_EXACT_TARGET bool silentWide(const float* buffer, size_t n) { return silentBody(buffer, n); }
+
+}  // namespace
+
+bool vorndsp_BufSilent(const float* buffer, size_t n) {
+    return vorndsp_WideVectors() ? silentWide(buffer, n) : silentBaseline(buffer, n);
 }
 
 void vorndsp_Clamp(float* buffer, float lo, float hi, size_t n) {

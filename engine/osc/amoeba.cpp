@@ -136,6 +136,27 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         dcBlocker.pole = 1 - 2 * std::numbers::pi_v<float> * kDcBlockHz / sampleRate;
     }
 
+    // A route on an operator's cents, semitones or octave, as a vibrato's or a detuning LFO's is, moves its pitch
+    // alone; the pitches are then all that Retune() works out again.
+    bool RetunesOnly(int index) const override {
+        const int field = fieldOf(index);
+        return index >= kFirstOperator && field >= kTuneCents && field <= kTuneOctave;
+    }
+
+    void Retune() override {
+        for (int k = 0; k < kOperatorCount; ++k) TuneStage(k);
+    }
+
+    // What Configure() gives the operator's pitch and its master's.
+    void TuneStage(int k) {
+        const float* row = rowsOf(k);
+        auto& settings = stages[k].op.settings;
+        settings.increment =
+            Increment(switchedOn(row[kTracking]) ? 100 : 0, TuneCents(&row[kTuneCents]) + BendCents(&row[kBendRange]));
+        const bool syncs = k > 0 && switchedOn(row[kSyncPrev]) && !stages[k - 1].op.settings.frozen;
+        settings.syncIncrement = syncs ? stages[k - 1].op.settings.increment : 0;
+    }
+
     void ConfigureStage(int k) {
         const float* row = rowsOf(k);
         const int shape = operatorParam(k, kShape), morphShape = operatorParam(k, kMorphShape);
@@ -144,11 +165,8 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         settings.setWaves(FormOf(shape), FormOf(morphShape), row[kDuty], row[kStartPhase], row[kQuantize]);
         settings.setMix(KindOf(morphShape) == kNoKind ? 0 : row[kMorph], row[kRootWave], switchedOn(row[kRootMorph]));
         settings.fold = row[kWavefold];
-        settings.increment =
-            Increment(switchedOn(row[kTracking]) ? 100 : 0, TuneCents(&row[kTuneCents]) + BendCents(&row[kBendRange]));
         settings.frozen = switchedOn(row[kFreezeTrig]);
-        const bool syncs = k > 0 && switchedOn(row[kSyncPrev]) && !stages[k - 1].op.settings.frozen;
-        settings.syncIncrement = syncs ? stages[k - 1].op.settings.increment : 0;
+        TuneStage(k);
         stage.gain = switchedOn(row[kEnable]) ? VelocityGain(row[kVelScale], row[kVelCurve]) : 0;
         stage.level = switchedOn(row[kOutEnable]) ? vorn_TaperPow8(row[kMixLevel]) : 0;
     }

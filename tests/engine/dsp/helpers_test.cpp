@@ -14,6 +14,7 @@
 #include "dsp/one_pole.h"
 #include "dsp/rails.h"
 #include "dsp/taper.h"
+#include "dsp/wide.h"
 
 namespace {
 
@@ -169,17 +170,20 @@ TEST(Buffer, PeakIsTheLargestMagnitudeAndPassesNaN) {
 
 TEST(Buffer, SilentMeansEverySampleIsAZeroOfEitherSign) {
     constexpr float kSmallestSubnormal = std::numeric_limits<float>::denorm_min();
-    for (const size_t n : {0, 1, 31, 32, 33, 70}) {
-        Buffer samples(n, -0.0f);
-        EXPECT_TRUE(vorndsp_BufSilent(samples.data(), n)) << n;
-        for (const float sound : {kSmallestSubnormal, -kSmallestSubnormal, NAN}) {
-            for (size_t at = 0; at < n; at += 29) {
-                Buffer heard = samples;
-                heard[at] = sound;
-                EXPECT_FALSE(vorndsp_BufSilent(heard.data(), n)) << n << " " << at << " " << sound;
+    for (const bool wide : {false, true})
+        for (const size_t n : {0, 1, 31, 32, 33, 70}) {
+            vorndsp_AllowWideVectors(wide);
+            Buffer samples(n, -0.0f);
+            EXPECT_TRUE(vorndsp_BufSilent(samples.data(), n)) << n;
+            for (const float sound : {kSmallestSubnormal, -kSmallestSubnormal, NAN}) {
+                for (size_t at = 0; at < n; at += 29) {
+                    Buffer heard = samples;
+                    heard[at] = sound;
+                    EXPECT_FALSE(vorndsp_BufSilent(heard.data(), n)) << n << " " << at << " " << sound;
+                }
             }
         }
-    }
+    vorndsp_AllowWideVectors(true);
 }
 
 TEST(CombFeedback, FallsBySixtyDecibelsInTheDecayTime) {

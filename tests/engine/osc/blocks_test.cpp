@@ -287,24 +287,32 @@ TEST(WaveSequence, ALoneWaveRestartsWithItsPassWhateverTheSubBlock) {
 
 // A row that moves only the pitch, as a vibrato's route does, takes a shorter way than the rest: it sounds as a change
 // that derives everything anew does, for a lone wave that glides as parabolas and for two steps that glide in slices.
+// Note 57 under `start`, then each of the `changes` in turn: set alone, and set with the row `other` written again as
+// it stands, which makes the block read all its rows. Both sounds, one after the other.
+std::pair<Signal, Signal> retunedAndReread(FourCC type, const Settings& start, int other, const Settings& changes) {
+    OscRig pitchOnly(type, start), everything(type, start);
+    Signal a = pitchOnly.play(57, 700), b = everything.play(57, 700);
+    for (const auto& [row, value] : changes) {
+        pitchOnly.apply({{row, value}});
+        everything.apply({{row, value}, {other, everything.get(other)}});
+        const Signal more = pitchOnly.render(701).left, same = everything.render(701).left;
+        a.insert(a.end(), more.begin(), more.end());
+        b.insert(b.end(), same.begin(), same.end());
+    }
+    return {a, b};
+}
+
 TEST(WaveSequence, AChangeOfPitchAloneSoundsAsAChangeOfAnyRow) {
     using namespace shapetresk;
     for (const int steps : {0, 1}) {
         SCOPED_TRACE(testing::Message() << steps + 1 << " steps");
         const Settings start{{kNumSteps, steps}, {waveParam(2, kWaveShape), shapes::kSquare}};
-        OscRig pitchOnly(kVornType_OscQuorvelin, start), everything(kVornType_OscQuorvelin, start);
-        Signal a = pitchOnly.play(57, 700), b = everything.play(57, 700);
-        for (const auto& [row, value] : Settings{{kTuneCents, 35},
-                                                 {kTuneSemi, -2},
-                                                 {waveParam(1, kWaveCents), -20},
-                                                 {waveParam(2, kWaveOctave), 1},
-                                                 {kTuneOctave, 1}}) {
-            pitchOnly.apply({{row, value}});
-            everything.apply({{row, value}, {kLevel, everything.get(kLevel)}});
-            const Signal more = pitchOnly.render(701).left, same = everything.render(701).left;
-            a.insert(a.end(), more.begin(), more.end());
-            b.insert(b.end(), same.begin(), same.end());
-        }
+        const auto [a, b] = retunedAndReread(kVornType_OscQuorvelin, start, kLevel,
+                                             {{kTuneCents, 35},
+                                              {kTuneSemi, -2},
+                                              {waveParam(1, kWaveCents), -20},
+                                              {waveParam(2, kWaveOctave), 1},
+                                              {kTuneOctave, 1}});
         EXPECT_EQ(a, b);
         EXPECT_GT(peak(difference(a, OscRig(kVornType_OscQuorvelin, start).play(57, a.size()))), 0.1);
     }
@@ -421,6 +429,24 @@ TEST(Amoeba, AModulatedSawKeepsItsShapeAndSyncDoesNotAlias) {
     const Settings sync{{operatorParam(1, kSyncPrev), 1}, {operatorParam(1, kTuneSemi), 7}};
     const Signal synced = OscRig(kVornType_OscAmoeba, saw + sync).play(96, 8192);
     EXPECT_LT(worstAlias(synced, frequencyOf(96), levelAt(synced, frequencyOf(96))), -90);
+}
+
+// A route on a tuning row retunes the operators alone; they sound as if every row had been read again, the synced
+// operator's master pitch too.
+TEST(Amoeba, AChangeOfPitchAloneSoundsAsAChangeOfAnyRow) {
+    using namespace amoeba;
+    const Settings start = kTwoOperators + Settings{{operatorParam(1, kSyncPrev), 1},
+                                                    {operatorParam(1, kTuneSemi), 7},
+                                                    {operatorParam(1, kShape), shapes::kSawUp},
+                                                    {operatorParam(1, kPrevMode), kPrevPhase},
+                                                    {operatorParam(1, kModDepth), 0.2}};
+    const auto [a, b] = retunedAndReread(kVornType_OscAmoeba, start, operatorParam(1, kMixLevel),
+                                         {{operatorParam(0, kTuneCents), 35},
+                                          {operatorParam(1, kTuneSemi), 5},
+                                          {operatorParam(0, kTuneOctave), 1},
+                                          {operatorParam(1, kTuneCents), -20}});
+    EXPECT_EQ(a, b);
+    EXPECT_GT(peak(difference(a, OscRig(kVornType_OscAmoeba, start).play(57, a.size()))), 0.1);
 }
 
 TEST(Amoeba, AllMathOperationsDiffer) {
