@@ -15,13 +15,27 @@ inline double kaiserSinc(double x, double cutoff, double halfWidth, double beta)
     return angle == 0 ? window : window * std::sin(angle) / angle;
 }
 
-// `Width` floats at any address: four in the vectors of every processor, eight in the wide ones.
-template <int Width>
-using LanesOf [[gnu::vector_size(Width * sizeof(float)), gnu::aligned(alignof(float)), gnu::may_alias]] = float;
-
+// `Width` floats at any address: four in the vectors of every processor, eight in the wide ones. Each width is a plain
+// alias of its own, named by a member of a specialisation: not every compiler keeps the lowered alignment of a vector
+// alias that is a template, or that a template picks as its argument, and would load such lanes as if aligned.
 inline constexpr int kLanes = 4;
 inline constexpr int kWideLanes = 8;
-using Lanes = LanesOf<kLanes>;
+using Lanes [[gnu::vector_size(kLanes * sizeof(float)), gnu::aligned(alignof(float)), gnu::may_alias]] = float;
+using WideLanes [[gnu::vector_size(kWideLanes * sizeof(float)), gnu::aligned(alignof(float)), gnu::may_alias]] = float;
+
+template <int Width>
+struct VornLanesOf;
+template <>
+struct VornLanesOf<kLanes> {
+    using Type = Lanes;
+};
+template <>
+struct VornLanesOf<kWideLanes> {
+    using Type = WideLanes;
+};
+template <int Width>
+using LanesOf = typename VornLanesOf<Width>::Type;
+static_assert(alignof(const LanesOf<kLanes>) == alignof(float) && alignof(const LanesOf<kWideLanes>) == alignof(float));
 
 template <int Width = kLanes>
 inline LanesOf<Width>& lanesAt(float* at) {
