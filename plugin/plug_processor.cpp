@@ -33,7 +33,6 @@ jucePlugProcessor::jucePlugProcessor(juce::String editionName, bool isEffect)
                          .withOutput("Output", juce::AudioChannelSet::stereo())),
       name(std::move(editionName)) {
     const LifeLock lock;
-    displayIsThere = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     kivLogInit();
     instanceId = jucePlugInstanceRegistry::add(*this);
     app = std::make_unique<kivapp>(
@@ -120,7 +119,14 @@ void jucePlugProcessor::setStateInformation(const void* data, int size) {
     app->zuxaSetStateData(data, size_t(std::max(size, 0)));
 }
 
+// Asked when a host first wants to know of a window, not when the plug-in is made: finding the displays builds JUCE's
+// desktop, which asks the system's theme of a child process and waits for it, some 5 to 9 ms of every start.
+bool jucePlugProcessor::displayIsThere() {
+    static const bool there = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    return there;
+}
+
 // A VST2 wrapper asks for one whatever hasEditor() said.
 juce::AudioProcessorEditor* jucePlugProcessor::createEditor() {
-    return displayIsThere ? new jucePlugEditor(*this, *app) : nullptr;
+    return displayIsThere() ? new jucePlugEditor(*this, *app) : nullptr;
 }

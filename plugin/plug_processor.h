@@ -62,7 +62,7 @@ public:
 
     // None without a display to show it on (a render server, or DISPLAY naming no server): a host that is given one
     // would embed it in a window on a connection that never opened.
-    bool hasEditor() const override { return displayIsThere; }
+    bool hasEditor() const override { return displayIsThere(); }
     juce::AudioProcessorEditor* createEditor() override;
 
     // --- For a VST2 wrapper, which calls this once, when it is built around the processor: it may then guard its
@@ -85,7 +85,8 @@ private:
     const juce::String name;
     int instanceId = 0;
     std::unique_ptr<kivapp> app;
-    bool displayIsThere = false;  // as the plug-in found it when it was made
+
+    static bool displayIsThere();  // as the process finds it when first asked
 
     KivAudioCallback audioCallback = nullptr;
     KivNotifyCallback notifyCallback = nullptr;
