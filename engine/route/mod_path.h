@@ -57,6 +57,12 @@ class VornModDestCache;
 class VornModSource {
 public:
     void resolve(const FIG& route);
+    // Lets go of the block it read, which a new copy of its slot may have replaced: until it resolves again it reads
+    // nothing, and a question asked before then is not answered from freed memory.
+    void forget() {
+        block = nullptr;
+        pendingWrites = nullptr;
+    }
     void read(const FIG& route);
     const FIG* resolvedBlock() const { return block; }
     bool readsKeys() const;  // the notes and velocities of the keys that the part holds

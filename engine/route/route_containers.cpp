@@ -51,7 +51,12 @@ public:
     int Event(const kivMediaEvent& event) override {
         switch (event.code) {
             // The ends are looked up by the next render, so that an edit costs nothing in the voices that are silent.
-            case kEvent_VoiceUpdate: resolved = false; return KIV_OK;
+            // Meanwhile the sources hold no block: the one they read may be freed with the copies it was replaced in,
+            // and the router asks whether a route reads the keys before the render begins.
+            case kEvent_VoiceUpdate:
+                resolved = false;
+                for (const auto& route : children) asRoute(*route).source().forget();
+                return KIV_OK;
             case kEvent_Retire: restoreDests(); return KIV_OK;
             case kEvent_NoteOn: runState = kStageStarted; break;
         }
