@@ -10,13 +10,13 @@ constexpr float kSlowestGlideHz = 0.007f;
 
 double onePoleCoefficient(float hz, float rate) { return -std::expm1(-2 * std::numbers::pi * hz / rate); }
 
-float glideCutoff(float amount, float centreHz, float fastestHz) {
-    return std::lerp(centreHz, amount >= 0 ? kSlowestGlideHz : fastestHz, vorn_TaperPow6(std::abs(amount)));
-}
-
 }  // namespace
 
 void VornDelayGlide::setCutoff(float hz, float rate) { coefficient_ = onePoleCoefficient(hz, rate); }
+
+void VornDelayGlide::setSmoothing(float amount, float centreHz, float fastestHz) {
+    setCutoff(std::lerp(centreHz, amount >= 0 ? kSlowestGlideHz : fastestHz, vorn_TaperPow6(std::abs(amount))));
+}
 
 void VornDelayLine::Restart() {
     writePos_ = lapPos_ = quiet_ = 0;
@@ -30,9 +30,9 @@ void VornDelayLine::Reset() {
     written_ = quiet_ = 0;
 }
 
-void VornDelayLine::SetSmoothing(float amount) { delay.setCutoff(glideCutoff(amount, 0.5f, 10)); }
+void VornDelayLine::SetSmoothing(float amount) { delay.setSmoothing(amount); }
 
-void VornDelayLine::SetSmoothingWide(float amount) { delay.setCutoff(glideCutoff(amount, 1, 100)); }
+void VornDelayLine::SetSmoothingWide(float amount) { delay.setSmoothing(amount, 1, 100); }
 
 void VornDelayLine::SetReverseFade(float amount) {
     setFadeCutoff(30 - 25 * amount);

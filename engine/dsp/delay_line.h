@@ -55,6 +55,8 @@ public:
     explicit VornDelayGlide(float hz) { setCutoff(hz); }
 
     void setCutoff(float hz, float rate = kNominalRate);
+    // A delay's smoothing knob, -1..1: 0 glides at the centre's speed, 1 at the slowest, -1 at the fastest.
+    void setSmoothing(float amount, float centreHz = 0.5f, float fastestHz = 10);
     // The margin keeps a time that is a whole number of samples from rounding one short.
     void glideTo(double samples) {
         goal_ = std::max(samples, 1.0);

@@ -238,10 +238,7 @@ void runKernel([[maybe_unused]] bool wideVectors, const Piece& piece) {
 
 }  // namespace
 
-void VornReverbNetwork::Delay::setSmoothing(float amount) {
-    constexpr float kCentreHz = 0.5f, kSlowestHz = 0.007f, kFastestHz = 10;
-    delay.setCutoff(std::lerp(kCentreHz, amount >= 0 ? kSlowestHz : kFastestHz, vorn_TaperPow6(std::abs(amount))));
-}
+void VornReverbNetwork::Delay::setSmoothing(float amount) { delay.setSmoothing(amount); }
 
 void VornReverbNetwork::smooth(LowPass& filter, std::span<float> signal) const {
     for (size_t done = 0; done < signal.size(); done += kMostAtOnce)
