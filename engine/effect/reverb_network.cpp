@@ -298,6 +298,12 @@ void runKernel([[maybe_unused]] bool wideVectors, const Piece& piece) {
 
 void VornReverbNetwork::Delay::setSmoothing(float amount) { delay.setSmoothing(amount); }
 
+void VornReverbNetwork::clear() {
+    for (Delay& line : lines) line.head = line.written = line.quiet = 0;
+    inputFilter.state = 0;
+    for (LowPass& filter : tankFilters) filter.state = 0;
+}
+
 void VornReverbNetwork::smooth(LowPass& filter, std::span<float> signal) const {
     for (size_t done = 0; done < signal.size(); done += kMostAtOnce)
         runKernel<LowPassPiece, lowPass>(wide_, {&filter, &signal[done], std::min(kMostAtOnce, signal.size() - done)});
