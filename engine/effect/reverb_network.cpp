@@ -102,20 +102,31 @@ struct Lent {
     }
 };
 
+// The delays of a render of the glides that move, side by side in one call however many of the N lines they are.
+template <size_t N>
+void fillMoving(std::span<VornDelayGlide* const> glides, std::span<double* const> delays, size_t frames) {
+    if constexpr (N > 0) {
+        if (glides.size() < N) return fillMoving<N - 1>(glides, delays, frames);
+        std::array<VornDelayGlide*, N> each;
+        std::array<double*, N> into;
+        std::ranges::copy(glides, each.begin());
+        std::ranges::copy(delays, into.begin());
+        VornDelayGlide::fillTogether(each, into, frames);
+    }
+}
+
 // The whole samples that a line reads at over a render: where its delay moves, each sample's as the glide steps, else
 // its target.
 struct Ages {
     std::array<int, kMostAtOnce> of;
     int shortest, longest;
 
-    void take(Lent& lent, size_t frames) {
-        VornDelayGlide& delay = lent.line.delay;
-        if (lent.samples.empty() || delay.standing()) {
-            shortest = longest = delay.target();
+    // `delays` holds the glide's delays for the render where it moves.
+    void take(const Lent& lent, bool moves, const double* delays, size_t frames) {
+        if (!moves) {
+            shortest = longest = lent.line.delay.target();
             return;
         }
-        std::array<double, kMostAtOnce> delays;
-        delay.fill(std::span(delays).first(frames));
         int low = INT_MAX, high = 0;
         for (size_t i = 0; i < frames; ++i) {
             of[i] = int(delays[i]);
@@ -151,10 +162,23 @@ void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
         }
         return;
     }
+    // A line without storage does not glide.
+    std::array<bool, N> moves;
+    std::array<std::array<double, kMostAtOnce>, N> delays;
+    std::array<VornDelayGlide*, N> glides;
+    std::array<double*, N> into;
+    size_t moving = 0;
+    for (size_t k = 0; k < N; ++k) {
+        moves[k] = !lent[k].samples.empty() && !lent[k].line.delay.standing();
+        if (!moves[k]) continue;
+        glides[moving] = &lent[k].line.delay;
+        into[moving++] = delays[k].data();
+    }
+    fillMoving<N>(std::span(glides).first(moving), std::span(into).first(moving), frames);
     std::array<Ages, N> ages;
     std::array<bool, N> stands, anyLength;
     for (size_t k = 0; k < N; ++k) {
-        ages[k].take(lent[k], frames);
+        ages[k].take(lent[k], moves[k], delays[k].data(), frames);
         stands[k] = ages[k].stand(lent[k]);
         // Reads older than a render inside the storage cannot reach what it writes.
         anyLength[k] = ages[k].shortest >= int(frames) && ages[k].longest <= lent[k].size();
