@@ -132,7 +132,7 @@ struct Glides {
             glides[moving] = &lent[k].line.delay;
             into[moving++] = delays[k].data();
         }
-        fillMoving<M>(std::span(glides).first(moving), std::span(into).first(moving), frames);
+        if (moving > 0) fillMoving<M>(std::span(glides).first(moving), std::span(into).first(moving), frames);
     }
 
     // Line k's delays, or null where it stands.
