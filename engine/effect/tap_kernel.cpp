@@ -99,13 +99,16 @@ template <size_t Channels, class Floats, class Ints>
         for (size_t c = 0; c < Channels; ++c)
             for (size_t k = 0; k < 4; ++k) slots[c][k][0] = at[2 * k + c];
     } else {
+        // The lanes' places as plain integers, which address the loads without taking each out of the vector.
+        alignas(sizeof(Ints)) std::array<int32_t, kLanes> at;
+        __builtin_memcpy(at.data(), &base, sizeof base);
         // Four taps at a time: each tap's slots 0 and 1 of both channels, then 2 and 3, as a 4 x 4 transpose.
         const auto four = [&](size_t first, std::array<std::array<Quads, 4>, Channels>& quads) {
             for (size_t half = 0; half < 2; ++half) {
                 std::array<Quads, 4> tap;
                 for (size_t t = 0; t < 4; ++t) {
                     Quad loaded;
-                    __builtin_memcpy(&loaded, line + 2 * base[first + t] + 4 * half, sizeof loaded);
+                    __builtin_memcpy(&loaded, line + 2 * ptrdiff_t(at[first + t]) + 4 * half, sizeof loaded);
                     tap[t] = loaded;
                 }
                 // Taps 0 and 1, then 2 and 3, lane by lane: their first slots of both channels, then their second.
@@ -153,10 +156,11 @@ template <size_t Channels, size_t Lanes>
     Floats left{}, right{}, feedback{}, leftStep{}, rightStep{}, feedbackStep{};
     Ints live{}, highest = Ints{} + length, whole = Ints{} + 1;
     Floats fraction{};
-    // The moving taps' delays come a stretch at a time, each sample's side by side, from the glides' own steps in
-    // double precision (a float cannot hold a long line's place to a thousandth of a sample).
+    // The moving taps' delays come a stretch at a time, each sample's side by side, from the glides stepped side by
+    // side in double precision (a float cannot hold a long line's place to a thousandth of a sample).
     constexpr size_t kStretch = 64;
     alignas(sizeof(Doubles)) std::array<std::array<double, Lanes>, kStretch> delays;
+    std::array<VornDelayGlide*, Lanes> moving{};
     bool anyMoves = false;
     for (size_t tap = 0; tap < job.taps; ++tap) {
         const VornTapGains& gains = job.gains[tap];
@@ -173,14 +177,13 @@ template <size_t Channels, size_t Lanes>
             whole[tap] = std::min(delay.target(), length);
         } else {
             anyMoves = true;
+            moving[tap] = job.delays[tap];
             // Held inside the line, and never nearer than a slot.
             highest[tap] = length - 2;
         }
     }
-    if (anyMoves) {
-        for (auto& sample : delays)
-            for (size_t tap = 0; tap < Lanes; ++tap) sample[tap] = whole[tap];
-    }
+    // The taps whose times stand keep their whole slots there.
+    for (size_t tap = 0; tap < Lanes; ++tap) delays[0][tap] = whole[tap];
     const Ints lastBase = Ints{} + std::max(length - 4, 0);
 
     const size_t count = in[0].size();
@@ -188,8 +191,10 @@ template <size_t Channels, size_t Lanes>
         const size_t inStretch = i % kStretch;
         if (anyMoves && inStretch == 0) {
             const size_t stretch = std::min(kStretch, count - i);
-            for (size_t tap = 0; tap < job.taps; ++tap)
-                if (highest[tap] != length) job.delays[tap]->fill(&delays[0][tap], stretch, Lanes);
+            if constexpr (Lanes == 1)
+                moving[0]->fill(delays[0].data(), stretch, 1);
+            else
+                VornDelayGlide::fillSide(moving, delays[0].data(), stretch);
         }
         const int head = int(writePos);
         const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
