@@ -221,13 +221,15 @@ public:
             for (size_t group = 0; group < kGroups; ++group) passes[group] = coefficient[group] == 1;
             double* const piece = delays + done * Lanes;
             for (size_t i = 0; i < size_t(run); ++i) {
+#pragma GCC unroll 2
                 for (size_t group = 0; group < kGroups; ++group) {
                     const SideDoubles distance = at[group] - value[group];
                     const SideDoubles stepped = value[group] + coefficient[group] * distance;
                     // |distance| < kSnap, as two comparisons
                     const SideMask snaps = (at[group] == settled[group]) & (distance < kSnap) & (distance > -kSnap);
-                    value[group] = passes[group] | snaps ? at[group] : stepped;
-                    __builtin_memcpy(piece + i * Lanes + group * kSideLanes, &value[group], sizeof(SideDoubles));
+                    const SideDoubles next = passes[group] | snaps ? at[group] : stepped;
+                    __builtin_memcpy(piece + i * Lanes + group * kSideLanes, &next, sizeof next);
+                    value[group] = next;
                     at[group] += speed[group];
                     speed[group] += bend[group];
                     bend[group] += jerk[group];

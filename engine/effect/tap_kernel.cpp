@@ -17,17 +17,14 @@ template <size_t Lanes>
 struct TapLanes;
 // Each width is a plain alias: an alias that a template parameter sizes is no vector to the compiler.
 template <>
-struct TapLanes<1> {
-    using Floats = float __attribute__((vector_size(sizeof(float))));
-    using Ints = int32_t __attribute__((vector_size(sizeof(int32_t))));
-    using Doubles = double __attribute__((vector_size(sizeof(double))));
-};
-template <>
 struct TapLanes<4> {
     using Floats = float __attribute__((vector_size(4 * sizeof(float))));
     using Ints = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
     using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
 };
+// One tap takes the first of four lanes: a vector's masks and selections cost less than a scalar's branches.
+template <>
+struct TapLanes<1> : TapLanes<4> {};
 template <>
 struct TapLanes<8> {
     using Floats = float __attribute__((vector_size(8 * sizeof(float))));
@@ -48,10 +45,9 @@ template <class Ints>
 
 // The sum of the lanes, in pairs, as eight lanes are summed: the first half's lanes each beside the second half's,
 // then those four in pairs. Fewer lanes leave out what lanes without a tap would add, a zero, so the sum is the same.
-template <class Floats>
+template <size_t Lanes, class Floats>
 [[gnu::always_inline]] inline float sum(Floats lanes) {
-    constexpr size_t kLanes = sizeof(Floats) / sizeof(float);
-    if constexpr (kLanes == 1) {
+    if constexpr (Lanes == 1) {
         float lane = lanes[0];
 #if VORN_HAS_WIDE_BUILD
         // Rounded as it stands, as a lane is before the lanes are summed: the wide build would otherwise fuse the
@@ -59,7 +55,7 @@ template <class Floats>
         asm("" : "+x"(lane));
 #endif
         return lane;
-    } else if constexpr (kLanes == 4) {
+    } else if constexpr (Lanes == 4) {
         return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
     } else {
         const Quads half = __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) +
@@ -90,14 +86,14 @@ float carefulRead(std::span<const float> line, int head, int length, int written
 
 // Each lane's four slots from `base` on, oldest first, for each channel. A tap's four slots of both channels lie side
 // by side in the line, eight floats: two loads, then shuffles set the taps beside each other (a gather takes longer).
-template <size_t Channels, class Floats, class Ints>
+template <size_t Channels, size_t Lanes, class Floats, class Ints>
 [[gnu::always_inline]] inline std::array<std::array<Floats, 4>, Channels> loadSlots(const float* line, Ints base) {
     constexpr size_t kLanes = sizeof(Floats) / sizeof(float);
     std::array<std::array<Floats, 4>, Channels> slots;
-    if constexpr (kLanes == 1) {
+    if constexpr (Lanes == 1) {
         const float* at = line + 2 * base[0];
         for (size_t c = 0; c < Channels; ++c)
-            for (size_t k = 0; k < 4; ++k) slots[c][k][0] = at[2 * k + c];
+            for (size_t k = 0; k < 4; ++k) slots[c][k] = Floats{at[2 * k + c]};
     } else {
         // The lanes' places as plain integers, which address the loads without taking each out of the vector.
         alignas(sizeof(Ints)) std::array<int32_t, kLanes> at;
@@ -159,8 +155,9 @@ template <size_t Channels, size_t Lanes>
     // The moving taps' delays come a stretch at a time, each sample's side by side, from the glides stepped side by
     // side in double precision (a float cannot hold a long line's place to a thousandth of a sample).
     constexpr size_t kStretch = 64;
-    alignas(sizeof(Doubles)) std::array<std::array<double, Lanes>, kStretch> delays;
-    std::array<VornDelayGlide*, Lanes> moving{};
+    constexpr size_t kWidth = sizeof(Floats) / sizeof(float);  // the lanes, with a tap or not
+    alignas(sizeof(Doubles)) std::array<std::array<double, kWidth>, kStretch> delays;
+    std::array<VornDelayGlide*, kWidth> moving{};
     bool anyMoves = false;
     for (size_t tap = 0; tap < job.taps; ++tap) {
         const VornTapGains& gains = job.gains[tap];
@@ -183,7 +180,7 @@ template <size_t Channels, size_t Lanes>
         }
     }
     // The taps whose times stand keep their whole slots there.
-    for (size_t tap = 0; tap < Lanes; ++tap) delays[0][tap] = whole[tap];
+    for (size_t tap = 0; tap < kWidth; ++tap) delays[0][tap] = whole[tap];
     const Ints lastBase = Ints{} + std::max(length - 4, 0);
 
     const size_t count = in[0].size();
@@ -192,7 +189,7 @@ template <size_t Channels, size_t Lanes>
         if (anyMoves && inStretch == 0) {
             const size_t stretch = std::min(kStretch, count - i);
             if constexpr (Lanes == 1)
-                moving[0]->fill(delays[0].data(), stretch, 1);
+                moving[0]->fill(delays[0].data(), stretch, kWidth);
             else
                 VornDelayGlide::fillSide(moving, delays[0].data(), stretch);
         }
@@ -224,7 +221,7 @@ template <size_t Channels, size_t Lanes>
         Ints base = slot - 2;
         base = base < 0 ? Ints{} : base;
         base = base > lastBase ? lastBase : base;
-        const auto slots = loadSlots<Channels, Floats>(line.data(), base);
+        const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), base);
         const bool anyCareful = any(careful);
         for (size_t c = 0; c < Channels; ++c) {
             const auto& [oldest, older, newer, newest] = slots[c];
@@ -234,8 +231,8 @@ template <size_t Channels, size_t Lanes>
                     if (careful[tap])
                         delayed[tap] = carefulRead(line, head, length, written, whole[tap], fraction[tap], c);
             }
-            heard[c] += sum(delayed * (c == 0 ? left : right));
-            taken[c] += sum(delayed * feedback);
+            heard[c] += sum<Lanes>(delayed * (c == 0 ? left : right));
+            taken[c] += sum<Lanes>(delayed * feedback);
         }
         for (size_t c = 0; c < Channels; ++c) {
             line[2 * size_t(head) + c] = std::clamp(taken[c], -job.clip, job.clip);
