@@ -58,8 +58,8 @@ template <size_t Lanes, class Floats>
     } else if constexpr (Lanes == 4) {
         return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
     } else {
-        const Quads half = __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) +
-                           __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
+        const Quads half =
+            __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) + __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
         return (half[0] + half[2]) + (half[1] + half[3]);
     }
 }
