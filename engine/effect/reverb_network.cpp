@@ -1,6 +1,7 @@
 #include "effect/reverb_network.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/ports.h"
 #include "dsp/taper.h"
@@ -60,11 +61,30 @@ struct Lent {
         return std::min(count, size_t(line.written - from));
     }
 
-    // The sample written `age` samples ago, for a delay that moves or lies beyond the storage.
-    float at(int age) const {
-        int index = line.head - age;
-        while (index < 0) index += size();
-        return index < line.written ? samples[size_t(index)] : 0.f;
+    // The longest stretch from the head, up to `most` samples, in which each sample's read at `ages` reaches only what
+    // was written before the stretch, and the writes do not cross the end of the storage. The first sample's read
+    // always does. `ages` are at least 1.
+    size_t reach(const int* ages, size_t most) const {
+        if (samples.empty()) return most;
+        most = std::min(most, size_t(size() - line.head));
+        for (size_t i = 1; i < most; ++i)
+            if (ages[i] <= int(i) || ages[i] > size()) return i;
+        return most;
+    }
+
+    // Reads a stretch that reach() allowed into `delayed`, each sample at its own age.
+    void gather(const int* ages, size_t count, float* delayed, Part& part, float* discard) const {
+        if (samples.empty()) {
+            part = {kSilence.data(), discard};
+            return;
+        }
+        const int head = line.head, written = line.written;
+        for (size_t i = 0; i < count; ++i) {
+            int index = head + int(i) - ages[i];
+            while (index < 0) index += size();
+            delayed[i] = index < written ? samples[size_t(index)] : 0.f;
+        }
+        part = {delayed, &samples[size_t(head)]};
     }
 
     // After the kernel wrote `count` samples at the head. Silence is counted only where the caller `listens`, while
@@ -82,14 +102,46 @@ struct Lent {
     }
 };
 
+// The whole samples that a line reads at over a render: where its delay moves, each sample's as the glide steps, else
+// its target.
+struct Ages {
+    std::array<int, kMostAtOnce> of;
+    int shortest, longest;
+
+    void take(Lent& lent, size_t frames) {
+        VornDelayGlide& delay = lent.line.delay;
+        if (lent.samples.empty() || delay.standing()) {
+            shortest = longest = delay.target();
+            return;
+        }
+        std::array<double, kMostAtOnce> delays;
+        delay.fill(std::span(delays).first(frames));
+        int low = INT_MAX, high = 0;
+        for (size_t i = 0; i < frames; ++i) {
+            of[i] = int(delays[i]);
+            low = std::min(low, of[i]);
+            high = std::max(high, of[i]);
+        }
+        shortest = low;
+        longest = high;
+    }
+    // Whether every read is at the target, which lies inside the storage: then the line runs as a standing one.
+    bool stand(const Lent& lent) const {
+        return lent.samples.empty() ||
+               (shortest == longest && shortest == lent.line.delay.target() && shortest < lent.size());
+    }
+};
+
 // Runs `kernel(parts, start, count)` over `frames` samples, where part k holds line k's delayed samples and takes what
-// line k keeps. While every delay stands, the stretches are as long as the lines allow; while one moves, a sample at a
-// time, each read at its delay of that sample.
+// line k keeps. A line whose reads stand at its target reads its past where it lies, in stretches as long as the lines
+// allow; one whose delay moves has its reads of a stretch gathered first, each at its age of that sample, and the
+// stretch ends before a sample that would read what the stretch writes. Each sample therefore sees what it would see
+// one at a time.
 template <size_t N, class Kernel>
 void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
     std::array<Part, N> parts;
+    std::array<std::array<float, kMostAtOnce>, N> discard;
     if (std::ranges::all_of(lent, &Lent::standsWithin)) {
-        std::array<std::array<float, kMostAtOnce>, N> discard;
         for (size_t done = 0; done < frames;) {
             size_t count = frames - done;
             for (size_t k = 0; k < N; ++k) count = lent[k].stretch(count, parts[k], discard[k].data());
@@ -99,25 +151,31 @@ void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
         }
         return;
     }
-    std::array<bool, N> moving;
-    for (size_t k = 0; k < N; ++k) moving[k] = !lent[k].samples.empty() && !lent[k].line.delay.standing();
-    std::array<float, N> delayed, kept;
-    for (size_t k = 0; k < N; ++k) parts[k] = {&delayed[k], &kept[k]};
-    for (size_t i = 0; i < frames; ++i) {
+    std::array<Ages, N> ages;
+    std::array<bool, N> stands, anyLength;
+    for (size_t k = 0; k < N; ++k) {
+        ages[k].take(lent[k], frames);
+        stands[k] = ages[k].stand(lent[k]);
+        // Reads older than a render inside the storage cannot reach what it writes.
+        anyLength[k] = ages[k].shortest >= int(frames) && ages[k].longest <= lent[k].size();
+        if (!stands[k] && ages[k].shortest == ages[k].longest) ages[k].of.fill(ages[k].shortest);
+    }
+    std::array<std::array<float, kMostAtOnce>, N> delayed;
+    for (size_t done = 0; done < frames;) {
+        size_t count = frames - done;
         for (size_t k = 0; k < N; ++k) {
-            Lent& each = lent[k];
-            if (each.samples.empty()) {
-                delayed[k] = 0;
-                continue;
-            }
-            delayed[k] = each.at(moving[k] ? int(each.line.delay.next()) : each.line.delay.target());
+            if (stands[k])
+                count = lent[k].stretch(count, parts[k], discard[k].data());
+            else if (anyLength[k])
+                count = std::min(count, size_t(lent[k].size() - lent[k].line.head));
+            else
+                count = lent[k].reach(&ages[k].of[done], count);
         }
-        kernel(parts, i, 1);
-        for (size_t k = 0; k < N; ++k) {
-            if (lent[k].samples.empty()) continue;
-            lent[k].samples[size_t(lent[k].line.head)] = kept[k];
-            lent[k].wrote(&kept[k], 1, listens);
-        }
+        for (size_t k = 0; k < N; ++k)
+            if (!stands[k]) lent[k].gather(&ages[k].of[done], count, delayed[k].data(), parts[k], discard[k].data());
+        kernel(parts, done, count);
+        for (size_t k = 0; k < N; ++k) lent[k].wrote(parts[k].to, count, listens);
+        done += count;
     }
 }
 
@@ -239,6 +297,12 @@ void runKernel([[maybe_unused]] bool wideVectors, const Piece& piece) {
 }  // namespace
 
 void VornReverbNetwork::Delay::setSmoothing(float amount) { delay.setSmoothing(amount); }
+
+void VornReverbNetwork::clear() {
+    for (Delay& line : lines) line.head = line.written = line.quiet = 0;
+    inputFilter.state = 0;
+    for (LowPass& filter : tankFilters) filter.state = 0;
+}
 
 void VornReverbNetwork::smooth(LowPass& filter, std::span<float> signal) const {
     for (size_t done = 0; done < signal.size(); done += kMostAtOnce)

@@ -44,6 +44,9 @@ struct VornReverbNetwork {
         double state = 0;
     };
 
+    // Forgets what the lines and filters hold, for storage that is new; the delays stay as they are set.
+    void clear();
+
     // Turns the input into what the tanks take, in place. A stage without storage is silent.
     void diffuse(const Storage& storage, std::span<float> signal);
     // `out` must not be `diffused`.
