@@ -102,20 +102,55 @@ struct Lent {
     }
 };
 
+// The delays of a render of the glides that move, side by side in one call however many of the N lines they are.
+template <size_t N>
+void fillMoving(std::span<VornDelayGlide* const> glides, std::span<double* const> delays, size_t frames) {
+    if constexpr (N > 0) {
+        if (glides.size() < N) return fillMoving<N - 1>(glides, delays, frames);
+        std::array<VornDelayGlide*, N> each;
+        std::array<double*, N> into;
+        std::ranges::copy(glides, each.begin());
+        std::ranges::copy(delays, into.begin());
+        VornDelayGlide::fillTogether(each, into, frames);
+    }
+}
+
+// A render's delays for those of M lines whose delays move, stepped side by side; a line without storage does not
+// glide. The network takes them for all the lines of a stage at once, whatever runs between them.
+template <size_t M>
+struct Glides {
+    std::array<std::array<double, kMostAtOnce>, M> delays;
+    std::array<bool, M> moves;
+
+    Glides(const std::array<Lent, M>& lent, size_t frames) {
+        std::array<VornDelayGlide*, M> glides;
+        std::array<double*, M> into;
+        size_t moving = 0;
+        for (size_t k = 0; k < M; ++k) {
+            moves[k] = !lent[k].samples.empty() && !lent[k].line.delay.standing();
+            if (!moves[k]) continue;
+            glides[moving] = &lent[k].line.delay;
+            into[moving++] = delays[k].data();
+        }
+        fillMoving<M>(std::span(glides).first(moving), std::span(into).first(moving), frames);
+    }
+
+    // Line k's delays, or null where it stands.
+    const double* of(size_t k) const { return moves[k] ? delays[k].data() : nullptr; }
+};
+
 // The whole samples that a line reads at over a render: where its delay moves, each sample's as the glide steps, else
 // its target.
 struct Ages {
     std::array<int, kMostAtOnce> of;
     int shortest, longest;
 
-    void take(Lent& lent, size_t frames) {
-        VornDelayGlide& delay = lent.line.delay;
-        if (lent.samples.empty() || delay.standing()) {
-            shortest = longest = delay.target();
+    // `delays` holds the glide's delays for the render, or is null where it stands.
+    void take(const Lent& lent, const double* delays, size_t frames) {
+        if (!delays) {
+            shortest = longest = lent.line.delay.target();
             return;
         }
-        std::array<double, kMostAtOnce> delays;
-        delay.fill(std::span(delays).first(frames));
         int low = INT_MAX, high = 0;
         for (size_t i = 0; i < frames; ++i) {
             of[i] = int(delays[i]);
@@ -133,12 +168,13 @@ struct Ages {
 };
 
 // Runs `kernel(parts, start, count)` over `frames` samples, where part k holds line k's delayed samples and takes what
-// line k keeps. A line whose reads stand at its target reads its past where it lies, in stretches as long as the lines
+// line k keeps, and `glided[k]` line k's delays from Glides. A line whose reads stand at its target reads its past where it lies, in stretches as long as the lines
 // allow; one whose delay moves has its reads of a stretch gathered first, each at its age of that sample, and the
 // stretch ends before a sample that would read what the stretch writes. Each sample therefore sees what it would see
 // one at a time.
 template <size_t N, class Kernel>
-void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
+void run(std::array<Lent, N> lent, const std::array<const double*, N>& glided, size_t frames, bool listens,
+         Kernel kernel) {
     std::array<Part, N> parts;
     std::array<std::array<float, kMostAtOnce>, N> discard;
     if (std::ranges::all_of(lent, &Lent::standsWithin)) {
@@ -154,7 +190,7 @@ void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
     std::array<Ages, N> ages;
     std::array<bool, N> stands, anyLength;
     for (size_t k = 0; k < N; ++k) {
-        ages[k].take(lent[k], frames);
+        ages[k].take(lent[k], glided[k], frames);
         stands[k] = ages[k].stand(lent[k]);
         // Reads older than a render inside the storage cannot reach what it writes.
         anyLength[k] = ages[k].shortest >= int(frames) && ages[k].longest <= lent[k].size();
@@ -309,40 +345,46 @@ void VornReverbNetwork::smooth(LowPass& filter, std::span<float> signal) const {
         runKernel<LowPassPiece, lowPass>(wide_, {&filter, &signal[done], std::min(kMostAtOnce, signal.size() - done)});
 }
 
-void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal) {
+void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal, const double* glided) {
     const int line = kFirstAllpass + index;
     if (storage[line].empty()) return std::fill(signal.begin(), signal.end(), 0.f);
     const VornGlide<> shift = shifts[index];
-    run<1>({{{lines[line], storage[line]}}}, signal.size(), listens_, [&](auto& parts, size_t start, size_t count) {
-        runKernel<AllpassPiece, ::allpass>(wide_, {parts[0], &signal[start], shift, start, count});
-    });
+    run<1>({{{lines[line], storage[line]}}}, {glided}, signal.size(), listens_,
+           [&](auto& parts, size_t start, size_t count) {
+               runKernel<AllpassPiece, ::allpass>(wide_, {parts[0], &signal[start], shift, start, count});
+           });
 }
 
 void VornReverbNetwork::diffuse(const Storage& storage, std::span<float> signal) {
     listens_ = isSilent(signal);
     wide_ = vorndsp_WideVectors();
+    const auto lent = [&](size_t line) { return Lent{lines[line], storage[line]}; };
+    const Glides<3> glides({lent(kPreDelay), lent(kFirstAllpass), lent(kFirstAllpass + 1)}, signal.size());
     const VornGlide<> share = preDelayed;
-    run<1>({{{lines[kPreDelay], storage[kPreDelay]}}}, signal.size(), listens_,
-           [&](auto& parts, size_t start, size_t count) {
-               runKernel<PreDelayPiece, preDelay>(wide_, {parts[0], &signal[start], share, start, count});
-           });
-    allpass(storage, 0, signal);
-    allpass(storage, 1, signal);
+    run<1>({lent(kPreDelay)}, {glides.of(0)}, signal.size(), listens_, [&](auto& parts, size_t start, size_t count) {
+        runKernel<PreDelayPiece, preDelay>(wide_, {parts[0], &signal[start], share, start, count});
+    });
+    allpass(storage, 0, signal, glides.of(1));
+    allpass(storage, 1, signal, glides.of(2));
     smooth(inputFilter, signal);
 }
 
 // The four combs of a tank in one pass over `out`.
 void VornReverbNetwork::ring(const Storage& storage, Tank tank, std::span<const float> diffused, std::span<float> out) {
     const size_t first = size_t(tank * kCombsPerTank);
-    const auto lent = [&](size_t n) { return Lent{lines[kFirstComb + first + n], storage[kFirstComb + first + n]}; };
+    const auto lent = [&](size_t line) { return Lent{lines[line], storage[line]}; };
+    const size_t comb = kFirstComb + first, output = kFirstAllpass + 2 + size_t(tank);
+    const Glides<kCombsPerTank + 1> glides({lent(comb), lent(comb + 1), lent(comb + 2), lent(comb + 3), lent(output)},
+                                           out.size());
     std::array<float, kCombsPerTank> feedback;
     std::copy_n(feedbacks.begin() + ptrdiff_t(first), kCombsPerTank, feedback.begin());
-    run<kCombsPerTank>({lent(0), lent(1), lent(2), lent(3)}, out.size(), listens_,
+    run<kCombsPerTank>({lent(comb), lent(comb + 1), lent(comb + 2), lent(comb + 3)},
+                       {glides.of(0), glides.of(1), glides.of(2), glides.of(3)}, out.size(), listens_,
                        [&](auto& parts, size_t start, size_t count) {
                            runKernel<CombsPiece, combs>(wide_, {parts, &diffused[start], &out[start], feedback, count});
                        });
     smooth(tankFilters[tank], out);
-    allpass(storage, 2 + tank, out);
+    allpass(storage, 2 + tank, out, glides.of(kCombsPerTank));
 }
 
 bool VornReverbNetwork::rungOut() const {

@@ -69,5 +69,6 @@ private:
 
     bool rungOut() const;
     void smooth(LowPass& filter, std::span<float> signal) const;
-    void allpass(const Storage& storage, int index, std::span<float> signal);
+    // `glided` holds the line's delays for the render where they move (null where they stand).
+    void allpass(const Storage& storage, int index, std::span<float> signal, const double* glided);
 };
