@@ -46,6 +46,11 @@ inline T vorn_Cubic4(T before, T first, T second, T after, T fraction) {
 // its curvature takes it. A target that stands still a while settles on its whole samples, where the line reads
 // without interpolation, as a loaded time does.
 class VornDelayGlide {
+    // fillSide() steps this many glides in each vector.
+    static constexpr size_t kSideLanes = 4;
+    using SideDoubles = double __attribute__((vector_size(kSideLanes * sizeof(double))));
+    using SideMask = int64_t __attribute__((vector_size(kSideLanes * sizeof(int64_t))));
+
 public:
     // Glide speeds are stated at this rate unless their owner says otherwise.
     static constexpr float kNominalRate = 44100;
@@ -172,6 +177,105 @@ public:
             now_ += int64_t(run);
             curveAt_ += int64_t(run);
             done += run;
+        }
+    }
+
+    // The fill() of several glides side by side, a lane for each, four or eight: each sample's delays lie beside each
+    // other from `delays` on, `Lanes` doubles a sample. One glide's steps each wait on the one before; side by side,
+    // in vectors, the glides' waits overlap. Each glide takes the steps that its own fill() takes, and a lane without
+    // a glide repeats what it holds at the first sample.
+    template <size_t Lanes>
+    [[gnu::always_inline]] static void fillSide(const std::array<VornDelayGlide*, Lanes>& glides, double* delays,
+                                                size_t count) {
+        static_assert(Lanes % kSideLanes == 0);
+        constexpr size_t kGroups = Lanes / kSideLanes;
+        for (size_t done = 0; done < count;) {
+            // A run ends where any glide's piece of the curve ends.
+            auto run = int64_t(count - done);
+            std::array<SideDoubles, kGroups> at, speed{}, bend{}, jerk{}, value, coefficient, settled;
+            for (size_t lane = 0; lane < Lanes; ++lane) {
+                const size_t group = lane / kSideLanes, in = lane % kSideLanes;
+                VornDelayGlide* const glide = glides[lane];
+                if (!glide) {
+                    at[group][in] = value[group][in] = settled[group][in] = delays[lane];
+                    coefficient[group][in] = 1;
+                    continue;
+                }
+                value[group][in] = glide->value_;
+                coefficient[group][in] = glide->coefficient_;
+                settled[group][in] = glide->whole_;
+                // Without a curve the one-pole runs toward the whole samples, as toward a curve that stands there.
+                if (!glide->timed_) {
+                    at[group][in] = glide->whole_;
+                    continue;
+                }
+                const int64_t time = glide->now_ - kLag;
+                if (time != glide->curveAt_ || time > glide->curveUntil_) glide->place(time);
+                run = std::min(run, glide->curveUntil_ - time + 1);
+                at[group][in] = glide->curve_[0];
+                speed[group][in] = glide->curve_[1];
+                bend[group][in] = glide->curve_[2];
+                jerk[group][in] = glide->curve_[3];
+            }
+            std::array<SideMask, kGroups> passes;  // the lanes whose value is the curve's
+            for (size_t group = 0; group < kGroups; ++group) passes[group] = coefficient[group] == 1;
+            double* const piece = delays + done * Lanes;
+            for (size_t i = 0; i < size_t(run); ++i) {
+#pragma GCC unroll 2
+                for (size_t group = 0; group < kGroups; ++group) {
+                    const SideDoubles distance = at[group] - value[group];
+                    const SideDoubles stepped = value[group] + coefficient[group] * distance;
+                    // |distance| < kSnap, as two comparisons
+                    const SideMask snaps = (at[group] == settled[group]) & (distance < kSnap) & (distance > -kSnap);
+                    const SideDoubles next = passes[group] | snaps ? at[group] : stepped;
+                    __builtin_memcpy(piece + i * Lanes + group * kSideLanes, &next, sizeof next);
+                    value[group] = next;
+                    at[group] += speed[group];
+                    speed[group] += bend[group];
+                    bend[group] += jerk[group];
+                }
+            }
+            for (size_t lane = 0; lane < Lanes; ++lane) {
+                const size_t group = lane / kSideLanes, in = lane % kSideLanes;
+                VornDelayGlide* const glide = glides[lane];
+                if (!glide) continue;
+                glide->value_ = value[group][in];
+                glide->now_ += run;
+                if (!glide->timed_) continue;
+                glide->curve_ = {at[group][in], speed[group][in], bend[group][in], jerk[group][in]};
+                glide->curveAt_ += run;
+            }
+            done += size_t(run);
+        }
+    }
+
+    // The delays of the next `count` samples of each of the glides, as fill() gives them, into `delays[k]`. Where no
+    // owner tells their renders, the glides' one-poles step side by side, so that the waits of their recursions
+    // overlap.
+    template <size_t N>
+    static void fillTogether(const std::array<VornDelayGlide*, N>& glides, const std::array<double*, N>& delays,
+                             size_t count) {
+        if (std::ranges::any_of(glides, [](const VornDelayGlide* glide) { return glide->timed_; })) {
+            for (size_t k = 0; k < N; ++k) glides[k]->fill(delays[k], count, 1);
+            return;
+        }
+        std::array<double, N> value, aim, coefficient;
+        for (size_t k = 0; k < N; ++k) {
+            value[k] = glides[k]->value_;
+            aim[k] = glides[k]->whole_;
+            coefficient[k] = glides[k]->coefficient_;
+        }
+        for (size_t i = 0; i < count; ++i) {
+#pragma GCC unroll 8
+            for (size_t k = 0; k < N; ++k) {
+                const double distance = aim[k] - value[k], stepped = value[k] + coefficient[k] * distance;
+                value[k] = coefficient[k] == 1 || std::abs(distance) < kSnap ? aim[k] : stepped;
+                delays[k][i] = value[k];
+            }
+        }
+        for (size_t k = 0; k < N; ++k) {
+            glides[k]->value_ = value[k];
+            glides[k]->now_ += int64_t(count);
         }
     }
 

@@ -79,10 +79,12 @@ constexpr auto kFeedbackRows = rows({stereoOnly({joinedName<Comb, " fb scale">, 
 
 // The network with its storage and its tuning in real units.
 struct Reverberator : Network {
-    // In Init or RateChanged.
+    // In Init or RateChanged. The lines start empty, so that where they stood in the old storage cannot lie beyond
+    // the new one's end.
     void allocate(int preDelayLength, int length) {
         lineLength = length;
         pool.allocate(preDelayLength + (kLines - 1) * lineLength);
+        clear();
     }
 
     Storage storage(const FIGOBJ& block) const {
@@ -188,6 +190,8 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
         for (VornSmoother& shift : shifts) vorndsp_SmootherInit(shift, sampleRate, kShiftGlideHz);
         for (const int index : kShiftRows) ParamChanged(index);
         for (const int index : kDelayRows) ParamChanged(index);
+        // The lines are empty: nothing is heard that the shifts would glide over.
+        for (VornSmoother& shift : shifts) shift.Jump();
     }
 
     void Reset() override {

@@ -1,6 +1,7 @@
 #include "effect/reverb_network.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/ports.h"
 #include "dsp/taper.h"
@@ -60,11 +61,30 @@ struct Lent {
         return std::min(count, size_t(line.written - from));
     }
 
-    // The sample written `age` samples ago, for a delay that moves or lies beyond the storage.
-    float at(int age) const {
-        int index = line.head - age;
-        while (index < 0) index += size();
-        return index < line.written ? samples[size_t(index)] : 0.f;
+    // The longest stretch from the head, up to `most` samples, in which each sample's read at `ages` reaches only what
+    // was written before the stretch, and the writes do not cross the end of the storage. The first sample's read
+    // always does. `ages` are at least 1.
+    size_t reach(const int* ages, size_t most) const {
+        if (samples.empty()) return most;
+        most = std::min(most, size_t(size() - line.head));
+        for (size_t i = 1; i < most; ++i)
+            if (ages[i] <= int(i) || ages[i] > size()) return i;
+        return most;
+    }
+
+    // Reads a stretch that reach() allowed into `delayed`, each sample at its own age.
+    void gather(const int* ages, size_t count, float* delayed, Part& part, float* discard) const {
+        if (samples.empty()) {
+            part = {kSilence.data(), discard};
+            return;
+        }
+        const int head = line.head, written = line.written;
+        for (size_t i = 0; i < count; ++i) {
+            int index = head + int(i) - ages[i];
+            while (index < 0) index += size();
+            delayed[i] = index < written ? samples[size_t(index)] : 0.f;
+        }
+        part = {delayed, &samples[size_t(head)]};
     }
 
     // After the kernel wrote `count` samples at the head. Silence is counted only where the caller `listens`, while
@@ -82,14 +102,82 @@ struct Lent {
     }
 };
 
+// The delays of a render of the glides that move, side by side in one call however many of the N lines they are.
+template <size_t N>
+void fillMoving(std::span<VornDelayGlide* const> glides, std::span<double* const> delays, size_t frames) {
+    if constexpr (N > 0) {
+        if (glides.size() < N) return fillMoving<N - 1>(glides, delays, frames);
+        std::array<VornDelayGlide*, N> each;
+        std::array<double*, N> into;
+        std::ranges::copy(glides, each.begin());
+        std::ranges::copy(delays, into.begin());
+        VornDelayGlide::fillTogether(each, into, frames);
+    }
+}
+
+// A render's delays for those of M lines whose delays move, stepped side by side; a line without storage does not
+// glide. The network takes them for all the lines of a stage at once, whatever runs between them.
+template <size_t M>
+struct Glides {
+    std::array<std::array<double, kMostAtOnce>, M> delays;
+    std::array<bool, M> moves;
+
+    Glides(const std::array<Lent, M>& lent, size_t frames) {
+        std::array<VornDelayGlide*, M> glides;
+        std::array<double*, M> into;
+        size_t moving = 0;
+        for (size_t k = 0; k < M; ++k) {
+            moves[k] = !lent[k].samples.empty() && !lent[k].line.delay.standing();
+            if (!moves[k]) continue;
+            glides[moving] = &lent[k].line.delay;
+            into[moving++] = delays[k].data();
+        }
+        fillMoving<M>(std::span(glides).first(moving), std::span(into).first(moving), frames);
+    }
+
+    // Line k's delays, or null where it stands.
+    const double* of(size_t k) const { return moves[k] ? delays[k].data() : nullptr; }
+};
+
+// The whole samples that a line reads at over a render: where its delay moves, each sample's as the glide steps, else
+// its target.
+struct Ages {
+    std::array<int, kMostAtOnce> of;
+    int shortest, longest;
+
+    // `delays` holds the glide's delays for the render, or is null where it stands.
+    void take(const Lent& lent, const double* delays, size_t frames) {
+        if (!delays) {
+            shortest = longest = lent.line.delay.target();
+            return;
+        }
+        int low = INT_MAX, high = 0;
+        for (size_t i = 0; i < frames; ++i) {
+            of[i] = int(delays[i]);
+            low = std::min(low, of[i]);
+            high = std::max(high, of[i]);
+        }
+        shortest = low;
+        longest = high;
+    }
+    // Whether every read is at the target, which lies inside the storage: then the line runs as a standing one.
+    bool stand(const Lent& lent) const {
+        return lent.samples.empty() ||
+               (shortest == longest && shortest == lent.line.delay.target() && shortest < lent.size());
+    }
+};
+
 // Runs `kernel(parts, start, count)` over `frames` samples, where part k holds line k's delayed samples and takes what
-// line k keeps. While every delay stands, the stretches are as long as the lines allow; while one moves, a sample at a
-// time, each read at its delay of that sample.
+// line k keeps, and `glided[k]` line k's delays from Glides. A line whose reads stand at its target reads its past where it lies, in stretches as long as the lines
+// allow; one whose delay moves has its reads of a stretch gathered first, each at its age of that sample, and the
+// stretch ends before a sample that would read what the stretch writes. Each sample therefore sees what it would see
+// one at a time.
 template <size_t N, class Kernel>
-void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
+void run(std::array<Lent, N> lent, const std::array<const double*, N>& glided, size_t frames, bool listens,
+         Kernel kernel) {
     std::array<Part, N> parts;
+    std::array<std::array<float, kMostAtOnce>, N> discard;
     if (std::ranges::all_of(lent, &Lent::standsWithin)) {
-        std::array<std::array<float, kMostAtOnce>, N> discard;
         for (size_t done = 0; done < frames;) {
             size_t count = frames - done;
             for (size_t k = 0; k < N; ++k) count = lent[k].stretch(count, parts[k], discard[k].data());
@@ -99,25 +187,31 @@ void run(std::array<Lent, N> lent, size_t frames, bool listens, Kernel kernel) {
         }
         return;
     }
-    std::array<bool, N> moving;
-    for (size_t k = 0; k < N; ++k) moving[k] = !lent[k].samples.empty() && !lent[k].line.delay.standing();
-    std::array<float, N> delayed, kept;
-    for (size_t k = 0; k < N; ++k) parts[k] = {&delayed[k], &kept[k]};
-    for (size_t i = 0; i < frames; ++i) {
+    std::array<Ages, N> ages;
+    std::array<bool, N> stands, anyLength;
+    for (size_t k = 0; k < N; ++k) {
+        ages[k].take(lent[k], glided[k], frames);
+        stands[k] = ages[k].stand(lent[k]);
+        // Reads older than a render inside the storage cannot reach what it writes.
+        anyLength[k] = ages[k].shortest >= int(frames) && ages[k].longest <= lent[k].size();
+        if (!stands[k] && ages[k].shortest == ages[k].longest) ages[k].of.fill(ages[k].shortest);
+    }
+    std::array<std::array<float, kMostAtOnce>, N> delayed;
+    for (size_t done = 0; done < frames;) {
+        size_t count = frames - done;
         for (size_t k = 0; k < N; ++k) {
-            Lent& each = lent[k];
-            if (each.samples.empty()) {
-                delayed[k] = 0;
-                continue;
-            }
-            delayed[k] = each.at(moving[k] ? int(each.line.delay.next()) : each.line.delay.target());
+            if (stands[k])
+                count = lent[k].stretch(count, parts[k], discard[k].data());
+            else if (anyLength[k])
+                count = std::min(count, size_t(lent[k].size() - lent[k].line.head));
+            else
+                count = lent[k].reach(&ages[k].of[done], count);
         }
-        kernel(parts, i, 1);
-        for (size_t k = 0; k < N; ++k) {
-            if (lent[k].samples.empty()) continue;
-            lent[k].samples[size_t(lent[k].line.head)] = kept[k];
-            lent[k].wrote(&kept[k], 1, listens);
-        }
+        for (size_t k = 0; k < N; ++k)
+            if (!stands[k]) lent[k].gather(&ages[k].of[done], count, delayed[k].data(), parts[k], discard[k].data());
+        kernel(parts, done, count);
+        for (size_t k = 0; k < N; ++k) lent[k].wrote(parts[k].to, count, listens);
+        done += count;
     }
 }
 
@@ -240,45 +334,57 @@ void runKernel([[maybe_unused]] bool wideVectors, const Piece& piece) {
 
 void VornReverbNetwork::Delay::setSmoothing(float amount) { delay.setSmoothing(amount); }
 
+void VornReverbNetwork::clear() {
+    for (Delay& line : lines) line.head = line.written = line.quiet = 0;
+    inputFilter.state = 0;
+    for (LowPass& filter : tankFilters) filter.state = 0;
+}
+
 void VornReverbNetwork::smooth(LowPass& filter, std::span<float> signal) const {
     for (size_t done = 0; done < signal.size(); done += kMostAtOnce)
         runKernel<LowPassPiece, lowPass>(wide_, {&filter, &signal[done], std::min(kMostAtOnce, signal.size() - done)});
 }
 
-void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal) {
+void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal, const double* glided) {
     const int line = kFirstAllpass + index;
     if (storage[line].empty()) return std::fill(signal.begin(), signal.end(), 0.f);
     const VornGlide<> shift = shifts[index];
-    run<1>({{{lines[line], storage[line]}}}, signal.size(), listens_, [&](auto& parts, size_t start, size_t count) {
-        runKernel<AllpassPiece, ::allpass>(wide_, {parts[0], &signal[start], shift, start, count});
-    });
+    run<1>({{{lines[line], storage[line]}}}, {glided}, signal.size(), listens_,
+           [&](auto& parts, size_t start, size_t count) {
+               runKernel<AllpassPiece, ::allpass>(wide_, {parts[0], &signal[start], shift, start, count});
+           });
 }
 
 void VornReverbNetwork::diffuse(const Storage& storage, std::span<float> signal) {
     listens_ = isSilent(signal);
     wide_ = vorndsp_WideVectors();
+    const auto lent = [&](size_t line) { return Lent{lines[line], storage[line]}; };
+    const Glides<3> glides({lent(kPreDelay), lent(kFirstAllpass), lent(kFirstAllpass + 1)}, signal.size());
     const VornGlide<> share = preDelayed;
-    run<1>({{{lines[kPreDelay], storage[kPreDelay]}}}, signal.size(), listens_,
-           [&](auto& parts, size_t start, size_t count) {
-               runKernel<PreDelayPiece, preDelay>(wide_, {parts[0], &signal[start], share, start, count});
-           });
-    allpass(storage, 0, signal);
-    allpass(storage, 1, signal);
+    run<1>({lent(kPreDelay)}, {glides.of(0)}, signal.size(), listens_, [&](auto& parts, size_t start, size_t count) {
+        runKernel<PreDelayPiece, preDelay>(wide_, {parts[0], &signal[start], share, start, count});
+    });
+    allpass(storage, 0, signal, glides.of(1));
+    allpass(storage, 1, signal, glides.of(2));
     smooth(inputFilter, signal);
 }
 
 // The four combs of a tank in one pass over `out`.
 void VornReverbNetwork::ring(const Storage& storage, Tank tank, std::span<const float> diffused, std::span<float> out) {
     const size_t first = size_t(tank * kCombsPerTank);
-    const auto lent = [&](size_t n) { return Lent{lines[kFirstComb + first + n], storage[kFirstComb + first + n]}; };
+    const auto lent = [&](size_t line) { return Lent{lines[line], storage[line]}; };
+    const size_t comb = kFirstComb + first, output = kFirstAllpass + 2 + size_t(tank);
+    const Glides<kCombsPerTank + 1> glides({lent(comb), lent(comb + 1), lent(comb + 2), lent(comb + 3), lent(output)},
+                                           out.size());
     std::array<float, kCombsPerTank> feedback;
     std::copy_n(feedbacks.begin() + ptrdiff_t(first), kCombsPerTank, feedback.begin());
-    run<kCombsPerTank>({lent(0), lent(1), lent(2), lent(3)}, out.size(), listens_,
+    run<kCombsPerTank>({lent(comb), lent(comb + 1), lent(comb + 2), lent(comb + 3)},
+                       {glides.of(0), glides.of(1), glides.of(2), glides.of(3)}, out.size(), listens_,
                        [&](auto& parts, size_t start, size_t count) {
                            runKernel<CombsPiece, combs>(wide_, {parts, &diffused[start], &out[start], feedback, count});
                        });
     smooth(tankFilters[tank], out);
-    allpass(storage, 2 + tank, out);
+    allpass(storage, 2 + tank, out, glides.of(kCombsPerTank));
 }
 
 bool VornReverbNetwork::rungOut() const {

@@ -44,6 +44,9 @@ struct VornReverbNetwork {
         double state = 0;
     };
 
+    // Forgets what the lines and filters hold, for storage that is new; the delays stay as they are set.
+    void clear();
+
     // Turns the input into what the tanks take, in place. A stage without storage is silent.
     void diffuse(const Storage& storage, std::span<float> signal);
     // `out` must not be `diffused`.
@@ -66,5 +69,6 @@ private:
 
     bool rungOut() const;
     void smooth(LowPass& filter, std::span<float> signal) const;
-    void allpass(const Storage& storage, int index, std::span<float> signal);
+    // `glided` holds the line's delays for the render where they move (null where they stand).
+    void allpass(const Storage& storage, int index, std::span<float> signal, const double* glided);
 };

@@ -9,29 +9,59 @@
 
 #include "dsp/wide.h"
 
-#if VORN_HAS_WIDE_BUILD
-#include <immintrin.h>
-#endif
-
 namespace {
 
-constexpr size_t kLanes = VornTapJob::kMostTaps;
-using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
-using Ints = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
-using Doubles = double __attribute__((vector_size(kLanes * sizeof(double))));
-using Quads = uint64_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
+// A render takes as many lanes as its taps need, one, four or eight: a lane costs its share of every sample whether a
+// tap uses it or not. The lanes beyond the taps stand at one slot with no gain.
+template <size_t Lanes>
+struct TapLanes;
+// Each width is a plain alias: an alias that a template parameter sizes is no vector to the compiler.
+template <>
+struct TapLanes<4> {
+    using Floats = float __attribute__((vector_size(4 * sizeof(float))));
+    using Ints = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
+    using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
+};
+// One tap takes the first of four lanes: a vector's masks and selections cost less than a scalar's branches.
+template <>
+struct TapLanes<1> : TapLanes<4> {};
+template <>
+struct TapLanes<8> {
+    using Floats = float __attribute__((vector_size(8 * sizeof(float))));
+    using Ints = int32_t __attribute__((vector_size(8 * sizeof(int32_t))));
+    using Doubles = double __attribute__((vector_size(8 * sizeof(double))));
+};
 
+// Four floats at any address.
+using Quad = float __attribute__((vector_size(4 * sizeof(float)), aligned(alignof(float))));
+using Quads = float __attribute__((vector_size(4 * sizeof(float))));
+
+template <class Ints>
 [[gnu::always_inline]] inline bool any(Ints mask) {
-    const Quads quads = reinterpret_cast<Quads>(mask);
-    return (quads[0] | quads[1] | quads[2] | quads[3]) != 0;
+    int32_t all = 0;
+    for (size_t lane = 0; lane < sizeof(Ints) / sizeof(int32_t); ++lane) all |= mask[lane];
+    return all != 0;
 }
 
-// The sum of the lanes, in pairs.
+// The sum of the lanes, in pairs, as eight lanes are summed: the first half's lanes each beside the second half's,
+// then those four in pairs. Fewer lanes leave out what lanes without a tap would add, a zero, so the sum is the same.
+template <size_t Lanes, class Floats>
 [[gnu::always_inline]] inline float sum(Floats lanes) {
-    using Half = float __attribute__((vector_size(kLanes * sizeof(float) / 2)));
-    const Half half =
-        __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) + __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
-    return (half[0] + half[2]) + (half[1] + half[3]);
+    if constexpr (Lanes == 1) {
+        float lane = lanes[0];
+#if VORN_HAS_WIDE_BUILD
+        // Rounded as it stands, as a lane is before the lanes are summed: the wide build would otherwise fuse the
+        // product that it holds into the addition that takes the sum.
+        asm("" : "+x"(lane));
+#endif
+        return lane;
+    } else if constexpr (Lanes == 4) {
+        return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+    } else {
+        const Quads half =
+            __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) + __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
+        return (half[0] + half[2]) + (half[1] + half[3]);
+    }
 }
 
 // Where a read cannot take four written slots side by side (at the storage's ends, in slots not yet written, below
@@ -54,47 +84,80 @@ float carefulRead(std::span<const float> line, int head, int length, int written
     return vorn_Cubic4(heldAt(whole - 1), newer, next, heldAt(whole + 2), fraction);
 }
 
-// The four slots from `index` on, one channel's (every second float), for each lane.
-struct LaneLoads {
-    [[gnu::always_inline]] static std::array<Floats, 4> load(const float* line, Ints index) {
-        std::array<Floats, 4> slots;
-        for (size_t lane = 0; lane < kLanes; ++lane) {
-            const float* at = line + index[lane];
-            for (size_t k = 0; k < 4; ++k) slots[k][lane] = at[2 * k];
+// Each lane's four slots from `base` on, oldest first, for each channel. A tap's four slots of both channels lie side
+// by side in the line, eight floats: two loads, then shuffles set the taps beside each other (a gather takes longer).
+template <size_t Channels, size_t Lanes, class Floats, class Ints>
+[[gnu::always_inline]] inline std::array<std::array<Floats, 4>, Channels> loadSlots(const float* line, Ints base) {
+    constexpr size_t kLanes = sizeof(Floats) / sizeof(float);
+    std::array<std::array<Floats, 4>, Channels> slots;
+    if constexpr (Lanes == 1) {
+        const float* at = line + 2 * base[0];
+        for (size_t c = 0; c < Channels; ++c)
+            for (size_t k = 0; k < 4; ++k) slots[c][k] = Floats{at[2 * k + c]};
+    } else {
+        // The lanes' places as plain integers, which address the loads without taking each out of the vector.
+        alignas(sizeof(Ints)) std::array<int32_t, kLanes> at;
+        __builtin_memcpy(at.data(), &base, sizeof base);
+        // Four taps at a time: each tap's slots 0 and 1 of both channels, then 2 and 3, as a 4 x 4 transpose.
+        const auto four = [&](size_t first, std::array<std::array<Quads, 4>, Channels>& quads) {
+            for (size_t half = 0; half < 2; ++half) {
+                std::array<Quads, 4> tap;
+                for (size_t t = 0; t < 4; ++t) {
+                    Quad loaded;
+                    __builtin_memcpy(&loaded, line + 2 * ptrdiff_t(at[first + t]) + 4 * half, sizeof loaded);
+                    tap[t] = loaded;
+                }
+                // Taps 0 and 1, then 2 and 3, lane by lane: their first slots of both channels, then their second.
+                const Quads first01 = __builtin_shufflevector(tap[0], tap[1], 0, 4, 1, 5);
+                const Quads first23 = __builtin_shufflevector(tap[2], tap[3], 0, 4, 1, 5);
+                const Quads second01 = __builtin_shufflevector(tap[0], tap[1], 2, 6, 3, 7);
+                const Quads second23 = __builtin_shufflevector(tap[2], tap[3], 2, 6, 3, 7);
+                quads[0][2 * half] = __builtin_shufflevector(first01, first23, 0, 1, 4, 5);
+                quads[0][2 * half + 1] = __builtin_shufflevector(second01, second23, 0, 1, 4, 5);
+                if constexpr (Channels == 2) {
+                    quads[1][2 * half] = __builtin_shufflevector(first01, first23, 2, 3, 6, 7);
+                    quads[1][2 * half + 1] = __builtin_shufflevector(second01, second23, 2, 3, 6, 7);
+                }
+            }
+        };
+        std::array<std::array<Quads, 4>, Channels> low;
+        four(0, low);
+        if constexpr (kLanes == 4) {
+            for (size_t c = 0; c < Channels; ++c)
+                for (size_t k = 0; k < 4; ++k) slots[c][k] = low[c][k];
+        } else {
+            std::array<std::array<Quads, 4>, Channels> high;
+            four(4, high);
+            for (size_t c = 0; c < Channels; ++c)
+                for (size_t k = 0; k < 4; ++k)
+                    slots[c][k] = __builtin_shufflevector(low[c][k], high[c][k], 0, 1, 2, 3, 4, 5, 6, 7);
         }
-        return slots;
     }
-};
+    return slots;
+}
 
-#if VORN_HAS_WIDE_BUILD
-struct WideLoads {
-    VORN_WIDE_TARGET static std::array<Floats, 4> load(const float* line, Ints index) {
-        const auto at = reinterpret_cast<__m256i>(index);
-        return {reinterpret_cast<Floats>(_mm256_i32gather_ps(line, at, 4)),
-                reinterpret_cast<Floats>(_mm256_i32gather_ps(line + 2, at, 4)),
-                reinterpret_cast<Floats>(_mm256_i32gather_ps(line + 4, at, 4)),
-                reinterpret_cast<Floats>(_mm256_i32gather_ps(line + 6, at, 4))};
-    }
-};
-#endif
-
-template <size_t Channels, class Loads>
+template <size_t Channels, size_t Lanes>
 [[gnu::always_inline]] inline void render(VornTapJob& job, std::array<std::span<const float>, Channels> in,
                                           std::array<std::span<float>, Channels> out) {
+    using Floats = typename TapLanes<Lanes>::Floats;
+    using Ints = typename TapLanes<Lanes>::Ints;
+    using Doubles = typename TapLanes<Lanes>::Doubles;
+
     const std::span<float> line = job.line;
     const int length = job.length;
     int written = job.written;
     double writePos = job.writePos;
     VornGlide<> before = job.inGain, after = job.outGain, dryGain = job.dry;
 
-    // The lanes beyond the taps stand at one slot with no gain.
     Floats left{}, right{}, feedback{}, leftStep{}, rightStep{}, feedbackStep{};
     Ints live{}, highest = Ints{} + length, whole = Ints{} + 1;
     Floats fraction{};
-    // The moving taps' delays come a stretch at a time, each sample's side by side, from the glides' own steps in
-    // double precision (a float cannot hold a long line's place to a thousandth of a sample).
+    // The moving taps' delays come a stretch at a time, each sample's side by side, from the glides stepped side by
+    // side in double precision (a float cannot hold a long line's place to a thousandth of a sample).
     constexpr size_t kStretch = 64;
-    alignas(sizeof(Doubles)) std::array<std::array<double, kLanes>, kStretch> delays;
+    constexpr size_t kWidth = sizeof(Floats) / sizeof(float);  // the lanes, with a tap or not
+    alignas(sizeof(Doubles)) std::array<std::array<double, kWidth>, kStretch> delays;
+    std::array<VornDelayGlide*, kWidth> moving{};
     bool anyMoves = false;
     for (size_t tap = 0; tap < job.taps; ++tap) {
         const VornTapGains& gains = job.gains[tap];
@@ -111,14 +174,13 @@ template <size_t Channels, class Loads>
             whole[tap] = std::min(delay.target(), length);
         } else {
             anyMoves = true;
+            moving[tap] = job.delays[tap];
             // Held inside the line, and never nearer than a slot.
             highest[tap] = length - 2;
         }
     }
-    if (anyMoves) {
-        for (auto& sample : delays)
-            for (size_t tap = 0; tap < kLanes; ++tap) sample[tap] = whole[tap];
-    }
+    // The taps whose times stand keep their whole slots there.
+    for (size_t tap = 0; tap < kWidth; ++tap) delays[0][tap] = whole[tap];
     const Ints lastBase = Ints{} + std::max(length - 4, 0);
 
     const size_t count = in[0].size();
@@ -126,8 +188,10 @@ template <size_t Channels, class Loads>
         const size_t inStretch = i % kStretch;
         if (anyMoves && inStretch == 0) {
             const size_t stretch = std::min(kStretch, count - i);
-            for (size_t tap = 0; tap < job.taps; ++tap)
-                if (highest[tap] != length) job.delays[tap]->fill(&delays[0][tap], stretch, kLanes);
+            if constexpr (Lanes == 1)
+                moving[0]->fill(delays[0].data(), stretch, kWidth);
+            else
+                VornDelayGlide::fillSide(moving, delays[0].data(), stretch);
         }
         const int head = int(writePos);
         const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
@@ -157,16 +221,18 @@ template <size_t Channels, class Loads>
         Ints base = slot - 2;
         base = base < 0 ? Ints{} : base;
         base = base > lastBase ? lastBase : base;
+        const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), base);
+        const bool anyCareful = any(careful);
         for (size_t c = 0; c < Channels; ++c) {
-            const auto [oldest, older, newer, newest] = Loads::load(line.data() + c, 2 * base);
+            const auto& [oldest, older, newer, newest] = slots[c];
             Floats delayed = vorn_Cubic4(newest, newer, older, oldest, fraction);
-            if (any(careful)) [[unlikely]] {
+            if (anyCareful) [[unlikely]] {
                 for (size_t tap = 0; tap < job.taps; ++tap)
                     if (careful[tap])
                         delayed[tap] = carefulRead(line, head, length, written, whole[tap], fraction[tap], c);
             }
-            heard[c] += sum(delayed * (c == 0 ? left : right));
-            taken[c] += sum(delayed * feedback);
+            heard[c] += sum<Lanes>(delayed * (c == 0 ? left : right));
+            taken[c] += sum<Lanes>(delayed * feedback);
         }
         for (size_t c = 0; c < Channels; ++c) {
             line[2 * size_t(head) + c] = std::clamp(taken[c], -job.clip, job.clip);
@@ -180,19 +246,28 @@ template <size_t Channels, class Loads>
     job.writePos = writePos;
 }
 
-template <size_t Channels>
+template <size_t Channels, size_t Lanes>
 void renderBaseline(VornTapJob& job, std::array<std::span<const float>, Channels> in,
                     std::array<std::span<float>, Channels> out) {
-    render<Channels, LaneLoads>(job, in, out);
+    render<Channels, Lanes>(job, in, out);
 }
 
 #if VORN_HAS_WIDE_BUILD
-template <size_t Channels>
+template <size_t Channels, size_t Lanes>
 VORN_WIDE_TARGET void renderWide(VornTapJob& job, std::array<std::span<const float>, Channels> in,
                                  std::array<std::span<float>, Channels> out) {
-    render<Channels, WideLoads>(job, in, out);
+    render<Channels, Lanes>(job, in, out);
 }
 #endif
+
+template <size_t Channels, size_t Lanes>
+void renderIn(VornTapJob& job, std::array<std::span<const float>, Channels> in,
+              std::array<std::span<float>, Channels> out) {
+#if VORN_HAS_WIDE_BUILD
+    if (vorndsp_WideVectors()) return renderWide<Channels, Lanes>(job, in, out);
+#endif
+    renderBaseline<Channels, Lanes>(job, in, out);
+}
 
 }  // namespace
 
@@ -200,10 +275,9 @@ template <size_t Channels>
 void vorn_RenderTaps(VornTapJob& job, std::array<std::span<const float>, Channels> in,
                      std::array<std::span<float>, Channels> out) {
     if (job.line.empty() || in[0].empty()) return;
-#if VORN_HAS_WIDE_BUILD
-    if (vorndsp_WideVectors()) return renderWide<Channels>(job, in, out);
-#endif
-    renderBaseline<Channels>(job, in, out);
+    if (job.taps <= 1) return renderIn<Channels, 1>(job, in, out);
+    if (job.taps <= 4) return renderIn<Channels, 4>(job, in, out);
+    renderIn<Channels, 8>(job, in, out);
 }
 
 template void vorn_RenderTaps<1>(VornTapJob&, std::array<std::span<const float>, 1>, std::array<std::span<float>, 1>);

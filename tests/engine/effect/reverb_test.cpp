@@ -90,6 +90,15 @@ TEST(Reverb, AfterRingingOutAnswersAsItDidBefore) {
     EXPECT_EQ(echoesOf(impulseResponse(rig, 20000).left), later);
 }
 
+// A new rate brings new storage, which holds nothing: the reverb then answers as a fresh one at that rate, its lines
+// at their times rather than gliding there from the old rate's.
+TEST(Reverb, AtANewRateAnswersAsAFreshOne) {
+    FilterRig changed(kVornType_Reverb, {{kDelaySmooth, 1}}, 96000), fresh(kVornType_Reverb, {{kDelaySmooth, 1}});
+    changed.process(noise(30000));
+    changed->SetSampleRate(44100);
+    EXPECT_TRUE(impulseResponse(changed, 20000) == impulseResponse(fresh, 20000));
+}
+
 TEST(Reverb, ALoadAppliesTheSmoothing) {
     const auto afterAChange = [](FilterRig& rig) {
         rig.process(noise(256));

@@ -69,67 +69,69 @@ struct PlainTapLine {
 
 // Taps that stand and taps that glide, below two slots, out past the line's end and back, through the first lap
 // (slots not yet written) and across the storage's ends, a feed slower than one slot a sample, renders of changing
-// lengths: the kernel, in either build, gives what the plain line gives.
+// lengths: the kernel, in either build and whichever number of lanes the taps take, gives what the plain line gives.
 TEST(TapKernel, SoundsAsEachTapReadInTurn) {
     constexpr int kLength = 61;
-    constexpr size_t kTaps = 7;
-    for (const bool wide : {false, true}) {
-        vorndsp_AllowWideVectors(wide);
-        for (const size_t channels : {size_t(1), size_t(2)}) {
-            std::mt19937 random(7);
-            std::uniform_real_distribution<float> sound(-1, 1);
-            PlainTapLine plain{.line = std::vector<float>(2 * kLength + 8, 5.f), .length = kLength, .feed = 0.83f};
-            plain.clip = 1.5f;
-            for (size_t tap = 0; tap < kTaps; ++tap) {
-                plain.delays.emplace_back(tap % 2 ? 3.f : 1e9f);  // smoothed, or following the curve at once
-                plain.delays.back().jumpTo(double(1 + 9 * tap));
-                plain.gains.push_back({{0.3f, 1e-4f}, {-0.2f, 2e-4f}, {0.25f - 0.1f * float(tap), -2e-5f}});
-            }
-            PlainTapLine kernel = plain;
-            for (int render = 0; render < 24; ++render) {
-                const size_t count = size_t(1 + (render * 37) % 97);
-                for (size_t tap = 0; tap < kTaps; ++tap) {
-                    // Some stand; others sweep between under a slot and past the line's end.
-                    const double target = tap == 0   ? 1.0
-                                          : tap == 3 ? 20.0
-                                                     : 1.4 + 35 * (1 + std::sin(0.4 * render + double(tap)));
-                    for (PlainTapLine* line : {&plain, &kernel}) {
-                        line->delays[tap].glideTo(target);
-                        line->delays[tap].beginRender(int(count));
+    for (const size_t taps : {size_t(1), size_t(3), size_t(7)}) {
+        for (const bool wide : {false, true}) {
+            vorndsp_AllowWideVectors(wide);
+            for (const size_t channels : {size_t(1), size_t(2)}) {
+                std::mt19937 random(7);
+                std::uniform_real_distribution<float> sound(-1, 1);
+                PlainTapLine plain{.line = std::vector<float>(2 * kLength + 8, 5.f), .length = kLength, .feed = 0.83f};
+                plain.clip = 1.5f;
+                for (size_t tap = 0; tap < taps; ++tap) {
+                    plain.delays.emplace_back(tap % 2 ? 3.f : 1e9f);  // smoothed, or following the curve at once
+                    plain.delays.back().jumpTo(double(1 + 9 * tap));
+                    plain.gains.push_back({{0.3f, 1e-4f}, {-0.2f, 2e-4f}, {0.25f - 0.1f * float(tap), -2e-5f}});
+                }
+                PlainTapLine kernel = plain;
+                for (int render = 0; render < 24; ++render) {
+                    const size_t count = size_t(1 + (render * 37) % 97);
+                    for (size_t tap = 0; tap < taps; ++tap) {
+                        // Some stand; others sweep between under a slot and past the line's end.
+                        const double target = tap == 1   ? 1.0
+                                              : tap == 3 ? 20.0
+                                                         : 1.4 + 35 * (1 + std::sin(0.4 * render + double(tap)));
+                        for (PlainTapLine* line : {&plain, &kernel}) {
+                            line->delays[tap].glideTo(target);
+                            line->delays[tap].beginRender(int(count));
+                        }
                     }
-                }
-                std::array<Signal, 2> in, expected{Signal(count), Signal(count)}, out{Signal(count), Signal(count)};
-                for (Signal& channel : in) {
-                    channel.resize(count);
-                    std::ranges::generate(channel, [&] { return sound(random); });
-                }
-                const std::vector<VornTapGains> gains = plain.gains;
-                plain.render(in, expected, channels);
+                    std::array<Signal, 2> in, expected{Signal(count), Signal(count)}, out{Signal(count), Signal(count)};
+                    for (Signal& channel : in) {
+                        channel.resize(count);
+                        std::ranges::generate(channel, [&] { return sound(random); });
+                    }
+                    const std::vector<VornTapGains> gains = plain.gains;
+                    plain.render(in, expected, channels);
 
-                VornTapJob job{.line = kernel.line,
-                               .length = kLength,
-                               .written = kernel.written,
-                               .writePos = kernel.writePos,
-                               .feed = kernel.feed,
-                               .clip = kernel.clip,
-                               .inGain = 1,
-                               .outGain = 1,
-                               .dry = 0,
-                               .taps = kTaps};
-                for (size_t tap = 0; tap < kTaps; ++tap) {
-                    job.delays[tap] = &kernel.delays[tap];
-                    job.gains[tap] = gains[tap];
+                    VornTapJob job{.line = kernel.line,
+                                   .length = kLength,
+                                   .written = kernel.written,
+                                   .writePos = kernel.writePos,
+                                   .feed = kernel.feed,
+                                   .clip = kernel.clip,
+                                   .inGain = 1,
+                                   .outGain = 1,
+                                   .dry = 0,
+                                   .taps = taps};
+                    for (size_t tap = 0; tap < taps; ++tap) {
+                        job.delays[tap] = &kernel.delays[tap];
+                        job.gains[tap] = gains[tap];
+                    }
+                    if (channels == 1)
+                        vorn_RenderTaps<1>(job, {in[0]}, {out[0]});
+                    else
+                        vorn_RenderTaps<2>(job, {in[0], in[1]}, {out[0], out[1]});
+                    kernel.written = job.written;
+                    kernel.writePos = job.writePos;
+                    for (size_t c = 0; c < channels; ++c)
+                        for (size_t i = 0; i < count; ++i)
+                            ASSERT_NEAR(out[c][i], expected[c][i], 1e-5)
+                                << "render " << render << ", sample " << i << ", channel " << c << ", wide " << wide
+                                << ", taps " << taps;
                 }
-                if (channels == 1)
-                    vorn_RenderTaps<1>(job, {in[0]}, {out[0]});
-                else
-                    vorn_RenderTaps<2>(job, {in[0], in[1]}, {out[0], out[1]});
-                kernel.written = job.written;
-                kernel.writePos = job.writePos;
-                for (size_t c = 0; c < channels; ++c)
-                    for (size_t i = 0; i < count; ++i)
-                        ASSERT_NEAR(out[c][i], expected[c][i], 1e-5)
-                            << "render " << render << ", sample " << i << ", channel " << c << ", wide " << wide;
             }
         }
     }
