@@ -241,11 +241,13 @@ public:
     const VornBlockType* type;
     std::span<const VornParam> table;
     uint32_t serial = 0;  // the same in all copies of a block, and in no other block of the instance
-    bool bypassed = false;
     int32_t runState = kStageNever;
     VornPortSlots portSlots;
     VornPortAssign portAssign;
+    // Last, beside what a block type keeps first: a render that passes over many small blocks (a voice's routes, at
+    // every sub-block) finds the two in the cache line of the block's own first members.
     VornFigGroup children;
+    bool bypassed = false;
 
 protected:
     FIG(const VornBlockType& type, std::span<const VornParam> table) : type(&type), table(table) {}

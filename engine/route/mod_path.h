@@ -90,8 +90,59 @@ public:
     // Its rows have changed, so a reading that stands may no longer give what it gave.
     void rowsChanged() { recalled = false; }
 
-    VornModEndpoint endpoint{VornEnd::Dest};
+private:
+    friend class VornModDestCache;
+
+    // What the routes onto one parameter share. It lives in the first of them.
+    //
+    // The parameter is set once a pass, by the last of its routes to run, or at the end of the pass where that one is
+    // muted: a set may cost a filter its coefficients, and the values between are never heard. A value that is still
+    // pending lands before a route reads its block, and before another parameter of the block is set, so the block
+    // sees its sets in the order of their last writes.
+    struct Chain {
+        void write(float result) {
+            value = result;
+            written = pending = true;
+            if (sameBlock) stamp = ++*clock;  // the order of writes counts only among the chains onto one block
+            if (++writes >= members) set();
+        }
+        void set();
+
+        // What a write reads comes first.
+        float value = 0;
+        int members = 1;             // the routes that write it
+        int writes = 0;              // in this pass
+        bool written = false;        // in this pass, so the next route starts from `value`
+        bool pending = false;        // `value` is still to be set
+        bool modulated = false;      // since it was last restored
+        uint32_t stamp = 0;          // of the last write
+        Chain* sameBlock = nullptr;  // a ring of the chains onto other parameters of `running`
+        uint32_t* clock = nullptr;   // the cache's count of writes
+        FIG *running = nullptr, *resting = nullptr;
+        int index = 0;
+        float heard = 0;  // the running block's ParamStrayGain for the parameter
+        Chain* next = nullptr;
+    };
+
+    // What a route that stands reads, first and together: every voice has a copy of every route, and the renders
+    // pass over them all at every sub-block, where they have long left the cache.
+    //
+    // What the last result was made of. A route whose reading, base and scale stand as they were, and which draws no
+    // random number and lags nothing, sets that result again without working it out: most routes stand most of the
+    // time (a controller at rest, an envelope that holds).
+    Chain* chain = nullptr;
+    VornModValue lastReading;
+    float lastBase = 0, lastFactor = 0, lastResult = 0;
+    bool recalled = false;  // those hold what the rows would give now
+
+public:
     VornModModifier modifier;
+
+private:
+    Chain ownChain;  // where this is the first route onto its parameter: next to what the route reads
+
+public:
+    VornModEndpoint endpoint{VornEnd::Dest};
     VornModLag lag;
     float level = 1, offset = 0;
     int polarity = routing::kBipolar, curve = 0, mode = routing::kSumRanged;
@@ -126,16 +177,9 @@ private:
     void followSpan(const FIG& route, float result, float stray, int count);
     [[gnu::cold]] void endQuarter(float result, float sampleRate);
 
-    // What the last result was made of. A route whose reading, base and scale stand as they were, and which draws no
-    // random number and lags nothing, sets that result again without working it out: most routes stand most of the
-    // time (a controller at rest, an envelope that holds).
-    VornModValue lastReading;
-    float lastBase = 0, lastFactor = 0;
-    bool recalled = false;  // those hold what the rows would give now
-
     static constexpr int kMeasured = 4;  // samples: two renders shorter on the mean are not measured
 
-    float lastResult = 0, lastSlope = 0;
+    float lastSlope = 0;
     int lastCount = 0;                            // 0 before the first result
     int asked = std::numeric_limits<int>::max();  // by the last render measured, for shorter renders
     bool started = false;                         // with two results, and so a slope
@@ -143,41 +187,6 @@ private:
     float fastSpan = 0;                           // of the last whole quarter, if it was fast; 0 if not
     int swept = 0;                                // samples left of this quarter
     int quarters = 0;                             // since the route began to move, up to 2
-
-    friend class VornModDestCache;
-
-    // What the routes onto one parameter share. It lives in the first of them.
-    //
-    // The parameter is set once a pass, by the last of its routes to run, or at the end of the pass where that one is
-    // muted: a set may cost a filter its coefficients, and the values between are never heard. A value that is still
-    // pending lands before a route reads its block, and before another parameter of the block is set, so the block
-    // sees its sets in the order of their last writes.
-    struct Chain {
-        void write(float result) {
-            value = result;
-            written = pending = true;
-            if (sameBlock) stamp = ++*clock;  // the order of writes counts only among the chains onto one block
-            if (++writes >= members) set();
-        }
-        void set();
-
-        FIG *running = nullptr, *resting = nullptr;
-        int index = 0;
-        float heard = 0;  // the running block's ParamStrayGain for the parameter
-        float value = 0;
-        int members = 1;         // the routes that write it
-        int writes = 0;          // in this pass
-        bool written = false;    // in this pass, so the next route starts from `value`
-        bool pending = false;    // `value` is still to be set
-        bool modulated = false;  // since it was last restored
-        Chain* next = nullptr;
-        Chain* sameBlock = nullptr;  // a ring of the chains onto other parameters of `running`
-        uint32_t* clock = nullptr;   // the cache's count of writes
-        uint32_t stamp = 0;          // of the last write
-    };
-
-    Chain ownChain;
-    Chain* chain = nullptr;
 };
 
 // The parameters that a route container modulates.

@@ -2,6 +2,7 @@
 // destinations as children.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "core/block.h"
@@ -76,8 +77,9 @@ protected:
 
     float& stored(int index) { return Values()[size_t(index)]; }
 
-    const VornRouteLayout* layout = nullptr;
-    VornRouteDestOrder order;
+    // Where its own destination lies within it, 0 if it has none: a parent feeds its children at every sub-block, and
+    // reaches theirs so without a virtual call. An offset, unlike a pointer, stays true in a copy.
+    uint16_t destOffset = 0;
 
 private:
     // The selector that a row is, if any.
@@ -102,9 +104,9 @@ private:
 
     // The reading of the parent, which feeds its children.
     void feed(const VornModValue& reading, int count) {
-        if (bypassed || muted || !hasDest()) return;
+        if (bypassed || muted || destOffset == 0) return;
         if (!frozen) held = reading;
-        dest().apply(*this, held, count);
+        reinterpret_cast<VornModDest*>(reinterpret_cast<std::byte*>(this) + destOffset)->apply(*this, held, count);
     }
     void applyValues();
     void select(SelectorRow row, int option);
@@ -114,8 +116,14 @@ private:
     int endPropGet(VornEnd end, FourCC property, void* data);
     std::string longName() const;
 
+    // A sub-block's render reads these first, so they come first, beside the FIG's last members (`bypassed`); each
+    // voice has a copy of every route, and their renders pass over them all at every sub-block.
     bool muted = false, frozen = false;
     VornModValue held;  // the last reading from the parent
+
+protected:
+    VornRouteDestOrder order;
+    const VornRouteLayout* layout = nullptr;
 };
 
 // The adaptor for a struct that also has a `kLayout`, whose rows tell which of the `Ends` it has.
@@ -127,6 +135,9 @@ struct VornRouteBlockOf : VornBlock<Block, ParamCount, Family> {
         static_assert(kHasSource == (Block::kLayout.sourceModifierRow != VornRouteLayout::kAbsent) &&
                       kHasDest == (Block::kLayout.destRow != VornRouteLayout::kAbsent));
         this->layout = &Block::kLayout;
+        if constexpr (kHasDest)
+            this->destOffset = uint16_t(reinterpret_cast<std::byte*>(&ownDest) -
+                                        reinterpret_cast<std::byte*>(static_cast<VornRouteBlock*>(this)));
     }
 
     float ParamValue(int index) const override { return this->DerivedValue(index).value_or(this->param(index)); }
