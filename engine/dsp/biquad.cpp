@@ -71,23 +71,30 @@ void vorndsp_BiquadRender(VornBiquad& biquad, int channel, const float* in, floa
     // that a jump has set running away reaches them.
     const float railScale = std::max({1.0f, biquad.q, biquad.gain});
     float z1 = biquad.z1[channel], z2 = biquad.z2[channel];
-    // A response that stands, as most do, is run without stepping its coefficients: five adds of every sample's
-    // twenty or so.
-    const auto run = [&]<bool Glides>(VornBiquad::Coefs coefs, VornBiquad::Coefs step, std::bool_constant<Glides>) {
+    // A response and gains that stand, as most do, are run without stepping them: five adds and two of every
+    // sample's twenty or so.
+    const auto run = [&]<bool Glides>(VornBiquad::Coefs coefs, VornBiquad::Coefs step, std::bool_constant<Glides>,
+                                      auto gainIn, auto gainOut) {
         for (size_t i = 0; i < n; ++i) {
             if constexpr (Glides) coefs += step;
             const auto [b0, b1, b2, a1, a2] = coefs;
-            const float x = (in[i] + kDenormalGuard) * inGain.next();
+            const float x = (in[i] + kDenormalGuard) * gainIn();
             const float y = vorndsp_Rail(x * b0 + z1, railScale);
             z1 = x * b1 + z2 - y * a1;
             z2 = x * b2 - y * a2;
-            out[i] = y * outGain.next();
+            out[i] = y * gainOut();
         }
     };
+    const auto withGains = [&](VornBiquad::Coefs coefs, VornBiquad::Coefs step, auto glides) {
+        if (inGain.moves() || outGain.moves())
+            run(coefs, step, glides, [&] { return inGain.next(); }, [&] { return outGain.next(); });
+        else
+            run(coefs, step, glides, [gain = inGain.value] { return gain; }, [gain = outGain.value] { return gain; });
+    };
     if (from && *from != biquad.coefs && n > 0)
-        run(*from, (biquad.coefs - *from) / VornBiquad::Coefs(float(n)), std::true_type{});
+        withGains(*from, (biquad.coefs - *from) / VornBiquad::Coefs(float(n)), std::true_type{});
     else
-        run(biquad.coefs, VornBiquad::Coefs(0.0f), std::false_type{});
+        withGains(biquad.coefs, VornBiquad::Coefs(0.0f), std::false_type{});
     biquad.z1[channel] = z1;
     biquad.z2[channel] = z2;
 }

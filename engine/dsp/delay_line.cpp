@@ -1,8 +1,14 @@
+// The vectors of eight samples pass between functions that are inlined into one body, and into the wide build's with
+// it; the compiler's warning that such calls would change the ABI concerns no call that remains.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "dsp/delay_line.h"
 
+#include <cstring>
 #include <numbers>
 
 #include "dsp/taper.h"
+#include "dsp/wide.h"
 
 namespace {
 
@@ -139,17 +145,71 @@ void VornDelayLine::passSilence(Samples samples, std::span<float> out) {
         delay.fill(std::span(delays).first(std::min(delays.size(), out.size() - done)));
 }
 
+namespace {
+
+constexpr size_t kGroup = 8;
+using Floats = float __attribute__((vector_size(kGroup * sizeof(float))));
+using Doubles = double __attribute__((vector_size(kGroup * sizeof(double))));
+using Ints = int32_t __attribute__((vector_size(kGroup * sizeof(int32_t))));
+
+[[gnu::always_inline]] inline Floats loadFloats(const float* from) {
+    Floats lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+}  // namespace
+
 // The glide's delays come a stretch at a time, which keeps its steps in registers, and the line's places are locals.
-void VornDelayLine::renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix) {
+// Where eight samples in a row read at the same whole samples, only from samples written before them, and the gains
+// stand, the eight go side by side: a chorus's or a flanger's delay moves by a few hundredths of a sample each sample,
+// so most of its reads do. Each lane takes the steps of the sample on its own, so both ways give the same samples.
+[[gnu::always_inline]] inline void VornDelayLine::renderBetweenBody(Samples samples, std::span<const float> in,
+                                                                    std::span<float> out, VornDelayMix mix) {
     constexpr size_t kStretch = 64;
     std::array<double, kStretch> delays;
     const int quiet = quiet_, size = int(samples.size());
     int position = writePos_, written = written_;
     bool loud = false;
+    const bool gainsStand = mix.dryStep == 0 && mix.wetStep == 0;
+    if (gainsStand) {
+        // The first of a scalar sample's steps of nothing may turn a zero's sign; later ones change nothing.
+        mix.dry += mix.dryStep;
+        mix.wet += mix.wetStep;
+    }
     for (size_t start = 0; start < in.size(); start += kStretch) {
         const size_t count = std::min(kStretch, in.size() - start);
         delay.fill(std::span(delays).first(count));
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count;) {
+            if (gainsStand && i + kGroup <= count && position + int(kGroup) <= size) {
+                Doubles ages;
+                std::memcpy(&ages, &delays[i], sizeof ages);
+                const int whole = int(ages[0]);
+                const Ints wholes = __builtin_convertvector(ages, Ints);
+                bool same = true;
+                for (size_t k = 1; k < kGroup; ++k) same &= wholes[k] == whole;
+                // The newest sample that the last lane reads is older than the first that the group writes.
+                const int index = position - whole;
+                if (same && whole > int(kGroup) && index >= 2) {
+                    const Floats fractions = __builtin_convertvector(ages - double(whole), Floats);
+                    const float* newest = &samples[size_t(index) + 1];
+                    const Floats first = loadFloats(newest - 1);
+                    const Floats cubic = vorn_Cubic4(loadFloats(newest), first, loadFloats(newest - 2),
+                                                     loadFloats(newest - 3), fractions);
+                    const Floats delayed = fractions == 0 ? first : cubic;
+                    const Floats x = loadFloats(&in[start + i]) * mix.inGain;
+                    const Floats kept = x + delayed * mix.feedback;
+                    const Floats heard = (x * mix.dry + delayed * mix.wet) * mix.outGain;
+                    std::memcpy(&samples[size_t(position)], &kept, sizeof kept);
+                    std::memcpy(&out[start + i], &heard, sizeof heard);
+                    for (size_t k = 0; k < kGroup; ++k) loud |= kept[k] != 0;
+                    position += int(kGroup);
+                    written = std::max(written, position);
+                    if (position == size) position = 0;
+                    i += kGroup;
+                    continue;
+                }
+            }
             const float x = in[start + i] * mix.inGain;
             const float delayed = between(samples, position, written, delays[i]);
             const float kept = x + delayed * mix.feedback;
@@ -160,11 +220,27 @@ void VornDelayLine::renderBetween(Samples samples, std::span<const float> in, st
             mix.dry += mix.dryStep;
             mix.wet += mix.wetStep;
             out[start + i] = (x * mix.dry + delayed * mix.wet) * mix.outGain;
+            ++i;
         }
     }
     writePos_ = position;
     written_ = written;
     counted(quiet, int(in.size()), loud);
+}
+
+#if VORN_HAS_WIDE_BUILD
+// AVX2 without the fused multiply-add: the same roundings as the baseline's.
+VORN_WIDE_EXACT_TARGET void VornDelayLine::renderBetweenWide(Samples samples, std::span<const float> in,
+                                                             std::span<float> out, VornDelayMix mix) {
+    renderBetweenBody(samples, in, out, mix);
+}
+#endif
+
+void VornDelayLine::renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix) {
+#if VORN_HAS_WIDE_BUILD
+    if (vorndsp_WideVectors()) return renderBetweenWide(samples, in, out, mix);
+#endif
+    renderBetweenBody(samples, in, out, mix);
 }
 
 // A time that stands, read at its whole samples; the line's places are locals.

@@ -469,6 +469,8 @@ private:
     bool holdsSilence() const { return quiet_ >= written_; }
     void passSilence(Samples samples, std::span<float> out);
     void renderBetween(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
+    void renderBetweenBody(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
+    void renderBetweenWide(Samples samples, std::span<const float> in, std::span<float> out, VornDelayMix mix);
 
     float readBetween(Samples samples);
     // `position` and `written` stand for writePos_ and written_, which a kernel keeps in locals.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <type_traits>
 
@@ -72,4 +73,49 @@ void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSv
     std::array single{stages[0]};  // the common case keeps its memories in registers
     run(single);
     stages[0] = single[0];
+}
+
+void vorndsp_SvfRenderTogether(std::span<const VornSvfJob, kVornSvfLanes> jobs, int extraSteps, size_t n) {
+    using Lanes = float __attribute__((vector_size(kVornSvfLanes * sizeof(float))));
+    using Mask = int32_t __attribute__((vector_size(kVornSvfLanes * sizeof(int32_t))));
+    const auto lanes = [&](auto take) { return Lanes{take(jobs[0]), take(jobs[1]), take(jobs[2]), take(jobs[3])}; };
+    Lanes low = lanes([](const VornSvfJob& job) { return job.stage->low; });
+    Lanes band = lanes([](const VornSvfJob& job) { return job.stage->band; });
+    Lanes f = lanes([](const VornSvfJob& job) { return job.glide.frequency.value; });
+    Lanes q = lanes([](const VornSvfJob& job) { return job.glide.damping.value; });
+    Lanes inGain = lanes([](const VornSvfJob& job) { return job.glide.inGain.value; });
+    Lanes outGain = lanes([](const VornSvfJob& job) { return job.glide.outGain.value; });
+    const Lanes fStep = lanes([](const VornSvfJob& job) { return job.glide.frequency.step; });
+    const Lanes qStep = lanes([](const VornSvfJob& job) { return job.glide.damping.step; });
+    const Lanes inStep = lanes([](const VornSvfJob& job) { return job.glide.inGain.step; });
+    const Lanes outStep = lanes([](const VornSvfJob& job) { return job.glide.outGain.step; });
+    const Lanes mixLow = lanes([](const VornSvfJob& job) { return job.mix.low; });
+    const Lanes mixHigh = lanes([](const VornSvfJob& job) { return job.mix.high; });
+    const Lanes mixBand = lanes([](const VornSvfJob& job) { return job.mix.band; });
+    constexpr float kRailsAt = VornSvfStage::kRailScale * kVornRailKnee;
+    for (size_t i = 0; i < n; ++i) {
+        Lanes x{jobs[0].in[i], jobs[1].in[i], jobs[2].in[i], jobs[3].in[i]};
+        x = (x + kDenormalGuard) * (inGain += inStep);
+        f += fStep;
+        q += qStep;
+        Lanes high;
+        int steps = extraSteps;
+        do {
+            low += f * band;
+            high = (x - q * band) - low;
+            band += f * high;
+        } while (steps-- > 0);
+        // Past either rail in some lane: each such lane as a section on its own rails it.
+        const Mask beyond = (low > kRailsAt) | (low < -kRailsAt) | (band > kRailsAt) | (band < -kRailsAt);
+        if ((beyond[0] | beyond[1] | beyond[2] | beyond[3]) != 0) [[unlikely]] {
+            for (size_t k = 0; k < kVornSvfLanes; ++k) {
+                VornSvfStage stage{band[k], low[k]};
+                stage.RailMemories();
+                band[k] = stage.band, low[k] = stage.low;
+            }
+        }
+        const Lanes y = (mixLow * low + mixHigh * high + mixBand * band) * (outGain += outStep);
+        for (size_t k = 0; k < kVornSvfLanes; ++k) jobs[k].out[i] = y[k];
+    }
+    for (size_t k = 0; k < kVornSvfLanes; ++k) jobs[k].stage->low = low[k], jobs[k].stage->band = band[k];
 }

@@ -52,11 +52,15 @@ struct VornSvfStage {
             high = (x - q * band) - low;
             band += f * high;
         } while (extraSteps-- > 0);
-        if (RailsMemories && std::max(std::abs(low), std::abs(band)) > kRailScale * kVornRailKnee) [[unlikely]] {
+        if (RailsMemories) RailMemories();
+        return mix.low * low + mix.high * high + mix.band * band;
+    }
+
+    void RailMemories() {
+        if (std::max(std::abs(low), std::abs(band)) > kRailScale * kVornRailKnee) [[unlikely]] {
             low = vorndsp_Rail(low, kRailScale);
             band = vorndsp_Rail(band, kRailScale);
         }
-        return mix.low * low + mix.high * high + mix.band * band;
     }
 };
 
@@ -101,3 +105,17 @@ void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* i
 // Sections in series, all with the same coefficients, as `glide` moves them.
 void vorndsp_SvfChain(const VornSvf& svf, std::span<VornSvfStage> stages, VornSvfMix mix, const float* in, float* out,
                       const VornSvfGlide& glide, size_t n);
+
+// One voice's single section for vorndsp_SvfRenderTogether: its memories, mix, samples and glides.
+struct VornSvfJob {
+    VornSvfStage* stage;
+    VornSvfMix mix;
+    const float* in;
+    float* out;
+    VornSvfGlide glide;
+};
+
+inline constexpr size_t kVornSvfLanes = 4;
+// Single sections of several voices, all with `extraSteps`, side by side in one vector: a section mostly waits on its
+// own loop, and four such waits overlap. Each lane gives the samples that vorndsp_SvfRender gives it, to the bit.
+void vorndsp_SvfRenderTogether(std::span<const VornSvfJob, kVornSvfLanes> jobs, int extraSteps, size_t n);

@@ -183,64 +183,79 @@ template <size_t Channels, size_t Lanes>
     for (size_t tap = 0; tap < kWidth; ++tap) delays[0][tap] = whole[tap];
     const Ints lastBase = Ints{} + std::max(length - 4, 0);
 
+    // Where each sample reads comes first, a stretch at a time. It waits on nothing that the line holds, while the
+    // reads and their sums wait on what the line took a few samples before: apart, the reads come closer together.
+    struct Place {
+        Ints whole, base, careful;
+        Floats fraction;
+        int head, written;
+        bool anyCareful;
+    };
+    std::array<Place, kStretch> places;
     const size_t count = in[0].size();
-    for (size_t i = 0; i < count; ++i) {
-        const size_t inStretch = i % kStretch;
-        if (anyMoves && inStretch == 0) {
-            const size_t stretch = std::min(kStretch, count - i);
+    for (size_t start = 0; start < count; start += kStretch) {
+        const size_t stretch = std::min(kStretch, count - start);
+        if (anyMoves) {
             if constexpr (Lanes == 1)
                 moving[0]->fill(delays[0].data(), stretch, kWidth);
             else
                 VornDelayGlide::fillSide(moving, delays[0].data(), stretch);
         }
-        const int head = int(writePos);
-        const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
-        std::array<float, Channels> taken, heard;
-        for (size_t c = 0; c < Channels; ++c) {
-            taken[c] = in[c][i] * inGain;
-            heard[c] = taken[c] * dryLevel;
-        }
-        left += leftStep;
-        right += rightStep;
-        feedback += feedbackStep;
-        if (anyMoves) {
-            // Whole slots and the fraction beyond, the delay held between one slot and the highest.
-            Doubles delay;
-            __builtin_memcpy(&delay, delays[inStretch].data(), sizeof delay);
-            whole = __builtin_convertvector(delay, Ints);
-            fraction = __builtin_convertvector(delay - __builtin_convertvector(whole, Doubles), Floats);
-            const Ints outside = (whole < 1) | (whole >= highest);
-            fraction = outside ? Floats{} : fraction;
-            whole = whole < 1 ? Ints{} + 1 : whole >= highest ? highest : whole;
-        }
-        // Between slots, on the cubic through four of them; a time that stands reads its one slot, as the cubic
-        // does at a fraction of nothing.
-        Ints slot = head - whole;
-        slot += (slot < 0) & length;
-        const Ints careful = live & ((slot < 2) | (slot + 1 >= written) | ((whole < 2) & (fraction != 0)));
-        Ints base = slot - 2;
-        base = base < 0 ? Ints{} : base;
-        base = base > lastBase ? lastBase : base;
-        const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), base);
-        const bool anyCareful = any(careful);
-        for (size_t c = 0; c < Channels; ++c) {
-            const auto& [oldest, older, newer, newest] = slots[c];
-            Floats delayed = vorn_Cubic4(newest, newer, older, oldest, fraction);
-            if (anyCareful) [[unlikely]] {
-                for (size_t tap = 0; tap < job.taps; ++tap)
-                    if (careful[tap])
-                        delayed[tap] = carefulRead(line, head, length, written, whole[tap], fraction[tap], c);
+        for (size_t k = 0; k < stretch; ++k) {
+            const int head = int(writePos);
+            if (anyMoves) {
+                // Whole slots and the fraction beyond, the delay held between one slot and the highest.
+                Doubles delay;
+                __builtin_memcpy(&delay, delays[k].data(), sizeof delay);
+                whole = __builtin_convertvector(delay, Ints);
+                fraction = __builtin_convertvector(delay - __builtin_convertvector(whole, Doubles), Floats);
+                const Ints outside = (whole < 1) | (whole >= highest);
+                fraction = outside ? Floats{} : fraction;
+                whole = whole < 1 ? Ints{} + 1 : whole >= highest ? highest : whole;
             }
-            heard[c] += sum<Lanes>(delayed * (c == 0 ? left : right));
-            taken[c] += sum<Lanes>(delayed * feedback);
+            // Between slots, on the cubic through four of them; a time that stands reads its one slot, as the cubic
+            // does at a fraction of nothing.
+            Ints slot = head - whole;
+            slot += (slot < 0) & length;
+            const Ints careful = live & ((slot < 2) | (slot + 1 >= written) | ((whole < 2) & (fraction != 0)));
+            Ints base = slot - 2;
+            base = base < 0 ? Ints{} : base;
+            base = base > lastBase ? lastBase : base;
+            places[k] = {whole, base, careful, fraction, head, written, any(careful)};
+            written = std::max(written, head + 1);
+            writePos += job.feed;
+            if (writePos >= length) writePos -= length;
         }
-        for (size_t c = 0; c < Channels; ++c) {
-            line[2 * size_t(head) + c] = std::clamp(taken[c], -job.clip, job.clip);
-            out[c][i] = heard[c] * outGain;
+        for (size_t k = 0; k < stretch; ++k) {
+            const size_t i = start + k;
+            const Place& place = places[k];
+            const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
+            std::array<float, Channels> taken, heard;
+            for (size_t c = 0; c < Channels; ++c) {
+                taken[c] = in[c][i] * inGain;
+                heard[c] = taken[c] * dryLevel;
+            }
+            left += leftStep;
+            right += rightStep;
+            feedback += feedbackStep;
+            const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), place.base);
+            for (size_t c = 0; c < Channels; ++c) {
+                const auto& [oldest, older, newer, newest] = slots[c];
+                Floats delayed = vorn_Cubic4(newest, newer, older, oldest, place.fraction);
+                if (place.anyCareful) [[unlikely]] {
+                    for (size_t tap = 0; tap < job.taps; ++tap)
+                        if (place.careful[tap])
+                            delayed[tap] = carefulRead(line, place.head, length, place.written, place.whole[tap],
+                                                       place.fraction[tap], c);
+                }
+                heard[c] += sum<Lanes>(delayed * (c == 0 ? left : right));
+                taken[c] += sum<Lanes>(delayed * feedback);
+            }
+            for (size_t c = 0; c < Channels; ++c) {
+                line[2 * size_t(place.head) + c] = std::clamp(taken[c], -job.clip, job.clip);
+                out[c][i] = heard[c] * outGain;
+            }
         }
-        written = std::max(written, head + 1);
-        writePos += job.feed;
-        if (writePos >= length) writePos -= length;
     }
     job.written = written;
     job.writePos = writePos;

@@ -134,6 +134,30 @@ struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
             vorndsp_SvfRender(svf, channel, Mix(), in.data(), out.data(), Glide(drive, level), in.size());
         });
     }
+
+    // The copies of a block have the same ports and the same bypass; routes may give them different steps.
+    void ShredTogether(std::span<const VornVoicePass> voices) override {
+        if (voices.size() != kVornSvfLanes || bypassed || portAssign.inputCount != 1 || portAssign.outputCount != 1)
+            return FIG::ShredTogether(voices);
+        std::array<VornSvfJob, kVornSvfLanes> jobs;
+        bool apart = false;
+        std::ranges::transform(voices, jobs.begin(), [&](const VornVoicePass& voice) {
+            auto& copy = static_cast<vornfflt_svf&>(*voice.block);
+            copy.BeginLevels(*voice.pass);
+            copy.BeginPass(*voice.pass);
+            const auto in = voice.pass->port(portAssign.inA), out = voice.pass->port(portAssign.outA);
+            apart = apart || in.empty() || out.empty() || copy.InLevelWalk().bends() || copy.OutLevelWalk().bends() ||
+                    copy.svf.oversampling != svf.oversampling;
+            return VornSvfJob{&copy.svf.channels[0], copy.Mix(), in.data(), out.data(),
+                              copy.Glide(copy.InLevel(), copy.OutLevel())};
+        });
+        if (!apart) return vorndsp_SvfRenderTogether(jobs, svf.oversampling, size_t(voices[0].pass->count));
+        for (const auto& [block, pass] : voices) {
+            auto& copy = static_cast<vornfflt_svf&>(*block);
+            const auto in = pass->port(portAssign.inA), out = pass->port(portAssign.outA);
+            if (!in.empty() && !out.empty()) copy.ShredChannel(0, in, out);
+        }
+    }
 };
 
 struct vornfflt_xsvf : VornSvfFilter<vornfflt_xsvf, svfxpole::Param> {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "dsp/wide.h"
 
 namespace {
 
@@ -126,6 +129,51 @@ TEST_F(DelayLine, ReadsAsItsGlideStepsWhetherItsTimeStandsOrMoves) {
         }
     }
     EXPECT_TRUE(line.delay.standing());
+}
+
+// A chorus's sweep, its time moving every render across whole samples and the storage's end, with feedback, and with
+// gains that stand and that glide: each sample is what the recurrence reads at the glide's age, to the bit, whether
+// the line reads eight samples side by side or one by one, in either build.
+TEST_F(DelayLine, AMovingTimeReadsTheCubicThroughWhatTheLineKept) {
+    constexpr int kRender = 48;
+    for (const bool wide : {false, true}) {
+        vorndsp_AllowWideVectors(wide);
+        samples.assign(300, 9.f);
+        line = VornDelayLine();
+        line.SetSmoothing(-1);
+        line.delay.jumpTo(30);
+        VornDelayGlide stepped = line.delay;
+        VornDelayMix mix{.inGain = 0.9f, .outGain = 1.1f, .dry = 0.3f, .wet = 0.7f, .feedback = -0.6f};
+        Signal kept;
+        const auto held = [&](int age) { return age <= int(kept.size()) ? kept[kept.size() - size_t(age)] : 0.f; };
+        for (int render = 0; render < 200; ++render) {
+            const double target = 30 + 18 * std::sin(render * 0.09);
+            line.delay.glideTo(target), stepped.glideTo(target);
+            line.delay.beginRender(kRender), stepped.beginRender(kRender);
+            if (render == 0) stepped.arrive();  // as a line that holds nothing does
+            mix.dryStep = render % 7 == 3 ? 0.001f : 0;
+            Signal in(kRender);
+            for (int i = 0; i < kRender; ++i) in[size_t(i)] = std::sin(float(render * kRender + i) * 0.37f);
+            const Signal out = run(in, mix);
+            std::vector<double> ages(kRender);
+            stepped.fill(ages);
+            for (int i = 0; i < kRender; ++i) {
+                const double age = ages[size_t(i)];
+                const int whole = int(age);
+                const float fraction = float(age - whole);
+                const float newer = held(whole);
+                const float delayed =
+                    fraction == 0 ? newer
+                                  : vorn_Cubic4(held(whole - 1), newer, held(whole + 1), held(whole + 2), fraction);
+                const float x = in[size_t(i)] * mix.inGain;
+                kept.push_back(x + delayed * mix.feedback);
+                mix.dry += mix.dryStep;
+                ASSERT_EQ(out[size_t(i)], (x * mix.dry + delayed * mix.wet) * mix.outGain)
+                    << (wide ? "wide" : "baseline") << ", render " << render << ", sample " << i;
+            }
+        }
+    }
+    vorndsp_AllowWideVectors(true);
 }
 
 TEST(DelayGlide, ArrivesExactlyHoweverSlowItIs) {
