@@ -249,36 +249,6 @@ public:
         }
     }
 
-    // The delays of the next `count` samples of each of the glides, as fill() gives them, into `delays[k]`. Where no
-    // owner tells their renders, the glides' one-poles step side by side, so that the waits of their recursions
-    // overlap.
-    template <size_t N>
-    static void fillTogether(const std::array<VornDelayGlide*, N>& glides, const std::array<double*, N>& delays,
-                             size_t count) {
-        if (std::ranges::any_of(glides, [](const VornDelayGlide* glide) { return glide->timed_; })) {
-            for (size_t k = 0; k < N; ++k) glides[k]->fill(delays[k], count, 1);
-            return;
-        }
-        std::array<double, N> value, aim, coefficient;
-        for (size_t k = 0; k < N; ++k) {
-            value[k] = glides[k]->value_;
-            aim[k] = glides[k]->whole_;
-            coefficient[k] = glides[k]->coefficient_;
-        }
-        for (size_t i = 0; i < count; ++i) {
-#pragma GCC unroll 8
-            for (size_t k = 0; k < N; ++k) {
-                const double distance = aim[k] - value[k], stepped = value[k] + coefficient[k] * distance;
-                value[k] = coefficient[k] == 1 || std::abs(distance) < kSnap ? aim[k] : stepped;
-                delays[k][i] = value[k];
-            }
-        }
-        for (size_t k = 0; k < N; ++k) {
-            glides[k]->value_ = value[k];
-            glides[k]->now_ += int64_t(count);
-        }
-    }
-
 private:
     static constexpr double kSnap = 0.001;
     // A target settles on its whole samples once it has stood this long, and not at the crest of a slow sweep.

@@ -102,41 +102,49 @@ struct Lent {
     }
 };
 
-// The delays of a render of the glides that move, side by side in one call however many of the N lines they are.
-template <size_t N>
-void fillMoving(std::span<VornDelayGlide* const> glides, std::span<double* const> delays, size_t frames) {
-    if constexpr (N > 0) {
-        if (glides.size() < N) return fillMoving<N - 1>(glides, delays, frames);
-        std::array<VornDelayGlide*, N> each;
-        std::array<double*, N> into;
-        std::ranges::copy(glides, each.begin());
-        std::ranges::copy(delays, into.begin());
-        VornDelayGlide::fillTogether(each, into, frames);
-    }
-}
+// Where a line reads over a render while its delay moves: the delays of its samples, every `stride`-th double.
+struct Glided {
+    const double* delays = nullptr;  // null where the delay stands
+    size_t stride = 1;
+};
 
-// A render's delays for those of M lines whose delays move, stepped side by side; a line without storage does not
-// glide. The network takes them for all the lines of a stage at once, whatever runs between them.
+// The glides' steps round alike in both builds: the wide one has no fused multiply-add.
+template <size_t Lanes>
+void fillSide(const std::array<VornDelayGlide*, Lanes>& glides, double* delays, size_t count) {
+    VornDelayGlide::fillSide(glides, delays, count);
+}
+#if VORN_HAS_WIDE_BUILD
+template <size_t Lanes>
+VORN_WIDE_EXACT_TARGET void fillSideWide(const std::array<VornDelayGlide*, Lanes>& glides, double* delays,
+                                         size_t count) {
+    VornDelayGlide::fillSide(glides, delays, count);
+}
+#endif
+
+// A render's delays for those of M lines whose delays move, stepped side by side in vectors; a line without storage
+// does not glide. The network takes them for all the lines of a stage at once, whatever runs between them.
 template <size_t M>
 struct Glides {
-    std::array<std::array<double, kMostAtOnce>, M> delays;
-    std::array<bool, M> moves;
+    static constexpr size_t kLanes = (M + 3) / 4 * 4;
 
-    Glides(const std::array<Lent, M>& lent, size_t frames) {
-        std::array<VornDelayGlide*, M> glides;
-        std::array<double*, M> into;
-        size_t moving = 0;
-        for (size_t k = 0; k < M; ++k) {
-            moves[k] = !lent[k].samples.empty() && !lent[k].line.delay.standing();
-            if (!moves[k]) continue;
-            glides[moving] = &lent[k].line.delay;
-            into[moving++] = delays[k].data();
-        }
-        fillMoving<M>(std::span(glides).first(moving), std::span(into).first(moving), frames);
+    Glides(const std::array<Lent, M>& lent, size_t frames, [[maybe_unused]] bool wideVectors) {
+        std::array<VornDelayGlide*, kLanes> glides{};
+        for (size_t k = 0; k < M; ++k)
+            if (!lent[k].samples.empty() && !lent[k].line.delay.standing()) glides[k] = &lent[k].line.delay;
+        if (std::ranges::none_of(glides, std::identity{})) return;
+        std::fill_n(delays.begin(), kLanes, 0.0);  // what the lanes without a glide repeat
+#if VORN_HAS_WIDE_BUILD
+        if (wideVectors)
+            fillSideWide(glides, delays.data(), frames);
+        else
+#endif
+            fillSide(glides, delays.data(), frames);
+        for (size_t k = 0; k < M; ++k)
+            if (glides[k]) of[k] = {&delays[k], kLanes};
     }
 
-    // Line k's delays, or null where it stands.
-    const double* of(size_t k) const { return moves[k] ? delays[k].data() : nullptr; }
+    std::array<Glided, M> of;                         // line k's delays
+    std::array<double, kMostAtOnce * kLanes> delays;  // each sample's side by side
 };
 
 // The whole samples that a line reads at over a render: where its delay moves, each sample's as the glide steps, else
@@ -145,15 +153,14 @@ struct Ages {
     std::array<int, kMostAtOnce> of;
     int shortest, longest;
 
-    // `delays` holds the glide's delays for the render, or is null where it stands.
-    void take(const Lent& lent, const double* delays, size_t frames) {
-        if (!delays) {
+    void take(const Lent& lent, Glided glided, size_t frames) {
+        if (!glided.delays) {
             shortest = longest = lent.line.delay.target();
             return;
         }
         int low = INT_MAX, high = 0;
         for (size_t i = 0; i < frames; ++i) {
-            of[i] = int(delays[i]);
+            of[i] = int(glided.delays[i * glided.stride]);
             low = std::min(low, of[i]);
             high = std::max(high, of[i]);
         }
@@ -173,7 +180,7 @@ struct Ages {
 // stretch ends before a sample that would read what the stretch writes. Each sample therefore sees what it would see
 // one at a time.
 template <size_t N, class Kernel>
-void run(std::array<Lent, N> lent, const std::array<const double*, N>& glided, size_t frames, bool listens,
+void run(std::array<Lent, N> lent, const std::array<Glided, N>& glided, size_t frames, bool listens,
          Kernel kernel) {
     std::array<Part, N> parts;
     std::array<std::array<float, kMostAtOnce>, N> discard;
@@ -345,11 +352,12 @@ void VornReverbNetwork::smooth(LowPass& filter, std::span<float> signal) const {
         runKernel<LowPassPiece, lowPass>(wide_, {&filter, &signal[done], std::min(kMostAtOnce, signal.size() - done)});
 }
 
-void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal, const double* glided) {
+void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<float> signal, const double* delays,
+                                size_t stride) {
     const int line = kFirstAllpass + index;
     if (storage[line].empty()) return std::fill(signal.begin(), signal.end(), 0.f);
     const VornGlide<> shift = shifts[index];
-    run<1>({{{lines[line], storage[line]}}}, {glided}, signal.size(), listens_,
+    run<1>({{{lines[line], storage[line]}}}, {Glided{delays, stride}}, signal.size(), listens_,
            [&](auto& parts, size_t start, size_t count) {
                runKernel<AllpassPiece, ::allpass>(wide_, {parts[0], &signal[start], shift, start, count});
            });
@@ -359,13 +367,13 @@ void VornReverbNetwork::diffuse(const Storage& storage, std::span<float> signal)
     listens_ = isSilent(signal);
     wide_ = vorndsp_WideVectors();
     const auto lent = [&](size_t line) { return Lent{lines[line], storage[line]}; };
-    const Glides<3> glides({lent(kPreDelay), lent(kFirstAllpass), lent(kFirstAllpass + 1)}, signal.size());
+    const Glides<3> glides({lent(kPreDelay), lent(kFirstAllpass), lent(kFirstAllpass + 1)}, signal.size(), wide_);
     const VornGlide<> share = preDelayed;
-    run<1>({lent(kPreDelay)}, {glides.of(0)}, signal.size(), listens_, [&](auto& parts, size_t start, size_t count) {
+    run<1>({lent(kPreDelay)}, {glides.of[0]}, signal.size(), listens_, [&](auto& parts, size_t start, size_t count) {
         runKernel<PreDelayPiece, preDelay>(wide_, {parts[0], &signal[start], share, start, count});
     });
-    allpass(storage, 0, signal, glides.of(1));
-    allpass(storage, 1, signal, glides.of(2));
+    allpass(storage, 0, signal, glides.of[1].delays, glides.of[1].stride);
+    allpass(storage, 1, signal, glides.of[2].delays, glides.of[2].stride);
     smooth(inputFilter, signal);
 }
 
@@ -375,16 +383,17 @@ void VornReverbNetwork::ring(const Storage& storage, Tank tank, std::span<const 
     const auto lent = [&](size_t line) { return Lent{lines[line], storage[line]}; };
     const size_t comb = kFirstComb + first, output = kFirstAllpass + 2 + size_t(tank);
     const Glides<kCombsPerTank + 1> glides({lent(comb), lent(comb + 1), lent(comb + 2), lent(comb + 3), lent(output)},
-                                           out.size());
+                                           out.size(), wide_);
     std::array<float, kCombsPerTank> feedback;
     std::copy_n(feedbacks.begin() + ptrdiff_t(first), kCombsPerTank, feedback.begin());
     run<kCombsPerTank>({lent(comb), lent(comb + 1), lent(comb + 2), lent(comb + 3)},
-                       {glides.of(0), glides.of(1), glides.of(2), glides.of(3)}, out.size(), listens_,
+                       {glides.of[0], glides.of[1], glides.of[2], glides.of[3]}, out.size(), listens_,
                        [&](auto& parts, size_t start, size_t count) {
                            runKernel<CombsPiece, combs>(wide_, {parts, &diffused[start], &out[start], feedback, count});
                        });
     smooth(tankFilters[tank], out);
-    allpass(storage, 2 + tank, out, glides.of(kCombsPerTank));
+    const Glided last = glides.of[kCombsPerTank];
+    allpass(storage, 2 + tank, out, last.delays, last.stride);
 }
 
 bool VornReverbNetwork::rungOut() const {

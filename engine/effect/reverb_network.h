@@ -69,6 +69,6 @@ private:
 
     bool rungOut() const;
     void smooth(LowPass& filter, std::span<float> signal) const;
-    // `glided` holds the line's delays for the render where they move (null where they stand).
-    void allpass(const Storage& storage, int index, std::span<float> signal, const double* glided);
+    // Where the line's delay moves, `delays` holds it for each sample of the render, every `stride`-th double.
+    void allpass(const Storage& storage, int index, std::span<float> signal, const double* delays, size_t stride);
 };

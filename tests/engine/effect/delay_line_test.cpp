@@ -188,24 +188,28 @@ TEST(DelayGlide, ArrivesExactlyHoweverSlowItIs) {
     }
 }
 
-// Side by side each glide steps as it does alone: falling, rising onto its snap, and one that leaps at once.
-TEST(DelayGlide, GlidesSteppedTogetherGiveWhatEachGivesAlone) {
-    std::array<VornDelayGlide, 3> together{VornDelayGlide(40), VornDelayGlide(25), VornDelayGlide(1e9f)};
+// Side by side each glide steps as it does alone: falling, rising onto its snap, and one that leaps at once, with a
+// lane that has no glide holding what it held.
+TEST(DelayGlide, GlidesSteppedSideBySideGiveWhatEachGivesAlone) {
+    std::array<VornDelayGlide, 3> side{VornDelayGlide(40), VornDelayGlide(25), VornDelayGlide(1e9f)};
     const std::array<double, 3> from{3000, 12, 1}, to{1500.5, 700, 90};
-    for (size_t k = 0; k < together.size(); ++k) {
-        together[k].jumpTo(from[k]);
-        together[k].glideTo(to[k]);
+    for (size_t k = 0; k < side.size(); ++k) {
+        side[k].jumpTo(from[k]);
+        side[k].glideTo(to[k]);
     }
-    std::array<VornDelayGlide, 3> alone = together;
-    std::array<std::array<double, 100>, 3> delays;
+    std::array<VornDelayGlide, 3> alone = side;
+    constexpr size_t kLanes = 4, kRender = 100;
+    std::array<double, kLanes * kRender> delays{};
+    delays[3] = 7;
     for (int render = 0; render < 100; ++render) {
-        VornDelayGlide::fillTogether<3>({&together[0], &together[1], &together[2]},
-                                        {delays[0].data(), delays[1].data(), delays[2].data()}, delays[0].size());
-        for (size_t k = 0; k < together.size(); ++k)
-            for (size_t i = 0; i < delays[k].size(); ++i)
-                ASSERT_EQ(delays[k][i], alone[k].next()) << "glide " << k << ", render " << render << ", sample " << i;
+        VornDelayGlide::fillSide<kLanes>({&side[0], &side[1], &side[2], nullptr}, delays.data(), kRender);
+        for (size_t i = 0; i < kRender; ++i) {
+            for (size_t k = 0; k < side.size(); ++k)
+                ASSERT_EQ(delays[i * kLanes + k], alone[k].next()) << "glide " << k << ", render " << render << ", " << i;
+            ASSERT_EQ(delays[i * kLanes + 3], 7);
+        }
     }
-    for (const VornDelayGlide& glide : together) EXPECT_TRUE(glide.standing());
+    for (const VornDelayGlide& glide : side) EXPECT_TRUE(glide.standing());
 }
 
 }  // namespace
