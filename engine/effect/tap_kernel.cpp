@@ -36,11 +36,20 @@ struct TapLanes<8> {
 using Quad = float __attribute__((vector_size(4 * sizeof(float)), aligned(alignof(float))));
 using Quads = float __attribute__((vector_size(4 * sizeof(float))));
 
+// Whether any lane of a mask is set: the lanes in pairs, as 64-bit words, the upper half folded onto the lower.
 template <class Ints>
 [[gnu::always_inline]] inline bool any(Ints mask) {
-    int32_t all = 0;
-    for (size_t lane = 0; lane < sizeof(Ints) / sizeof(int32_t); ++lane) all |= mask[lane];
-    return all != 0;
+    using Pairs = uint64_t __attribute__((vector_size(2 * sizeof(uint64_t))));
+    Pairs pairs;
+    if constexpr (sizeof(Ints) == sizeof(Pairs)) {
+        pairs = reinterpret_cast<Pairs>(mask);
+    } else {
+        static_assert(sizeof(Ints) == 2 * sizeof(Pairs));
+        std::array<Pairs, 2> halves;
+        __builtin_memcpy(halves.data(), &mask, sizeof mask);
+        pairs = halves[0] | halves[1];
+    }
+    return (pairs[0] | pairs[1]) != 0;
 }
 
 // The sum of the lanes, in pairs, as eight lanes are summed: the first half's lanes each beside the second half's,

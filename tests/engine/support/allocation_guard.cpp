@@ -15,6 +15,8 @@ void* take(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) 
 #ifdef _WIN32
     return _aligned_malloc(size ? size : 1, alignment);
 #else
+    // malloc's memory suits every fundamental type, and costs a host's programs what it costs here.
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size ? size : 1);
     void* memory = nullptr;
     return posix_memalign(&memory, alignment, size ? size : 1) == 0 ? memory : nullptr;
 #endif
