@@ -14,10 +14,9 @@ bool processorHasWideVectors() {
 }
 
 const bool kProcessorHasWideVectors = processorHasWideVectors();
-std::atomic<bool> allowed = true;
 
 }  // namespace
 
-bool vorndsp_WideVectors() { return kProcessorHasWideVectors && allowed.load(std::memory_order_relaxed); }
+std::atomic<bool> vorndsp_wideVectorsOn = kProcessorHasWideVectors;
 
-void vorndsp_AllowWideVectors(bool allow) { allowed = allow; }
+void vorndsp_AllowWideVectors(bool allow) { vorndsp_wideVectorsOn = allow && kProcessorHasWideVectors; }

@@ -22,8 +22,15 @@
 #define VORN_WIDE_EXACT_TARGET
 #endif
 
-// True when the processor has AVX2 and FMA and the wide build is allowed. Cheap enough to ask in every render.
-bool vorndsp_WideVectors();
+#include <atomic>
+
+// Whether the processor has AVX2 and FMA and the wide build is allowed, kept as one flag so that asking is a single
+// load at every render. It is false until the engine's statics are set up, so that anything which asks earlier takes
+// the baseline build.
+extern std::atomic<bool> vorndsp_wideVectorsOn;
+
+// True when the processor has AVX2 and FMA and the wide build is allowed.
+inline bool vorndsp_WideVectors() { return vorndsp_wideVectorsOn.load(std::memory_order_relaxed); }
 // Lets a test or a benchmark hold the kernels to their baseline build (false), or give them back the widest that the
 // processor has (true).
 void vorndsp_AllowWideVectors(bool allow);
