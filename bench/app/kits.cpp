@@ -1,12 +1,12 @@
 // What every factory kit costs for one phrase through the VST3: an 8-note chord held for 2 s and its release, one
 // note with the mod wheel up, and half a second of silence; and what an instance costs with no note. QUORVELIN_VST3
 // names another build's VST3 to measure in its place, so that two builds can be compared kit by kit, run after run in
-// turn; QUORVELIN_KITS, a part of a kit's name, measures only the kits whose names hold it ("|" parts several). QUORVELIN_KITS_BY_STATE=1
-// plays every preset of the library, each handed over as a state, the banks that are not host programs too;
-// QUORVELIN_KITS_SHARE=i/n only the i-th of every n, so that n processes (callgrind's, say) share the list;
-// QUORVELIN_KITS_SOUND=<folder> keeps what each kit played there, so that two builds can be compared sample by sample;
-// QUORVELIN_KITS_TURNS=n plays each phrase n times and gives the median, which gives a profiler enough of one kit.
-// Under callgrind each kit's counts are dumped apart, named after the kit (`--toggle-collect='*playPhrase*'`).
+// turn; QUORVELIN_KITS, a part of a kit's name, measures only the kits whose names hold it ("|" parts several).
+// QUORVELIN_KITS_BY_STATE=1 plays every preset of the library, each handed over as a state, the banks that are not host
+// programs too; QUORVELIN_KITS_SHARE=i/n only the i-th of every n, so that n processes (callgrind's, say) share the
+// list; QUORVELIN_KITS_SOUND=<folder> keeps what each kit played there, so that two builds can be compared sample by
+// sample; QUORVELIN_KITS_TURNS=n plays each phrase n times and gives the median, which gives a profiler enough of one
+// kit. Under callgrind each kit's counts are dumped apart, named after the kit (`--toggle-collect='*playPhrase*'`).
 #include <cstdlib>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -93,13 +93,15 @@ void measure() {
     double total = 0;
     int turn = 0;
     const auto play = [&](const juce::String& name, const auto& load) {
-        if (turn++ % shares != mine || (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const auto& part) { return name.contains(part); }))) return;
+        if (turn++ % shares != mine ||
+            (!only.isEmpty() &&
+             std::none_of(only.begin(), only.end(), [&](const auto& part) { return name.contains(part); })))
+            return;
         load();
         player.render(0.1);  // the kit settles
         StereoSignal heard;
-        const double nanoseconds =
-            bench::medianNanoseconds([&] { playPhrase(player, sounds.isEmpty() ? nullptr : &heard); },
-                                     sounds.isEmpty() ? turns : 1);
+        const double nanoseconds = bench::medianNanoseconds(
+            [&] { playPhrase(player, sounds.isEmpty() ? nullptr : &heard); }, sounds.isEmpty() ? turns : 1);
         CALLGRIND_DUMP_STATS_AT(name.toRawUTF8());
         if (sounds.isNotEmpty()) keepSound(sounds, name, heard);
         total += nanoseconds;

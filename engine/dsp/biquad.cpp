@@ -86,10 +86,13 @@ void vorndsp_BiquadRender(VornBiquad& biquad, int channel, const float* in, floa
         }
     };
     const auto withGains = [&](VornBiquad::Coefs coefs, VornBiquad::Coefs step, auto glides) {
-        if (inGain.moves() || outGain.moves())
-            run(coefs, step, glides, [&] { return inGain.next(); }, [&] { return outGain.next(); });
-        else
-            run(coefs, step, glides, [gain = inGain.value] { return gain; }, [gain = outGain.value] { return gain; });
+        if (inGain.moves() || outGain.moves()) {
+            const auto gliding = [](VornGlide<>& gain) { return [&gain] { return gain.next(); }; };
+            run(coefs, step, glides, gliding(inGain), gliding(outGain));
+        } else {
+            const auto standing = [](float gain) { return [gain] { return gain; }; };
+            run(coefs, step, glides, standing(inGain.value), standing(outGain.value));
+        }
     };
     if (from && *from != biquad.coefs && n > 0)
         withGains(*from, (biquad.coefs - *from) / VornBiquad::Coefs(float(n)), std::true_type{});

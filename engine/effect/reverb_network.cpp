@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "core/ports.h"
 #include "dsp/taper.h"
@@ -175,13 +176,12 @@ struct Ages {
 };
 
 // Runs `kernel(parts, start, count)` over `frames` samples, where part k holds line k's delayed samples and takes what
-// line k keeps, and `glided[k]` line k's delays from Glides. A line whose reads stand at its target reads its past where it lies, in stretches as long as the lines
-// allow; one whose delay moves has its reads of a stretch gathered first, each at its age of that sample, and the
-// stretch ends before a sample that would read what the stretch writes. Each sample therefore sees what it would see
-// one at a time.
+// line k keeps, and `glided[k]` line k's delays from Glides. A line whose reads stand at its target reads its past
+// where it lies, in stretches as long as the lines allow; one whose delay moves has its reads of a stretch gathered
+// first, each at its age of that sample, and the stretch ends before a sample that would read what the stretch writes.
+// Each sample therefore sees what it would see one at a time.
 template <size_t N, class Kernel>
-void run(std::array<Lent, N> lent, const std::array<Glided, N>& glided, size_t frames, bool listens,
-         Kernel kernel) {
+void run(std::array<Lent, N> lent, const std::array<Glided, N>& glided, size_t frames, bool listens, Kernel kernel) {
     std::array<Part, N> parts;
     std::array<std::array<float, kMostAtOnce>, N> discard;
     if (std::ranges::all_of(lent, &Lent::standsWithin)) {

@@ -205,7 +205,8 @@ TEST(DelayGlide, GlidesSteppedSideBySideGiveWhatEachGivesAlone) {
         VornDelayGlide::fillSide<kLanes>({&side[0], &side[1], &side[2], nullptr}, delays.data(), kRender);
         for (size_t i = 0; i < kRender; ++i) {
             for (size_t k = 0; k < side.size(); ++k)
-                ASSERT_EQ(delays[i * kLanes + k], alone[k].next()) << "glide " << k << ", render " << render << ", " << i;
+                ASSERT_EQ(delays[i * kLanes + k], alone[k].next())
+                    << "glide " << k << ", render " << render << ", " << i;
             ASSERT_EQ(delays[i * kLanes + 3], 7);
         }
     }
