@@ -93,7 +93,7 @@ bool VornModSource::readsKeys() const {
 
 void VornModSource::read(const FIG& route) {
     if (!block) return;
-    if (pendingWrites) pendingWrites->flush(block);
+    if (pendingWrites) VornModDestCache::flush(pendingWrites);
     const float x = block->ReadSource(endpoint.index), min = endpoint.min, max = endpoint.max;
     const float raw = x > max ? max : x >= min ? x * level : min;
     const float value = (raw - from) * scale - below;
@@ -202,13 +202,11 @@ void VornModDest::endQuarter(float result, float sampleRate) {
 }
 
 // Most modulations stand still most of the time, and a set may cost a filter its coefficients.
-void VornModDest::Chain::set() {
-    pending = false;
-    if (running->ParamValue(index) == value) return;
+void VornModChain::setChanged() {
     // What waits on the block's other parameters was written first.
     for (;;) {
-        Chain* earliest = nullptr;
-        for (Chain* other = sameBlock; other && other != this; other = other->sameBlock)
+        VornModChain* earliest = nullptr;
+        for (VornModChain* other = sameBlock; other && other != this; other = other->sameBlock)
             if (other->pending && (!earliest || other->stamp < earliest->stamp)) earliest = other;
         if (!earliest) break;
         earliest->set();
@@ -244,19 +242,22 @@ void VornModDestCache::add(const FIG& route, VornModDest& dest) {
         chain.sameBlock = other->sameBlock ? other->sameBlock : other;
         other->sameBlock = &chain;
     }
+    // It goes first in the list, before the first of those onto its block.
+    chain.nextOnBlock = chain.sameBlock ? writes(running) : nullptr;
     chain.next = first;
     dest.chain = first = &chain;
 }
 
-bool VornModDestCache::writes(const FIG* block) const {
+VornModChain* VornModDestCache::writes(const FIG* block) const {
     for (auto* chain = first; chain; chain = chain->next)
-        if (chain->running == block) return true;
-    return false;
+        if (chain->running == block) return chain;
+    return nullptr;
 }
 
-void VornModDestCache::flush(const FIG* block) {
-    for (auto* chain = first; chain; chain = chain->next)
-        if (chain->pending && chain->running == block) chain->set();
+// In the list's order, as the chains were once set, for a set may begin by setting the others onto the block.
+void VornModDestCache::flush(VornModChain* first) {
+    for (auto* chain = first; chain; chain = chain->nextOnBlock)
+        if (chain->pending) chain->set();
 }
 
 void VornModDestCache::endPass() {

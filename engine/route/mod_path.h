@@ -52,6 +52,43 @@ private:
     int due = 0;                           // samples towards the next step
 };
 
+// What the routes onto one parameter share. It lives in the destination of the first of them.
+//
+// The parameter is set once a pass, by the last of its routes to run, or at the end of the pass where that one is
+// muted: a set may cost a filter its coefficients, and the values between are never heard. A value that is still
+// pending lands before a route reads its block, and before another parameter of the block is set, so the block
+// sees its sets in the order of their last writes.
+struct VornModChain {
+    void write(float result) {
+        value = result;
+        written = pending = true;
+        if (sameBlock) stamp = ++*clock;  // the order of writes counts only among the chains onto one block
+        if (++writes >= members) set();
+    }
+    // Most sets find the value in place: that test is made where the write is, and only a change goes further.
+    void set() {
+        pending = false;
+        if (running->ParamValue(index) != value) setChanged();
+    }
+    void setChanged();
+
+    // What a write reads comes first.
+    float value = 0;
+    int members = 1;                    // the routes that write it
+    int writes = 0;                     // in this pass
+    bool written = false;               // in this pass, so the next route starts from `value`
+    bool pending = false;               // `value` is still to be set
+    bool modulated = false;             // since it was last restored
+    uint32_t stamp = 0;                 // of the last write
+    VornModChain* sameBlock = nullptr;  // a ring of the chains onto other parameters of `running`
+    uint32_t* clock = nullptr;          // the cache's count of writes
+    FIG *running = nullptr, *resting = nullptr;
+    int index = 0;
+    float heard = 0;  // the running block's ParamStrayGain for the parameter
+    VornModChain* next = nullptr;
+    VornModChain* nextOnBlock = nullptr;  // the next after it in `next`'s order whose `running` is the same
+};
+
 class VornModDestCache;
 
 class VornModSource {
@@ -72,8 +109,9 @@ public:
     float level = 1;
     VornModValue reading;
 
-    // Where routes that run before this one may have left a value for its block that is still to be set.
-    VornModDestCache* pendingWrites = nullptr;
+    // Where routes that run before this one may have left a value for its block that is still to be set: the first
+    // of the chains onto the block, which lead on to the others.
+    VornModChain* pendingWrites = nullptr;
 
 private:
     FIG* block = nullptr;
@@ -93,36 +131,7 @@ public:
 private:
     friend class VornModDestCache;
 
-    // What the routes onto one parameter share. It lives in the first of them.
-    //
-    // The parameter is set once a pass, by the last of its routes to run, or at the end of the pass where that one is
-    // muted: a set may cost a filter its coefficients, and the values between are never heard. A value that is still
-    // pending lands before a route reads its block, and before another parameter of the block is set, so the block
-    // sees its sets in the order of their last writes.
-    struct Chain {
-        void write(float result) {
-            value = result;
-            written = pending = true;
-            if (sameBlock) stamp = ++*clock;  // the order of writes counts only among the chains onto one block
-            if (++writes >= members) set();
-        }
-        void set();
-
-        // What a write reads comes first.
-        float value = 0;
-        int members = 1;             // the routes that write it
-        int writes = 0;              // in this pass
-        bool written = false;        // in this pass, so the next route starts from `value`
-        bool pending = false;        // `value` is still to be set
-        bool modulated = false;      // since it was last restored
-        uint32_t stamp = 0;          // of the last write
-        Chain* sameBlock = nullptr;  // a ring of the chains onto other parameters of `running`
-        uint32_t* clock = nullptr;   // the cache's count of writes
-        FIG *running = nullptr, *resting = nullptr;
-        int index = 0;
-        float heard = 0;  // the running block's ParamStrayGain for the parameter
-        Chain* next = nullptr;
-    };
+    using Chain = VornModChain;
 
     // What a route that stands reads, first and together: every voice has a copy of every route, and the renders
     // pass over them all at every sub-block, where they have long left the cache.
@@ -197,11 +206,11 @@ public:
     void add(const FIG& route, VornModDest& dest);
     bool empty() const { return !first; }
 
-    // Whether `block` is among the modulated ones.
-    bool writes(const FIG* block) const;
+    // The first of the chains onto `block`, null if it is not among the modulated ones.
+    VornModChain* writes(const FIG* block) const;
 
-    // Sets what is still to be set on `block`, so that a route may read it.
-    void flush(const FIG* block);
+    // Sets what is still to be set on the block of `first`, which `writes` gave, so that a route may read it.
+    static void flush(VornModChain* first);
 
     // A parameter keeps the value that it was last given, also when its routes are muted.
     void endPass();
@@ -210,6 +219,6 @@ public:
     void restore();
 
 private:
-    VornModDest::Chain* first = nullptr;
+    VornModChain* first = nullptr;
     uint32_t clock = 0;
 };

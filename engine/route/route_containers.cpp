@@ -114,7 +114,7 @@ private:
         // A route that reads a block which others write finds their values in place.
         for (const auto& route : children) {
             VornModSource& source = asRoute(*route).source();
-            source.pendingWrites = modulated.writes(source.resolvedBlock()) ? &modulated : nullptr;
+            source.pendingWrites = modulated.writes(source.resolvedBlock());
         }
         resolved = true;
     }
