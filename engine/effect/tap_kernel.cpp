@@ -233,11 +233,13 @@ template <size_t Channels, size_t Lanes>
     // What each sample does with the taps' reads: the input and their sum with the feedback gains go into the line
     // through the clip, the dry input and their sum with the output gains go out.
     const auto take = [&](size_t i, int head, const std::array<Floats, Channels>& delayed)
-                          __attribute__((always_inline)) {
+        __attribute__((always_inline)) {
         const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
         std::array<float, Channels> taken, heard;
         for (size_t c = 0; c < Channels; ++c) {
             taken[c] = in[c][i] * inGain;
+            // The dry share is rounded before the taps' sum joins it, however the body around it is laid out, so
+            // that both readings below sound the same to the bit.
             heard[c] = rounded(taken[c] * dryLevel);
         }
         left += leftStep;
@@ -260,7 +262,8 @@ template <size_t Channels, size_t Lanes>
 
     const size_t count = in[0].size();
     if (!anyMoves) {
-        // Every time stands: each tap reads its one slot, silent if not yet written.
+        // Every time stands, the usual case: each tap reads its one slot, silent if not yet written, where the cubic
+        // would give the same at a fraction of nothing for the cost of four slots and its divisions.
         for (size_t i = 0; i < count; ++i) {
             const int head = int(writePos);
             Ints slot = head - whole;
