@@ -46,7 +46,7 @@ public:
     }
 
     // Puts these in their slot, and hands back those that were there.
-    void exchange(std::unique_ptr<VornSlotCopies>& other) { slots[size_t(other->slot)].swap(other); }
+    void exchange(std::unique_ptr<VornSlotCopies>& other);
 
     // The addresses never change, so the edit side may take them.
     std::span<VornVoice> voices(int part) { return parts[size_t(part)].voices; }
@@ -76,10 +76,29 @@ public:
 private:
     static constexpr int kSendPorts = kPortEffectBus - kPortPatchEffect;  // what an amp adds to
 
+    // A voice slot that its voices walk in every render: one whose block renders, or one that a pass of the
+    // oscillator mixer comes before. Slots of no type and no pass are left out, so that a render touches only the
+    // blocks that it needs.
+    struct VoiceStep {
+        int slot;
+        uint32_t mixerPass;  // the mixer's extra pass before this slot, or 0
+        bool renders;
+        bool isOscMixer;
+    };
+
+    // An oscillator slot's output ports, from the layout.
+    struct OscPorts {
+        int slot;
+        int count;
+        std::array<int, 2> ports;
+    };
+
     struct Part {
         std::vector<VornVoice> voices;
         std::array<std::vector<float>, kSendPorts> fades;
-        int fadeCount = 0;  // the samples of `fades` that are still to be heard
+        int fadeCount = 0;             // the samples of `fades` that are still to be heard
+        std::vector<VoiceStep> steps;  // in run order; its capacity is the voice scope's, so that no change allocates
+        std::vector<OscPorts> oscillators;
     };
 
     // A few voices render together, slot by slot, each in a lane with its own oscillator and filter ports. Nothing
@@ -97,6 +116,7 @@ private:
     float fadeInGain(const VornVoice& voice, int k) const;
     void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void pointOscillatorPorts(int part, std::span<VornVoice* const> group);
+    void findVoiceSteps(int part);
     void sendApart(VornBufTable& table, bool apart);
     void mixFades(Part& part, int count);
     bool areFinite(int firstPort, int portCount, int count) const;
