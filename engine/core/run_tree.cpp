@@ -69,6 +69,7 @@ void VornRunTree::exchange(std::unique_ptr<VornSlotCopies>& other) {
     const int slot = other->slot;
     slots[size_t(slot)].swap(other);
     if (layout.row(slot).scope() == VornScope::Voice) findVoiceSteps(layout.partOf(slot));
+    copiesEdited();
 }
 
 void VornRunTree::findVoiceSteps(int part) {
@@ -208,6 +209,13 @@ void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int 
 // An oscillator writes the ports that it is assigned whole, unless it is bypassed; any other port of its slot, and
 // those of an empty slot, read silence, where a lane would hold what another voice left there.
 void VornRunTree::pointOscillatorPorts(int part, std::span<VornVoice* const> group) {
+    const auto standing = [&](size_t lane) {
+        const Pointed now{part, group[lane]->index, portsStamp};
+        return std::exchange(pointed[lane], now) == now;
+    };
+    bool allStand = true;
+    for (size_t lane = 0; lane < group.size(); ++lane) allStand = standing(lane) && allStand;
+    if (allStand) return;
     for (const OscPorts& oscillator : parts[size_t(part)].oscillators) {
         const auto& all = copies(oscillator.slot).running;
         const bool typed = !isSkipped(*all[0]);

@@ -48,6 +48,9 @@ public:
     // Puts these in their slot, and hands back those that were there.
     void exchange(std::unique_ptr<VornSlotCopies>& other);
 
+    // A set or a property has reached running copies, and may have bypassed a block or moved its ports.
+    void copiesEdited() { ++portsStamp; }
+
     // The addresses never change, so the edit side may take them.
     std::span<VornVoice> voices(int part) { return parts[size_t(part)].voices; }
 
@@ -139,4 +142,15 @@ private:
     VornBufTable ports;
     std::array<VornBufTable, kLanes> lanePorts;
     std::array<VornBufTable, kLanes> lateTables;  // for voices that begin part-way into a sub-block
+
+    // Which voice each lane's oscillator ports were last pointed for. They stand until the lane takes another voice or
+    // a block that decides them may have changed, which moves the stamp.
+    struct Pointed {
+        bool operator==(const Pointed&) const = default;
+
+        int part = -1, voice = -1;
+        uint32_t stamp = 0;
+    };
+    std::array<Pointed, kLanes> pointed;
+    uint32_t portsStamp = 1;
 };

@@ -370,6 +370,22 @@ TEST_F(Voices, ABlockPutIntoAVoiceSlotWhileANoteSoundsIsHeard) {
     EXPECT_GT(level(), 0.5 * open);
 }
 
+// A lane's oscillator ports stay pointed while its voice and blocks stay as they are: an oscillator bypassed under a
+// sounding note must be silent from the next render, and not repeat what it last wrote there.
+TEST_F(Voices, AnOscillatorBypassedUnderANoteFallsSilentAtOnce) {
+    const auto level = [&] { return peak(engine.render(1024).left); };
+    const auto bypass = [&](int on) { ASSERT_EQ(engine.setProp({kVornSlot_Osc1}, kVornPropID_Bypass, on), KIV_OK); };
+    engine.noteOn(60);
+    engine.render(1024);
+    const float open = level();
+    ASSERT_GT(open, 0.01);
+    bypass(1);
+    engine.render(256);
+    EXPECT_LT(level(), 0.01 * open);
+    bypass(0);
+    EXPECT_GT(level(), 0.5 * open);
+}
+
 TEST_F(Voices, AnEventActsBeforeTheSubBlockThatHoldsIt) {
     engine.set(kSystem, sysblock::kProcBufSet, 2);  // 32 samples
     kivMediaEvent late = kivMakeNoteEvent(kEvent_NoteOn, 60, 100), early = kivMakeNoteEvent(kEvent_NoteOn, 72, 100);
