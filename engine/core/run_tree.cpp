@@ -46,6 +46,7 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
     : layout(layout), context(context), slots(size_t(layout.size())), parts(size_t(layout.partCount)) {
     for (size_t port = 0; port < kPortCount; ++port) ports[port] = buffers[port].samples.data();
     lanePorts.fill(ports);
+    laneWritten.fill(~0u);  // ports that no voice has, so that each lane is pointed at its first render
     float* next = laneSamples.data();
     for (VornBufTable& table : lanePorts)
         for (size_t port = 0; port < kLanePorts; ++port, next += kLaneStride) table[kPortOsc1 + port] = next;
@@ -54,6 +55,7 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
         for (int voice = 0; voice < layout.maxVoices; ++voice) part.voices.push_back({.index = voice});
         const auto [first, end] = layout.range(VornScope::Voice, index);
         part.steps.reserve(size_t(end - first));
+        part.written.resize(size_t(layout.maxVoices));
         for (int slot = first; slot < end; ++slot) {
             const VornSlot& row = layout.row(slot);
             if (!(row.mask & kMaskOsc)) continue;
@@ -209,26 +211,32 @@ void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int 
 // An oscillator writes the ports that it is assigned whole, unless it is bypassed; any other port of its slot, and
 // those of an empty slot, read silence, where a lane would hold what another voice left there.
 void VornRunTree::pointOscillatorPorts(int part, std::span<VornVoice* const> group) {
-    const auto standing = [&](size_t lane) {
-        const Pointed now{part, group[lane]->index, portsStamp};
-        return std::exchange(pointed[lane], now) == now;
-    };
-    bool allStand = true;
-    for (size_t lane = 0; lane < group.size(); ++lane) allStand = standing(lane) && allStand;
-    if (allStand) return;
-    for (const OscPorts& oscillator : parts[size_t(part)].oscillators) {
-        const auto& all = copies(oscillator.slot).running;
-        const bool typed = !isSkipped(*all[0]);
-        for (size_t lane = 0; lane < group.size(); ++lane) {
-            const FIG& block = *all[size_t(group[lane]->index)];
-            const bool writes = typed && !block.bypassed;
+    Part& of = parts[size_t(part)];
+    for (size_t lane = 0; lane < group.size(); ++lane) {
+        const int voice = group[lane]->index;
+        WrittenPorts& known = of.written[size_t(voice)];
+        if (known.stamp != portsStamp) known = {portsStamp, writtenPorts(of, voice)};
+        // The voices of a patch mostly write the same ports, so a lane seldom needs pointing anew.
+        if (std::exchange(laneWritten[lane], known.ports) == known.ports) continue;
+        for (const OscPorts& oscillator : of.oscillators) {
             for (const int port : std::span(oscillator.ports).first(size_t(oscillator.count))) {
-                const bool written = writes && (block.portAssign.outA == port || block.portAssign.outB == port);
                 const auto own = (lane * kLanePorts + size_t(port - kPortOsc1)) * kLaneStride;
+                const bool written = known.ports >> (port - kPortOsc1) & 1;
                 lanePorts[lane][size_t(port)] = written ? &laneSamples[own] : silence.data();
             }
         }
     }
+}
+
+uint32_t VornRunTree::writtenPorts(const Part& part, int voice) const {
+    uint32_t written = 0;
+    for (const OscPorts& oscillator : part.oscillators) {
+        const FIG& block = *copies(oscillator.slot).running[size_t(voice)];
+        if (isSkipped(block) || block.bypassed) continue;
+        for (const int port : std::span(oscillator.ports).first(size_t(oscillator.count)))
+            if (block.portAssign.outA == port || block.portAssign.outB == port) written |= 1u << (port - kPortOsc1);
+    }
+    return written;
 }
 
 // A voice that begins late renders the rest of the sub-block, into the shared ports from its first sample on.

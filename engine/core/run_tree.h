@@ -96,12 +96,20 @@ private:
         std::array<int, 2> ports;
     };
 
+    // Which of a voice's oscillator ports its blocks write, a bit for each from kPortOsc1. It is worked out again when
+    // a set, a property or new copies may have bypassed a block or moved its ports, which moves the stamp.
+    struct WrittenPorts {
+        uint64_t stamp = 0;
+        uint32_t ports = 0;
+    };
+
     struct Part {
         std::vector<VornVoice> voices;
         std::array<std::vector<float>, kSendPorts> fades;
         int fadeCount = 0;             // the samples of `fades` that are still to be heard
         std::vector<VoiceStep> steps;  // in run order; its capacity is the voice scope's, so that no change allocates
         std::vector<OscPorts> oscillators;
+        std::vector<WrittenPorts> written;  // by voice
     };
 
     // A few voices render together, slot by slot, each in a lane with its own oscillator and filter ports. Nothing
@@ -119,6 +127,7 @@ private:
     float fadeInGain(const VornVoice& voice, int k) const;
     void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void pointOscillatorPorts(int part, std::span<VornVoice* const> group);
+    uint32_t writtenPorts(const Part& part, int voice) const;
     void findVoiceSteps(int part);
     void sendApart(VornBufTable& table, bool apart);
     void mixFades(Part& part, int count);
@@ -143,14 +152,6 @@ private:
     std::array<VornBufTable, kLanes> lanePorts;
     std::array<VornBufTable, kLanes> lateTables;  // for voices that begin part-way into a sub-block
 
-    // Which voice each lane's oscillator ports were last pointed for. They stand until the lane takes another voice or
-    // a block that decides them may have changed, which moves the stamp.
-    struct Pointed {
-        bool operator==(const Pointed&) const = default;
-
-        int part = -1, voice = -1;
-        uint32_t stamp = 0;
-    };
-    std::array<Pointed, kLanes> pointed;
-    uint32_t portsStamp = 1;
+    std::array<uint32_t, kLanes> laneWritten;  // the ports of `WrittenPorts` that each lane's table points at now
+    uint64_t portsStamp = 1;
 };

@@ -370,8 +370,8 @@ TEST_F(Voices, ABlockPutIntoAVoiceSlotWhileANoteSoundsIsHeard) {
     EXPECT_GT(level(), 0.5 * open);
 }
 
-// A lane's oscillator ports stay pointed while its voice and blocks stay as they are: an oscillator bypassed under a
-// sounding note must be silent from the next render, and not repeat what it last wrote there.
+// Which oscillator ports a voice's blocks write is known from one render to the next: an oscillator bypassed under a
+// sounding note must be silent from the next render on, and not repeat what it last wrote.
 TEST_F(Voices, AnOscillatorBypassedUnderANoteFallsSilentAtOnce) {
     const auto level = [&] { return peak(engine.render(1024).left); };
     const auto bypass = [&](int on) { ASSERT_EQ(engine.setProp({kVornSlot_Osc1}, kVornPropID_Bypass, on), KIV_OK); };
