@@ -34,18 +34,32 @@ LangType describe(const juce::PropertySet& file, const juce::String& archiveEntr
             .scriptTable = file.getIntValue("ASET_INFO_ThemeMap", kNoScript)};
 }
 
-// JUCE builds a table only from its own text format: "key" = "text", one to a line.
+// JUCE builds a table only from its own text format: "key" = "text", one to a line, with quotes and line breaks
+// escaped.
 std::unique_ptr<juce::LocalisedStrings> tableOf(juce::PropertySet& file) {
-    const auto quoted = [](const juce::String& text) {
-        return text.replace("\"", "\\\"").replace("\n", "\\n").quoted();
-    };
     const auto& keys = file.getAllProperties().getAllKeys();
     const auto& texts = file.getAllProperties().getAllValues();
-    juce::String lines;
-    for (int i = 0; i < keys.size(); ++i)
-        if (texts[i].isNotEmpty() && !keys[i].startsWith("INF_"))
-            lines << quoted(keys[i]) << " = " << quoted(kivScriptVisualOrder(texts[i])) << "\n";
-    return std::make_unique<juce::LocalisedStrings>(lines, true);
+    std::string lines;
+    const auto addQuoted = [&lines](const juce::String& text) {
+        lines += '"';
+        for (const char* c = text.toRawUTF8(); *c != 0; ++c) {
+            if (*c == '"')
+                lines += "\\\"";
+            else if (*c == '\n')
+                lines += "\\n";
+            else
+                lines += *c;
+        }
+        lines += '"';
+    };
+    for (int i = 0; i < keys.size(); ++i) {
+        if (texts[i].isEmpty() || keys[i].startsWith("INF_")) continue;
+        addQuoted(keys[i]);
+        lines += " = ";
+        addQuoted(kivScriptVisualOrder(texts[i]));
+        lines += '\n';
+    }
+    return std::make_unique<juce::LocalisedStrings>(juce::String::fromUTF8(lines.data(), int(lines.size())), true);
 }
 
 std::unique_ptr<juce::LocalisedStrings> loadTable(const LangType& language) {
