@@ -222,8 +222,7 @@ const bench::Command instance("instance", [] {
         startWithEmptyLibrary(host);
         std::printf("a first start          %8.1f ms to create an instance with an empty library (%s)\n",
                     (monotonicNow() - start) * 1e3,
-                    empty.findChildFiles(juce::File::findFiles, true, "*.patch_db").isEmpty() ? "none made"
-                                                                                               : "made");
+                    empty.findChildFiles(juce::File::findFiles, true, "*.patch_db").isEmpty() ? "none made" : "made");
         empty.deleteRecursively();
     });
     {
