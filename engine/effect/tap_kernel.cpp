@@ -52,18 +52,21 @@ template <class Ints>
     return (pairs[0] | pairs[1]) != 0;
 }
 
+// A product rounded as it stands: the wide build would otherwise fuse it into the addition that takes it.
+[[gnu::always_inline]] inline float rounded(float product) {
+#if VORN_HAS_WIDE_BUILD
+    asm("" : "+x"(product));
+#endif
+    return product;
+}
+
 // The sum of the lanes, in pairs, as eight lanes are summed: the first half's lanes each beside the second half's,
 // then those four in pairs. Fewer lanes leave out what lanes without a tap would add, a zero, so the sum is the same.
 template <size_t Lanes, class Floats>
 [[gnu::always_inline]] inline float sum(Floats lanes) {
     if constexpr (Lanes == 1) {
-        float lane = lanes[0];
-#if VORN_HAS_WIDE_BUILD
-        // Rounded as it stands, as a lane is before the lanes are summed: the wide build would otherwise fuse the
-        // product that it holds into the addition that takes the sum.
-        asm("" : "+x"(lane));
-#endif
-        return lane;
+        // Rounded as it stands, as a lane is before the lanes are summed.
+        return rounded(lanes[0]);
     } else if constexpr (Lanes == 4) {
         return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
     } else {
@@ -145,6 +148,42 @@ template <size_t Channels, size_t Lanes, class Floats, class Ints>
     return slots;
 }
 
+// Each lane's one slot, for each channel: a time that stands reads its whole slots. Both channels of a slot lie side by
+// side, so each lane takes them in one load, and shuffles part them.
+template <size_t Channels, size_t Lanes, class Floats, class Ints>
+[[gnu::always_inline]] inline std::array<Floats, Channels> loadSlot(const float* line, Ints slot) {
+    constexpr size_t kLanes = sizeof(Floats) / sizeof(float);
+    std::array<Floats, Channels> slots{};
+    if constexpr (Lanes == 1) {
+        for (size_t c = 0; c < Channels; ++c) slots[c][0] = line[2 * slot[0] + c];
+    } else {
+        alignas(sizeof(Ints)) std::array<int32_t, kLanes> at;
+        __builtin_memcpy(at.data(), &slot, sizeof slot);
+        if constexpr (Channels == 1) {
+            for (size_t lane = 0; lane < kLanes; ++lane) slots[0][lane] = line[2 * ptrdiff_t(at[lane])];
+        } else {
+            // Two lanes' pairs at a time, then the left channels apart from the right.
+            using Pair = float __attribute__((vector_size(2 * sizeof(float)), aligned(alignof(float))));
+            const auto pairs = [&](size_t first) {
+                Pair low, high;
+                __builtin_memcpy(&low, line + 2 * ptrdiff_t(at[first]), sizeof low);
+                __builtin_memcpy(&high, line + 2 * ptrdiff_t(at[first + 1]), sizeof high);
+                return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+            };
+            for (size_t quad = 0; quad < kLanes / 4; ++quad) {
+                const Quads first = pairs(4 * quad), second = pairs(4 * quad + 2);
+                const Quads lefts = __builtin_shufflevector(first, second, 0, 2, 4, 6);
+                const Quads rights = __builtin_shufflevector(first, second, 1, 3, 5, 7);
+                for (size_t lane = 0; lane < 4; ++lane) {
+                    slots[0][4 * quad + lane] = lefts[lane];
+                    slots[1][4 * quad + lane] = rights[lane];
+                }
+            }
+        }
+    }
+    return slots;
+}
+
 template <size_t Channels, size_t Lanes>
 [[gnu::always_inline]] inline void render(VornTapJob& job, std::array<std::span<const float>, Channels> in,
                                           std::array<std::span<float>, Channels> out) {
@@ -160,7 +199,6 @@ template <size_t Channels, size_t Lanes>
 
     Floats left{}, right{}, feedback{}, leftStep{}, rightStep{}, feedbackStep{};
     Ints live{}, highest = Ints{} + length, whole = Ints{} + 1;
-    Floats fraction{};
     // The moving taps' delays come a stretch at a time, each sample's side by side, from the glides stepped side by
     // side in double precision (a float cannot hold a long line's place to a thousandth of a sample).
     constexpr size_t kStretch = 64;
@@ -192,6 +230,55 @@ template <size_t Channels, size_t Lanes>
     for (size_t tap = 0; tap < kWidth; ++tap) delays[0][tap] = whole[tap];
     const Ints lastBase = Ints{} + std::max(length - 4, 0);
 
+    // What each sample does with the taps' reads: the input and their sum with the feedback gains go into the line
+    // through the clip, the dry input and their sum with the output gains go out.
+    const auto take = [&](size_t i, int head, const std::array<Floats, Channels>& delayed)
+        __attribute__((always_inline)) {
+        const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
+        std::array<float, Channels> taken, heard;
+        for (size_t c = 0; c < Channels; ++c) {
+            taken[c] = in[c][i] * inGain;
+            // The dry share is rounded before the taps' sum joins it, however the body around it is laid out, so
+            // that both readings below sound the same to the bit.
+            heard[c] = rounded(taken[c] * dryLevel);
+        }
+        left += leftStep;
+        right += rightStep;
+        feedback += feedbackStep;
+        for (size_t c = 0; c < Channels; ++c) {
+            heard[c] += sum<Lanes>(delayed[c] * (c == 0 ? left : right));
+            taken[c] += sum<Lanes>(delayed[c] * feedback);
+        }
+        for (size_t c = 0; c < Channels; ++c) {
+            line[2 * size_t(head) + c] = std::clamp(taken[c], -job.clip, job.clip);
+            out[c][i] = heard[c] * outGain;
+        }
+    };
+    const auto moveOn = [&](int head) {
+        written = std::max(written, head + 1);
+        writePos += job.feed;
+        if (writePos >= length) writePos -= length;
+    };
+
+    const size_t count = in[0].size();
+    if (!anyMoves) {
+        // Every time stands, the usual case: each tap reads its one slot, silent if not yet written, where the cubic
+        // would give the same at a fraction of nothing for the cost of four slots and its divisions.
+        for (size_t i = 0; i < count; ++i) {
+            const int head = int(writePos);
+            Ints slot = head - whole;
+            slot += (slot < 0) & length;
+            const Ints held = slot < written;
+            std::array<Floats, Channels> delayed = loadSlot<Channels, Lanes, Floats>(line.data(), slot);
+            for (Floats& each : delayed) each = held ? each : Floats{};
+            take(i, head, delayed);
+            moveOn(head);
+        }
+        job.written = written;
+        job.writePos = writePos;
+        return;
+    }
+
     // Where each sample reads comes first, a stretch at a time. It waits on nothing that the line holds, while the
     // reads and their sums wait on what the line took a few samples before: apart, the reads come closer together.
     struct Place {
@@ -201,27 +288,22 @@ template <size_t Channels, size_t Lanes>
         bool anyCareful;
     };
     std::array<Place, kStretch> places;
-    const size_t count = in[0].size();
     for (size_t start = 0; start < count; start += kStretch) {
         const size_t stretch = std::min(kStretch, count - start);
-        if (anyMoves) {
-            if constexpr (Lanes == 1)
-                moving[0]->fill(delays[0].data(), stretch, kWidth);
-            else
-                VornDelayGlide::fillSide(moving, delays[0].data(), stretch);
-        }
+        if constexpr (Lanes == 1)
+            moving[0]->fill(delays[0].data(), stretch, kWidth);
+        else
+            VornDelayGlide::fillSide(moving, delays[0].data(), stretch);
         for (size_t k = 0; k < stretch; ++k) {
             const int head = int(writePos);
-            if (anyMoves) {
-                // Whole slots and the fraction beyond, the delay held between one slot and the highest.
-                Doubles delay;
-                __builtin_memcpy(&delay, delays[k].data(), sizeof delay);
-                whole = __builtin_convertvector(delay, Ints);
-                fraction = __builtin_convertvector(delay - __builtin_convertvector(whole, Doubles), Floats);
-                const Ints outside = (whole < 1) | (whole >= highest);
-                fraction = outside ? Floats{} : fraction;
-                whole = whole < 1 ? Ints{} + 1 : whole >= highest ? highest : whole;
-            }
+            // Whole slots and the fraction beyond, the delay held between one slot and the highest.
+            Doubles delay;
+            __builtin_memcpy(&delay, delays[k].data(), sizeof delay);
+            whole = __builtin_convertvector(delay, Ints);
+            Floats fraction = __builtin_convertvector(delay - __builtin_convertvector(whole, Doubles), Floats);
+            const Ints outside = (whole < 1) | (whole >= highest);
+            fraction = outside ? Floats{} : fraction;
+            whole = whole < 1 ? Ints{} + 1 : whole >= highest ? highest : whole;
             // Between slots, on the cubic through four of them; a time that stands reads its one slot, as the cubic
             // does at a fraction of nothing.
             Ints slot = head - whole;
@@ -231,39 +313,23 @@ template <size_t Channels, size_t Lanes>
             base = base < 0 ? Ints{} : base;
             base = base > lastBase ? lastBase : base;
             places[k] = {whole, base, careful, fraction, head, written, any(careful)};
-            written = std::max(written, head + 1);
-            writePos += job.feed;
-            if (writePos >= length) writePos -= length;
+            moveOn(head);
         }
         for (size_t k = 0; k < stretch; ++k) {
-            const size_t i = start + k;
             const Place& place = places[k];
-            const float inGain = before.next(), outGain = after.next(), dryLevel = dryGain.next();
-            std::array<float, Channels> taken, heard;
-            for (size_t c = 0; c < Channels; ++c) {
-                taken[c] = in[c][i] * inGain;
-                heard[c] = taken[c] * dryLevel;
-            }
-            left += leftStep;
-            right += rightStep;
-            feedback += feedbackStep;
             const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), place.base);
+            std::array<Floats, Channels> delayed;
             for (size_t c = 0; c < Channels; ++c) {
                 const auto& [oldest, older, newer, newest] = slots[c];
-                Floats delayed = vorn_Cubic4(newest, newer, older, oldest, place.fraction);
+                delayed[c] = vorn_Cubic4(newest, newer, older, oldest, place.fraction);
                 if (place.anyCareful) [[unlikely]] {
                     for (size_t tap = 0; tap < job.taps; ++tap)
                         if (place.careful[tap])
-                            delayed[tap] = carefulRead(line, place.head, length, place.written, place.whole[tap],
-                                                       place.fraction[tap], c);
+                            delayed[c][tap] = carefulRead(line, place.head, length, place.written, place.whole[tap],
+                                                          place.fraction[tap], c);
                 }
-                heard[c] += sum<Lanes>(delayed * (c == 0 ? left : right));
-                taken[c] += sum<Lanes>(delayed * feedback);
             }
-            for (size_t c = 0; c < Channels; ++c) {
-                line[2 * size_t(place.head) + c] = std::clamp(taken[c], -job.clip, job.clip);
-                out[c][i] = heard[c] * outGain;
-            }
+            take(start + k, place.head, delayed);
         }
     }
     job.written = written;

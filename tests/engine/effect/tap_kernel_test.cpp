@@ -69,10 +69,15 @@ struct PlainTapLine {
 
 // Taps that stand and taps that glide, below two slots, out past the line's end and back, through the first lap
 // (slots not yet written) and across the storage's ends, a feed slower than one slot a sample, renders of changing
-// lengths: the kernel, in either build and whichever number of lanes the taps take, gives what the plain line gives.
+// lengths; and taps that all stand, one of them as long as the line: the kernel, in either build and whichever number
+// of lanes the taps take, gives what the plain line gives.
 TEST(TapKernel, SoundsAsEachTapReadInTurn) {
     constexpr int kLength = 61;
-    for (const size_t taps : {size_t(1), size_t(3), size_t(7)}) {
+    // Where a tap stands when none of them moves.
+    const auto standsAt = [](size_t tap) { return tap == 2 ? 1000.0 : double(1 + 9 * tap); };
+    for (const auto& [taps, anyMoves] :
+         {std::pair{size_t(1), true}, std::pair{size_t(3), true}, std::pair{size_t(7), true},
+          std::pair{size_t(1), false}, std::pair{size_t(3), false}, std::pair{size_t(7), false}}) {
         for (const bool wide : {false, true}) {
             vorndsp_AllowWideVectors(wide);
             for (const size_t channels : {size_t(1), size_t(2)}) {
@@ -82,7 +87,7 @@ TEST(TapKernel, SoundsAsEachTapReadInTurn) {
                 plain.clip = 1.5f;
                 for (size_t tap = 0; tap < taps; ++tap) {
                     plain.delays.emplace_back(tap % 2 ? 3.f : 1e9f);  // smoothed, or following the curve at once
-                    plain.delays.back().jumpTo(double(1 + 9 * tap));
+                    plain.delays.back().jumpTo(anyMoves ? double(1 + 9 * tap) : standsAt(tap));
                     plain.gains.push_back({{0.3f, 1e-4f}, {-0.2f, 2e-4f}, {0.25f - 0.1f * float(tap), -2e-5f}});
                 }
                 PlainTapLine kernel = plain;
@@ -90,7 +95,8 @@ TEST(TapKernel, SoundsAsEachTapReadInTurn) {
                     const size_t count = size_t(1 + (render * 37) % 97);
                     for (size_t tap = 0; tap < taps; ++tap) {
                         // Some stand; others sweep between under a slot and past the line's end.
-                        const double target = tap == 1   ? 1.0
+                        const double target = !anyMoves  ? standsAt(tap)
+                                              : tap == 1 ? 1.0
                                               : tap == 3 ? 20.0
                                                          : 1.4 + 35 * (1 + std::sin(0.4 * render + double(tap)));
                         for (PlainTapLine* line : {&plain, &kernel}) {
@@ -130,7 +136,7 @@ TEST(TapKernel, SoundsAsEachTapReadInTurn) {
                         for (size_t i = 0; i < count; ++i)
                             ASSERT_NEAR(out[c][i], expected[c][i], 1e-5)
                                 << "render " << render << ", sample " << i << ", channel " << c << ", wide " << wide
-                                << ", taps " << taps;
+                                << ", taps " << taps << ", moving " << anyMoves;
                 }
             }
         }
