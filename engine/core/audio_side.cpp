@@ -152,12 +152,14 @@ void VornAudioSide::apply(const VornParamMessage& message) {
     if (awaitingRate) return;
     forEachCopy(tree.copies(message.slot),
                 [&](FIG& block) { block.pParamSet(message.path, message.index, message.value); });
+    tree.copiesEdited();
 }
 
 void VornAudioSide::apply(const VornPropMessage& message) {
     if (awaitingRate) return;
     forEachCopy(tree.copies(message.slot),
                 [&](FIG& block) { block.pPropSet(message.path, message.property, message.word, nullptr); });
+    tree.copiesEdited();
 }
 
 void VornAudioSide::apply(VornSwap* swap) {
@@ -219,6 +221,7 @@ void VornAudioSide::endSound() {
 // A reset would not do: not every memory that can hold an infinity is one that a block clears.
 void VornAudioSide::recover() {
     endSound();
+    tree.copiesEdited();
     const int first = layout.range(VornScope::Kit).first;
     for (int slot = first; slot < layout.size(); ++slot) {
         VornSlotCopies& copies = tree.copies(slot);

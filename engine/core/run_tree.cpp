@@ -46,12 +46,45 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
     : layout(layout), context(context), slots(size_t(layout.size())), parts(size_t(layout.partCount)) {
     for (size_t port = 0; port < kPortCount; ++port) ports[port] = buffers[port].samples.data();
     lanePorts.fill(ports);
+    laneWritten.fill(~0u);  // ports that no voice has, so that each lane is pointed at its first render
     float* next = laneSamples.data();
     for (VornBufTable& table : lanePorts)
         for (size_t port = 0; port < kLanePorts; ++port, next += kLaneStride) table[kPortOsc1 + port] = next;
-    for (Part& part : parts)
-        for (int index = 0; index < layout.maxVoices; ++index) part.voices.push_back({.index = index});
+    for (int index = 0; index < layout.partCount; ++index) {
+        Part& part = parts[size_t(index)];
+        for (int voice = 0; voice < layout.maxVoices; ++voice) part.voices.push_back({.index = voice});
+        const auto [first, end] = layout.range(VornScope::Voice, index);
+        part.steps.reserve(size_t(end - first));
+        part.written.resize(size_t(layout.maxVoices));
+        for (int slot = first; slot < end; ++slot) {
+            const VornSlot& row = layout.row(slot);
+            if (!(row.mask & kMaskOsc)) continue;
+            OscPorts& oscillator = part.oscillators.emplace_back(OscPorts{slot, row.ports.outputCount(), {}});
+            for (int channel = 0; channel < oscillator.count; ++channel)
+                oscillator.ports[size_t(channel)] = row.ports.output(channel);
+        }
+    }
     setSampleRate(context.transport.sampleRate);
+}
+
+void VornRunTree::exchange(std::unique_ptr<VornSlotCopies>& other) {
+    const int slot = other->slot;
+    slots[size_t(slot)].swap(other);
+    if (layout.row(slot).scope() == VornScope::Voice) findVoiceSteps(layout.partOf(slot));
+    copiesEdited();
+}
+
+void VornRunTree::findVoiceSteps(int part) {
+    std::vector<VoiceStep>& steps = parts[size_t(part)].steps;
+    steps.clear();
+    const auto [first, end] = layout.range(VornScope::Voice, part);
+    for (int slot = first; slot < end; ++slot) {
+        const FourCC id = layout.row(slot).id;
+        const bool filled = isFilled(slot), isOscMixer = filled && id == kVornSlot_OscMixer;
+        const bool renders = filled && !isSkipped(*copies(slot).running[0]);
+        if (const uint32_t pass = mixerPassBefore(id); renders || isOscMixer || pass)
+            steps.push_back({slot, pass, renders, isOscMixer});
+    }
 }
 
 void VornRunTree::setSampleRate(float rate) {
@@ -178,22 +211,32 @@ void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int 
 // An oscillator writes the ports that it is assigned whole, unless it is bypassed; any other port of its slot, and
 // those of an empty slot, read silence, where a lane would hold what another voice left there.
 void VornRunTree::pointOscillatorPorts(int part, std::span<VornVoice* const> group) {
-    const auto [first, end] = layout.range(VornScope::Voice, part);
-    for (int slot = first; slot < end; ++slot) {
-        const VornSlot& row = layout.row(slot);
-        if (!(row.mask & kMaskOsc)) continue;
-        const auto& all = copies(slot).running;
-        for (size_t lane = 0; lane < group.size(); ++lane) {
-            const FIG& block = *all[size_t(group[lane]->index)];
-            const bool writes = !isSkipped(block) && !block.bypassed;
-            for (int channel = 0; channel < row.ports.outputCount(); ++channel) {
-                const int port = row.ports.output(channel);
-                const bool written = writes && (block.portAssign.outA == port || block.portAssign.outB == port);
+    Part& of = parts[size_t(part)];
+    for (size_t lane = 0; lane < group.size(); ++lane) {
+        const int voice = group[lane]->index;
+        WrittenPorts& known = of.written[size_t(voice)];
+        if (known.stamp != portsStamp) known = {portsStamp, writtenPorts(of, voice)};
+        // The voices of a patch mostly write the same ports, so a lane seldom needs pointing anew.
+        if (std::exchange(laneWritten[lane], known.ports) == known.ports) continue;
+        for (const OscPorts& oscillator : of.oscillators) {
+            for (const int port : std::span(oscillator.ports).first(size_t(oscillator.count))) {
                 const auto own = (lane * kLanePorts + size_t(port - kPortOsc1)) * kLaneStride;
+                const bool written = known.ports >> (port - kPortOsc1) & 1;
                 lanePorts[lane][size_t(port)] = written ? &laneSamples[own] : silence.data();
             }
         }
     }
+}
+
+uint32_t VornRunTree::writtenPorts(const Part& part, int voice) const {
+    uint32_t written = 0;
+    for (const OscPorts& oscillator : part.oscillators) {
+        const FIG& block = *copies(oscillator.slot).running[size_t(voice)];
+        if (isSkipped(block) || block.bypassed) continue;
+        for (const int port : std::span(oscillator.ports).first(size_t(oscillator.count)))
+            if (block.portAssign.outA == port || block.portAssign.outB == port) written |= 1u << (port - kPortOsc1);
+    }
+    return written;
 }
 
 // A voice that begins late renders the rest of the sub-block, into the shared ports from its first sample on.
@@ -221,19 +264,19 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
                                                {tables[1], count, flags[1]},
                                                {tables[2], count, flags[2]},
                                                {tables[3], count, flags[3]}}};
+    std::array<size_t, kLanes> indices{};
+    for (size_t lane = 0; lane < group.size(); ++lane) indices[lane] = size_t(group[lane]->index);
     std::array<VornVoicePass, kLanes> blocks{}, mixers{};
-    const auto [first, end] = layout.range(VornScope::Voice, part);
-    for (int slot = first; slot < end; ++slot) {
-        const auto& all = copies(slot).running;
-        for (size_t lane = 0; lane < group.size(); ++lane)
-            blocks[lane] = {all[size_t(group[lane]->index)].get(), &passes[lane]};
-        FIG& leader = *blocks[0].block;
-        if (leader.slotID == kVornSlot_OscMixer) mixers = blocks;
-        if (const uint32_t extra = mixerPassBefore(leader.slotID)) {
+    for (const VoiceStep& step : parts[size_t(part)].steps) {
+        if (step.mixerPass) {
             for (size_t lane = 0; lane < group.size(); ++lane)
-                mixers[lane].block->Shred({tables[lane], count, flags[lane] | extra});
+                mixers[lane].block->Shred({tables[lane], count, flags[lane] | step.mixerPass});
         }
-        if (!isSkipped(leader)) leader.ShredTogether({blocks.data(), group.size()});
+        if (!step.renders && !step.isOscMixer) continue;
+        const auto& all = copies(step.slot).running;
+        for (size_t lane = 0; lane < group.size(); ++lane) blocks[lane] = {all[indices[lane]].get(), &passes[lane]};
+        if (step.isOscMixer) mixers = blocks;
+        if (step.renders) blocks[0].block->ShredTogether({blocks.data(), group.size()});
     }
     for (const VornVoice* voice : group) someEnded = someEnded || !voice->isActive();
 

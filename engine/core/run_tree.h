@@ -46,7 +46,10 @@ public:
     }
 
     // Puts these in their slot, and hands back those that were there.
-    void exchange(std::unique_ptr<VornSlotCopies>& other) { slots[size_t(other->slot)].swap(other); }
+    void exchange(std::unique_ptr<VornSlotCopies>& other);
+
+    // A set or a property has reached running copies, and may have bypassed a block or moved its ports.
+    void copiesEdited() { ++portsStamp; }
 
     // The addresses never change, so the edit side may take them.
     std::span<VornVoice> voices(int part) { return parts[size_t(part)].voices; }
@@ -76,10 +79,37 @@ public:
 private:
     static constexpr int kSendPorts = kPortEffectBus - kPortPatchEffect;  // what an amp adds to
 
+    // A voice slot that its voices walk in every render: one whose block renders, or one that a pass of the
+    // oscillator mixer comes before. Slots of no type and no pass are left out, so that a render touches only the
+    // blocks that it needs.
+    struct VoiceStep {
+        int slot;
+        uint32_t mixerPass;  // the mixer's extra pass before this slot, or 0
+        bool renders;
+        bool isOscMixer;
+    };
+
+    // An oscillator slot's output ports, from the layout.
+    struct OscPorts {
+        int slot;
+        int count;
+        std::array<int, 2> ports;
+    };
+
+    // Which of a voice's oscillator ports its blocks write, a bit for each from kPortOsc1. It is worked out again when
+    // a set, a property or new copies may have bypassed a block or moved its ports, which moves the stamp.
+    struct WrittenPorts {
+        uint64_t stamp = 0;
+        uint32_t ports = 0;
+    };
+
     struct Part {
         std::vector<VornVoice> voices;
         std::array<std::vector<float>, kSendPorts> fades;
-        int fadeCount = 0;  // the samples of `fades` that are still to be heard
+        int fadeCount = 0;             // the samples of `fades` that are still to be heard
+        std::vector<VoiceStep> steps;  // in run order; its capacity is the voice scope's, so that no change allocates
+        std::vector<OscPorts> oscillators;
+        std::vector<WrittenPorts> written;  // by voice
     };
 
     // A few voices render together, slot by slot, each in a lane with its own oscillator and filter ports. Nothing
@@ -97,6 +127,8 @@ private:
     float fadeInGain(const VornVoice& voice, int k) const;
     void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void pointOscillatorPorts(int part, std::span<VornVoice* const> group);
+    uint32_t writtenPorts(const Part& part, int voice) const;
+    void findVoiceSteps(int part);
     void sendApart(VornBufTable& table, bool apart);
     void mixFades(Part& part, int count);
     bool areFinite(int firstPort, int portCount, int count) const;
@@ -119,4 +151,7 @@ private:
     VornBufTable ports;
     std::array<VornBufTable, kLanes> lanePorts;
     std::array<VornBufTable, kLanes> lateTables;  // for voices that begin part-way into a sub-block
+
+    std::array<uint32_t, kLanes> laneWritten;  // the ports of `WrittenPorts` that each lane's table points at now
+    uint64_t portsStamp = 1;
 };

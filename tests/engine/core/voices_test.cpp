@@ -351,6 +351,41 @@ TEST_F(Voices, NoVoiceHearsWhatAnotherLeftInItsPorts) {
     EXPECT_LT(peak(rest), 1e-4 * peak(both));
 }
 
+// A voice walks only the slots that hold a block, so a block put into an empty slot while a note sounds, or taken out
+// again, is heard from the next render on.
+TEST_F(Voices, ABlockPutIntoAVoiceSlotWhileANoteSoundsIsHeard) {
+    const auto level = [&] { return peak(engine.render(1024).left); };
+    engine.noteOn(60);
+    engine.render(1024);
+    const float open = level();
+    ASSERT_GT(open, 0.01);
+
+    ASSERT_EQ(engine.setType(kVornSlot_Filter2, kVornType_Gain), KIV_OK);  // on a filter that nothing hears
+    ASSERT_EQ(engine.setType(kVornSlot_Filter1, kVornType_Gain), KIV_OK);
+    ASSERT_EQ(engine.set({kVornSlot_Filter1}, audioblock::kOutLevel, 0), KIV_OK);
+    engine.render(256);
+    EXPECT_LT(level(), 0.02 * open);
+
+    ASSERT_EQ(engine.setType(kVornSlot_Filter1, kVornType_Null), KIV_OK);
+    EXPECT_GT(level(), 0.5 * open);
+}
+
+// Which oscillator ports a voice's blocks write is known from one render to the next: an oscillator bypassed under a
+// sounding note must be silent from the next render on, and not repeat what it last wrote.
+TEST_F(Voices, AnOscillatorBypassedUnderANoteFallsSilentAtOnce) {
+    const auto level = [&] { return peak(engine.render(1024).left); };
+    const auto bypass = [&](int on) { ASSERT_EQ(engine.setProp({kVornSlot_Osc1}, kVornPropID_Bypass, on), KIV_OK); };
+    engine.noteOn(60);
+    engine.render(1024);
+    const float open = level();
+    ASSERT_GT(open, 0.01);
+    bypass(1);
+    engine.render(256);
+    EXPECT_LT(level(), 0.01 * open);
+    bypass(0);
+    EXPECT_GT(level(), 0.5 * open);
+}
+
 TEST_F(Voices, AnEventActsBeforeTheSubBlockThatHoldsIt) {
     engine.set(kSystem, sysblock::kProcBufSet, 2);  // 32 samples
     kivMediaEvent late = kivMakeNoteEvent(kEvent_NoteOn, 60, 100), early = kivMakeNoteEvent(kEvent_NoteOn, 72, 100);
