@@ -132,17 +132,33 @@ template <size_t Channels, size_t Lanes, class Floats, class Ints>
                 }
             }
         };
-        std::array<std::array<Quads, 4>, Channels> low;
-        four(0, low);
         if constexpr (kLanes == 4) {
+            std::array<std::array<Quads, 4>, Channels> quads;
+            four(0, quads);
             for (size_t c = 0; c < Channels; ++c)
-                for (size_t k = 0; k < 4; ++k) slots[c][k] = low[c][k];
+                for (size_t k = 0; k < 4; ++k) slots[c][k] = quads[c][k];
         } else {
-            std::array<std::array<Quads, 4>, Channels> high;
-            four(4, high);
-            for (size_t c = 0; c < Channels; ++c)
-                for (size_t k = 0; k < 4; ++k)
-                    slots[c][k] = __builtin_shufflevector(low[c][k], high[c][k], 0, 1, 2, 3, 4, 5, 6, 7);
+            // Taps t and t + 4 share a vector, one in each half, and the same transpose runs in both halves at once:
+            // half as many shuffles as two transposes of four, and fewer registers held.
+            for (size_t half = 0; half < 2; ++half) {
+                std::array<Floats, 4> tap;
+                for (size_t t = 0; t < 4; ++t) {
+                    Quad low, high;
+                    __builtin_memcpy(&low, line + 2 * ptrdiff_t(at[t]) + 4 * half, sizeof low);
+                    __builtin_memcpy(&high, line + 2 * ptrdiff_t(at[t + 4]) + 4 * half, sizeof high);
+                    tap[t] = __builtin_shufflevector(Quads(low), Quads(high), 0, 1, 2, 3, 4, 5, 6, 7);
+                }
+                const Floats first01 = __builtin_shufflevector(tap[0], tap[1], 0, 8, 1, 9, 4, 12, 5, 13);
+                const Floats first23 = __builtin_shufflevector(tap[2], tap[3], 0, 8, 1, 9, 4, 12, 5, 13);
+                const Floats second01 = __builtin_shufflevector(tap[0], tap[1], 2, 10, 3, 11, 6, 14, 7, 15);
+                const Floats second23 = __builtin_shufflevector(tap[2], tap[3], 2, 10, 3, 11, 6, 14, 7, 15);
+                slots[0][2 * half] = __builtin_shufflevector(first01, first23, 0, 1, 8, 9, 4, 5, 12, 13);
+                slots[0][2 * half + 1] = __builtin_shufflevector(second01, second23, 0, 1, 8, 9, 4, 5, 12, 13);
+                if constexpr (Channels == 2) {
+                    slots[1][2 * half] = __builtin_shufflevector(first01, first23, 2, 3, 10, 11, 6, 7, 14, 15);
+                    slots[1][2 * half + 1] = __builtin_shufflevector(second01, second23, 2, 3, 10, 11, 6, 7, 14, 15);
+                }
+            }
         }
     }
     return slots;
