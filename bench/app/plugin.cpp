@@ -187,6 +187,9 @@ void measureBend() {
         with / without, with / 1000, without / 1000, kNotes);
 }
 
+// A function of its own, for a profiler (`--toggle-collect='*startWithEmptyLibrary*'`).
+[[gnu::noinline]] void startWithEmptyLibrary(PluginHost& host) { host.load(); }
+
 // Runs `work` with JUCE in a child process, so that the caller's own process has not yet started JUCE.
 void runWithJuce(void (*work)()) {
     const pid_t child = fork();
@@ -208,10 +211,19 @@ const bench::Command instance("instance", [] {
     setenv("DISPLAY", "nowhere", 1);
     const auto scratch = juce::File::createTempFile("instance");
     setenv("XDG_CONFIG_HOME", scratch.getFullPathName().toRawUTF8(), 1);
-    // The first start makes the library, which a user's later starts find.
+    // The first start makes the library, which a user's later starts find. Another instance is then made as a user's
+    // first start would be, in a folder of its own with nothing in it, and timed.
     runWithJuce([] {
         PluginHost host(PluginFormat::vst3, "Quorvelin");
         host.load();
+        const auto empty = juce::File::createTempFile("first");
+        setenv("XDG_CONFIG_HOME", empty.getFullPathName().toRawUTF8(), 1);
+        const double start = monotonicNow();
+        startWithEmptyLibrary(host);
+        std::printf("a first start          %8.1f ms to create an instance with an empty library (%s)\n",
+                    (monotonicNow() - start) * 1e3,
+                    empty.findChildFiles(juce::File::findFiles, true, "*.patch_db").isEmpty() ? "none made" : "made");
+        empty.deleteRecursively();
     });
     {
         const juce::ScopedJuceInitialiser_GUI juce;

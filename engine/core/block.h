@@ -5,6 +5,8 @@
 // allocate, so it holds no strings, and no pointers into itself.
 #pragma once
 
+#include <type_traits>
+
 #include "core/registry.h"
 
 // `Family` is FIG, or a class between the two that has what several types share. Its constructor takes the type and
@@ -21,6 +23,13 @@ public:
     void Assign(const FIG& other) final { static_cast<Block&>(*this) = static_cast<const Block&>(other); }
     std::span<float> Values() final { return values; }
     float ParamValue(int index) const override { return param(index); }
+
+    // Every copy of a block is a Block, so the value is the stored one unless a class between the two derives it.
+    const float* StoredValue(int index) const override {
+        if constexpr (std::is_same_v<decltype(&Block::ParamValue), float (VornBlock::*)(int) const>)
+            return &values[size_t(index)];
+        return nullptr;
+    }
 
     float param(int index) const { return values[size_t(index)]; }
     float& param(int index) { return values[size_t(index)]; }

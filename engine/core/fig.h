@@ -173,7 +173,10 @@ public:
 
     // These are called with an index below the count or inside the table.
     virtual int ParamCount() const { return int(table.size()); }
-    virtual float ParamValue(int index) const = 0;                     // the stored value, unless a type derives it
+    virtual float ParamValue(int index) const = 0;  // the stored value, unless a type derives it
+    // Where ParamValue finds the value, for a type that gives the stored one; null where it derives it. Routes read
+    // their parameters at every sub-block, and a load there costs less than a call that the processor mispredicts.
+    virtual const float* StoredValue(int /*index*/) const { return nullptr; }
     virtual float ReadSource(int index) { return ParamValue(index); }  // a route's read, which may draw a random number
     virtual VornText ParamText(int index, float value) const { return row(index).show(value); }
     virtual VornParmInfo ParamInfo(int index) const;

@@ -114,8 +114,8 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
 
     // The direct modes get neither polarity, curve nor lag.
     const float raw = level * reading.raw + offset * reading.range;
-    const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
-    const float factor = modifier.factor(route.part());
+    const float base = chain->written ? chain->value : chain->atRest();
+    const float factor = scaled ? modifier.factor(route.part()) : 1;
     const float result =
         vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set);
     if (result != lastResult || lastSlope != 0) {
@@ -231,6 +231,8 @@ void VornModDestCache::add(const FIG& route, VornModDest& dest) {
     chain.running = running;
     chain.resting = dest.endpoint.resting(route);
     chain.index = dest.endpoint.index;
+    chain.runningValue = running->StoredValue(chain.index);
+    chain.restingValue = chain.resting ? chain.resting->StoredValue(chain.index) : nullptr;
     chain.heard = running->ParamStrayGain(chain.index);
     chain.members = 1;
     chain.writes = 0;

@@ -26,8 +26,9 @@ float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornMod
 
 // Scales an end of a route by a controller.
 struct VornModModifier {
+    bool selects() const { return select > routing::kNoModifier && select < routing::kModifierCount; }
     float factor(const VornPartState& part) const {
-        if (select <= routing::kNoModifier || select >= routing::kModifierCount) return 1;
+        if (!selects()) return 1;
         const float controllers[]{part.modWheel, part.pitchBend, part.pressure, float(part.sustain), velocity};
         const float x = controllers[select - routing::kModWheel] * scale;
         return x >= 0 ? x + bias : x - bias;
@@ -68,24 +69,29 @@ struct VornModChain {
     // Most sets find the value in place: that test is made where the write is, and only a change goes further.
     void set() {
         pending = false;
-        if (running->ParamValue(index) != value) setChanged();
+        if (inPlace() != value) setChanged();
     }
     void setChanged();
 
-    // What a write reads comes first.
+    // The parameter's value in the running copy, and in the resting one, from which the first route onto it starts.
+    float inPlace() const { return runningValue ? *runningValue : running->ParamValue(index); }
+    float atRest() const { return restingValue ? *restingValue : resting->ParamValue(index); }
+
+    // What a write, a route that stands and the end of a pass read come first and together.
     float value = 0;
-    int members = 1;                    // the routes that write it
-    int writes = 0;                     // in this pass
-    bool written = false;               // in this pass, so the next route starts from `value`
-    bool pending = false;               // `value` is still to be set
-    bool modulated = false;             // since it was last restored
-    uint32_t stamp = 0;                 // of the last write
-    VornModChain* sameBlock = nullptr;  // a ring of the chains onto other parameters of `running`
-    uint32_t* clock = nullptr;          // the cache's count of writes
-    FIG *running = nullptr, *resting = nullptr;
     int index = 0;
-    float heard = 0;  // the running block's ParamStrayGain for the parameter
+    int members = 1;         // the routes that write it
+    int writes = 0;          // in this pass
+    bool written = false;    // in this pass, so the next route starts from `value`
+    bool pending = false;    // `value` is still to be set
+    bool modulated = false;  // since it was last restored
+    uint32_t stamp = 0;      // of the last write
+    const float *runningValue = nullptr, *restingValue = nullptr;  // where the blocks keep it, if they give it so
     VornModChain* next = nullptr;
+    FIG *running = nullptr, *resting = nullptr;
+    VornModChain* sameBlock = nullptr;    // a ring of the chains onto other parameters of `running`
+    uint32_t* clock = nullptr;            // the cache's count of writes
+    float heard = 0;                      // the running block's ParamStrayGain for the parameter
     VornModChain* nextOnBlock = nullptr;  // the next after it in `next`'s order whose `running` is the same
 };
 
@@ -126,7 +132,10 @@ public:
     }
 
     // Its rows have changed, so a reading that stands may no longer give what it gave.
-    void rowsChanged() { recalled = false; }
+    void rowsChanged() {
+        recalled = false;
+        scaled = modifier.selects();
+    }
 
 private:
     friend class VornModDestCache;
@@ -143,14 +152,12 @@ private:
     VornModValue lastReading;
     float lastBase = 0, lastFactor = 0, lastResult = 0;
     bool recalled = false;  // those hold what the rows would give now
+    bool scaled = false;    // by a controller: the modifier selects one
 
-public:
-    VornModModifier modifier;
-
-private:
     Chain ownChain;  // where this is the first route onto its parameter: next to what the route reads
 
 public:
+    VornModModifier modifier;
     VornModEndpoint endpoint{VornEnd::Dest};
     VornModLag lag;
     float level = 1, offset = 0;
@@ -173,8 +180,9 @@ private:
         if (!recalled || reading.value != lastReading.value || reading.raw != lastReading.raw ||
             reading.range != lastReading.range)
             return false;
-        const float base = chain->written ? chain->value : chain->resting->ParamValue(chain->index);
-        if (base != lastBase || modifier.factor(route.part()) != lastFactor) return false;
+        const float base = chain->written ? chain->value : chain->atRest();
+        // Without a controller the factor is 1, as it was.
+        if (base != lastBase || (scaled && modifier.factor(route.part()) != lastFactor)) return false;
         chain->write(lastResult);
         return true;
     }

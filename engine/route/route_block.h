@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 
 #include "core/block.h"
 #include "route/mod_path.h"
@@ -77,8 +78,8 @@ protected:
 
     float& stored(int index) { return Values()[size_t(index)]; }
 
-    // Where its own destination lies within it, 0 if it has none: a parent feeds its children at every sub-block, and
-    // reaches theirs so without a virtual call. An offset, unlike a pointer, stays true in a copy.
+    // Where its own destination lies within it, 0 if it has none. A parent feeds its children at every sub-block, and
+    // finds theirs at kVornFedDestOffset, where every type with no other end has it; this tells that a child is such.
     uint16_t destOffset = 0;
 
 private:
@@ -103,11 +104,7 @@ private:
     }
 
     // The reading of the parent, which feeds its children.
-    void feed(const VornModValue& reading, int count) {
-        if (bypassed || muted || destOffset == 0) return;
-        if (!frozen) held = reading;
-        reinterpret_cast<VornModDest*>(reinterpret_cast<std::byte*>(this) + destOffset)->apply(*this, held, count);
-    }
+    void feed(const VornModValue& reading, int count);
     void applyValues();
     void select(SelectorRow row, int option);
     int choose(VornEnd end, const void* data);
@@ -126,14 +123,46 @@ protected:
     const VornRouteLayout* layout = nullptr;
 };
 
-// The adaptor for a struct that also has a `kLayout`, whose rows tell which of the `Ends` it has.
 enum class VornRouteEnds { Source, Dest, Both };
 
+// The ends that a type has. They lie between the route's own members and its values, so that what a sub-block reads
+// of a route and of its ends is a few neighbouring cache lines: the renders pass over every voice's copy of every
+// route at every sub-block, where they have long left the cache.
+template <class Family, VornRouteEnds Ends>
+class VornRouteWithEnds : public Family {
+protected:
+    using Family::Family;
+
+    static constexpr bool kHasSource = Ends != VornRouteEnds::Dest, kHasDest = Ends != VornRouteEnds::Source;
+    struct Absent {};
+
+public:  // for the offset below; the adaptor hides them again
+    [[no_unique_address]] std::conditional_t<kHasSource, VornModSource, Absent> ownSource;
+    [[no_unique_address]] std::conditional_t<kHasDest, VornModDest, Absent> ownDest;
+};
+
+// Where the destination lies in a route that has no other end, as each child of a route with a source is: a parent
+// reaches it without reading the child first, so that the child's lines and its destination's load side by side.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"  // no virtual base: the offset is the same in every such type
+using VornDestOnlyRoute = VornRouteWithEnds<VornRouteBlock, VornRouteEnds::Dest>;
+inline constexpr size_t kVornFedDestOffset = offsetof(VornDestOnlyRoute, ownDest);
+#pragma GCC diagnostic pop
+
+inline void VornRouteBlock::feed(const VornModValue& reading, int count) {
+    if (bypassed || muted || destOffset != kVornFedDestOffset) return;
+    if (!frozen) held = reading;
+    reinterpret_cast<VornModDest*>(reinterpret_cast<std::byte*>(this) + kVornFedDestOffset)->apply(*this, held, count);
+}
+
+// The adaptor for a struct that also has a `kLayout`, whose rows tell which of the `Ends` it has.
 template <class Block, size_t ParamCount, VornRouteEnds Ends, class Family = VornRouteBlock>
-struct VornRouteBlockOf : VornBlock<Block, ParamCount, Family> {
+struct VornRouteBlockOf : VornBlock<Block, ParamCount, VornRouteWithEnds<Family, Ends>> {
     VornRouteBlockOf() {
         static_assert(kHasSource == (Block::kLayout.sourceModifierRow != VornRouteLayout::kAbsent) &&
                       kHasDest == (Block::kLayout.destRow != VornRouteLayout::kAbsent));
+        static_assert(Ends != VornRouteEnds::Dest || std::is_base_of_v<VornDestOnlyRoute, Block>,
+                      "a route with only a destination has it where a parent looks for it");
         this->layout = &Block::kLayout;
         if constexpr (kHasDest)
             this->destOffset = uint16_t(reinterpret_cast<std::byte*>(&ownDest) -
@@ -146,8 +175,8 @@ struct VornRouteBlockOf : VornBlock<Block, ParamCount, Family> {
     void Shred(const VornPass& pass) override { this->shred(pass, ownSourceEnd(), ownDestEnd()); }
 
 private:
-    static constexpr bool kHasSource = Ends != VornRouteEnds::Dest, kHasDest = Ends != VornRouteEnds::Source;
-    struct Absent {};
+    using WithEnds = VornRouteWithEnds<Family, Ends>;
+    using WithEnds::kHasDest, WithEnds::kHasSource, WithEnds::ownDest, WithEnds::ownSource;
 
     VornModSource* ownSourceEnd() {
         if constexpr (kHasSource) return &ownSource;
@@ -159,9 +188,6 @@ private:
     }
     VornModSource* sourceEnd() final { return ownSourceEnd(); }
     VornModDest* destEnd() final { return ownDestEnd(); }
-
-    [[no_unique_address]] std::conditional_t<kHasSource, VornModSource, Absent> ownSource;
-    [[no_unique_address]] std::conditional_t<kHasDest, VornModDest, Absent> ownDest;
 };
 
 // Fills the answer to a list query. Blocks that are not set are left out, and so are those for which there is no room.

@@ -34,20 +34,37 @@ LangType describe(const juce::PropertySet& file, const juce::String& archiveEntr
             .scriptTable = file.getIntValue("ASET_INFO_ThemeMap", kNoScript)};
 }
 
-// JUCE builds a table only from its own text format: "key" = "text", one to a line.
+// JUCE builds a table only from its own text format: "key" = "text", one to a line, with quotes and line breaks
+// escaped.
+std::unique_ptr<juce::LocalisedStrings> tableOf(juce::PropertySet& file) {
+    const auto& keys = file.getAllProperties().getAllKeys();
+    const auto& texts = file.getAllProperties().getAllValues();
+    std::string lines;
+    const auto addQuoted = [&lines](const juce::String& text) {
+        lines += '"';
+        for (const char* c = text.toRawUTF8(); *c != 0; ++c) {
+            if (*c == '"')
+                lines += "\\\"";
+            else if (*c == '\n')
+                lines += "\\n";
+            else
+                lines += *c;
+        }
+        lines += '"';
+    };
+    for (int i = 0; i < keys.size(); ++i) {
+        if (texts[i].isEmpty() || keys[i].startsWith("INF_")) continue;
+        addQuoted(keys[i]);
+        lines += " = ";
+        addQuoted(kivScriptVisualOrder(texts[i]));
+        lines += '\n';
+    }
+    return std::make_unique<juce::LocalisedStrings>(juce::String::fromUTF8(lines.data(), int(lines.size())), true);
+}
+
 std::unique_ptr<juce::LocalisedStrings> loadTable(const LangType& language) {
     auto file = KivArchive(kivGetLanguageArchive()).readProperties(language.archiveEntry);
-    if (!file) return nullptr;
-    const auto quoted = [](const juce::String& text) {
-        return text.replace("\"", "\\\"").replace("\n", "\\n").quoted();
-    };
-    const auto& keys = file->getAllProperties().getAllKeys();
-    const auto& texts = file->getAllProperties().getAllValues();
-    juce::String lines;
-    for (int i = 0; i < keys.size(); ++i)
-        if (texts[i].isNotEmpty() && !keys[i].startsWith("INF_"))
-            lines << quoted(keys[i]) << " = " << quoted(kivScriptVisualOrder(texts[i])) << "\n";
-    return std::make_unique<juce::LocalisedStrings>(lines, true);
+    return file ? tableOf(*file) : nullptr;
 }
 
 bool isListed(const LangType& language) {
@@ -62,6 +79,21 @@ struct KIVLANGOBJ {
         const auto& all = listed();
         const auto found = std::ranges::find(all, value, field);
         return found == all.end() ? nullptr : &*found;
+    }
+
+    // The base language and its table from one reading of the file named by its code; else as lookUp finds it.
+    void loadBase() {
+        const auto entry = juce::String(kBaseCode) + kFileEnding;
+        if (auto file = KivArchive(kivGetLanguageArchive()).readProperties(entry)) {
+            auto language = describe(*file, entry);
+            if (language.code == kBaseCode && isListed(language)) {
+                baseTable = tableOf(*file);
+                base = std::move(language);
+                return;
+            }
+        }
+        base = lookUp(kBaseCode);
+        if (base) baseTable = loadTable(*base);
     }
 
     // The language of that code, as the list has it.
@@ -112,8 +144,7 @@ struct KIVLANGOBJ {
 
 bool kivLangInit() {
     if (languages.users++ > 0) return false;
-    languages.base = languages.lookUp(kBaseCode);
-    if (languages.base) languages.baseTable = loadTable(*languages.base);
+    languages.loadBase();
     kivLangSelect(kivPrefsGetString(kPrefLanguage, kBaseCode));
     return true;
 }

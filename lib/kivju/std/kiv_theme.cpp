@@ -115,9 +115,10 @@ bool kivThemeInit() {
     const auto base = themes.load(kBaseThemeName);
     if (base) themes.base = readPalette(*base, kDefaults);
     const auto chosen = kivPrefsGetString(kPrefTheme);
-    // The base theme, which most choose and a first start has, is read once.
+    // The base theme, which most choose and a first start has, is read once: read again over itself, it would give
+    // the same palette.
     if (base && (chosen.isEmpty() || chosen == kBaseThemeName)) {
-        themes.current = readPalette(*base, themes.base);
+        themes.current = themes.base;
         themes.selectedName = kBaseThemeName;
     } else if (!kivThemeSelect(chosen) && !kivThemeSelect(kBaseThemeName) && kivThemeCount() > 0) {
         kivThemeSelect(kivThemeAt(0)->name);

@@ -42,12 +42,14 @@ public:
     using DB::setBusyTimeout;
 
     // The result list: the presets that the search finds, by name. Positions hold until the next search or change.
-    int getNumPresets() const;
-    PresetData getPresetAt(int position) const;
+    // The search runs when the list is first read after a change, so that a start, whose list only a window shows,
+    // does not wait for it.
+    int getNumPresets();
+    PresetData getPresetAt(int position);
     // -1 when the current preset is not in the list.
-    int findCurrentPresetIndex() const;
+    int findCurrentPresetIndex();
     // The same, with the length of the list as the result.
-    int getCurrentPresetIndex(int& position) const;
+    int getCurrentPresetIndex(int& position);
     void clearSearch();
     void addSearchAttribute(AttributeID attribute);
     void removeSearchAttribute(AttributeTypeID type);
@@ -145,7 +147,10 @@ private:
     KivResultCode addPreset(kiv_patch& patch, PresetID& id);
 
     // kivqir_presets.cpp
-    void runSearch();
+    // The result list is out of date: the next read searches again.
+    void runSearch() { searchIsDue = true; }
+    // Up to date. With the library's lock held.
+    const std::vector<PresetData>& results();
     void editSearch(const std::function<void(Brellix::Qir::Search&)>& edit);
     void loadProgramList();
     KivResultCode readFactoryPreset(kiv_patch& patch, const PresetData& row) const;
@@ -187,4 +192,5 @@ private:
     int currentProgram = 0;  // the host's number of `currentID` among `programs`: 0 for none; hosts ask at every value
     std::unique_ptr<Brellix::Qir::Search> fSearchClient;  // null without a database
     Brellix::Qir::SearchResult searchResult;
+    bool searchIsDue = false;  // the database or the query changed since `searchResult`
 };

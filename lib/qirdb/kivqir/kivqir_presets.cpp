@@ -46,8 +46,9 @@ PresetData kivqir_db::forDisplay(PresetData row) {
 
 // The result list
 
-void kivqir_db::runSearch() {
-    if (fSearchClient) search(*fSearchClient, searchResult);
+const std::vector<PresetData>& kivqir_db::results() {
+    if (std::exchange(searchIsDue, false) && fSearchClient) search(*fSearchClient, searchResult);
+    return searchResult.results;
 }
 
 void kivqir_db::editSearch(const std::function<void(Search&)>& edit) {
@@ -73,22 +74,22 @@ void kivqir_db::replaceSearchAttribute(AttributeTypeID type, AttributeID attribu
     });
 }
 
-int kivqir_db::getNumPresets() const {
+int kivqir_db::getNumPresets() {
     const std::lock_guard lock(mutex);
-    return int(searchResult.results.size());
+    return int(results().size());
 }
 
-PresetData kivqir_db::getPresetAt(int position) const {
+PresetData kivqir_db::getPresetAt(int position) {
     const std::lock_guard lock(mutex);
-    return forDisplay(rowAt(position, searchResult.results));
+    return forDisplay(rowAt(position, results()));
 }
 
-int kivqir_db::findCurrentPresetIndex() const {
+int kivqir_db::findCurrentPresetIndex() {
     const std::lock_guard lock(mutex);
-    return positionOf(currentID, searchResult.results);
+    return positionOf(currentID, results());
 }
 
-int kivqir_db::getCurrentPresetIndex(int& position) const {
+int kivqir_db::getCurrentPresetIndex(int& position) {
     const std::lock_guard lock(mutex);
     position = findCurrentPresetIndex();
     return getNumPresets();
@@ -193,7 +194,7 @@ KivResultCode kivqir_db::selectPresetByID(PresetID id) {
 
 KivResultCode kivqir_db::selectPresetAt(int position) {
     const Operation operation(*this);
-    if (const PresetID id = rowAt(position, searchResult.results).presetID) return makeCurrent(id);
+    if (const PresetID id = rowAt(position, results()).presetID) return makeCurrent(id);
     setCurrentID(0);
     return KIV_ERR_INVALID_INSTANCE;
 }
@@ -323,7 +324,7 @@ KivResultCode kivqir_db::deleteCurrentPresetSelectNext() {
     } else if (!juce::isPositiveAndBelow(position, getNumPresets())) {
         position = getNumPresets() - 1;
     }
-    makeCurrent(rowAt(position, searchResult.results).presetID);
+    makeCurrent(rowAt(position, results()).presetID);
     return result;
 }
 
