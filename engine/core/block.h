@@ -27,7 +27,7 @@ public:
     // Every copy of a block is a Block, so the value is the stored one unless a class between the two derives it.
     const float* StoredValue(int index) const override {
         if constexpr (std::is_same_v<decltype(&Block::ParamValue), float (VornBlock::*)(int) const>)
-            return &values[size_t(index)];
+            return size_t(index) < ParamCount_ ? values.data() + index : nullptr;
         return nullptr;
     }
 

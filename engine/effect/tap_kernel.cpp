@@ -76,6 +76,21 @@ template <size_t Lanes, class Floats>
     }
 }
 
+// Two sums of eight lanes, each as sum() takes it: the two side by side in one vector, so that each step of pairs
+// serves both.
+template <size_t Lanes, class Floats>
+[[gnu::always_inline]] inline std::array<float, 2> sums(Floats first, Floats second) {
+    if constexpr (Lanes < 8) {
+        return {sum<Lanes>(first), sum<Lanes>(second)};
+    } else {
+        const Floats halves = __builtin_shufflevector(first, second, 0, 1, 2, 3, 8, 9, 10, 11) +
+                              __builtin_shufflevector(first, second, 4, 5, 6, 7, 12, 13, 14, 15);
+        const Floats pairs = halves + __builtin_shufflevector(halves, halves, 2, 3, 2, 3, 6, 7, 6, 7);
+        const Floats both = pairs + __builtin_shufflevector(pairs, pairs, 1, 1, 1, 1, 5, 5, 5, 5);
+        return {both[0], both[4]};
+    }
+}
+
 // Where a read cannot take four written slots side by side (at the storage's ends, in slots not yet written, below
 // two slots) it takes them one by one, as they are: a slot not yet written is silent, and below two slots the read
 // goes on a straight line between two, since the younger one is not written yet.
@@ -262,8 +277,9 @@ template <size_t Channels, size_t Lanes>
         right += rightStep;
         feedback += feedbackStep;
         for (size_t c = 0; c < Channels; ++c) {
-            heard[c] += sum<Lanes>(delayed[c] * (c == 0 ? left : right));
-            taken[c] += sum<Lanes>(delayed[c] * feedback);
+            const auto [toOut, toLine] = sums<Lanes>(delayed[c] * (c == 0 ? left : right), delayed[c] * feedback);
+            heard[c] += toOut;
+            taken[c] += toLine;
         }
         for (size_t c = 0; c < Channels; ++c) {
             line[2 * size_t(head) + c] = std::clamp(taken[c], -job.clip, job.clip);

@@ -45,7 +45,7 @@ void VornOscBlock::Shred(const VornPass& pass) {
         bend = std::clamp(voice->pitchBend, -1.f, 1.f);
         retuned = true;
     }
-    Prepare();
+    if (changed || retuned || onset != Onset::None) Prepare();  // most renders have nothing to prepare
 
     // Most of the time the gains stand still, and the ports can be written at once.
     const auto portA = pass.port(portAssign.outA), portB = pass.port(portAssign.outB);

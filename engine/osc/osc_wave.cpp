@@ -305,14 +305,18 @@ template <int Width>
     return traceGlidingIn<kWideLanes>(wave, pen, phase, increment, glide, from, until, memo);
 }
 
+// Apart from trace(), so that the wide build's call is a jump with nothing to save around it.
+[[gnu::noinline]] void traceBaseline(const VornOscWave& wave, VornPen& pen, double phase, double increment, double from,
+                                     double until, float sign, VornOscWave::Memo* memo) {
+    traceIn<kLanes>(wave, pen, phase, increment, from, until, sign, memo);
+}
+
 }  // namespace
 
 void VornOscWave::trace(VornPen& pen, double phase, double increment, double from, double until, float sign,
                         Memo* memo) const {
-    if (vorndsp_WideVectors())
-        traceWide(*this, pen, phase, increment, from, until, sign, memo);
-    else
-        traceIn<kLanes>(*this, pen, phase, increment, from, until, sign, memo);
+    if (vorndsp_WideVectors()) return traceWide(*this, pen, phase, increment, from, until, sign, memo);
+    traceBaseline(*this, pen, phase, increment, from, until, sign, memo);
 }
 
 bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,

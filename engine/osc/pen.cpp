@@ -2,64 +2,26 @@
 
 #include <vector>
 
-struct VornPen::Kernels {
-    // Integrates the impulse response once for the step and again for the corner, on a finer grid than is kept.
-    Kernels() {
-        constexpr int kFine = 4 * kPhases, kPoints = kTaps * kFine;
-        std::vector<double> rise(kPoints + 1), ramp(kPoints + 1);
-        for (int i = 1; i <= kPoints; ++i) {
-            rise[i] = rise[i - 1] + kaiserSinc((i - 0.5) / kFine - kLead, 0.47, kLead, 9);
-            ramp[i] = ramp[i - 1] + (rise[i - 1] + rise[i]) / (2 * kFine);
-        }
-        const double area = rise.back();
-        for (int row = 0; row <= kPhases; ++row) {
-            for (int tap = 0; tap < kTaps; ++tap) {
-                const int i = tap * kFine + row * (kFine / kPhases);
-                const bool after = tap >= kLead;
-                step[row][kLanes + tap] = float(rise[i] / area - after);
-                corner[row][kLanes + tap] = float(ramp[i] / area - (after ? double(i) / kFine - kLead : 0));
-            }
+// Integrates the impulse response once for the step and again for the corner, on a finer grid than is kept.
+VornPen::Kernels::Kernels() {
+    constexpr int kFine = 4 * kPhases, kPoints = kTaps * kFine;
+    std::vector<double> rise(kPoints + 1), ramp(kPoints + 1);
+    for (int i = 1; i <= kPoints; ++i) {
+        rise[i] = rise[i - 1] + kaiserSinc((i - 0.5) / kFine - kLead, 0.47, kLead, 9);
+        ramp[i] = ramp[i - 1] + (rise[i - 1] + rise[i]) / (2 * kFine);
+    }
+    const double area = rise.back();
+    for (int row = 0; row <= kPhases; ++row) {
+        for (int tap = 0; tap < kTaps; ++tap) {
+            const int i = tap * kFine + row * (kFine / kPhases);
+            const bool after = tap >= kLead;
+            step[row][kLanes + tap] = float(rise[i] / area - after);
+            corner[row][kLanes + tap] = float(ramp[i] / area - (after ? double(i) / kFine - kLead : 0));
         }
     }
-
-    Kernel step{}, corner{};
-};
-
-const VornPen::Kernels& VornPen::kernels() {
-    static const Kernels built;
-    return built;
 }
 
 void VornPen::initTables() { kernels(); }
-
-VornPen::VornPen(Memory& from, int sampleCount) : VornPen(from, sampleCount, kernels()) {}
-
-VornPen::VornPen(Memory& from, int sampleCount, const Kernels& built)
-    : memory(from),
-      step(built.step),
-      corner(built.corner),
-      count(sampleCount),
-      time(from.start()),
-      firstSample(from.start()),
-      value(from.value),
-      slope(from.slope) {
-    // In whole vectors. The bounds are local, since a vector store might write anything as far as the compiler knows.
-    // The compiler makes the loop a call of memset, which leaves out the tail that is copied over anyway.
-    lanesAt(samples) = lanesAt(samples + kLanes) = Lanes{};
-    lanesAt(residuals) = lanesAt(residuals + kLanes) = Lanes{};
-    copyTaps(from.tail.data(), residuals + kLead);
-    for (int i = kLead + kTaps, end = kLead + sampleCount + kTaps + kLanes; i < end; i += kLanes)
-        lanesAt(&residuals[i]) = Lanes{};
-}
-
-// Four loads and four stores, which a loop would have the compiler turn into a call of memmove.
-void VornPen::copyTaps(const float* source, float* target) {
-    static_assert(kTaps == 4 * kLanes);
-    const Lanes a = lanesAt(source), b = lanesAt(source + kLanes), c = lanesAt(source + 2 * kLanes),
-                d = lanesAt(source + 3 * kLanes);
-    lanesAt(target) = a, lanesAt(target + kLanes) = b, lanesAt(target + 2 * kLanes) = c,
-    lanesAt(target + 3 * kLanes) = d;
-}
 
 void VornPen::finishSamples(float* out, float gain, float* second, float secondGain) const {
     const int length = count, whole = length & ~(kLanes - 1);

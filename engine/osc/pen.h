@@ -36,8 +36,9 @@ public:
     // Builds the kernels. Not on the audio thread.
     static void initTables();
 
-    // The line must be drawn without gaps from memory.start() to end().
-    VornPen(Memory& memory, int count);
+    // The line must be drawn without gaps from memory.start() to end(). Inline, since an oscillator makes one in every
+    // render, and short renders make its call a good part of what it costs.
+    VornPen(Memory& memory, int count) : VornPen(memory, count, kernels()) {}
 
     double end() const { return count + kLead; }
 
@@ -92,8 +93,14 @@ private:
     // Residuals by the corner's place between two samples. The margins of zeros let a row be read shifted, so that the
     // sums it is added to stay aligned and corners in quick succession do not stall on each other's stores.
     using Kernel = std::array<std::array<float, kLanes + kTaps + kLanes>, kPhases + 1>;
-    struct Kernels;
-    static const Kernels& kernels();
+    struct Kernels {
+        Kernels();  // integrates the impulse response
+        Kernel step{}, corner{};
+    };
+    static const Kernels& kernels() {
+        static const Kernels built;
+        return built;
+    }
 
     static int ceiling(double t) { return int(t) + (int(t) < t); }
 
@@ -138,7 +145,14 @@ private:
         for (; i < kSpan; i += kLanes) lanesAt(into + i) += early * lanesAt(a + i) + late * lanesAt(b + i);
     }
 
-    static void copyTaps(const float* source, float* target);
+    // Four loads and four stores, which a loop would have the compiler turn into a call of memmove.
+    static void copyTaps(const float* source, float* target) {
+        static_assert(kTaps == 4 * kLanes);
+        const Lanes a = lanesAt(source), b = lanesAt(source + kLanes), c = lanesAt(source + 2 * kLanes),
+                    d = lanesAt(source + 3 * kLanes);
+        lanesAt(target) = a, lanesAt(target + kLanes) = b, lanesAt(target + 2 * kLanes) = c,
+        lanesAt(target + 3 * kLanes) = d;
+    }
     // The samples of finish(), in the vectors of every processor or in the wide ones.
     void finishSamples(float* out, float gain, float* second, float secondGain) const;
     VORN_WIDE_TARGET void finishSamplesWide(float* out, float gain, float* second, float secondGain) const;
@@ -148,7 +162,23 @@ private:
         time = newTime, firstSample = first, value = newValue, slope = newSlope;
     }
 
-    VornPen(Memory& memory, int count, const Kernels& kernels);
+    VornPen(Memory& from, int sampleCount, const Kernels& built)
+        : memory(from),
+          step(built.step),
+          corner(built.corner),
+          count(sampleCount),
+          time(from.start()),
+          firstSample(from.start()),
+          value(from.value),
+          slope(from.slope) {
+        // In whole vectors. The bounds are local, since a vector store might write anything as far as the compiler
+        // knows. The compiler makes the loop a call of memset, which leaves out the tail that is copied over anyway.
+        lanesAt(samples) = lanesAt(samples + kLanes) = Lanes{};
+        lanesAt(residuals) = lanesAt(residuals + kLanes) = Lanes{};
+        copyTaps(from.tail.data(), residuals + kLead);
+        for (int i = kLead + kTaps, end = kLead + sampleCount + kTaps + kLanes; i < end; i += kLanes)
+            lanesAt(&residuals[i]) = Lanes{};
+    }
 
     Memory& memory;
     const Kernel &step, &corner;

@@ -32,7 +32,7 @@ TEST(EveryType, GivesWhatItKeepsWhereItSaysThatItKeepsIt) {
                 }
             }
         }
-        ++(rig->StoredValue(0) ? keeping : deriving);
+        if (count > 0) ++(rig->StoredValue(0) ? keeping : deriving);
     }
     // Both kinds are among the types, or this shows nothing.
     EXPECT_GT(keeping, 10);
