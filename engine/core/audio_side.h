@@ -229,9 +229,6 @@ private:
     VornAutomation::Taken automationTaken{}, automationSent{};
     std::atomic<bool> claimed = false;
     std::atomic<bool> isLoading = false;
-    // Until then the copies are the first ones, which the edit side no longer matches: no note, value or render
-    // reaches them. The claim's holder alone reads it.
-    bool awaitingRate = false;
     std::atomic<bool> lostEvent = false;
 
     std::atomic<uint32_t> renderCount = 0;

@@ -172,6 +172,12 @@ public:
     VornCvTable cvTable;
     VornFeedbackLine* feedback = nullptr;  // audio side
 
+    // Until the host gives the rate. Edit side: every change stays unsent, so that the first copies are made at that
+    // rate, and a block may leave what it sizes by the rate to its RateChanged. Audio side: the copies are the first
+    // ones, which the edit side no longer matches: no note, value or render reaches them, and only the claim's holder
+    // reads it.
+    bool awaitingRate = false;
+
     // Edit side.
     uint32_t treeRevision = 0;     // rises whenever a block is made or removed
     bool contentsChanged = false;  // see FIG::ContentsChanged

@@ -82,8 +82,6 @@ private:
 
     VornAutomation::Taken automationTaken{};
     float deviceRate = transport.sampleRate;
-    // Until the rate comes, every change stays unsent: the first copies that it brings are made at that rate.
-    bool awaitingRate = false;
 
     VornNames kitNames{"kit"}, trakNames{"trak"};
     std::vector<VornNames> patchNames;

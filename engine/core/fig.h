@@ -84,6 +84,9 @@ struct FIGOBJ {
     VornScope scope() const { return vornScopeOf(slotID); }
     int baseDepth() const { return vornPathDepth(figGroupID); }
     VornPartState& part() const { return engine->parts[size_t(partIndex)]; }
+    // On the edit side, before the host gives the rate: RateChanged will follow, so storage sized by the rate can wait
+    // for it rather than be made, filled and made again.
+    bool rateToCome() const { return engine && engine->awaitingRate; }
 
     VornContext* engine = nullptr;
     VornVoice* voice = nullptr;  // only in the running copies of a voice

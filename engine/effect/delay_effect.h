@@ -16,7 +16,8 @@ inline int wholeSamples(double seconds, float sampleRate) { return int(seconds *
 // Samples that the copies of a block share, and that go with the last of them. Only one running copy may use them.
 class VornPoolLine {
 public:
-    // In Init or RateChanged. Zeroing also maps the pages, which the render would otherwise have to wait for.
+    // In Init or RateChanged. Zeroing also maps the pages, which the render would otherwise have to wait for. Until
+    // then the line has no samples, which the kernels take as silence.
     void allocate(int length) { storage.make(size_t(length)); }
 
     std::span<float> samples(const FIGOBJ& block) const {
@@ -132,7 +133,7 @@ template <class Block, size_t ParamCount_, size_t LineCount, class Base = VornAu
 class VornDelayBlock : public VornTriggeredBlock<Block, ParamCount_, Base> {
 public:
     void Init() override {
-        allocateLines();
+        if (!this->rateToCome()) allocateLines();
         FIG::Init();
     }
 

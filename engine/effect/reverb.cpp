@@ -184,8 +184,9 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
 
     // The lines are as long as this rate needs, not the highest: they are most of a kit's memory.
     void RateChanged() override {
-        network.allocate(wholeSamples(kLongestPreDelaySeconds, sampleRate) + 1,
-                         wholeSamples(kLongestLineSeconds, sampleRate) + 1);
+        if (!rateToCome())
+            network.allocate(wholeSamples(kLongestPreDelaySeconds, sampleRate) + 1,
+                             wholeSamples(kLongestLineSeconds, sampleRate) + 1);
         constexpr float kShiftGlideHz = 164.0f / 256;  // a time constant of a quarter of a second
         for (VornSmoother& shift : shifts) vorndsp_SmootherInit(shift, sampleRate, kShiftGlideHz);
         for (const int index : kShiftRows) ParamChanged(index);

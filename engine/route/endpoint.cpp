@@ -86,11 +86,11 @@ std::vector<FIG*> VornModEndpoint::blockOptions(const FIG& route, int inZone) co
     return blocks;
 }
 
-std::vector<int> VornModEndpoint::paramOptions(const FIG* block) const {
+std::vector<int> VornModEndpoint::paramOptions(const FIG* block, int through) const {
     // A route's own answer about its selectors counts options in turn, perhaps these. Its table is enough.
     const bool isRoute = dynamic_cast<const VornRouteBlock*>(block);
     std::vector<int> params;
-    for (int param = 0, count = block ? block->ParamCount() : 0; param < count; ++param)
+    for (int param = 0, count = block ? std::min(block->ParamCount() - 1, through) + 1 : 0; param < count; ++param)
         if (offers(isRoute ? block->FIG::ParamInfo(param) : block->ParamInfo(param))) params.push_back(param);
     return params;
 }
@@ -99,7 +99,8 @@ int VornModEndpoint::option(const FIG& route, int selector) const {
     if (selector == kZone) return zone;
     if (!isSet()) return 0;
     FIG* const block = editBlock(route);
-    return selector == kBlock ? optionIn(blockOptions(route, zone), block) : optionIn(paramOptions(block), index);
+    return selector == kBlock ? optionIn(blockOptions(route, zone), block)
+                              : optionIn(paramOptions(block, index), index);
 }
 
 int VornModEndpoint::optionCount(const FIG& route, int selector) const {

@@ -3,6 +3,7 @@
 // Edit copies choose an end and keep it up to date. Running copies only turn it into pointers, when they are told to.
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "core/fig.h"
@@ -66,7 +67,8 @@ private:
     std::span<const VornScope> zones(const FIG& route) const;
     int zoneOf(const FIG& route, FourCC slot) const;
     std::vector<FIG*> blockOptions(const FIG& route, int inZone) const;
-    std::vector<int> paramOptions(const FIG* block) const;
+    // Those of the parameters up to `through`: a save asks for the option of one, and a type's ParamInfo may be dear.
+    std::vector<int> paramOptions(const FIG* block, int through = std::numeric_limits<int>::max()) const;
     FIG* findAgain(const FIG& route, bool restored) const;
     void take(const FIG* block, int param);
 

@@ -11,6 +11,7 @@
 #include "dsp/xorshift.h"
 #include "engine/support/allocation_guard.h"
 #include "engine/support/engine_rig.h"
+#include "params/effects.h"
 #include "params/filters.h"
 #include "params/modulators.h"
 #include "params/oscillators.h"
@@ -168,31 +169,39 @@ TEST(Instance, AFreshInstancesFirstRenderStandsAtTheValuesSetBeforeIt) {
 
 // A plug-in learns its rate when its host prepares it. What it was given before then plays as in an instance that had
 // the rate first, the engine's own rate too; until then it is silent, and a note struck meanwhile is not held over.
+// The reverb and the delay, whose lines wait for the rate, are heard within the render that compares them.
 TEST(Instance, WhatComesBeforeTheRatePlaysAsIfTheRateHadComeFirst) {
-    const auto edit = [](EngineRig& engine) {
-        sendToReverb(engine);
-        engine.setType(kFilter.slot, kVornType_Ladder);
-        engine.set(kFilter, xladder::kCutoffF, 700);
-    };
-    for (const float rate : {44100.f, 96000.f}) {
-        EngineRig waiting(0, {.randomSeries = 0, .rateToCome = true}), ready(rate, {.randomSeries = 0});
-        edit(waiting);
-        EXPECT_EQ(waiting.get(kFilter, xladder::kCutoffF), 700);
-        waiting.noteOn(60);
-        std::array<float, 4800> left, right;
-        const auto shred = [&] {
-            VornSyn_Shred(waiting.id, {.frames = 4800, .numOutputs = 2, .outputs = {left.data(), right.data()}});
-        };
-        EXPECT_EQ(heapCallsIn(shred), 0) << "a render before the rate";
-        EXPECT_EQ(peak(left), 0) << rate;
-        ASSERT_EQ(waiting.setRate(rate), KIV_OK);
-        edit(ready);
-        for (EngineRig* engine : {&waiting, &ready}) engine->noteOn(64);
-        const auto heard = ready.render(9600);
-        ASSERT_GT(peak(heard.left), 0.01);
-        EXPECT_EQ(waiting.render(9600), heard) << rate;
-        EXPECT_EQ(waiting.voices(), 1) << rate;
-    }
+    static constexpr VornBlockAddress kEffect{kVornSlot_KitEffect1};
+    for (const FourCC effect : {kVornType_Reverb, kVornType_Delay})
+        for (const float rate : {44100.f, 96000.f}) {
+            const auto edit = [effect](EngineRig& engine) {
+                engine.setType(kEffect.slot, effect);
+                engine.sendVoicesToEffect1();
+                if (effect == kVornType_Delay) {
+                    engine.set(kEffect, fxdelay::kTimeFast, 0.05f);
+                    engine.set(kEffect, fxdelay::kTime, 0.05f);
+                }
+                engine.setType(kFilter.slot, kVornType_Ladder);
+                engine.set(kFilter, xladder::kCutoffF, 700);
+            };
+            EngineRig waiting(0, {.randomSeries = 0, .rateToCome = true}), ready(rate, {.randomSeries = 0});
+            edit(waiting);
+            EXPECT_EQ(waiting.get(kFilter, xladder::kCutoffF), 700);
+            waiting.noteOn(60);
+            std::array<float, 4800> left, right;
+            const auto shred = [&] {
+                VornSyn_Shred(waiting.id, {.frames = 4800, .numOutputs = 2, .outputs = {left.data(), right.data()}});
+            };
+            EXPECT_EQ(heapCallsIn(shred), 0) << "a render before the rate";
+            EXPECT_EQ(peak(left), 0) << rate;
+            ASSERT_EQ(waiting.setRate(rate), KIV_OK);
+            edit(ready);
+            for (EngineRig* engine : {&waiting, &ready}) engine->noteOn(64);
+            const auto heard = ready.render(9600);
+            ASSERT_GT(peak(heard.left), 0.01);
+            EXPECT_EQ(waiting.render(9600), heard) << rate;
+            EXPECT_EQ(waiting.voices(), 1) << rate;
+        }
 }
 
 TEST(Instance, AfterABlowUpTheNextNoteSounds) {
