@@ -6,11 +6,8 @@
 
 using enum VornCutoffRows::Tune;
 
-bool VornCutoffCtl::ParamChanged(Values values, int index) {
-    if (index == rows.slider) {
-        values[rows.hertz()] = Limit(SliderToHertz(values[index]));
-        tuneStale = true;
-    } else if (index == rows.hertz()) {
+bool VornCutoffCtl::OtherRowChanged(Values values, int index) {
+    if (index == rows.hertz()) {
         Refit(values);
     } else if (const auto which = rows.tuneAt(index); which != kNotTune) {
         TuneChanged(values, which);

@@ -52,8 +52,14 @@ public:
 
     VornCutoffCtl(VornCutoffRows rows) : rows(rows) {}
 
-    // Brings the other rows in line with the one that was set. False if that is not one of the group's.
-    bool ParamChanged(Values values, int index);
+    // Brings the other rows in line with the one that was set. False if that is not one of the group's. The slider is
+    // what routes move, at every sub-block.
+    bool ParamChanged(Values values, int index) {
+        if (index != rows.slider) return OtherRowChanged(values, index);
+        values[rows.hertz()] = Limit(SliderToHertz(values[index]));
+        tuneStale = true;
+        return true;
+    }
 
     // Limits cutoff(f) to the range and moves the slider to match.
     void Refit(Values values);
@@ -84,6 +90,7 @@ private:
 
     float Limit(float hertz) const { return std::min(std::max(hertz, minCutoff), maxCutoff); }
     TuneValues TuneFor(float hertz) const;
+    bool OtherRowChanged(Values values, int index);
     void TuneChanged(Values values, VornCutoffRows::Tune which);
 
     bool tuneStale = true;
