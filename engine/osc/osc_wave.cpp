@@ -1,6 +1,7 @@
 #include "osc/osc_wave.h"
 
 #include <bit>
+#include <optional>
 
 #include "dsp/wave.h"
 
@@ -44,9 +45,7 @@ Ends chordOf(const VornCycleTable& table, int pieces, int k) {
 }
 
 // Piece k of `pieces` drawn straight between `ends`, from place x in the form at `speed` forms a sample.
-struct Line {
-    float value, slope;
-};
+using Line = VornPen::Tangent;
 Line lineOf(const VornOscWave& wave, Ends ends, int pieces, int k, double x, double speed) {
     const float rise = (ends.end - ends.start) * wave.gain;
     return {ends.start * wave.gain + wave.dc + rise * float(x * pieces - k), rise * float(pieces * speed)};
@@ -210,18 +209,24 @@ private:
     double stop = 1, speed = 1, period = 1;  // of the stretch: where it ends, forms a sample, samples a form
 };
 
-// Draws what the tracer would if that is one straight piece at one speed, from `from` to `until`, and answers whether
-// it was. `period` is 1 / `increment`.
+// The line that the tracer would draw if that is one straight piece at one speed, from `from` to `until`; nothing if it
+// is not. `period` is 1 / `increment`.
+std::optional<Line> straightPiece(const VornOscWave& wave, const VornCycleTable* table, Place place, double increment,
+                                  double period, double from, double until) {
+    if (wave.duty != 0.5f || !table || table->gentleFrom || increment < kSlowest || from >= until) return {};
+    if (stepsHeard(wave, period)) return {};
+    const int pieces = table->pieces, k = std::min(int(place.x * pieces), pieces - 1);
+    if (from + (pieceEnd(pieces, k, place.x, 1) - place.x) * period <= until) return {};
+    return lineOf(wave, chordOf(*table, pieces, k), pieces, k, place.x, increment);
+}
+
+// Draws it, and answers whether it was one.
 template <int Width>
 bool drawLine(const VornOscWave& wave, const VornCycleTable* table, VornPen& pen, Place place, double increment,
               double period, double from, double until) {
-    if (wave.duty != 0.5f || !table || table->gentleFrom || increment < kSlowest || from >= until) return false;
-    if (stepsHeard(wave, period)) return false;
-    const int pieces = table->pieces, k = std::min(int(place.x * pieces), pieces - 1);
-    if (from + (pieceEnd(pieces, k, place.x, 1) - place.x) * period <= until) return false;
-    const auto [value, slope] = lineOf(wave, chordOf(*table, pieces, k), pieces, k, place.x, increment);
-    pen.template line<Width>(until, value, slope);
-    return true;
+    const auto line = straightPiece(wave, table, place, increment, period, from, until);
+    if (line) pen.template line<Width>(until, line->value, line->slope);
+    return line.has_value();
 }
 
 }  // namespace
@@ -323,6 +328,15 @@ bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, dou
                                Memo& memo) const {
     return vorndsp_WideVectors() ? traceGlidingWide(*this, pen, phase, increment, glide, from, until, memo)
                                  : traceGlidingIn<kLanes>(*this, pen, phase, increment, glide, from, until, memo);
+}
+
+std::optional<VornPen::Tangent> VornOscWave::straightLine(double phase, double increment, double from, double until,
+                                                          Memo& memo) const {
+    if (form == shapes::kSilence) return {};
+    const VornCycleTable* table = memo.tableOf(form);
+    const double period = memo.period.of(increment);
+    if (period == 0) return {};
+    return straightPiece(*this, table, placeOf(*this, phase), increment, period, from, until);
 }
 
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {

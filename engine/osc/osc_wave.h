@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <span>
 
 #include "osc/pen.h"
@@ -50,6 +51,11 @@ struct VornOscWave {
     // parabolas, whose corners fall at their exact times; the answer is false, and nothing drawn, for any other.
     bool traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,
                       Memo& memo) const;
+
+    // The line that trace() with this memo and no sign to force would draw from `from` to `until`, as its value and
+    // slope at `from`, where that stretch is one straight piece at one speed; nothing where it is not.
+    std::optional<VornPen::Tangent> straightLine(double phase, double increment, double from, double until,
+                                                 Memo& memo) const;
 
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;

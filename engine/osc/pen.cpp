@@ -68,3 +68,68 @@ void VornPen::finish(float* out, float gain, float* second, float secondGain) {
     memory.slope = slope;
     memory.started = true;
 }
+
+namespace {
+
+// The body of drawStraight(), in vectors of `Width`; `tail` is the memory's, and gets what comes after the output.
+template <int Width>
+[[gnu::always_inline]] inline void drawStraightIn(float* tail, int count, VornPen::Tangent line, float* out, float gain,
+                                                  float* second, float secondGain) {
+    // A pen would hold nothing before kLead and the line from there, sample i being i - kLead steps along it, and no
+    // residuals but the tail. The sums keep their additions of zero, which turn a negative zero positive as the pen's
+    // do, and the line's products are never fused into its sums.
+    constexpr int kLead = VornPen::kLead, kTaps = VornPen::kTaps;
+    static_assert(kLead % Width == 0 && kTaps % Width == 0);
+    using Vector = LanesOf<Width>;
+    Vector steps;
+    for (int k = 0; k < Width; ++k) steps[k] = float(k);
+    const int whole = count & ~(Width - 1);
+    int i = 0;
+    for (; i < kLead; i += Width) {
+        const Vector sum = Vector{} + lanesAt<Width>(tail + i);
+        lanesAt<Width>(out + i) = sum * gain;
+        if (second) lanesAt<Width>(second + i) = sum * secondGain;
+    }
+    Vector elapsed = steps;
+    for (; i < kTaps; i += Width, elapsed += float(Width)) {
+        const Vector sum = line.value + elapsed * line.slope + lanesAt<Width>(tail + i);
+        lanesAt<Width>(out + i) = sum * gain;
+        if (second) lanesAt<Width>(second + i) = sum * secondGain;
+    }
+    for (; i < whole; i += Width, elapsed += float(Width)) {
+        const Vector sum = line.value + elapsed * line.slope + Vector{};
+        lanesAt<Width>(out + i) = sum * gain;
+        if (second) lanesAt<Width>(second + i) = sum * secondGain;
+    }
+    for (; i < count; ++i) {
+        const float sum = line.value + float(i - kLead) * line.slope + 0.f;
+        out[i] = sum * gain;
+        if (second) second[i] = sum * secondGain;
+    }
+
+    // What finish() keeps: the line's samples past the output, the residuals being all behind it.
+    elapsed = steps + float(count - kLead);
+    for (int k = 0; k < kLead; k += Width, elapsed += float(Width))
+        lanesAt<Width>(tail + k) = Vector{} + (line.value + elapsed * line.slope);
+    for (int k = kLead; k < kTaps; k += Width) lanesAt<Width>(tail + k) = Vector{};
+}
+
+VORN_WIDE_EXACT_TARGET void drawStraightWide(float* tail, int count, VornPen::Tangent line, float* out, float gain,
+                                             float* second, float secondGain) {
+    drawStraightIn<kWideLanes>(tail, count, line, out, gain, second, secondGain);
+}
+
+}  // namespace
+
+bool VornPen::drawStraight(Memory& memory, int count, Tangent line, float* out, float gain, float* second,
+                           float secondGain) {
+    if (!memory.started || count < kTaps || jumps(memory.value, line.value) || bends(memory.slope, line.slope))
+        return false;
+    if (vorndsp_WideVectors())
+        drawStraightWide(memory.tail.data(), count, line, out, gain, second, secondGain);
+    else
+        drawStraightIn<kLanes>(memory.tail.data(), count, line, out, gain, second, secondGain);
+    memory.value = line.value + float(count) * line.slope;
+    memory.slope = line.slope;
+    return true;
+}

@@ -87,6 +87,13 @@ public:
     // Writes `count` samples under `gain`, and to `second`, unless null, under `secondGain`; updates the memory.
     void finish(float* out, float gain = 1, float* second = nullptr, float secondGain = 1);
 
+    // What a pen makes of `count` samples drawn as one line from memory.start() to end(), as finish() writes them, where
+    // the line goes on from the memory without a jump or a corner: then all that the pen would add to it is the tail
+    // of residuals that the memory holds, and the samples need none of the pen's buffers. False, with nothing done,
+    // where it would turn, or where the memory has not started or the render is shorter than the tail.
+    static bool drawStraight(Memory& memory, int count, Tangent line, float* out, float gain = 1,
+                             float* second = nullptr, float secondGain = 1);
+
 private:
     static constexpr int kPhases = 128;
 
@@ -124,10 +131,13 @@ private:
     template <int Width = kLanes>
     int turn(float newValue, float newSlope) {
         const int first = firstSample;
-        if (std::abs(newValue - value) > 1e-6f) addResidual<Width>(step, first, newValue - value);
-        if (std::abs(newSlope - slope) > 1e-7f) addResidual<Width>(corner, first, newSlope - slope);
+        if (jumps(value, newValue)) addResidual<Width>(step, first, newValue - value);
+        if (bends(slope, newSlope)) addResidual<Width>(corner, first, newSlope - slope);
         return first;
     }
+    // Smaller changes are not heard, and cost nothing.
+    static bool jumps(float from, float to) { return std::abs(to - from) > 1e-6f; }
+    static bool bends(float from, float to) { return std::abs(to - from) > 1e-7f; }
 
     // The kernel's row is read from the last multiple of kLanes before the corner, in vectors of `Width` as far as
     // they go and of kLanes after: each sum is the baseline's.

@@ -159,6 +159,10 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
                               float* second, float secondGain) {
     if (pulses) {
         for (int i = 0; i < count; ++i, latePulses >>= 1) pulses[i] = float(latePulses & 1);
+    } else if (renderStraight(out, count, gain, second, secondGain)) {
+        lastLeft = left[count - 1];
+        lastRight = right[count - 1];
+        return;
     }
     bool moving = false;
     for (int i = 0; i < settings.stepCount; ++i) moving |= waves[i] != settings.steps[i].wave;
@@ -195,6 +199,24 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     pen.finish(out, gain, second, secondGain);
     lastLeft = left[count - 1];
     lastRight = right[count - 1];
+}
+
+// The usual render: a lone wave at a steady pitch that goes on as one straight piece to the render's end, with no event
+// on the way. It takes the arithmetic of drawSteadily() and of the pen, without their loops and buffers; false, with
+// nothing done, for any other render.
+bool VornWaveSequence::renderStraight(float* out, int count, float gain, float* second, float secondGain) {
+    const Step& step = settings.steps[0];
+    if (settings.stepCount != 1 || settings.clockDivider || step.type != kShape || step.constantPolarity || retuned ||
+        motion.step != 0 || (motion.stepBegins && step.sync == kSyncStep) || waves[0] != step.wave)
+        return false;
+    const double from = VornPen::kLead, until = from + count;  // a pen that has started goes on from its lead
+    const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
+    if (from + mainCycles * motion.mainPeriod.of(settings.increment) < until) return false;
+    const auto line = waves[0].straightLine(motion.phases[0], step.increment, from, until, memos[0]);
+    if (!line || !VornPen::drawStraight(penMemory, count, *line, out, gain, second, secondGain)) return false;
+    motion.cycleBegins = motion.stepBegins = false;
+    motion.move(settings, until - from);
+    return true;
 }
 
 // As advance() for a lone wave whose sign is free, for as long as there is no pulse to mark and no step to restart: the
