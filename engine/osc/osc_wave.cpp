@@ -330,13 +330,14 @@ bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, dou
                                  : traceGlidingIn<kLanes>(*this, pen, phase, increment, glide, from, until, memo);
 }
 
-std::optional<VornPen::Tangent> VornOscWave::straightLine(double phase, double increment, double from, double until,
-                                                          Memo& memo) const {
-    if (form == shapes::kSilence) return {};
+bool VornOscWave::drawStraight(VornPen::Memory& memory, int count, double phase, double increment, Memo& memo,
+                               const VornPen::Output& to) const {
+    if (form == shapes::kSilence) return false;
     const VornCycleTable* table = memo.tableOf(form);
-    const double period = memo.period.of(increment);
-    if (period == 0) return {};
-    return straightPiece(*this, table, placeOf(*this, phase), increment, period, from, until);
+    const double period = memo.period.of(increment), from = memory.start(), until = from + count;
+    if (period == 0) return false;
+    const auto line = straightPiece(*this, table, placeOf(*this, phase), increment, period, from, until);
+    return line && VornPen::drawStraight(memory, count, *line, to);
 }
 
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {

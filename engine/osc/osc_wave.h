@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
-#include <optional>
 #include <span>
 
 #include "osc/pen.h"
@@ -52,10 +51,11 @@ struct VornOscWave {
     bool traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,
                       Memo& memo) const;
 
-    // The line that trace() with this memo and no sign to force would draw from `from` to `until`, as its value and
-    // slope at `from`, where that stretch is one straight piece at one speed; nothing where it is not.
-    std::optional<VornPen::Tangent> straightLine(double phase, double increment, double from, double until,
-                                                 Memo& memo) const;
+    // A render of `count` samples that trace() with this memo and no sign to force would draw as one straight piece at
+    // one speed, from the start of `memory` to its end, written as the pen would write it (VornPen::drawStraight());
+    // false, with nothing done, for any other.
+    bool drawStraight(VornPen::Memory& memory, int count, double phase, double increment, Memo& memo,
+                      const VornPen::Output& to) const;
 
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;

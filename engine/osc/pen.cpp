@@ -73,14 +73,16 @@ namespace {
 
 // The body of drawStraight(), in vectors of `Width`; `tail` is the memory's, and gets what comes after the output.
 template <int Width>
-[[gnu::always_inline]] inline void drawStraightIn(float* tail, int count, VornPen::Tangent line, float* out, float gain,
-                                                  float* second, float secondGain) {
+[[gnu::always_inline]] inline void drawStraightIn(float* tail, int count, VornPen::Tangent line,
+                                                  const VornPen::Output& to) {
     // A pen would hold nothing before kLead and the line from there, sample i being i - kLead steps along it, and no
     // residuals but the tail. The sums keep their additions of zero, which turn a negative zero positive as the pen's
     // do, and the line's products are never fused into its sums.
     constexpr int kLead = VornPen::kLead, kTaps = VornPen::kTaps;
     static_assert(kLead % Width == 0 && kTaps % Width == 0);
     using Vector = LanesOf<Width>;
+    float *out = to.out, *second = to.second;
+    const float gain = to.gain, secondGain = to.secondGain;
     Vector steps;
     for (int k = 0; k < Width; ++k) steps[k] = float(k);
     const int whole = count & ~(Width - 1);
@@ -114,22 +116,12 @@ template <int Width>
     for (int k = kLead; k < kTaps; k += Width) lanesAt<Width>(tail + k) = Vector{};
 }
 
-VORN_WIDE_EXACT_TARGET void drawStraightWide(float* tail, int count, VornPen::Tangent line, float* out, float gain,
-                                             float* second, float secondGain) {
-    drawStraightIn<kWideLanes>(tail, count, line, out, gain, second, secondGain);
-}
-
 }  // namespace
 
-bool VornPen::drawStraight(Memory& memory, int count, Tangent line, float* out, float gain, float* second,
-                           float secondGain) {
-    if (!memory.started || count < kTaps || jumps(memory.value, line.value) || bends(memory.slope, line.slope))
-        return false;
-    if (vorndsp_WideVectors())
-        drawStraightWide(memory.tail.data(), count, line, out, gain, second, secondGain);
-    else
-        drawStraightIn<kLanes>(memory.tail.data(), count, line, out, gain, second, secondGain);
-    memory.value = line.value + float(count) * line.slope;
-    memory.slope = line.slope;
-    return true;
+void VornPen::straightBaseline(float* tail, int count, Tangent line, const Output& to) {
+    drawStraightIn<kLanes>(tail, count, line, to);
+}
+
+void VornPen::straightWide(float* tail, int count, Tangent line, const Output& to) {
+    drawStraightIn<kWideLanes>(tail, count, line, to);
 }

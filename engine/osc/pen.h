@@ -87,12 +87,30 @@ public:
     // Writes `count` samples under `gain`, and to `second`, unless null, under `secondGain`; updates the memory.
     void finish(float* out, float gain = 1, float* second = nullptr, float secondGain = 1);
 
-    // What a pen makes of `count` samples drawn as one line from memory.start() to end(), as finish() writes them, where
-    // the line goes on from the memory without a jump or a corner: then all that the pen would add to it is the tail
-    // of residuals that the memory holds, and the samples need none of the pen's buffers. False, with nothing done,
-    // where it would turn, or where the memory has not started or the render is shorter than the tail.
-    static bool drawStraight(Memory& memory, int count, Tangent line, float* out, float gain = 1,
-                             float* second = nullptr, float secondGain = 1);
+    // Where finish() writes: `out` under `gain`, and `second`, unless null, under `secondGain`.
+    struct Output {
+        float* out;
+        float gain = 1;
+        float* second = nullptr;
+        float secondGain = 1;
+    };
+
+    // What a pen makes of `count` samples drawn as one line from memory.start() to end(), as finish() writes them,
+    // where the line goes on from the memory without a jump or a corner: then all that the pen would add to it is the
+    // tail of residuals that the memory holds, and the samples need none of the pen's buffers. False, with nothing
+    // done, where it would turn, or where the memory has not started or the render is shorter than the tail. Inline, as
+    // the pen is, since it stands for the whole render.
+    static bool drawStraight(Memory& memory, int count, Tangent line, const Output& to) {
+        if (!memory.started || count < kTaps || jumps(memory.value, line.value) || bends(memory.slope, line.slope))
+            return false;
+        if (vorndsp_WideVectors())
+            straightWide(memory.tail.data(), count, line, to);
+        else
+            straightBaseline(memory.tail.data(), count, line, to);
+        memory.value = line.value + float(count) * line.slope;
+        memory.slope = line.slope;
+        return true;
+    }
 
 private:
     static constexpr int kPhases = 128;
@@ -163,6 +181,9 @@ private:
         lanesAt(target) = a, lanesAt(target + kLanes) = b, lanesAt(target + 2 * kLanes) = c,
         lanesAt(target + 3 * kLanes) = d;
     }
+    // The samples and the tail of drawStraight(), in the vectors of every processor or in the wide ones.
+    static void straightBaseline(float* tail, int count, Tangent line, const Output& to);
+    VORN_WIDE_EXACT_TARGET static void straightWide(float* tail, int count, Tangent line, const Output& to);
     // The samples of finish(), in the vectors of every processor or in the wide ones.
     void finishSamples(float* out, float gain, float* second, float secondGain) const;
     VORN_WIDE_TARGET void finishSamplesWide(float* out, float gain, float* second, float secondGain) const;

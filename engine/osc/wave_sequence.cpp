@@ -207,13 +207,15 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
 bool VornWaveSequence::renderStraight(float* out, int count, float gain, float* second, float secondGain) {
     const Step& step = settings.steps[0];
     if (settings.stepCount != 1 || settings.clockDivider || step.type != kShape || step.constantPolarity || retuned ||
-        motion.step != 0 || (motion.stepBegins && step.sync == kSyncStep) || waves[0] != step.wave)
+        !penMemory.started || motion.step != 0 || (motion.stepBegins && step.sync == kSyncStep) ||
+        waves[0] != step.wave)
         return false;
-    const double from = VornPen::kLead, until = from + count;  // a pen that has started goes on from its lead
+    const double from = penMemory.start(), until = from + count;
     const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
     if (from + mainCycles * motion.mainPeriod.of(settings.increment) < until) return false;
-    const auto line = waves[0].straightLine(motion.phases[0], step.increment, from, until, memos[0]);
-    if (!line || !VornPen::drawStraight(penMemory, count, *line, out, gain, second, secondGain)) return false;
+    if (!waves[0].drawStraight(penMemory, count, motion.phases[0], step.increment, memos[0],
+                               {out, gain, second, secondGain}))
+        return false;
     motion.cycleBegins = motion.stepBegins = false;
     motion.move(settings, until - from);
     return true;
