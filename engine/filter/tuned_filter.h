@@ -86,6 +86,15 @@ public:
         return groups[group].TuneValue(where.tuneAt(index), this->param(index), this->param(where.hertz()));
     }
 
+    // Only the tune rows derive their values: a route onto the cutoff reads it where it is stored.
+    const float* StoredValue(int index) const override {
+        if constexpr (std::is_same_v<decltype(&Block::ParamValue), float (VornTunedFilter::*)(int) const>)
+            return size_t(index) < ParamCount_ && GroupOfTuneRow(index) < 0
+                       ? &const_cast<VornTunedFilter&>(*this).param(index)
+                       : nullptr;
+        return nullptr;
+    }
+
     VornText ParamText(int index, float value) const override {
         for (const VornCutoffCtl& group : groups) {
             if (index != group.rows.slider) continue;

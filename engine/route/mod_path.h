@@ -77,7 +77,7 @@ struct VornModChain {
     float inPlace() const { return runningValue ? *runningValue : running->ParamValue(index); }
     float atRest() const { return restingValue ? *restingValue : resting->ParamValue(index); }
 
-    // What a write, a route that stands and the end of a pass read come first and together.
+    // What a write, a reckoning, a route that stands and the end of a pass read come first and together.
     float value = 0;
     int index = 0;
     int members = 1;         // the routes that write it
@@ -86,12 +86,12 @@ struct VornModChain {
     bool pending = false;    // `value` is still to be set
     bool modulated = false;  // since it was last restored
     uint32_t stamp = 0;      // of the last write
-    const float *runningValue = nullptr, *restingValue = nullptr;  // where the blocks keep it, if they give it so
+    float heard = 0;         // the running block's ParamStrayGain for the parameter
     VornModChain* next = nullptr;
+    VornModChain* sameBlock = nullptr;  // a ring of the chains onto other parameters of `running`
+    const float *runningValue = nullptr, *restingValue = nullptr;  // where the blocks keep it, if they give it so
     FIG *running = nullptr, *resting = nullptr;
-    VornModChain* sameBlock = nullptr;    // a ring of the chains onto other parameters of `running`
     uint32_t* clock = nullptr;            // the cache's count of writes
-    float heard = 0;                      // the running block's ParamStrayGain for the parameter
     VornModChain* nextOnBlock = nullptr;  // the next after it in `next`'s order whose `running` is the same
 };
 
@@ -142,8 +142,10 @@ private:
 
     using Chain = VornModChain;
 
-    // What a route that stands reads, first and together: every voice has a copy of every route, and the renders
-    // pass over them all at every sub-block, where they have long left the cache.
+    // What a route that stands reads, first and together, and then what a reckoning reads: every voice has a copy of
+    // every route, and the renders pass over them all at every sub-block, where they have long left the cache. What
+    // neither reads in the usual case (the modifier, unless it selects a controller; the chain, which only the first
+    // route onto a parameter owns) comes last.
     //
     // What the last result was made of. A route whose reading, base and scale stand as they were, and which draws no
     // random number and lags nothing, sets that result again without working it out: most routes stand most of the
@@ -154,18 +156,28 @@ private:
     bool recalled = false;  // those hold what the rows would give now
     bool scaled = false;    // by a controller: the modifier selects one
 
-    Chain ownChain;  // where this is the first route onto its parameter: next to what the route reads
+    // The curve of the last results, which followCurve measures.
+    float lastSlope = 0;
+    int lastCount = 0;                            // 0 before the first result
+    int asked = std::numeric_limits<int>::max();  // by the last render measured, for shorter renders
+    bool started = false;                         // with two results, and so a slope
+    float high = 0, low = 0, strayed = 0;         // in this quarter of a second: strays times samples
+    float fastSpan = 0;                           // of the last whole quarter, if it was fast; 0 if not
+    int swept = 0;                                // samples left of this quarter
+    int quarters = 0;                             // since the route began to move, up to 2
 
 public:
-    VornModModifier modifier;
-    VornModEndpoint endpoint{VornEnd::Dest};
-    VornModLag lag;
     float level = 1, offset = 0;
     int polarity = routing::kBipolar, curve = 0, mode = routing::kSumRanged;
     VornModRange set;
     float output = 0;
+    VornModEndpoint endpoint{VornEnd::Dest};  // its range
+    VornModLag lag;                           // whether it is on
+    VornModModifier modifier;
 
 private:
+    Chain ownChain;  // where this is the first route onto its parameter
+
     // How far a straight line from one reckoning to the next may stray from the curve of what the route sets, as a
     // share of the parameter's range: about 0.02 cents of a vibrato or of a cutoff's sweep. A fast sweep (one whose
     // straight lines over the longest render stray by more than kFast of its span on the mean, as a sine faster than
@@ -195,15 +207,6 @@ private:
     [[gnu::cold]] void endQuarter(float result, float sampleRate);
 
     static constexpr int kMeasured = 4;  // samples: two renders shorter on the mean are not measured
-
-    float lastSlope = 0;
-    int lastCount = 0;                            // 0 before the first result
-    int asked = std::numeric_limits<int>::max();  // by the last render measured, for shorter renders
-    bool started = false;                         // with two results, and so a slope
-    float high = 0, low = 0, strayed = 0;         // in this quarter of a second: strays times samples
-    float fastSpan = 0;                           // of the last whole quarter, if it was fast; 0 if not
-    int swept = 0;                                // samples left of this quarter
-    int quarters = 0;                             // since the route began to move, up to 2
 };
 
 // The parameters that a route container modulates.

@@ -38,13 +38,16 @@ class VornRouteContainer : public FIG {
 public:
     void Init() override {}
     void ChildrenChanged() override { order.reset(children.size()); }
-    int LoadChunk(VornChunkReader chunk) override { return LoadParamArray(chunk); }
+    int LoadChunk(VornChunkReader chunk) override {
+        const int result = LoadParamArray(chunk);
+        mutedAll = switchedOn(Values()[routelist::kMuteAll]);
+        return result;
+    }
 
     void Shred(const VornPass& pass) override {
         if (children.empty()) return;
         if (!resolved) resolveEnds();
-        if (!bypassed && !switchedOn(ParamValue(routelist::kMuteAll)))
-            order.forEach([&](int child) { children[child].Shred(pass); });
+        if (!bypassed && !mutedAll) order.forEach([&](int child) { children[child].Shred(pass); });
         modulated.endPass();
     }
 
@@ -67,6 +70,7 @@ public:
         if (size_t(index) >= table.size()) return type->errors.setIndex;
         if (!std::isfinite(value)) return type->errors.setValue;
         Values()[size_t(index)] = value;
+        if (index == routelist::kMuteAll) mutedAll = switchedOn(value);
         return KIV_OK;
     }
 
@@ -94,8 +98,6 @@ public:
 
 protected:
     using FIG::FIG;
-
-    VornRouteOrder order;
 
 private:
     void restoreDests() {
@@ -128,8 +130,13 @@ private:
         return KIV_OK;
     }
 
-    VornModDestCache modulated;
+    // A sub-block reads these first, beside the FIG's last members (`children`, `bypassed`).
     bool resolved = false;  // the pointers of the routes and of `modulated` hold
+    bool mutedAll = false;  // the row "mute all", as a render reads it
+    VornModDestCache modulated;
+
+protected:
+    VornRouteOrder order;
 };
 
 struct vornfmod_routes final

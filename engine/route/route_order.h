@@ -47,8 +47,8 @@ private:
     void put(int position, int child);
     void putNear(int position, int child);
 
+    int length = 0;  // no position from here on is taken; before the positions, since a render reads both
     std::array<int8_t, kCapacity> children;
-    int length = 0;  // no position from here on is taken
 };
 
 using VornRouteOrder = VornRouteOrderOf<128>;     // of a container's routes

@@ -220,6 +220,22 @@ TEST_F(Modulation, AMutedRouteKeepsItsValueAndOneThatGoesGivesItBack) {
     EXPECT_NEAR(probed(), 2, kClose);
 }
 
+// "Mute all" holds every route of its container where it stands, also when it comes with a kit that is loaded.
+TEST_F(Modulation, MuteAllHoldsTheRoutesOfItsContainerAlsoInALoadedKit) {
+    knobToProbe(kSumDirect);
+    EXPECT_NEAR(probed(), 2.5, kClose);
+    engine.set(kRoutes, routelist::kMuteAll, 1);
+    turn(-0.5);
+    EXPECT_NEAR(probed(), 2.5, kClose);
+    const auto kit = engine.save();
+    engine.set(kRoutes, routelist::kMuteAll, 0);
+    EXPECT_NEAR(probed(), 1.5, kClose);
+    ASSERT_GE(engine.load(kit), 0);
+    EXPECT_NEAR(probed(), 2, kClose) << "a loaded kit starts from its rows, and its muted routes leave them";
+    engine.set(kRoutes, routelist::kMuteAll, 0);
+    EXPECT_NEAR(probed(), 1.5, kClose);
+}
+
 TEST(RouteRemoval, GivesBackTheRowsThatItsDestinationOverwrites) {
     using namespace quorvelin_eu;
     const struct {
