@@ -57,6 +57,10 @@ struct VornOscWave {
     bool drawStraight(VornPen::Memory& memory, int count, double phase, double increment, Memo& memo,
                       const VornPen::Output& to) const;
 
+    // The same for a pitch that glides as in traceGliding(), where the render is one parabola.
+    bool drawBent(VornPen::Memory& memory, int count, double phase, double increment, double glide, Memo& memo,
+                  const VornPen::Output& to) const;
+
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;
 

@@ -101,14 +101,26 @@ public:
     // done, where it would turn, or where the memory has not started or the render is shorter than the tail. Inline, as
     // the pen is, since it stands for the whole render.
     static bool drawStraight(Memory& memory, int count, Tangent line, const Output& to) {
-        if (!memory.started || count < kTaps || jumps(memory.value, line.value) || bends(memory.slope, line.slope))
-            return false;
+        if (!goesOn(memory, count, line)) return false;
         if (vorndsp_WideVectors())
-            straightWide(memory.tail.data(), count, line, to);
+            straightWide(memory.tail.data(), count, line, 0, to);
         else
-            straightBaseline(memory.tail.data(), count, line, to);
+            straightBaseline(memory.tail.data(), count, line, 0, to);
         memory.value = line.value + float(count) * line.slope;
         memory.slope = line.slope;
+        return true;
+    }
+
+    // The same for a parabola, as bend() draws it.
+    static bool drawBent(Memory& memory, int count, Tangent line, float bend, const Output& to) {
+        if (!goesOn(memory, count, line)) return false;
+        if (vorndsp_WideVectors())
+            bentWide(memory.tail.data(), count, line, bend, to);
+        else
+            bentBaseline(memory.tail.data(), count, line, bend, to);
+        const float length = float(count);
+        memory.value = line.value + length * (line.slope + length * bend);
+        memory.slope = line.slope + 2 * length * bend;
         return true;
     }
 
@@ -181,9 +193,15 @@ private:
         lanesAt(target) = a, lanesAt(target + kLanes) = b, lanesAt(target + 2 * kLanes) = c,
         lanesAt(target + 3 * kLanes) = d;
     }
-    // The samples and the tail of drawStraight(), in the vectors of every processor or in the wide ones.
-    static void straightBaseline(float* tail, int count, Tangent line, const Output& to);
-    VORN_WIDE_EXACT_TARGET static void straightWide(float* tail, int count, Tangent line, const Output& to);
+    // Whether a line drawn over a whole render from `memory` would add nothing to its tail.
+    static bool goesOn(const Memory& memory, int count, Tangent line) {
+        return memory.started && count >= kTaps && !jumps(memory.value, line.value) && !bends(memory.slope, line.slope);
+    }
+    // The samples and the tail of drawStraight() and drawBent(), in the vectors of every processor or in the wide ones.
+    static void straightBaseline(float* tail, int count, Tangent line, float bend, const Output& to);
+    VORN_WIDE_EXACT_TARGET static void straightWide(float* tail, int count, Tangent line, float bend, const Output& to);
+    static void bentBaseline(float* tail, int count, Tangent line, float bend, const Output& to);
+    VORN_WIDE_EXACT_TARGET static void bentWide(float* tail, int count, Tangent line, float bend, const Output& to);
     // The samples of finish(), in the vectors of every processor or in the wide ones.
     void finishSamples(float* out, float gain, float* second, float secondGain) const;
     VORN_WIDE_TARGET void finishSamplesWide(float* out, float gain, float* second, float secondGain) const;

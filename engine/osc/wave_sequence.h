@@ -92,7 +92,8 @@ private:
     bool glides();  // whether the settings' increments differ from those heard
     void playAt(const Pitches& pitch);
 
-    bool renderStraight(float* out, int count, float gain, float* second, float secondGain);
+    bool mayBeOnePiece(int count);
+    bool renderAlone(const VornPen::Output& to, int count);
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
     double drawGliding(VornPen& pen, const Buffers& buffers, double mainTarget, double ownTarget, double from,
                        double until);

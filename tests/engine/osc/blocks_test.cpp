@@ -248,10 +248,10 @@ TEST(WaveSequence, AStraightLineIsDrawnAsTheTracerDrawsIt) {
     }
 }
 
-// A render in which nothing happens, one straight piece of a lone wave at a steady pitch, is drawn without the pen's
-// buffers. A buffer for pulses makes every render take the pen, so two machines that differ only in it must play the
-// same samples to the bit through a glide, a restart, renders too short for the shorter way and renders of every
-// length, in both builds.
+// A render in which nothing happens, one piece of a lone wave, straight at a steady pitch or a parabola under a
+// vibrato, is drawn without the pen's buffers. A buffer for pulses makes every render take the pen, and with the
+// trigger off it marks none, so two machines that differ only in it must play the same samples to the bit through a
+// vibrato, a restart, renders too short for the shorter way and renders of every length, in both builds.
 TEST(WaveSequence, ARenderInWhichNothingHappensSoundsAsTheFullDrawing) {
     vornosc_InitTables();
     struct Case {
@@ -277,16 +277,15 @@ TEST(WaveSequence, ARenderInWhichNothingHappensSoundsAsTheFullDrawing) {
                 sequence->restart(0.1);
             }
             for (int render = 0; render < 300; ++render) {
-                if (render == 100 || render == 200) {
-                    for (VornWaveSequence* sequence : {&straight, &drawn}) {
-                        auto& settings = sequence->settings;
-                        if (render == 100) {
-                            settings.increment = settings.steps[0].increment = test.increment * 1.01;
-                            sequence->retune();
-                        } else {
-                            sequence->restart(0.6);
-                        }
+                // A vibrato from render 100 to 160, and a restart at 200.
+                for (VornWaveSequence* sequence : {&straight, &drawn}) {
+                    auto& settings = sequence->settings;
+                    if (render >= 100 && render < 160) {
+                        settings.increment = settings.steps[0].increment =
+                            test.increment * (1 + 0.01 * std::sin(render * 0.7));
+                        sequence->retune();
                     }
+                    if (render == 200) sequence->restart(0.6);
                 }
                 const int count = kCounts[render % std::size(kCounts)];
                 std::array<float, VornPen::kMaxCount> out{}, second{}, drawnOut{}, drawnSecond{}, pulses{};
