@@ -155,11 +155,16 @@ void VornWaveSequence::Pitches::approach(const Pitches& target, int count, float
     for (int i = 0; i < count; ++i) steps[i] += share * (target.steps[i] - steps[i]);
 }
 
-// Most renders that are not one piece end a main cycle, which is the first thing to ask: at the pitch's target, where
-// the pitch stands unless it glides.
+// What is left of the main cycle, in main cycles, where the pass does not end it sooner.
+inline double VornWaveSequence::mainCyclesLeft() const {
+    return std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
+}
+
+// Whether the main cycle goes on past the render at the pitch's target, where the pitch stands unless it glides. Most
+// renders that are not one piece end a main cycle, and this is the first thing to ask them.
 inline bool VornWaveSequence::mayBeOnePiece(int count) {
-    const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
-    return mainCycles * motion.mainPeriod.of(settings.increment) >= count;
+    const double from = VornPen::kLead, until = from + count;  // where a pen that has started goes on
+    return from + mainCyclesLeft() * motion.mainPeriod.of(settings.increment) >= until;
 }
 
 void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
@@ -218,12 +223,10 @@ bool VornWaveSequence::renderAlone(const VornPen::Output& to, int count) {
         waves[0] != step.wave)
         return false;
     const double from = penMemory.start(), until = from + count;
-    const double mainCycles = std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
-    // A second look at the glide, by the general way, finds it as this one did.
+    // A second look at the glide, by the general way, finds it as this one did. A pitch that stands has been found by
+    // mayBeOnePiece() to go on past the render.
     if (!retuned || !glides()) {
-        if (from + mainCycles * motion.mainPeriod.of(settings.increment) < until ||
-            !waves[0].drawStraight(penMemory, count, motion.phases[0], step.increment, memos[0], to))
-            return false;
+        if (!waves[0].drawStraight(penMemory, count, motion.phases[0], step.increment, memos[0], to)) return false;
         retuned = false;
         motion.cycleBegins = motion.stepBegins = false;
         motion.move(settings, until - from);
@@ -236,7 +239,7 @@ bool VornWaveSequence::renderAlone(const VornPen::Output& to, int count) {
                  stepGlide = (ownTarget - heard.steps[0]) * perSample;
     const double main = heard.main + mainGlide * (from - start), own = heard.steps[0] + stepGlide * (from - start);
     const double rest = until - from;
-    if (rest * (main + 0.5 * rest * mainGlide) >= mainCycles ||
+    if (rest * (main + 0.5 * rest * mainGlide) >= mainCyclesLeft() ||
         !waves[0].drawBent(penMemory, count, motion.phases[0], own, stepGlide, memos[0], to))
         return false;
     retuned = false;

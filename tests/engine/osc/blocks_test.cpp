@@ -262,7 +262,8 @@ TEST(WaveSequence, ARenderInWhichNothingHappensSoundsAsTheFullDrawing) {
         {{.form = shapes::kSawUp}, 1 / 730.0},  // most renders of 32 hold no corner
         {{.form = shapes::kSawUp}, 1 / 117.0},
         {{.form = shapes::kSquare, .offset = 0.3f, .gain = -0.7f, .dc = 0.2f}, 0.003},
-        {{.form = shapes::kTriangle, .gain = 1e-3f}, 0.002},  // corners smaller than the pen's threshold of a bend
+        {{.form = shapes::kTriangle, .gain = 1e-3f}, 0.002},    // corners smaller than the pen's threshold of a bend
+        {{.form = shapes::kSawUp, .offset = 0.5f}, 1 / 301.0},  // the main cycle restarts it half-way through a piece
     };
     constexpr int kCounts[] = {32, 32, 32, 37, 16, 8, 256, 20, 32, 64};
     const std::array<float, VornPen::kMaxCount> silence{};
@@ -276,7 +277,7 @@ TEST(WaveSequence, ARenderInWhichNothingHappensSoundsAsTheFullDrawing) {
                 sequence->settle();
                 sequence->restart(0.1);
             }
-            for (int render = 0; render < 300; ++render) {
+            for (int render = 0; render < 400; ++render) {
                 // A vibrato from render 100 to 160, and a restart at 200.
                 for (VornWaveSequence* sequence : {&straight, &drawn}) {
                     auto& settings = sequence->settings;
