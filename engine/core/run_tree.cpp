@@ -269,8 +269,13 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
     std::array<VornVoicePass, kLanes> blocks{}, mixers{};
     for (const VoiceStep& step : parts[size_t(part)].steps) {
         if (step.mixerPass) {
-            for (size_t lane = 0; lane < group.size(); ++lane)
-                mixers[lane].block->Shred({tables[lane], count, flags[lane] | step.mixerPass});
+            const std::array<VornPass, kLanes> mixerPasses{{{tables[0], count, flags[0] | step.mixerPass},
+                                                            {tables[1], count, flags[1] | step.mixerPass},
+                                                            {tables[2], count, flags[2] | step.mixerPass},
+                                                            {tables[3], count, flags[3] | step.mixerPass}}};
+            std::array<VornVoicePass, kLanes> calls;
+            for (size_t lane = 0; lane < group.size(); ++lane) calls[lane] = {mixers[lane].block, &mixerPasses[lane]};
+            calls[0].block->ShredTogether({calls.data(), group.size()});
         }
         if (!step.renders && !step.isOscMixer) continue;
         const auto& all = copies(step.slot).running;

@@ -128,6 +128,11 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
         voice->stage = runState;
     }
 
+    // Each voice's copy is called here directly rather than through its table.
+    void ShredTogether(std::span<const VornVoicePass> voices) override {
+        for (const auto& [block, pass] : voices) static_cast<vornfamp_velto*>(block)->Shred(*pass);
+    }
+
 private:
     using GroupSet = std::bitset<kMaxEnvelopes>;
 
@@ -151,8 +156,9 @@ private:
             shredGate(pass.port(envelopePort(0)));
             heard.set(0);
         }
-        const bool released = endsOnRelease() && runState > kStageReleased;
-        const bool cutShort = !released && sourcesHaveEnded();
+        const int mode = intParam(kReleaseMode);
+        const bool released = mode <= kByAmpOrOneSource && runState > kStageReleased;
+        const bool cutShort = !released && sourcesHaveEnded(mode);
         for (int number = 0; heard.any(); ++number, heard >>= 1) {
             if (!heard[0]) continue;
             const auto shape = pass.port(envelopePort(number));
@@ -192,8 +198,8 @@ private:
 
     bool endsOnRelease() const { return intParam(kReleaseMode) <= kByAmpOrOneSource; }
 
-    bool sourcesHaveEnded() const {
-        switch (intParam(kReleaseMode)) {
+    bool sourcesHaveEnded(int mode) const {
+        switch (mode) {
             case kByAmpOrAllSources:
             case kByAllSources: return voice->activeSources <= 0;
             case kByAmpOrOneSource:

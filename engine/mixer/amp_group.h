@@ -93,10 +93,10 @@ private:
               const float* shape) const;
     void glide(const VornPass& pass, const float* shape);
 
-    // What every render reads comes first.
-    TapList<kMaxMixInputs> inputs;
-    TapList<ampblock::kOutputCount> outputs;
+    // What every render reads comes first, and the few outputs before the many inputs.
     bool glides = false;  // whether a listed gain moves in the coming render
+    TapList<ampblock::kOutputCount> outputs;
+    TapList<kMaxMixInputs> inputs;
     std::array<InputGains, kInputChannels> inputGains;
     std::array<OutputGains, ampblock::kOutputCount> outputGains;
 };

@@ -71,7 +71,7 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
                 Gain& ramp = sourceGains[size_t(dest)][size_t(source)];
                 ramp.set(param(index), *this);
                 sourcesGlide = sourcesGlide || ramp.moves();
-                if (std::abs(gain(index)) > kQuietestSource) sources[size_t(dest)].set(source, true);
+                if (std::abs(ramp.goal()) > kQuietestSource) sources[size_t(dest)].set(source, true);
             }
         } else if (index <= kFilter2To3R) {
             sendGains[size_t(index - kFilter1To2)].set(param(index), *this);
@@ -96,20 +96,29 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
         for (int dest = 0; dest < kDestCount; ++dest) mixInto(pass, dest);
     }
 
+    // Each voice's copy is called here directly rather than through its table: the usual voice has no sends between
+    // its filters, so its passes before the second and the third filter cost it a look at its set and no more.
+    void ShredTogether(std::span<const VornVoicePass> voices) override {
+        for (const auto& [block, pass] : voices) static_cast<vornfmix_oscmix*>(block)->Shred(*pass);
+    }
+
 private:
     // The taper is three multiplications, which is cheaper than a second table in each voice.
     using Gain = VornLawRamp<vorn_TaperPow8>;
     static constexpr float kQuietestSource = 1e-4f;
 
-    float gain(int index) const { return vorn_TaperPow8(param(index)); }
-
+    // A gain that stands is its ramp's goal, which the taper gave once when the row was set.
     void mixInto(const VornPass& pass, int dest) const {
+        float* const out = pass.ports[size_t(kPortFilter1 + dest)];
+        const ActiveSet heard = sources[size_t(dest)];
+        if (heard.empty()) return vorndsp_BufClear(out, size_t(pass.count));
         std::array<VornMixInput, kSourceCount> inputs;
         size_t count = 0;
-        sources[size_t(dest)].forEach([&](int source) {
-            inputs[count++] = {pass.port(kSourcePorts[source]).data(), gain(level(source, dest))};
+        const auto& gains = sourceGains[size_t(dest)];
+        heard.forEach([&](int source) {
+            inputs[count++] = {pass.ports[size_t(kSourcePorts[source])], gains[size_t(source)].goal()};
         });
-        vorndsp_BufMix({inputs.data(), count}, pass.port(kPortFilter1 + dest).data(), size_t(pass.count));
+        vorndsp_BufMix({inputs.data(), count}, out, size_t(pass.count));
     }
 
     // As Shred, while a gain moves. Every gain that moved is in a set, and gets there.

@@ -42,6 +42,11 @@ public:
         for (const auto& child : children) child->Shred(pass);
     }
 
+    // Each voice's copy is called here directly rather than through its table.
+    void ShredTogether(std::span<const VornVoicePass> voices) override {
+        for (const auto& [block, pass] : voices) static_cast<VornModContainer*>(block)->VornModContainer::Shred(*pass);
+    }
+
 protected:
     using FIG::FIG;
 };

@@ -38,7 +38,10 @@ public:
     void ParamChanged(int index) override {
         switch (index) {
             case modcommon::kFreezeGate: machine.frozen = on(index); break;
-            case Row::kSustainPedal: machine.pedalHold &= on(index); break;
+            case Row::kSustainPedal:
+                followsPedal = on(index);
+                machine.pedalHold &= followsPedal;
+                break;
             case Row::kAttackShape: machine.attack.curve = choice(index); break;
             case Row::kReleaseShape: machine.release.curve = choice(index); break;
             case Row::kStartLevel: machine.attack.from = level(index); break;
@@ -73,8 +76,9 @@ public:
     }
 
     void Shred(const VornPass& pass) override {
-        if (switchedOn(stored(Row::kSustainPedal))) machine.pedalHold = part().sustain;  // ParamValue() is the row
-        binding.render(pass, [&](float* out) { stored(modcommon::kOutput) = machine.render(out, pass.count); });
+        if (followsPedal) machine.pedalHold = part().sustain;
+        float& output = stored(modcommon::kOutput);
+        binding.render(pass, [&](float* out) { output = machine.render(out, pass.count); });
         runState = machine.stage;
         publish();
     }
@@ -210,6 +214,7 @@ private:
     VornOutputBinding binding;
     VornNoteMemory last;
     float levelFactor = 1, timeFactor = 1;
+    bool followsPedal = false;  // "sus pedal" is on, as its row says
     bool noteActive = false;
     bool hurried = false;  // The release keeps its pace until the next note.
 };

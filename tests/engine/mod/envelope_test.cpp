@@ -87,6 +87,23 @@ TEST(Envelope, ThePedalHoldsTheSustain) {
     EXPECT_EQ(rig.render(9000).back(), 0);
 }
 
+// The row is read as it is set: switched off, and on again, under a held pedal.
+TEST(Envelope, ThePedalHoldsOnlyWhileItsRowIsOn) {
+    LinearAdsr rig;
+    rig.engine.parts[0].sustain = true;
+    rig.set(kSustainPedal, 0);
+    rig.noteOn(60);
+    rig.render(10000);
+    rig.noteOff(60);
+    EXPECT_EQ(rig.render(20000).back(), 0);
+
+    rig.set(kSustainPedal, 1);
+    rig.noteOn(60);
+    rig.render(10000);
+    rig.noteOff(60);
+    EXPECT_NEAR(rig.render(20000).back(), 0.9, 1e-6);
+}
+
 TEST(Envelope, AFreezeHoldsTheLevelAndTheStageGoesOnAfterIt) {
     for (const int subBlock : {16, 256}) {
         LinearAdsr rig;
