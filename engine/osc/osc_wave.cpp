@@ -1,6 +1,7 @@
 #include "osc/osc_wave.h"
 
 #include <bit>
+#include <optional>
 
 #include "dsp/wave.h"
 
@@ -44,9 +45,7 @@ Ends chordOf(const VornCycleTable& table, int pieces, int k) {
 }
 
 // Piece k of `pieces` drawn straight between `ends`, from place x in the form at `speed` forms a sample.
-struct Line {
-    float value, slope;
-};
+using Line = VornPen::Tangent;
 Line lineOf(const VornOscWave& wave, Ends ends, int pieces, int k, double x, double speed) {
     const float rise = (ends.end - ends.start) * wave.gain;
     return {ends.start * wave.gain + wave.dc + rise * float(x * pieces - k), rise * float(pieces * speed)};
@@ -210,18 +209,25 @@ private:
     double stop = 1, speed = 1, period = 1;  // of the stretch: where it ends, forms a sample, samples a form
 };
 
-// Draws what the tracer would if that is one straight piece at one speed, from `from` to `until`, and answers whether
-// it was. `period` is 1 / `increment`.
+// The line that the tracer would draw if that is one straight piece at one speed, from `from` to `until`; nothing if it
+// is not. `period` is 1 / `increment`.
+[[gnu::always_inline]] inline std::optional<Line> straightPiece(const VornOscWave& wave, const VornCycleTable* table,
+                                                                Place place, double increment, double period,
+                                                                double from, double until) {
+    if (wave.duty != 0.5f || !table || table->gentleFrom || increment < kSlowest || from >= until) return {};
+    if (stepsHeard(wave, period)) return {};
+    const int pieces = table->pieces, k = std::min(int(place.x * pieces), pieces - 1);
+    if (from + (pieceEnd(pieces, k, place.x, 1) - place.x) * period <= until) return {};
+    return lineOf(wave, chordOf(*table, pieces, k), pieces, k, place.x, increment);
+}
+
+// Draws it, and answers whether it was one.
 template <int Width>
 bool drawLine(const VornOscWave& wave, const VornCycleTable* table, VornPen& pen, Place place, double increment,
               double period, double from, double until) {
-    if (wave.duty != 0.5f || !table || table->gentleFrom || increment < kSlowest || from >= until) return false;
-    if (stepsHeard(wave, period)) return false;
-    const int pieces = table->pieces, k = std::min(int(place.x * pieces), pieces - 1);
-    if (from + (pieceEnd(pieces, k, place.x, 1) - place.x) * period <= until) return false;
-    const auto [value, slope] = lineOf(wave, chordOf(*table, pieces, k), pieces, k, place.x, increment);
-    pen.template line<Width>(until, value, slope);
-    return true;
+    const auto line = straightPiece(wave, table, place, increment, period, from, until);
+    if (line) pen.template line<Width>(until, line->value, line->slope);
+    return line.has_value();
 }
 
 }  // namespace
@@ -263,30 +269,46 @@ template <int Width>
     Tracer<Width>(wave, table, pen, sign, place, from, until).run(increment, period);
 }
 
+// Whether a gliding wave can be drawn as parabolas: straight pieces at an even duty, whose steps are not heard.
+[[gnu::always_inline]] inline bool bendsFit(const VornOscWave& wave, const VornCycleTable* table, double increment,
+                                            double glide, double from, double until) {
+    const double lastIncrement = increment + glide * (until - from);
+    return wave.duty == 0.5f && table && !table->gentleFrom && !wave.quantizeSteps &&
+           std::min(increment, lastIncrement) >= kSlowest;
+}
+
+// The piece of a gliding wave that is drawn from `time` as a parabola: up to where it ends, or `until`.
+struct Bend {
+    double end, x;  // the time and the place in the form
+    Line line;
+    float bend;
+};
+[[gnu::always_inline]] inline Bend bendAt(const VornOscWave& wave, const VornCycleTable& table, Place place,
+                                          double increment, double glide, double from, double time, double until) {
+    const int pieces = table.pieces, k = std::min(int(place.x * pieces), pieces - 1);
+    const double speed = increment + glide * (time - from), pieceX = pieceEnd(pieces, k, place.x, 1);
+    // Most stretches end before their piece does, which needs no root.
+    const double length = until - time, reached = place.x + length * (speed + 0.5 * length * glide);
+    double end = until, x = reached;
+    if (reached >= pieceX) {
+        end = std::min(time + glidingTime(pieceX - place.x, speed, glide), until);
+        x = pieceX;
+    }
+    const Ends ends = chordOf(table, pieces, k);
+    return {end, x, lineOf(wave, ends, pieces, k, place.x, speed),
+            lineOf(wave, ends, pieces, k, place.x, 0.5 * glide).slope};
+}
+
 template <int Width>
 [[gnu::always_inline]] inline bool traceGlidingIn(const VornOscWave& wave, VornPen& pen, double phase, double increment,
                                                   double glide, double from, double until, VornOscWave::Memo& memo) {
     const VornCycleTable* table = memo.tableOf(wave.form);
-    const double lastIncrement = increment + glide * (until - from);
-    if (wave.duty != 0.5f || !table || table->gentleFrom || wave.quantizeSteps ||
-        std::min(increment, lastIncrement) < kSlowest)
-        return false;
-    const int pieces = table->pieces;
+    if (!bendsFit(wave, table, increment, glide, from, until)) return false;
     Place place = placeOf(wave, phase);
     for (double time = from; time < until;) {
-        const int k = std::min(int(place.x * pieces), pieces - 1);
-        const double speed = increment + glide * (time - from), pieceX = pieceEnd(pieces, k, place.x, 1);
-        // Most stretches end before their piece does, which needs no root.
-        const double length = until - time, reached = place.x + length * (speed + 0.5 * length * glide);
-        double end = until, x = reached;
-        if (reached >= pieceX) {
-            end = std::min(time + glidingTime(pieceX - place.x, speed, glide), until);
-            x = pieceX;
-        }
-        const Ends ends = chordOf(*table, pieces, k);
-        const auto [value, slope] = lineOf(wave, ends, pieces, k, place.x, speed);
-        pen.template bend<Width>(end, value, slope, lineOf(wave, ends, pieces, k, place.x, 0.5 * glide).slope);
-        place.x = x, time = end;
+        const Bend piece = bendAt(wave, *table, place, increment, glide, from, time, until);
+        pen.template bend<Width>(piece.end, piece.line.value, piece.line.slope, piece.bend);
+        place.x = piece.x, time = piece.end;
         if (place.x >= kBelowOne) place = {place.cycle + 1, 0};
     }
     return true;
@@ -323,6 +345,25 @@ bool VornOscWave::traceGliding(VornPen& pen, double phase, double increment, dou
                                Memo& memo) const {
     return vorndsp_WideVectors() ? traceGlidingWide(*this, pen, phase, increment, glide, from, until, memo)
                                  : traceGlidingIn<kLanes>(*this, pen, phase, increment, glide, from, until, memo);
+}
+
+bool VornOscWave::drawStraight(VornPen::Memory& memory, int count, double phase, double increment, Memo& memo,
+                               const VornPen::Output& to) const {
+    if (form == shapes::kSilence) return false;
+    const VornCycleTable* table = memo.tableOf(form);
+    const double period = memo.period.of(increment), from = memory.start(), until = from + count;
+    if (period == 0) return false;
+    const auto line = straightPiece(*this, table, placeOf(*this, phase), increment, period, from, until);
+    return line && VornPen::drawStraight(memory, count, *line, to);
+}
+
+bool VornOscWave::drawBent(VornPen::Memory& memory, int count, double phase, double increment, double glide, Memo& memo,
+                           const VornPen::Output& to) const {
+    const VornCycleTable* table = memo.tableOf(form);
+    const double from = memory.start(), until = from + count;
+    if (!bendsFit(*this, table, increment, glide, from, until)) return false;
+    const Bend piece = bendAt(*this, *table, placeOf(*this, phase), increment, glide, from, from, until);
+    return piece.end == until && VornPen::drawBent(memory, count, piece.line, piece.bend, to);
 }
 
 void VornOscWave::read(std::span<const double> phases, double increment, float* out) const {

@@ -51,6 +51,16 @@ struct VornOscWave {
     bool traceGliding(VornPen& pen, double phase, double increment, double glide, double from, double until,
                       Memo& memo) const;
 
+    // A render of `count` samples that trace() with this memo and no sign to force would draw as one straight piece at
+    // one speed, from the start of `memory` to its end, written as the pen would write it (VornPen::drawStraight());
+    // false, with nothing done, for any other.
+    bool drawStraight(VornPen::Memory& memory, int count, double phase, double increment, Memo& memo,
+                      const VornPen::Output& to) const;
+
+    // The same for a pitch that glides as in traceGliding(), where the render is one parabola.
+    bool drawBent(VornPen::Memory& memory, int count, double phase, double increment, double glide, Memo& memo,
+                  const VornPen::Output& to) const;
+
     // At any phases, with the harmonics that a pitch of `increment` leaves room for.
     void read(std::span<const double> phases, double increment, float* out) const;
 

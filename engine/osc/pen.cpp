@@ -68,3 +68,71 @@ void VornPen::finish(float* out, float gain, float* second, float secondGain) {
     memory.slope = slope;
     memory.started = true;
 }
+
+namespace {
+
+// The body of drawStraight() and drawBent(), in vectors of `Width`; `tail` is the memory's, and gets what comes after
+// the output.
+template <int Width, bool Bent>
+[[gnu::always_inline]] inline void drawStraightIn(float* tail, int count, VornPen::Tangent line, float bend,
+                                                  const VornPen::Output& to) {
+    // A pen would hold nothing before kLead and the line from there, sample i being i - kLead steps along it, and no
+    // residuals but the tail. The sums keep their additions of zero, which turn a negative zero positive as the pen's
+    // do, and the line's products are never fused into its sums.
+    constexpr int kLead = VornPen::kLead, kTaps = VornPen::kTaps;
+    static_assert(kLead % Width == 0 && kTaps % Width == 0);
+    using Vector = LanesOf<Width>;
+    float *out = to.out, *second = to.second;
+    const float gain = to.gain, secondGain = to.secondGain, value = line.value, slope = line.slope;
+#define VORN_DRAWN(elapsed) (Bent ? value + (elapsed) * (slope + (elapsed)*bend) : value + (elapsed)*slope)
+    Vector steps;
+    for (int k = 0; k < Width; ++k) steps[k] = float(k);
+    const int whole = count & ~(Width - 1);
+    int i = 0;
+    for (; i < kLead; i += Width) {
+        const Vector sum = Vector{} + lanesAt<Width>(tail + i);
+        lanesAt<Width>(out + i) = sum * gain;
+        if (second) lanesAt<Width>(second + i) = sum * secondGain;
+    }
+    Vector elapsed = steps;
+    for (; i < kTaps; i += Width, elapsed += float(Width)) {
+        const Vector sum = VORN_DRAWN(elapsed) + lanesAt<Width>(tail + i);
+        lanesAt<Width>(out + i) = sum * gain;
+        if (second) lanesAt<Width>(second + i) = sum * secondGain;
+    }
+    for (; i < whole; i += Width, elapsed += float(Width)) {
+        const Vector sum = VORN_DRAWN(elapsed) + Vector{};
+        lanesAt<Width>(out + i) = sum * gain;
+        if (second) lanesAt<Width>(second + i) = sum * secondGain;
+    }
+    for (; i < count; ++i) {
+        const float at = float(i - kLead), sum = VORN_DRAWN(at) + 0.f;
+        out[i] = sum * gain;
+        if (second) second[i] = sum * secondGain;
+    }
+
+    // What finish() keeps: the line's samples past the output, the residuals being all behind it.
+    elapsed = steps + float(count - kLead);
+    for (int k = 0; k < kLead; k += Width, elapsed += float(Width))
+        lanesAt<Width>(tail + k) = Vector{} + VORN_DRAWN(elapsed);
+    for (int k = kLead; k < kTaps; k += Width) lanesAt<Width>(tail + k) = Vector{};
+#undef VORN_DRAWN
+}
+
+}  // namespace
+
+void VornPen::straightBaseline(float* tail, int count, Tangent line, float, const Output& to) {
+    drawStraightIn<kLanes, false>(tail, count, line, 0, to);
+}
+
+void VornPen::straightWide(float* tail, int count, Tangent line, float, const Output& to) {
+    drawStraightIn<kWideLanes, false>(tail, count, line, 0, to);
+}
+
+void VornPen::bentBaseline(float* tail, int count, Tangent line, float bend, const Output& to) {
+    drawStraightIn<kLanes, true>(tail, count, line, bend, to);
+}
+
+void VornPen::bentWide(float* tail, int count, Tangent line, float bend, const Output& to) {
+    drawStraightIn<kWideLanes, true>(tail, count, line, bend, to);
+}

@@ -87,6 +87,43 @@ public:
     // Writes `count` samples under `gain`, and to `second`, unless null, under `secondGain`; updates the memory.
     void finish(float* out, float gain = 1, float* second = nullptr, float secondGain = 1);
 
+    // Where finish() writes: `out` under `gain`, and `second`, unless null, under `secondGain`.
+    struct Output {
+        float* out;
+        float gain = 1;
+        float* second = nullptr;
+        float secondGain = 1;
+    };
+
+    // What a pen makes of `count` samples drawn as one line from memory.start() to end(), as finish() writes them,
+    // where the line goes on from the memory without a jump or a corner: then all that the pen would add to it is the
+    // tail of residuals that the memory holds, and the samples need none of the pen's buffers. False, with nothing
+    // done, where it would turn, or where the memory has not started or the render is shorter than the tail. Inline, as
+    // the pen is, since it stands for the whole render.
+    static bool drawStraight(Memory& memory, int count, Tangent line, const Output& to) {
+        if (!goesOn(memory, count, line)) return false;
+        if (vorndsp_WideVectors())
+            straightWide(memory.tail.data(), count, line, 0, to);
+        else
+            straightBaseline(memory.tail.data(), count, line, 0, to);
+        memory.value = line.value + float(count) * line.slope;
+        memory.slope = line.slope;
+        return true;
+    }
+
+    // The same for a parabola, as bend() draws it.
+    static bool drawBent(Memory& memory, int count, Tangent line, float bend, const Output& to) {
+        if (!goesOn(memory, count, line)) return false;
+        if (vorndsp_WideVectors())
+            bentWide(memory.tail.data(), count, line, bend, to);
+        else
+            bentBaseline(memory.tail.data(), count, line, bend, to);
+        const float length = float(count);
+        memory.value = line.value + length * (line.slope + length * bend);
+        memory.slope = line.slope + 2 * length * bend;
+        return true;
+    }
+
 private:
     static constexpr int kPhases = 128;
 
@@ -124,10 +161,13 @@ private:
     template <int Width = kLanes>
     int turn(float newValue, float newSlope) {
         const int first = firstSample;
-        if (std::abs(newValue - value) > 1e-6f) addResidual<Width>(step, first, newValue - value);
-        if (std::abs(newSlope - slope) > 1e-7f) addResidual<Width>(corner, first, newSlope - slope);
+        if (jumps(value, newValue)) addResidual<Width>(step, first, newValue - value);
+        if (bends(slope, newSlope)) addResidual<Width>(corner, first, newSlope - slope);
         return first;
     }
+    // Smaller changes are not heard, and cost nothing.
+    static bool jumps(float from, float to) { return std::abs(to - from) > 1e-6f; }
+    static bool bends(float from, float to) { return std::abs(to - from) > 1e-7f; }
 
     // The kernel's row is read from the last multiple of kLanes before the corner, in vectors of `Width` as far as
     // they go and of kLanes after: each sum is the baseline's.
@@ -153,6 +193,15 @@ private:
         lanesAt(target) = a, lanesAt(target + kLanes) = b, lanesAt(target + 2 * kLanes) = c,
         lanesAt(target + 3 * kLanes) = d;
     }
+    // Whether a line drawn over a whole render from `memory` would add nothing to its tail.
+    static bool goesOn(const Memory& memory, int count, Tangent line) {
+        return memory.started && count >= kTaps && !jumps(memory.value, line.value) && !bends(memory.slope, line.slope);
+    }
+    // The samples and the tail of drawStraight() and drawBent(), in the vectors of every processor or in the wide ones.
+    static void straightBaseline(float* tail, int count, Tangent line, float bend, const Output& to);
+    VORN_WIDE_EXACT_TARGET static void straightWide(float* tail, int count, Tangent line, float bend, const Output& to);
+    static void bentBaseline(float* tail, int count, Tangent line, float bend, const Output& to);
+    VORN_WIDE_EXACT_TARGET static void bentWide(float* tail, int count, Tangent line, float bend, const Output& to);
     // The samples of finish(), in the vectors of every processor or in the wide ones.
     void finishSamples(float* out, float gain, float* second, float secondGain) const;
     VORN_WIDE_TARGET void finishSamplesWide(float* out, float gain, float* second, float secondGain) const;

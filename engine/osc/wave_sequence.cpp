@@ -155,10 +155,26 @@ void VornWaveSequence::Pitches::approach(const Pitches& target, int count, float
     for (int i = 0; i < count; ++i) steps[i] += share * (target.steps[i] - steps[i]);
 }
 
+// What is left of the main cycle, in main cycles, where the pass does not end it sooner.
+inline double VornWaveSequence::mainCyclesLeft() const {
+    return std::min(1 - motion.main, (1 - motion.pass) * settings.passLength);
+}
+
+// Whether the main cycle goes on past the render at the pitch's target, where the pitch stands unless it glides. Most
+// renders that are not one piece end a main cycle, and this is the first thing to ask them.
+inline bool VornWaveSequence::mayBeOnePiece(int count) {
+    const double from = VornPen::kLead, until = from + count;  // where a pen that has started goes on
+    return from + mainCyclesLeft() * motion.mainPeriod.of(settings.increment) >= until;
+}
+
 void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
                               float* second, float secondGain) {
     if (pulses) {
         for (int i = 0; i < count; ++i, latePulses >>= 1) pulses[i] = float(latePulses & 1);
+    } else if (mayBeOnePiece(count) && renderAlone({out, gain, second, secondGain}, count)) {
+        lastLeft = left[count - 1];
+        lastRight = right[count - 1];
+        return;
     }
     bool moving = false;
     for (int i = 0; i < settings.stepCount; ++i) moving |= waves[i] != settings.steps[i].wave;
@@ -195,6 +211,47 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     pen.finish(out, gain, second, secondGain);
     lastLeft = left[count - 1];
     lastRight = right[count - 1];
+}
+
+// The usual render: a lone wave that goes on as one piece to the render's end, straight at a steady pitch or a parabola
+// as drawGliding() draws it, with no event on the way. It takes the arithmetic of drawSteadily() or drawGliding() and
+// of the pen, without their loops and buffers; false, with nothing done, for any other render.
+bool VornWaveSequence::renderAlone(const VornPen::Output& to, int count) {
+    Step& step = settings.steps[0];
+    if (settings.stepCount != 1 || settings.clockDivider || step.type != kShape || step.constantPolarity ||
+        !penMemory.started || motion.step != 0 || (motion.stepBegins && step.sync == kSyncStep) ||
+        waves[0] != step.wave)
+        return false;
+    const double from = penMemory.start(), until = from + count;
+    // A second look at the glide, by the general way, finds it as this one did. A pitch that stands has been found by
+    // mayBeOnePiece() to go on past the render.
+    if (!retuned || !glides()) {
+        if (!waves[0].drawStraight(penMemory, count, motion.phases[0], step.increment, memos[0], to)) return false;
+        retuned = false;
+        motion.cycleBegins = motion.stepBegins = false;
+        motion.move(settings, until - from);
+        return true;
+    }
+
+    // drawGliding()'s first stretch, when it reaches the end.
+    const double mainTarget = settings.increment, ownTarget = step.increment;
+    const double start = from, perSample = 1 / (until - start), mainGlide = (mainTarget - heard.main) * perSample,
+                 stepGlide = (ownTarget - heard.steps[0]) * perSample;
+    const double main = heard.main + mainGlide * (from - start), own = heard.steps[0] + stepGlide * (from - start);
+    const double rest = until - from;
+    if (rest * (main + 0.5 * rest * mainGlide) >= mainCyclesLeft() ||
+        !waves[0].drawBent(penMemory, count, motion.phases[0], own, stepGlide, memos[0], to))
+        return false;
+    retuned = false;
+    // The motion moves at the mean speed of the render, and the pitch stands at its targets after it.
+    const double elapsed = until - from;
+    settings.increment = main + 0.5 * mainGlide * elapsed;
+    step.increment = own + 0.5 * stepGlide * elapsed;
+    motion.cycleBegins = motion.stepBegins = false;
+    motion.move(settings, elapsed);
+    settings.increment = heard.main = mainTarget;
+    step.increment = heard.steps[0] = ownTarget;
+    return true;
 }
 
 // As advance() for a lone wave whose sign is free, for as long as there is no pulse to mark and no step to restart: the
@@ -304,8 +361,10 @@ void VornWaveSequence::playInput(VornPen& pen, const Buffers& buffers, double fr
               });
 }
 
+// A buffer for pulses with the trigger off marks none, and draws as a render without one.
 bool VornWaveSequence::marks(const Buffers& buffers) const {
-    return buffers.pulses && (settings.trigger == kTrigCycle ? motion.cycleBegins : motion.stepBegins);
+    return buffers.pulses && settings.trigger != kTrigOff &&
+           (settings.trigger == kTrigCycle ? motion.cycleBegins : motion.stepBegins);
 }
 
 void VornWaveSequence::pulseAt(const Buffers& buffers, double time) {

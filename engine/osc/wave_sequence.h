@@ -92,6 +92,9 @@ private:
     bool glides();  // whether the settings' increments differ from those heard
     void playAt(const Pitches& pitch);
 
+    double mainCyclesLeft() const;
+    bool mayBeOnePiece(int count);
+    bool renderAlone(const VornPen::Output& to, int count);  // after mayBeOnePiece()
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
     double drawGliding(VornPen& pen, const Buffers& buffers, double mainTarget, double ownTarget, double from,
                        double until);

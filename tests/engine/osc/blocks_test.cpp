@@ -7,6 +7,7 @@
 #include "osc/math_ops.h"
 #include "osc/osc_wave.h"
 #include "osc/pen.h"
+#include "osc/wave_sequence.h"
 #include "osc_rig.h"
 
 namespace {
@@ -245,6 +246,62 @@ TEST(WaveSequence, AStraightLineIsDrawnAsTheTracerDrawsIt) {
             }
         }
     }
+}
+
+// A render in which nothing happens, one piece of a lone wave, straight at a steady pitch or a parabola under a
+// vibrato, is drawn without the pen's buffers. A buffer for pulses makes every render take the pen, and with the
+// trigger off it marks none, so two machines that differ only in it must play the same samples to the bit through a
+// vibrato, a restart, renders too short for the shorter way and renders of every length, in both builds.
+TEST(WaveSequence, ARenderInWhichNothingHappensSoundsAsTheFullDrawing) {
+    vornosc_InitTables();
+    struct Case {
+        VornOscWave wave;
+        double increment;
+    };
+    const Case cases[] = {
+        {{.form = shapes::kSawUp}, 1 / 730.0},  // most renders of 32 hold no corner
+        {{.form = shapes::kSawUp}, 1 / 117.0},
+        {{.form = shapes::kSquare, .offset = 0.3f, .gain = -0.7f, .dc = 0.2f}, 0.003},
+        {{.form = shapes::kTriangle, .gain = 1e-3f}, 0.002},    // corners smaller than the pen's threshold of a bend
+        {{.form = shapes::kSawUp, .offset = 0.5f}, 1 / 301.0},  // the main cycle restarts it half-way through a piece
+    };
+    constexpr int kCounts[] = {32, 32, 32, 37, 16, 8, 256, 20, 32, 64};
+    const std::array<float, VornPen::kMaxCount> silence{};
+    for (const bool wide : {false, true}) {
+        vorndsp_AllowWideVectors(wide);
+        for (const Case& test : cases) {
+            VornWaveSequence straight, drawn;
+            for (VornWaveSequence* sequence : {&straight, &drawn}) {
+                sequence->settings.increment = test.increment;
+                sequence->settings.steps[0] = {.wave = test.wave, .increment = test.increment};
+                sequence->settle();
+                sequence->restart(0.1);
+            }
+            for (int render = 0; render < 400; ++render) {
+                // A vibrato from render 100 to 160, and a restart at 200.
+                for (VornWaveSequence* sequence : {&straight, &drawn}) {
+                    auto& settings = sequence->settings;
+                    if (render >= 100 && render < 160) {
+                        settings.increment = settings.steps[0].increment =
+                            test.increment * (1 + 0.01 * std::sin(render * 0.7));
+                        sequence->retune();
+                    }
+                    if (render == 200) sequence->restart(0.6);
+                }
+                const int count = kCounts[render % std::size(kCounts)];
+                std::array<float, VornPen::kMaxCount> out{}, second{}, drawnOut{}, drawnSecond{}, pulses{};
+                straight.render(silence.data(), silence.data(), out.data(), nullptr, count, 0.8f, second.data(), -0.5f);
+                drawn.render(silence.data(), silence.data(), drawnOut.data(), pulses.data(), count, 0.8f,
+                             drawnSecond.data(), -0.5f);
+                using Bits = std::array<uint32_t, VornPen::kMaxCount>;
+                ASSERT_EQ(std::bit_cast<Bits>(out), std::bit_cast<Bits>(drawnOut))
+                    << wide << " " << &test - cases << " " << render;
+                ASSERT_EQ(std::bit_cast<Bits>(second), std::bit_cast<Bits>(drawnSecond))
+                    << wide << " " << &test - cases << " " << render;
+            }
+        }
+    }
+    vorndsp_AllowWideVectors(true);
 }
 
 TEST(WaveSequence, StepsShareThePassByTheWindowDuty) {
