@@ -89,8 +89,9 @@ private:
     static size_t walkList(List& list, std::span<Gains> places, std::array<Walked<Gains>, Capacity>& walked,
                            const VornPass& pass, bool& bends);
 
-    void send(const VornPass& pass, const float* left, const float* right, VornGainPair gains,
-              const float* shape) const;
+    // Inline in render, whose usual path is this and no more.
+    [[gnu::always_inline]] inline void send(const VornPass& pass, const float* left, const float* right,
+                                            VornGainPair gains, const float* shape) const;
     void glide(const VornPass& pass, const float* shape);
 
     // What every render reads comes first, and the few outputs before the many inputs.

@@ -74,6 +74,10 @@ struct vornfmod_envadsr final : VornBlock<vornfmod_envadsr, kParamCount, VornEnv
         }
     }
 
+    void Shred(const VornPass& pass) override { shred(pass, param(modcommon::kOutput)); }
+    // Routes read the output at every sub-block.
+    float ReadSource(int index) override { return ParamValue(index); }
+
 private:
     using MachineLoop = AdsrMachine::Loop;
 

@@ -47,6 +47,10 @@ struct vornfmod_envasr final : VornBlock<vornfmod_envasr, kParamCount, VornEnvel
         }
     }
 
+    void Shred(const VornPass& pass) override { shred(pass, param(modcommon::kOutput)); }
+    // Routes read the output at every sub-block.
+    float ReadSource(int index) override { return ParamValue(index); }
+
 private:
     AsrMachine::Loop LoopOf(int choice) const override {
         return choice == 1 ? AsrMachine::Loop::kAfterRelease : AsrMachine::Loop::kNone;

@@ -75,9 +75,9 @@ public:
         return KIV_OK;
     }
 
-    void Shred(const VornPass& pass) override {
+    // What the type's Shred does, given its output row: only the type reaches its values without a call.
+    void shred(const VornPass& pass, float& output) {
         if (followsPedal) machine.pedalHold = part().sustain;
-        float& output = stored(modcommon::kOutput);
         binding.render(pass, [&](float* out) { output = machine.render(out, pass.count); });
         runState = machine.stage;
         publish();

@@ -86,6 +86,9 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
         }
     }
 
+    // Routes read the output at every sub-block.
+    float ReadSource(int index) override { return ParamValue(index); }
+
     int Event(const kivMediaEvent& event) override {
         if (!startsNote(event)) return KIV_OK;
         const Retrigger retrigger = retriggerFor(event);
