@@ -66,12 +66,12 @@ private:
         void sync(const Settings& settings, int mode);
         float sign(const Step& of) const;
 
-        std::array<double, kMaxSteps> phases{};
         double main = 0, pass = 0;  // 0..1
         int cycles = 0;             // since the last restart of the pass
         int step = 0;
         bool cycleBegins = true, stepBegins = true;  // for the coming stretch
         VornReciprocal mainPeriod;
+        std::array<double, kMaxSteps> phases{};  // after the rest, which a render reads with the first
     };
 
     struct Buffers {
@@ -105,15 +105,17 @@ private:
     void pulseAt(const Buffers& buffers, double time);
     bool clockTicks(float sample);
 
-    Motion motion;
-    std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
-    Pitches heard;                             // where the last render left them, on their way to the settings
-    int heardSteps = 1;                        // of them
-    std::array<VornOscWave::Memo, kMaxSteps> memos;
+    // In the order in which a render of a lone wave reads them, so that it touches few cache lines: the first wave's
+    // phase, form and memo lie at the start of their arrays.
     VornPen::Memory penMemory;
+    bool retuned = false;               // since the last render
     float lastLeft = 0, lastRight = 0;  // the input before this buffer
     uint32_t latePulses = 0;            // a bit for each sample of the next buffer
     int crossings = 0;
     bool clockHigh = false;
-    bool retuned = false;  // since the last render
+    Motion motion;
+    std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
+    std::array<VornOscWave::Memo, kMaxSteps> memos;
+    Pitches heard;       // where the last render left them, on their way to the settings
+    int heardSteps = 1;  // of them
 };
