@@ -237,6 +237,27 @@ TEST_F(Look, EveryLanguageShowsItsOwnLetters) {
 }
 
 // A head is what the whole file says under the prefix, however the file is laid out.
+// JUCE reads a table from its own quoted text, which the language's texts must survive whatever they hold.
+TEST(Language, ATableGivesEachTextAsItsFileHoldsIt) {
+    const std::vector<std::pair<const char*, const char*>> texts = {
+        {"KEY_Plain", "Save"},
+        {"KEY_EndsInAQuote", "Press \"Save\""},
+        {"KEY_QuoteOnly", "\""},
+        {"KEY_TwoLines", "first\nsecond"},
+        {"KEY_Quote\"InKey", "in the key"},
+        {"KEY_Accents", "\u00c9t\u00e9 \u00e0 l'\u00e9cole"},
+    };
+    juce::PropertySet file;
+    for (const auto& [key, text] : texts) file.setValue(utf8(key), utf8(text));
+    file.setValue("KEY_Empty", "");
+    file.setValue("INF_Description", "not a text of the interface");
+
+    const auto table = KivLang::tableOf(file);
+    for (const auto& [key, text] : texts) EXPECT_EQ(table->translate(utf8(key), "?"), utf8(text)) << key;
+    EXPECT_EQ(table->translate("KEY_Empty", "?"), "?");
+    EXPECT_EQ(table->translate("INF_Description", "?"), "?");
+}
+
 TEST(Archive, AHeadReadsAsTheWholeFileDoes) {
     const auto prefixed = [](std::optional<juce::PropertySet> file, const juce::String& prefix) {
         juce::StringPairArray kept;
