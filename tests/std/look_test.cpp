@@ -258,6 +258,24 @@ TEST(Language, ATableGivesEachTextAsItsFileHoldsIt) {
     EXPECT_EQ(table->translate("INF_Description", "?"), "?");
 }
 
+// Stored and packed entries come back as they went in, whatever the case of the name asked for.
+TEST(Archive, AnEntryReadsAsItWasWrittenUnderAnyCaseOfItsName) {
+    const juce::String texts[] = {"", "Stored as it is.", juce::String::repeatedString("packed, ", 500)};
+    juce::MemoryOutputStream zipped;
+    juce::ZipFile::Builder builder;
+    for (int i = 0; i < std::ssize(texts); ++i)
+        builder.addEntry(new juce::MemoryInputStream(texts[i].toRawUTF8(), texts[i].getNumBytesAsUTF8(), true),
+                         i == 1 ? 0 : 9, "Entry" + juce::String(i) + ".txt", {});
+    builder.writeToStream(zipped, nullptr);
+    const KivArchive archive({static_cast<const std::byte*>(zipped.getData()), zipped.getDataSize()});
+    EXPECT_EQ(archive.entryNames().joinIntoString(","), "Entry0.txt,Entry1.txt,Entry2.txt");
+    for (int i = 0; i < std::ssize(texts); ++i)
+        for (const auto& name : {"Entry" + juce::String(i) + ".txt", "ENTRY" + juce::String(i) + ".TXT"})
+            EXPECT_EQ(archive.read(name).toString(), texts[i]) << name;
+    EXPECT_EQ(archive.read("Entry3.txt").getSize(), 0);
+    EXPECT_TRUE(KivArchive({}).entryNames().isEmpty());
+}
+
 TEST(Archive, AHeadReadsAsTheWholeFileDoes) {
     const auto prefixed = [](std::optional<juce::PropertySet> file, const juce::String& prefix) {
         juce::StringPairArray kept;
