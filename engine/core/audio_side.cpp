@@ -153,6 +153,7 @@ void VornAudioSide::apply(const VornParamMessage& message) {
     forEachCopy(tree.copies(message.slot),
                 [&](FIG& block) { block.pParamSet(message.path, message.index, message.value); });
     tree.copiesEdited();
+    ++copyEdits;
 }
 
 void VornAudioSide::apply(const VornPropMessage& message) {
@@ -160,12 +161,14 @@ void VornAudioSide::apply(const VornPropMessage& message) {
     forEachCopy(tree.copies(message.slot),
                 [&](FIG& block) { block.pPropSet(message.path, message.property, message.word, nullptr); });
     tree.copiesEdited();
+    ++copyEdits;
 }
 
 void VornAudioSide::apply(VornSwap* swap) {
     const int generator = layout.find(kVornSlot_Generator, 0);
     const bool hasGenerator = std::ranges::count(swap->copies, generator, &VornSlotCopies::slot);
     const bool isFirst = !tree.isFilled(generator);
+    ++copyEdits;
 
     if (!isFirst) {
         if (swap->endsSound) {
@@ -222,6 +225,7 @@ void VornAudioSide::endSound() {
 void VornAudioSide::recover() {
     endSound();
     tree.copiesEdited();
+    ++copyEdits;
     const int first = layout.range(VornScope::Kit).first;
     for (int slot = first; slot < layout.size(); ++slot) {
         VornSlotCopies& copies = tree.copies(slot);

@@ -97,6 +97,76 @@ struct VornModChain {
 
 class VornModDestCache;
 
+// What a route needs to know that feeding its destinations again would change nothing. A destination whose reading,
+// base and scale stand sets what it set before, and a set that finds its value in place does nothing; so while the
+// route's reading stands, each destination's base and value are where they were, and nothing has reached the copies
+// since (VornContext::copyEdits), a pass over them would only repeat itself. Leaving it out spares a sub-block the
+// lines of every destination and of its chain, which the renders find out of the cache: every voice has a copy of
+// every route, and most stand most of the time.
+//
+// Only a destination that is alone on its parameter and not scaled by a controller counts: where several chain, a
+// later one starts from what an earlier one wrote in the pass, and a controller moves without an edit.
+class VornModStanding {
+public:
+    static constexpr int kCapacity = 8;  // destinations; a route with more feeds them all at every sub-block
+
+    VornModStanding() = default;
+    // A copy's pointers would lead into the blocks of the copy it came from.
+    VornModStanding(const VornModStanding&) {}
+    VornModStanding& operator=(const VornModStanding&) {
+        drop();
+        return *this;
+    }
+
+    // Whether the destinations all stood at this reading, and still would.
+    bool holds(const VornModValue& reading, uint32_t edits) const {
+        if (!stood || edits != seenEdits || reading.value != at.value || reading.raw != at.raw ||
+            reading.range != at.range)
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (*resting[i] != base[i] || *running[i] != result[i]) return false;
+        return true;
+    }
+    // What their writes would have left behind: the count of the writes onto blocks that several chains share.
+    void passOver() const {
+        if (sharedWrites) *clock += uint32_t(sharedWrites);
+    }
+
+    // Around a pass that feeds them all.
+    void begin() {
+        count = sharedWrites = 0;
+        stood = true;
+    }
+    // A destination that set what it set before; false if it does not count.
+    bool add(const VornModChain& chain, float from, float set) {
+        if (count == kCapacity || chain.members != 1 || !chain.runningValue || !chain.restingValue) return false;
+        resting[count] = chain.restingValue;
+        running[count] = chain.runningValue;
+        base[count] = from;
+        result[count] = set;
+        ++count;
+        if (chain.sameBlock) ++sharedWrites;
+        clock = chain.clock;
+        return true;
+    }
+    void end(bool allStood, const VornModValue& reading, uint32_t edits) {
+        stood = allStood && (sharedWrites == 0 || clock);
+        at = reading;
+        seenEdits = edits;
+    }
+    void drop() { stood = false; }
+
+private:
+    bool stood = false;
+    int count = 0, sharedWrites = 0;
+    uint32_t seenEdits = 0;
+    VornModValue at;
+    uint32_t* clock = nullptr;
+    const float* resting[kCapacity]{};
+    const float* running[kCapacity]{};
+    float base[kCapacity]{}, result[kCapacity]{};
+};
+
 class VornModSource {
 public:
     void resolve(const FIG& route);
@@ -129,6 +199,15 @@ public:
     // Applies a reading for a sub-block of `count` samples.
     void apply(const FIG& route, const VornModValue& reading, int count) {
         if (!setsAsBefore(route, reading)) reckon(route, reading, count);
+    }
+
+    // The same, and whether it set what it set before in a way that `standing` may take for the next pass.
+    bool applyStanding(const FIG& route, const VornModValue& reading, int count, VornModStanding& standing) {
+        if (!setsAsBefore(route, reading)) {
+            reckon(route, reading, count);
+            return false;
+        }
+        return !scaled && standing.add(*chain, lastBase, lastResult);
     }
 
     // Its rows have changed, so a reading that stands may no longer give what it gave.
