@@ -168,7 +168,6 @@ void VornAudioSide::apply(VornSwap* swap) {
     const int generator = layout.find(kVornSlot_Generator, 0);
     const bool hasGenerator = std::ranges::count(swap->copies, generator, &VornSlotCopies::slot);
     const bool isFirst = !tree.isFilled(generator);
-    ++copyEdits;
 
     if (!isFirst) {
         if (swap->endsSound) {
@@ -225,7 +224,6 @@ void VornAudioSide::endSound() {
 void VornAudioSide::recover() {
     endSound();
     tree.copiesEdited();
-    ++copyEdits;
     const int first = layout.range(VornScope::Kit).first;
     for (int slot = first; slot < layout.size(); ++slot) {
         VornSlotCopies& copies = tree.copies(slot);

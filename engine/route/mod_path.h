@@ -99,13 +99,14 @@ class VornModDestCache;
 
 // What a route needs to know that feeding its destinations again would change nothing. A destination whose reading,
 // base and scale stand sets what it set before, and a set that finds its value in place does nothing; so while the
-// route's reading stands, each destination's base and value are where they were, and nothing has reached the copies
-// since (VornContext::copyEdits), a pass over them would only repeat itself. Leaving it out spares a sub-block the
-// lines of every destination and of its chain, which the renders find out of the cache: every voice has a copy of
-// every route, and most stand most of the time.
+// route's reading stands, nothing has reached the copies since (VornContext::copyEdits: the rows, the bases and the
+// chains stand) and each destination's value is still in place, a pass over them would only repeat itself. Leaving it
+// out spares a sub-block the lines of every destination and of its chain, which the renders find out of the cache:
+// every voice has a copy of every route.
 //
 // Only a destination that is alone on its parameter and not scaled by a controller counts: where several chain, a
-// later one starts from what an earlier one wrote in the pass, and a controller moves without an edit.
+// later one starts from what an earlier one wrote in the pass, and a controller moves without an edit. The value in
+// place is read, not taken for granted: a route of another container may write the same parameter.
 class VornModStanding {
 public:
     static constexpr int kCapacity = 8;  // destinations; a route with more feeds them all at every sub-block
@@ -124,7 +125,7 @@ public:
             reading.range != at.range)
             return false;
         for (int i = 0; i < count; ++i)
-            if (*resting[i] != base[i] || *running[i] != result[i]) return false;
+            if (*running[i] != result[i]) return false;
         return true;
     }
     // What their writes would have left behind: the count of the writes onto blocks that several chains share.
@@ -138,11 +139,9 @@ public:
         stood = true;
     }
     // A destination that set what it set before; false if it does not count.
-    bool add(const VornModChain& chain, float from, float set) {
-        if (count == kCapacity || chain.members != 1 || !chain.runningValue || !chain.restingValue) return false;
-        resting[count] = chain.restingValue;
+    bool add(const VornModChain& chain, float set) {
+        if (count == kCapacity || chain.members != 1 || !chain.runningValue) return false;
         running[count] = chain.runningValue;
-        base[count] = from;
         result[count] = set;
         ++count;
         if (chain.sameBlock) ++sharedWrites;
@@ -162,9 +161,8 @@ private:
     uint32_t seenEdits = 0;
     VornModValue at;
     uint32_t* clock = nullptr;
-    const float* resting[kCapacity]{};
     const float* running[kCapacity]{};
-    float base[kCapacity]{}, result[kCapacity]{};
+    float result[kCapacity]{};
 };
 
 class VornModSource {
@@ -207,7 +205,7 @@ public:
             reckon(route, reading, count);
             return false;
         }
-        return !scaled && standing.add(*chain, lastBase, lastResult);
+        return !scaled && standing.add(*chain, lastResult);
     }
 
     // Its rows have changed, so a reading that stands may no longer give what it gave.

@@ -201,12 +201,6 @@ struct VornRouteBlockOf : VornBlock<Block, ParamCount, VornRouteWithEnds<Family,
     // Here the ends are known without asking.
     void Shred(const VornPass& pass) override { this->shred(pass, ownSourceEnd(), ownDestEnd(), ownStanding()); }
 
-    // Any event may have changed what the children's writes take for granted (a velocity, an end).
-    int Event(const kivMediaEvent& event) override {
-        if constexpr (kFeedsChildren) standing.drop();
-        return Family::Event(event);
-    }
-
 private:
     using WithEnds = VornRouteWithEnds<Family, Ends>;
     using WithEnds::kHasDest, WithEnds::kHasSource, WithEnds::kFeedsChildren, WithEnds::ownDest, WithEnds::ownSource,

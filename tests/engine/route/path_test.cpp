@@ -1,4 +1,5 @@
 // What a route makes of a source's value, and what it leaves behind.
+#include <functional>
 #include <thread>
 
 #include "engine/route/route_rig.h"
@@ -184,6 +185,46 @@ TEST_F(Modulation, ARouteWhoseSourceStandsStillFollowsItsModifierAndItsLag) {
     for (int render = 0; render < 16; ++render) engine.render(4);
     EXPECT_NEAR(engine.get(lagged, moddest::kOutput), risen * std::exp(-2 * std::numbers::pi * 200 * 64 / 48000),
                 kClose);
+}
+
+// Destinations that all stand at one reading are left alone until something that they take for granted changes: the
+// rows of one of them, the value that it starts from, its bypass, or its value in place, which another container's
+// route may write. Each change but the last leaves the value in place where the route would set it.
+TEST_F(Modulation, StandingDestinationsSeeWhatChangesBehindThem) {
+    const auto dest = knobToProbe(kSumDirect);
+    const auto spare = addControl(engine, 3, 0, true);
+    const auto sibling = engine.add(parentOf(dest), kVornType_ModDest);
+    ASSERT_EQ(setRouteEnd(engine, sibling, kVornPropID_RouteDest, spare, stdcontrol::kValue), KIV_OK);
+    const auto writeFromThePatch = [&] {
+        const auto source = engine.add({kVornSlot_PatchRoutes}, kVornType_ModSource);  // after the meter
+        const auto other = engine.add(source, kVornType_ModDest);
+        setRouteEnd(engine, source, kVornPropID_RouteSource, knob, stdcontrol::kTarget);
+        setRouteEnd(engine, other, kVornPropID_RouteDest, probe, stdcontrol::kValue);
+        engine.set(other, moddest::kSetMode, kSetDirect);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        float expected;
+    } kCases[]{
+        {"an edit of its rows", [&] { engine.set(dest, moddest::kOffset, 0.1); }, 2.6f},
+        // The running copy takes the edit too, and then holds what the route set before.
+        {"an edit of its base to its result", [&] { engine.set(probe, stdcontrol::kValue, 2.6); }, 3.2f},
+        // The patch's route writes 0.5 after the meter has read; the kit's must set its own again in every pass.
+        {"bypassed and back",
+         [&] {
+             engine.setProp(dest, kVornPropID_Bypass, 1);
+             EXPECT_NEAR(probed(), 2.6, kClose);
+             engine.setProp(dest, kVornPropID_Bypass, 0);
+         },
+         3.2f},
+        {"another container's route onto its parameter", writeFromThePatch, 3.2f},
+    };
+    for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), 2.5, kClose);
+    for (const auto& [change, make, expected] : kCases) {
+        make();
+        for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), expected, kClose) << change << ", pass " << pass;
+    }
 }
 
 TEST_F(Modulation, FreezeHoldsTheReading) {
