@@ -53,7 +53,7 @@ TEST_F(Modulation, AVoicesRoutePlaysABlockOfTheKit) {
 TEST_F(Modulation, RoutesOntoOneParameterChainAndStartAnewInEachPass) {
     knobToProbe(kSumDirect);
     knobToProbe(kMulDirect);
-    for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), (2 + 0.5) * 0.5, kClose);
+    for (int pass = 0; pass < 6; ++pass) EXPECT_NEAR(probed(), (2 + 0.5) * 0.5, kClose);
     engine.set(probe, stdcontrol::kValue, 4);
     EXPECT_NEAR(probed(), (4 + 0.5) * 0.5, kClose);
 }
@@ -188,13 +188,17 @@ TEST_F(Modulation, ARouteWhoseSourceStandsStillFollowsItsModifierAndItsLag) {
 }
 
 // Destinations that all stand at one reading are left alone until something that they take for granted changes: the
-// rows of one of them, the value that it starts from, its bypass, or its value in place, which another container's
-// route may write. Each change but the last leaves the value in place where the route would set it.
+// rows of one of them, the value that it starts from, its bypass, a controller that scales it, or its value in place,
+// which another container's route may write. A route takes a few passes to stand after a change, so each is followed
+// by several.
 TEST_F(Modulation, StandingDestinationsSeeWhatChangesBehindThem) {
     const auto dest = knobToProbe(kSumDirect);
     const auto spare = addControl(engine, 3, 0, true);
     const auto sibling = engine.add(parentOf(dest), kVornType_ModDest);
     ASSERT_EQ(setRouteEnd(engine, sibling, kVornPropID_RouteDest, spare, stdcontrol::kValue), KIV_OK);
+    const auto settle = [&](float expected, const char* change) {
+        for (int pass = 0; pass < 6; ++pass) EXPECT_NEAR(probed(), expected, kClose) << change << ", pass " << pass;
+    };
     const auto writeFromThePatch = [&] {
         const auto source = engine.add({kVornSlot_PatchRoutes}, kVornType_ModSource);  // after the meter
         const auto other = engine.add(source, kVornType_ModDest);
@@ -210,20 +214,28 @@ TEST_F(Modulation, StandingDestinationsSeeWhatChangesBehindThem) {
         {"an edit of its rows", [&] { engine.set(dest, moddest::kOffset, 0.1); }, 2.6f},
         // The running copy takes the edit too, and then holds what the route set before.
         {"an edit of its base to its result", [&] { engine.set(probe, stdcontrol::kValue, 2.6); }, 3.2f},
-        // The patch's route writes 0.5 after the meter has read; the kit's must set its own again in every pass.
         {"bypassed and back",
          [&] {
              engine.setProp(dest, kVornPropID_Bypass, 1);
-             EXPECT_NEAR(probed(), 2.6, kClose);
+             settle(2.6f, "bypassed");
              engine.setProp(dest, kVornPropID_Bypass, 0);
          },
          3.2f},
-        {"another container's route onto its parameter", writeFromThePatch, 3.2f},
+        {"a controller that scales it",
+         [&] {
+             engine.set(dest, moddest::kModifierSelect, kAftertouch);
+             engine.midi(kMidi_ChannelPressure, 127);
+             settle(3.2f, "pressed");
+             engine.midi(kMidi_ChannelPressure, 0);
+         },
+         2.6f},
+        // It writes 0.5 after the meter has read; the kit's route must set its own again in every pass.
+        {"another container's route onto its parameter", writeFromThePatch, 2.6f},
     };
-    for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), 2.5, kClose);
+    settle(2.5f, "at first");
     for (const auto& [change, make, expected] : kCases) {
         make();
-        for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), expected, kClose) << change << ", pass " << pass;
+        settle(expected, change);
     }
 }
 
