@@ -2,6 +2,7 @@
 // That is one value for each sub-block. Audio thread; the settings are made on any copy.
 #pragma once
 
+#include <array>
 #include <limits>
 
 #include "core/common_rows.h"
@@ -97,72 +98,70 @@ struct VornModChain {
 
 class VornModDestCache;
 
-// What a route needs to know that feeding its destinations again would change nothing. A destination whose reading,
-// base and scale stand sets what it set before, and a set that finds its value in place does nothing; so while the
-// route's reading stands, nothing has reached the copies since (VornContext::copyEdits: the rows, the bases and the
-// chains stand) and each destination's value is still in place, a pass over them would only repeat itself. Leaving it
-// out spares a sub-block the lines of every destination and of its chain, which the renders find out of the cache:
-// every voice has a copy of every route.
-//
-// Only a destination that is alone on its parameter and not scaled by a controller counts: where several chain, a
-// later one starts from what an earlier one wrote in the pass, and a controller moves without an edit. The value in
-// place is read, not taken for granted: a route of another container may write the same parameter.
+// What a route knows of how its destinations took its last reading, so that a sub-block may leave out those that stood.
+// A destination whose reading, base and scale stand sets what it set before: its feed comes down to its chain's
+// write. While the route's reading stands and nothing has reached the copies (VornContext::copyEdits: its rows and its
+// chain stand), that write is made here, once its base is found as it was, without reading the destination: every
+// voice has a copy of every route, and the renders find their lines out of the cache.
 class VornModStanding {
 public:
-    static constexpr int kCapacity = 8;  // destinations; a route with more feeds them all at every sub-block
+    static constexpr int kCapacity = 8;  // destinations; those after them are fed at every sub-block
 
     VornModStanding() = default;
-    // A copy's pointers would lead into the blocks of the copy it came from.
+    // A copy's chains would be those of the copy it came from.
     VornModStanding(const VornModStanding&) {}
     VornModStanding& operator=(const VornModStanding&) {
-        drop();
+        known = false;
         return *this;
     }
 
-    // Whether the destinations all stood at this reading, and still would.
-    bool holds(const VornModValue& reading, uint32_t edits) const {
-        if (!stood || edits != seenEdits || reading.value != at.value || reading.raw != at.raw ||
-            reading.range != at.range)
-            return false;
-        for (int i = 0; i < count; ++i)
-            if (*running[i] != result[i]) return false;
-        return true;
-    }
-    // What their writes would have left behind: the count of the writes onto blocks that several chains share.
-    void passOver() const {
-        if (sharedWrites) *clock += uint32_t(sharedWrites);
-    }
-
-    // Around a pass that feeds them all.
-    void begin() {
-        count = sharedWrites = 0;
-        stood = true;
-    }
-    // A destination that set what it set before; false if it does not count.
-    bool add(const VornModChain& chain, float set) {
-        if (count == kCapacity || chain.members != 1 || !chain.runningValue) return false;
-        running[count] = chain.runningValue;
-        result[count] = set;
-        ++count;
-        if (chain.sameBlock) ++sharedWrites;
-        clock = chain.clock;
-        return true;
-    }
-    void end(bool allStood, const VornModValue& reading, uint32_t edits) {
-        stood = allStood && (sharedWrites == 0 || clock);
+    // Whether what it knows holds for this reading; if not, it is to learn again from every feed.
+    bool follows(const VornModValue& reading, uint32_t edits) {
+        if (known && edits == seenEdits && reading.value == at.value && reading.raw == at.raw &&
+            reading.range == at.range)
+            return true;
+        known = true;
         at = reading;
         seenEdits = edits;
+        kinds.fill(Kind::Moved);
+        return false;
     }
-    void drop() { stood = false; }
+
+    // Does what the feed of the destination fed `n`th would do, where that is known; false if it must be fed.
+    bool passOver(int n) {
+        if (n >= kCapacity) return false;
+        if (kinds[size_t(n)] == Kind::Idle) return true;
+        if (kinds[size_t(n)] != Kind::Stood) return false;
+        VornModChain& chain = *chains[size_t(n)];
+        if ((chain.written ? chain.value : chain.atRest()) != bases[size_t(n)]) return false;
+        chain.write(results[size_t(n)]);
+        return true;
+    }
+
+    // What the feed of the `n`th did: nothing, a write of what it wrote before onto a base, or something else.
+    void idle(int n) { learn(n, Kind::Idle); }
+    void stood(int n, VornModChain& chain, float base, float result) {
+        if (n >= kCapacity) return;
+        learn(n, Kind::Stood);
+        chains[size_t(n)] = &chain;
+        bases[size_t(n)] = base;
+        results[size_t(n)] = result;
+    }
+    void moved(int n) { learn(n, Kind::Moved); }
 
 private:
-    bool stood = false;
-    int count = 0, sharedWrites = 0;
+    enum class Kind : uint8_t { Moved, Idle, Stood };
+
+    void learn(int n, Kind kind) {
+        if (n < kCapacity) kinds[size_t(n)] = kind;
+    }
+
+    bool known = false;
     uint32_t seenEdits = 0;
     VornModValue at;
-    uint32_t* clock = nullptr;
-    const float* running[kCapacity]{};
-    float result[kCapacity]{};
+    std::array<Kind, kCapacity> kinds{};
+    std::array<float, kCapacity> bases{}, results{};
+    std::array<VornModChain*, kCapacity> chains{};
 };
 
 class VornModSource {
@@ -199,13 +198,16 @@ public:
         if (!setsAsBefore(route, reading)) reckon(route, reading, count);
     }
 
-    // The same, and whether it set what it set before in a way that `standing` may take for the next pass.
-    bool applyStanding(const FIG& route, const VornModValue& reading, int count, VornModStanding& standing) {
+    // The same, and tells `standing` how it went, as the `n`th of its route's destinations to be fed.
+    void applyStanding(const FIG& route, const VornModValue& reading, int count, VornModStanding& standing, int n) {
         if (!setsAsBefore(route, reading)) {
             reckon(route, reading, count);
-            return false;
+            standing.moved(n);
+        } else if (scaled) {
+            standing.moved(n);  // a controller may move without an edit
+        } else {
+            standing.stood(n, *chain, lastBase, lastResult);
         }
-        return !scaled && standing.add(*chain, lastResult);
     }
 
     // Its rows have changed, so a reading that stands may no longer give what it gave.

@@ -67,7 +67,7 @@ protected:
     std::optional<float> DerivedValue(int index) const;
 
     // A sub-block's reckoning, with the ends that the type has (null for one that it lacks), and for a type whose
-    // children are its destinations, what tells that they stand.
+    // children are its destinations, what it knows of how they took its last reading.
     void shred(const VornPass& pass, VornModSource* source, VornModDest* dest, VornModStanding* standing) {
         if (bypassed || muted) return;
         static constexpr VornModValue kNoReading{};
@@ -108,7 +108,7 @@ private:
     // The reading of the parent, which feeds its children.
     void feed(const VornModValue& reading, int count);
     void feedAll(const VornModValue& reading, int count, VornModStanding& standing);
-    bool feedStanding(const VornModValue& reading, int count, VornModStanding& standing);
+    void feedStanding(const VornModValue& reading, int count, VornModStanding& standing, int n);
     void applyValues();
     void select(SelectorRow row, int option);
     int choose(VornEnd end, const void* data);
@@ -163,23 +163,22 @@ inline void VornRouteBlock::feed(const VornModValue& reading, int count) {
     reinterpret_cast<VornModDest*>(reinterpret_cast<std::byte*>(this) + kVornFedDestOffset)->apply(*this, held, count);
 }
 
-// The same for a child of a route that keeps what tells that they stand. One that does nothing stands.
-inline bool VornRouteBlock::feedStanding(const VornModValue& reading, int count, VornModStanding& standing) {
-    if (bypassed || muted || destOffset != kVornFedDestOffset) return true;
+// The same for a child of a route that keeps what its children did, as the `n`th to be fed.
+inline void VornRouteBlock::feedStanding(const VornModValue& reading, int count, VornModStanding& standing, int n) {
+    if (bypassed || muted || destOffset != kVornFedDestOffset) return standing.idle(n);
     if (!frozen) held = reading;
-    return reinterpret_cast<VornModDest*>(reinterpret_cast<std::byte*>(this) + kVornFedDestOffset)
-        ->applyStanding(*this, held, count, standing);
+    reinterpret_cast<VornModDest*>(reinterpret_cast<std::byte*>(this) + kVornFedDestOffset)
+        ->applyStanding(*this, held, count, standing, n);
 }
 
 inline void VornRouteBlock::feedAll(const VornModValue& reading, int count, VornModStanding& standing) {
-    const uint32_t edits = engine->copyEdits;
-    if (standing.holds(reading, edits)) return standing.passOver();
-    standing.begin();
-    bool stood = true;
+    const bool known = standing.follows(reading, engine->copyEdits);
+    int fed = 0;
     order.forEach([&](int child) {
-        stood &= static_cast<VornRouteBlock&>(children[child]).feedStanding(reading, count, standing);
+        const int n = fed++;
+        if (!(known && standing.passOver(n)))
+            static_cast<VornRouteBlock&>(children[child]).feedStanding(reading, count, standing, n);
     });
-    standing.end(stood, reading, edits);
 }
 
 // The adaptor for a struct that also has a `kLayout`, whose rows tell which of the `Ends` it has.
