@@ -187,10 +187,10 @@ TEST_F(Modulation, ARouteWhoseSourceStandsStillFollowsItsModifierAndItsLag) {
                 kClose);
 }
 
-// Destinations that all stand at one reading are left alone until something that they take for granted changes: the
-// rows of one of them, the value that it starts from, its bypass, a controller that scales it, or its value in place,
-// which another container's route may write. A route takes a few passes to stand after a change, so each is followed
-// by several.
+// Destinations that stand at one reading are not read again until something that their feed takes for granted changes:
+// the rows of one of them, the value that it starts from, its bypass, a controller that scales it, or its value in
+// place, which another container's route may write. A route takes a few passes to stand after a change, so each is
+// followed by several.
 TEST_F(Modulation, StandingDestinationsSeeWhatChangesBehindThem) {
     const auto dest = knobToProbe(kSumDirect);
     const auto spare = addControl(engine, 3, 0, true);
