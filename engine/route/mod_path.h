@@ -123,8 +123,7 @@ public:
         known = true;
         at = reading;
         seenEdits = edits;
-        kinds.fill(Kind::Moved);
-        return false;
+        return false;  // and every destination is fed, and learnt again
     }
 
     // Does what the feed of the destination fed `n`th would do, where that is known; false if it must be fed.

@@ -58,6 +58,18 @@ TEST_F(Modulation, RoutesOntoOneParameterChainAndStartAnewInEachPass) {
     EXPECT_NEAR(probed(), (4 + 0.5) * 0.5, kClose);
 }
 
+// The second route stands, but the first moves with a controller, which is no edit: the second starts from its value.
+TEST_F(Modulation, ARouteThatStandsStartsFromWhatTheOneBeforeItWroteInThePass) {
+    const auto first = knobToProbe(kSumDirect);
+    knobToProbe(kMulDirect);
+    engine.set(first, moddest::kModifierSelect, kAftertouch);
+    for (const int pressure : {127, 0, 64}) {
+        engine.midi(kMidi_ChannelPressure, pressure);
+        for (int pass = 0; pass < 6; ++pass)
+            EXPECT_NEAR(probed(), (2 + 0.5 * pressure / 127) * 0.5, kClose) << pressure << ", pass " << pass;
+    }
+}
+
 // A chain sets its parameter once a pass, by its last route. A muted last route leaves it to the end of the pass.
 TEST_F(Modulation, AChainWhoseLastRouteIsMutedStillSetsItsValue) {
     knobToProbe(kSumDirect);
