@@ -100,15 +100,13 @@ protected:
     using FIG::FIG;
 
 private:
-    // Both change what a route that stands takes for granted: that its parameters are modulated, and its chains.
     void restoreDests() {
         if (!resolved && !modulated.empty()) resolveEnds();
         modulated.restore();
-        if (engine) ++engine->copyEdits;
     }
 
     void resolveEnds() {
-        ++engine->copyEdits;
+        ++engine->copyEdits;  // the chains are made anew, which routes that stand write
         modulated.clear();
         for (const auto& route : children) {
             asRoute(*route).source().resolve(*route);
