@@ -8,7 +8,13 @@
 // only on its message thread, which on Linux is a thread of its own until a window opens: from any other thread it
 // keeps the value until the next buffer hands it to the host. By then a program change may have moved the value again,
 // and a host that takes the old one sends it back.
+// A VST3 host sends the MIDI controllers, pitch bend and channel pressure as changes of parameters that the plug-in
+// names for it, 130 on each of 16 channels. JUCE's controller would make an object for each of those 2,080
+// parameters as it starts, some 1.8 MB and a tenth of an instance's start; ours answers for them from their number,
+// and the component hands their changes to the processor as the MIDI that JUCE's would have made of them.
+//
 // JUCE's factory is renamed and kept inside the plug-in: only ours, below, is exported.
+#define JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS 0
 #include <pluginterfaces/base/fplatform.h>
 #undef SMTG_EXPORT_SYMBOL
 #define SMTG_EXPORT_SYMBOL
@@ -22,10 +28,13 @@
 #define SMTG_EXPORT_SYMBOL __attribute__((visibility("default")))
 #endif
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace juce {
 namespace {
@@ -40,8 +49,80 @@ class QuorvelinVST3Controller final : public JuceVST3EditController {
 public:
     using JuceVST3EditController::JuceVST3EditController;
 
+    // --- The MIDI controllers' parameters, listed after the processor's own as JUCE's controller lists them. Each
+    // keeps a value as a plain parameter of the SDK's would, and shows it with four decimals.
+
+    struct MidiController {
+        int channel = 0, number = 0;  // a channel from 0, a number of Vst::ControllerNumbers
+    };
+
+    // Safe on the audio thread.
+    std::optional<MidiController> midiControllerOf(Vst::ParamID id) const {
+        if (!controllersListed.load(std::memory_order_acquire) || id < controllerIDs ||
+            id - controllerIDs >= Vst::ParamID(kControllerParameters))
+            return std::nullopt;
+        const int index = int(id - controllerIDs);
+        return MidiController{index / Vst::kCountCtrlNumber, index % Vst::kCountCtrlNumber};
+    }
+
+    int32 PLUGIN_API getParameterCount() override {
+        return parameters.getParameterCount() + (controllersListed ? kControllerParameters : 0);
+    }
+
+    tresult PLUGIN_API getParameterInfo(int32 index, Vst::ParameterInfo& info) override {
+        const int32 controller = index - parameters.getParameterCount();
+        if (controller < 0 || !controllersListed || controller >= kControllerParameters)
+            return JuceVST3EditController::getParameterInfo(index, info);
+        info = {};
+        info.id = controllerIDs + Vst::ParamID(controller);
+        info.unitId = Vst::kRootUnitId;
+        titleOf(controller, info.title);
+        return kResultTrue;
+    }
+
+    Vst::ParamValue PLUGIN_API getParamNormalized(Vst::ParamID id) override {
+        if (midiControllerOf(id)) return controllerValues[id - controllerIDs];
+        return JuceVST3EditController::getParamNormalized(id);
+    }
+
+    tresult PLUGIN_API getParamStringByValue(Vst::ParamID id, Vst::ParamValue value, Vst::String128 text) override {
+        if (!midiControllerOf(id)) return JuceVST3EditController::getParamStringByValue(id, value, text);
+        if (!UString(text, str16BufferSize(Vst::String128)).printFloat(value, kControllerDecimals)) text[0] = 0;
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API getParamValueByString(Vst::ParamID id, Vst::TChar* text, Vst::ParamValue& value) override {
+        if (!midiControllerOf(id)) return JuceVST3EditController::getParamValueByString(id, text, value);
+        return UString(text, tstrlen(text)).scanFloat(value) ? kResultTrue : kResultFalse;
+    }
+
+    // A controller's plain value is its normalised one.
+    Vst::ParamValue PLUGIN_API normalizedParamToPlain(Vst::ParamID id, Vst::ParamValue value) override {
+        return midiControllerOf(id) ? value : JuceVST3EditController::normalizedParamToPlain(id, value);
+    }
+
+    Vst::ParamValue PLUGIN_API plainParamToNormalized(Vst::ParamID id, Vst::ParamValue value) override {
+        return midiControllerOf(id) ? value : JuceVST3EditController::plainParamToNormalized(id, value);
+    }
+
+    tresult PLUGIN_API getMidiControllerAssignment(int32, int16 channel, Vst::CtrlNumber number,
+                                                   Vst::ParamID& id) override {
+        if (!controllersListed || channel < 0 || channel >= kMidiChannels || number < 0 ||
+            number >= Vst::kCountCtrlNumber)
+            return kResultFalse;
+        id = controllerIDs + Vst::ParamID(channel * Vst::kCountCtrlNumber + number);
+        return kResultTrue;
+    }
+
+    // --- The rest.
+
     // Hosts call this on their own thread, for a program change too.
     tresult PLUGIN_API setParamNormalized(Vst::ParamID id, Vst::ParamValue value) override {
+        if (midiControllerOf(id)) {
+            // A NaN is kept, as the SDK's parameter keeps it.
+            controllerValues[id - controllerIDs] = value > 1 ? 1 : value < 0 ? 0 : value;
+            return kResultTrue;
+        }
         const ScopedValueSetter<bool> during(hostCallUnderWay, true);
         std::optional<std::scoped_lock<std::recursive_mutex>> changingProgram;
         if (isProgramParameter(id)) changingProgram.emplace(programLock);
@@ -92,6 +173,8 @@ public:
     // The program is brought up to date without an edit. A host that hears of it as an edit from the message thread
     // may deliver it back later, after a newer program change, and so select the older program again.
     void audioProcessorChanged(AudioProcessor* processor, const ChangeDetails& details) override {
+        // JUCE's controller reports its list of parameters once it has made it, as a processor is installed.
+        if (details.parameterInfoChanged && !controllersListed && getPluginInstance()) listControllers();
         if (details.programChanged) followProgram();
         const bool defaultsMoved = details.parameterInfoChanged && processor && takeDefaults(*processor);
         JuceVST3EditController::audioProcessorChanged(processor, details.withProgramChanged(false));
@@ -99,6 +182,38 @@ public:
     }
 
 private:
+    static constexpr int32 kMidiChannels = 16, kControllerParameters = kMidiChannels * Vst::kCountCtrlNumber;
+    static constexpr int32 kControllerDecimals = 4;
+
+    // JUCE's names, "MIDI CC 0|1" for the mod wheel on the first channel. Hosts ask for all of them as they start.
+    static void titleOf(int32 controller, Vst::String128 title) {
+        Vst::TChar* end = std::copy_n(u"MIDI CC ", 8, title);
+        const auto append = [&](int number) {
+            if (number >= 100) *end++ = Vst::TChar(u'0' + number / 100);
+            if (number >= 10) *end++ = Vst::TChar(u'0' + number / 10 % 10);
+            *end++ = Vst::TChar(u'0' + number % 10);
+        };
+        append(controller / Vst::kCountCtrlNumber);
+        *end++ = u'|';
+        append(controller % Vst::kCountCtrlNumber);
+        *end = 0;
+    }
+
+    // Their ids follow the processor's, or start at JUCE's own base where the processor names its parameters by ids.
+    void listControllers() {
+        VSTComSmartPtr<JuceAudioProcessor> processor;
+        processor.loadFrom(static_cast<Vst::IEditController*>(this));
+        controllerIDs = processor && processor->isUsingManagedParameters()
+                            ? Vst::ParamID(JuceAudioProcessor::paramMidiControllerOffset)
+                            : Vst::ParamID(parameters.getParameterCount());
+        controllerValues.assign(size_t(kControllerParameters), 0.0);
+        controllersListed.store(true, std::memory_order_release);
+    }
+
+    std::atomic<bool> controllersListed = false;  // from the processor's installation on
+    Vst::ParamID controllerIDs = 0;
+    std::vector<Vst::ParamValue> controllerValues;
+
     // A kit names its controls and sets their ranges, in which a parameter's default lies: the names and defaults are
     // there before the host's call returns. JUCE's controller refreshes and tells of the names only.
     void refreshNames() {
@@ -197,9 +312,97 @@ private:
     const bool takesTheRest;
 };
 
+// A host's events after the MIDI of the controllers' changes, which JUCE's component would put in its buffer before
+// the events: the processor receives the same MIDI in the same order.
+class ControllerEvents final : public Vst::IEventList {
+public:
+    ControllerEvents(const QuorvelinVST3Controller& controller, Vst::IParameterChanges& changes,
+                     Vst::IEventList* hostEvents)
+        : controller(controller), changes(changes), hostEvents(hostEvents) {
+        forEachChange([&](Vst::ParamID, int32, Vst::ParamValue) { ++count; });
+    }
+
+    int32 controllerEventCount() const { return count; }
+
+    int32 PLUGIN_API getEventCount() override { return count + (hostEvents ? hostEvents->getEventCount() : 0); }
+
+    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
+        if (index >= count) return hostEvents ? hostEvents->getEvent(index - count, event) : kInvalidArgument;
+        if (index < 0) return kInvalidArgument;
+        forEachChange([&](Vst::ParamID id, int32 offset, Vst::ParamValue value) {
+            if (index-- == 0) event = eventOf(*controller.midiControllerOf(id), offset, value);
+        });
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    // Every point of every controller's queue that can be read, in the host's order.
+    void forEachChange(const auto& visit) const {
+        for (int32 i = 0; i < changes.getParameterCount(); ++i) {
+            auto* queue = changes.getParameterData(i);
+            if (!queue || !controller.midiControllerOf(queue->getParameterId())) continue;
+            for (int32 point = 0; point < queue->getPointCount(); ++point) {
+                int32 offset = 0;
+                Vst::ParamValue value = 0;
+                if (queue->getPoint(point, offset, value) == kResultTrue) visit(queue->getParameterId(), offset, value);
+            }
+        }
+    }
+
+    // JUCE's scaling: a controller's value and the channel pressure in 128 steps, the bend in 16,384.
+    static Vst::Event eventOf(QuorvelinVST3Controller::MidiController source, int32 offset, Vst::ParamValue value) {
+        Vst::Event event{};
+        event.type = Vst::Event::kLegacyMIDICCOutEvent;
+        event.sampleOffset = offset;
+        auto& midi = event.midiCCOut;
+        midi.controlNumber = uint8(source.number);
+        midi.channel = int8(source.channel);
+        if (source.number == Vst::kPitchBend) {
+            const int bend = jlimit(0, 0x3fff, int(value * 0x4000));
+            midi.value = int8(bend & 0x7f);
+            midi.value2 = int8(bend >> 7);
+        } else {
+            midi.value = int8(jlimit(0, 127, int(value * 128.0)));
+        }
+        return event;
+    }
+
+    const QuorvelinVST3Controller& controller;
+    Vst::IParameterChanges& changes;
+    Vst::IEventList* const hostEvents;
+    int32 count = 0;
+};
+
 class QuorvelinVST3Component final : public JuceVST3Component {
 public:
     using JuceVST3Component::JuceVST3Component;
+
+    // The controller is found as JUCE's component finds it: through the host's connection, or by its message.
+    tresult PLUGIN_API connect(Vst::IConnectionPoint* other) override {
+        if (other && !controller) controller.loadFrom(other);
+        return JuceVST3Component::connect(other);
+    }
+
+    tresult PLUGIN_API disconnect(Vst::IConnectionPoint* other) override {
+        controller = {};
+        return JuceVST3Component::disconnect(other);
+    }
+
+    tresult PLUGIN_API notify(Vst::IMessage* message) override {
+        if (int64 address = 0; message && !controller &&
+                               message->getAttributes()->getInt("JuceVST3EditController", address) == kResultTrue)
+            controller = VSTComSmartPtr<JuceVST3EditController>{
+                reinterpret_cast<JuceVST3EditController*>(pointer_sized_int(address))};
+        return JuceVST3Component::notify(message);
+    }
 
     tresult PLUGIN_API setupProcessing(Vst::ProcessSetup& setup) override {
         const auto result = JuceVST3Component::setupProcessing(setup);
@@ -214,7 +417,7 @@ public:
 
     tresult PLUGIN_API process(Vst::ProcessData& data) override {
         if (data.numSamples < 0) return kInvalidArgument;
-        if (data.numSamples <= announcedFrames) return JuceVST3Component::process(data);
+        if (data.numSamples <= announcedFrames) return processWithControllers(data);
         if (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses) return kInvalidArgument;
         for (int32 start = 0; start < data.numSamples; start += announcedFrames)
             if (const auto result = processSlice(data, start); result != kResultTrue) return result;
@@ -269,7 +472,17 @@ private:
             advance(context, start);
             slice.processContext = &context;
         }
-        return JuceVST3Component::process(slice);
+        return processWithControllers(slice);
+    }
+
+    tresult processWithControllers(Vst::ProcessData& data) {
+        const auto* ours = dynamic_cast<const QuorvelinVST3Controller*>(controller.get());
+        if (!ours || !data.inputParameterChanges) return JuceVST3Component::process(data);
+        ControllerEvents events(*ours, *data.inputParameterChanges, data.inputEvents);
+        if (events.controllerEventCount() == 0) return JuceVST3Component::process(data);
+        Vst::ProcessData withEvents = data;
+        withEvents.inputEvents = &events;
+        return JuceVST3Component::process(withEvents);
     }
 
     static void advance(Vst::ProcessContext& context, int32 frames) {
@@ -282,6 +495,7 @@ private:
 
     int32 announcedFrames = 1024;  // JUCE's own assumption until the host says
     Buses inputs, outputs;
+    VSTComSmartPtr<JuceVST3EditController> controller;
 };
 
 FUnknown* createQuorvelinComponent(Vst::IHostApplication* host) {

@@ -26,27 +26,32 @@ void measureLadder() {
         std::printf("%d poles %.2f ns/sample\n", poles, time / (kLength * kBuffers));
     }
 
-    // Four voices' ladders side by side, their cutoffs gliding, as the reference voice runs them.
-    std::array<VornLadder, kVornLadderLanes> ladders;
-    std::array<std::array<float, kLength>, kVornLadderLanes> outs;
-    for (VornLadder& ladder : ladders) {
-        vorndsp_LadderCoreInit(ladder);
-        vorndsp_LadderSetSampleRate(ladder, 48000);
-        vorndsp_LadderSetResonance(ladder, 0.7f);
-    }
-    const double time = bench::medianNanoseconds([&] {
-        for (int buffer = 0; buffer < kBuffers; ++buffer) {
-            std::array<VornLadderCoefs, kVornLadderLanes> from;
-            std::array<VornLadderJob, kVornLadderLanes> jobs;
-            for (size_t j = 0; j < ladders.size(); ++j) {
-                from[j] = ladders[j].coefs;
-                vorndsp_LadderSetCutoff(ladders[j], float(500 + 100 * j + buffer % 100));
-                jobs[j] = {&ladders[j], in.data(), outs[j].data(), {1}, {1}, 0, &from[j]};
-            }
-            vorndsp_LadderRenderTogether(jobs, kLength);
+    // Four voices' ladders side by side, their cutoffs gliding, as the reference voice runs them: in renders of 256,
+    // and of 32 where the set-up of each render weighs more.
+    for (const size_t length : {size_t(kLength), size_t(32)}) {
+        std::array<VornLadder, kVornLadderLanes> ladders;
+        std::array<std::array<float, kLength>, kVornLadderLanes> outs;
+        for (VornLadder& ladder : ladders) {
+            vorndsp_LadderCoreInit(ladder);
+            vorndsp_LadderSetSampleRate(ladder, 48000);
+            vorndsp_LadderSetResonance(ladder, 0.7f);
         }
-    });
-    std::printf("4 poles, 4 gliding side by side %.2f ns/sample each\n", time / (kLength * kBuffers * 4));
+        const int renders = int(kBuffers * kLength / length);
+        const double time = bench::medianNanoseconds([&] {
+            for (int render = 0; render < renders; ++render) {
+                std::array<VornLadderCoefs, kVornLadderLanes> from;
+                std::array<VornLadderJob, kVornLadderLanes> jobs;
+                for (size_t j = 0; j < ladders.size(); ++j) {
+                    from[j] = ladders[j].coefs;
+                    vorndsp_LadderSetCutoff(ladders[j], float(500 + 100 * j + render % 100));
+                    jobs[j] = {&ladders[j], in.data(), outs[j].data(), {1}, {1}, 0, &from[j]};
+                }
+                vorndsp_LadderRenderTogether(jobs, length);
+            }
+        });
+        std::printf("4 poles, 4 gliding side by side, renders of %zu %.2f ns/sample each\n", length,
+                    time / double(size_t(renders) * length * 4));
+    }
 }
 
 const bench::Command command("ladder", measureLadder);

@@ -82,8 +82,9 @@ void VornRunTree::findVoiceSteps(int part) {
         const FourCC id = layout.row(slot).id;
         const bool filled = isFilled(slot), isOscMixer = filled && id == kVornSlot_OscMixer;
         const bool renders = filled && !isSkipped(*copies(slot).running[0]);
-        if (const uint32_t pass = mixerPassBefore(id); renders || isOscMixer || pass)
-            steps.push_back({slot, pass, renders, isOscMixer});
+        const std::unique_ptr<FIG>* const running = renders || isOscMixer ? copies(slot).running.data() : nullptr;
+        if (const uint32_t pass = mixerPassBefore(id); running || pass)
+            steps.push_back({running, pass, renders, isOscMixer});
     }
 }
 
@@ -277,9 +278,9 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
             for (size_t lane = 0; lane < group.size(); ++lane) calls[lane] = {mixers[lane].block, &mixerPasses[lane]};
             calls[0].block->ShredTogether({calls.data(), group.size()});
         }
-        if (!step.renders && !step.isOscMixer) continue;
-        const auto& all = copies(step.slot).running;
-        for (size_t lane = 0; lane < group.size(); ++lane) blocks[lane] = {all[indices[lane]].get(), &passes[lane]};
+        if (!step.running) continue;
+        for (size_t lane = 0; lane < group.size(); ++lane)
+            blocks[lane] = {step.running[indices[lane]].get(), &passes[lane]};
         if (step.isOscMixer) mixers = blocks;
         if (step.renders) blocks[0].block->ShredTogether({blocks.data(), group.size()});
     }

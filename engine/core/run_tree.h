@@ -83,7 +83,9 @@ private:
     // oscillator mixer comes before. Slots of no type and no pass are left out, so that a render touches only the
     // blocks that it needs.
     struct VoiceStep {
-        int slot;
+        // The slot's running copies, one for each voice, or null for a pass alone: the walk reaches a voice's block in
+        // one load rather than through the slot's copies. Only an exchange replaces them, and it finds the steps again.
+        const std::unique_ptr<FIG>* running;
         uint32_t mixerPass;  // the mixer's extra pass before this slot, or 0
         bool renders;
         bool isOscMixer;

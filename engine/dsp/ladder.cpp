@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "dsp/denormal.h"
@@ -71,10 +72,59 @@ Lanes limited(Lanes y) {
     return {limit(y.low), limit(y.high)};
 }
 
+// The processor's own minimum and maximum, which are these comparisons exactly (a NaN goes through), in a cycle each
+// where a comparison and a blend take two: the clip lies on the path that every sample waits for.
 VORN_WIDE_TARGET WideLanes limited(WideLanes y) {
     constexpr WideLanes kTop{1, 1, 1, 1}, kBottom{-1, -1, -1, -1};
+#if VORN_HAS_WIDE_BUILD
+    y = __builtin_ia32_minpd256(kTop, y);        // kTop < y ? kTop : y
+    return __builtin_ia32_maxpd256(kBottom, y);  // kBottom > y ? kBottom : y
+#else
     y = kTop < y ? kTop : y;
     return kBottom > y ? kBottom : y;
+#endif
+}
+
+// Four samples of each of four buffers cross into the lanes, and back, in one transposition of four floats by four:
+// a sample at a time, the lanes cost four loads, four stores and the shuffles between.
+using Quad = float __attribute__((vector_size(16)));
+using Crossing = std::array<Quad, kVornLadderLanes>;
+
+// The input's limit, as std::clamp(x, -1, 1) has it.
+inline float limitedInput(float x) { return std::clamp(x, -1.0f, 1.0f); }
+inline Quad limitedInput(Quad x) {
+    constexpr Quad kTop{1, 1, 1, 1}, kBottom{-1, -1, -1, -1};
+#if VORN_HAS_WIDE_BUILD
+    return __builtin_ia32_maxps(kBottom, __builtin_ia32_minps(kTop, x));
+#else
+    return x < kBottom ? kBottom : (kTop < x ? kTop : x);
+#endif
+}
+
+// Each conversion in one instruction, where GCC would convert a vector of four in halves. Inlined into the wide
+// build alone.
+[[gnu::always_inline]] inline WideLanes toLanes(Quad x) {
+#if VORN_HAS_WIDE_BUILD
+    return __builtin_ia32_cvtps2pd256(x);
+#else
+    return __builtin_convertvector(x, WideLanes);
+#endif
+}
+[[gnu::always_inline]] inline Quad toFloats(WideLanes x) {
+#if VORN_HAS_WIDE_BUILD
+    return __builtin_ia32_cvtpd2ps256(x);
+#else
+    return __builtin_convertvector(x, Quad);
+#endif
+}
+
+[[gnu::always_inline]] inline Crossing transposed(const Crossing& rows) {
+    const Quad low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+    const Quad high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+    const Quad low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+    const Quad high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+    return {__builtin_shufflevector(low01, low23, 0, 1, 4, 5), __builtin_shufflevector(low01, low23, 2, 3, 6, 7),
+            __builtin_shufflevector(high01, high23, 0, 1, 4, 5), __builtin_shufflevector(high01, high23, 2, 3, 6, 7)};
 }
 
 constexpr int kAnyPoles = 0;
@@ -131,17 +181,46 @@ template <class T, int FixedPoles, bool Glides>
     for (int p = 0; p <= poles; ++p) s[p] = gather<T>([&](size_t j) { return memory(j)[p]; });
     T last = s[poles];
 
-    // What needs no memory runs in loops of its own, which vectorise.
+    // What needs no memory: the input after its gain and the denormal guard, within -1..1 for three or four poles. In
+    // the wide build four ladders take it as they go, four samples of a job at a time (V is then Quad, and `numbers`
+    // are those of the samples, from 1, for a gain that glides); elsewhere it runs in loops of its own, which
+    // vectorise.
+    constexpr bool kCrosses = std::is_same_v<T, WideLanes>;
+    std::array<VornGlide<>, kJobs> inGains;
+    std::array<const float*, kJobs> in;
     std::array<float*, kJobs> out;
-    for (size_t j = 0; j < kJobs; ++j) {
-        const VornLadderJob job = jobs[j];
-        out[j] = job.out;
-        const auto limit = [](float x) { return kLimitsInput ? std::clamp(x, -1.0f, 1.0f) : x; };
-        if (const VornGlide<> gain = job.inGain; gain.moves())
-            for (int i = 0; i < int(n); ++i) job.out[i] = limit(job.in[i] * gain.at(i) + kDenormalGuard);
-        else
-            for (size_t i = 0; i < n; ++i) job.out[i] = limit(job.in[i] * gain.value + kDenormalGuard);
+    for (size_t j = 0; j < kJobs; ++j) inGains[j] = jobs[j].inGain, in[j] = jobs[j].in, out[j] = jobs[j].out;
+    const bool inGainMoves = std::ranges::any_of(inGains, [](const VornGlide<>& gain) { return gain.moves(); });
+    const auto input = [&]<class V>(size_t j, size_t i, V numbers) __attribute__((always_inline)) {
+        V x;
+        std::memcpy(&x, in[j] + i, sizeof(V));
+        const VornGlide<> gain = inGains[j];
+        x = inGainMoves ? x * (gain.value + gain.step * numbers) + kDenormalGuard : x * gain.value + kDenormalGuard;
+        return kLimitsInput ? limitedInput(x) : x;
+    };
+    if constexpr (!kCrosses) {
+        for (size_t j = 0; j < kJobs; ++j) {
+            const VornLadderJob job = jobs[j];
+            const auto limit = [](float x) { return kLimitsInput ? std::clamp(x, -1.0f, 1.0f) : x; };
+            if (const VornGlide<> gain = job.inGain; gain.moves())
+                for (int i = 0; i < int(n); ++i) job.out[i] = limit(job.in[i] * gain.at(i) + kDenormalGuard);
+            else
+                for (size_t i = 0; i < n; ++i) job.out[i] = limit(job.in[i] * gain.value + kDenormalGuard);
+        }
     }
+    // One sample of every job: its input in, its output out.
+    const auto sample = [&](T open) __attribute__((always_inline)) {
+        T before = s[0];
+        s[0] = open - feedback[0] * last;
+        for (int p = 1; p < poles; ++p) {
+            open = g * open + (g * before - c * s[p]);
+            before = s[p];
+            s[p] = open - feedback[p] * last;
+        }
+        const T x = (g * open + g * before) - feedback[poles] * last;
+        last = limited(x - (x * x) * (x * (1.0 / 6)));
+        return highPass ? s[0] - last : last;
+    };
     for (size_t start = 0; start < n; start += Glides ? kGlideStep : n) {
         const size_t end = Glides ? std::min(n, start + kGlideStep) : n;
         if constexpr (Glides) {
@@ -153,17 +232,21 @@ template <class T, int FixedPoles, bool Glides>
                 c = cTo, g = gTo, k = kTo;
             feedback = feedbackOf(c, g, k);
         }
-        for (size_t i = start; i < end; ++i) {
-            T open = gather<T>([&](size_t j) { return double(out[j][i]); }), before = s[0];
-            s[0] = open - feedback[0] * last;
-            for (int p = 1; p < poles; ++p) {
-                open = g * open + (g * before - c * s[p]);
-                before = s[p];
-                s[p] = open - feedback[p] * last;
+        size_t i = start;
+        if constexpr (kCrosses) {
+            for (; i + kVornLadderLanes <= end; i += kVornLadderLanes) {
+                const Quad numbers = Quad{1, 2, 3, 4} + float(i);
+                Crossing rows;
+                for (size_t j = 0; j < kJobs; ++j) rows[j] = input(j, i, numbers);
+                rows = transposed(rows);
+                for (Quad& samples : rows) samples = toFloats(sample(toLanes(samples)));
+                rows = transposed(rows);
+                for (size_t j = 0; j < kJobs; ++j) std::memcpy(out[j] + i, &rows[j], sizeof(Quad));
             }
-            const T x = (g * open + g * before) - feedback[poles] * last;
-            last = limited(x - (x * x) * (x * (1.0 / 6)));
-            const T result = highPass ? s[0] - last : last;
+        }
+        for (; i < end; ++i) {
+            const T result = sample(
+                gather<T>([&](size_t j) { return double(kCrosses ? input(j, i, float(int(i) + 1)) : out[j][i]); }));
             for (size_t j = 0; j < kJobs; ++j) out[j][i] = float(laneOf(result, j));
         }
     }

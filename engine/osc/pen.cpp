@@ -84,6 +84,8 @@ template <int Width, bool Bent>
     using Vector = LanesOf<Width>;
     float *out = to.out, *second = to.second;
     const float gain = to.gain, secondGain = to.secondGain, value = line.value, slope = line.slope;
+    // The line or parabola at `elapsed` steps from kLead, for a sample or a vector of them. A macro, not a lambda: a
+    // lambda would take and give eight-lane vectors in a build whose calls pass no vectors that wide.
 #define VORN_DRAWN(elapsed) (Bent ? value + (elapsed) * (slope + (elapsed)*bend) : value + (elapsed)*slope)
     Vector steps;
     for (int k = 0; k < Width; ++k) steps[k] = float(k);

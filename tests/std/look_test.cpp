@@ -237,6 +237,45 @@ TEST_F(Look, EveryLanguageShowsItsOwnLetters) {
 }
 
 // A head is what the whole file says under the prefix, however the file is laid out.
+// JUCE reads a table from its own quoted text, which the language's texts must survive whatever they hold.
+TEST(Language, ATableGivesEachTextAsItsFileHoldsIt) {
+    const std::vector<std::pair<const char*, const char*>> texts = {
+        {"KEY_Plain", "Save"},
+        {"KEY_EndsInAQuote", "Press \"Save\""},
+        {"KEY_QuoteOnly", "\""},
+        {"KEY_TwoLines", "first\nsecond"},
+        {"KEY_Quote\"InKey", "in the key"},
+        {"KEY_Accents", "\u00c9t\u00e9 \u00e0 l'\u00e9cole"},
+    };
+    juce::PropertySet file;
+    for (const auto& [key, text] : texts) file.setValue(utf8(key), utf8(text));
+    file.setValue("KEY_Empty", "");
+    file.setValue("INF_Description", "not a text of the interface");
+
+    const auto table = KivLang::tableOf(file);
+    for (const auto& [key, text] : texts) EXPECT_EQ(table->translate(utf8(key), "?"), utf8(text)) << key;
+    EXPECT_EQ(table->translate("KEY_Empty", "?"), "?");
+    EXPECT_EQ(table->translate("INF_Description", "?"), "?");
+}
+
+// Stored and packed entries come back as they went in, whatever the case of the name asked for.
+TEST(Archive, AnEntryReadsAsItWasWrittenUnderAnyCaseOfItsName) {
+    const juce::String texts[] = {"", "Stored as it is.", juce::String::repeatedString("packed, ", 500)};
+    juce::MemoryOutputStream zipped;
+    juce::ZipFile::Builder builder;
+    for (int i = 0; i < std::ssize(texts); ++i)
+        builder.addEntry(new juce::MemoryInputStream(texts[i].toRawUTF8(), texts[i].getNumBytesAsUTF8(), true),
+                         i == 1 ? 0 : 9, "Entry" + juce::String(i) + ".txt", {});
+    builder.writeToStream(zipped, nullptr);
+    const KivArchive archive({static_cast<const std::byte*>(zipped.getData()), zipped.getDataSize()});
+    EXPECT_EQ(archive.entryNames().joinIntoString(","), "Entry0.txt,Entry1.txt,Entry2.txt");
+    for (int i = 0; i < std::ssize(texts); ++i)
+        for (const auto& name : {"Entry" + juce::String(i) + ".txt", "ENTRY" + juce::String(i) + ".TXT"})
+            EXPECT_EQ(archive.read(name).toString(), texts[i]) << name;
+    EXPECT_EQ(archive.read("Entry3.txt").getSize(), 0);
+    EXPECT_TRUE(KivArchive({}).entryNames().isEmpty());
+}
+
 TEST(Archive, AHeadReadsAsTheWholeFileDoes) {
     const auto prefixed = [](std::optional<juce::PropertySet> file, const juce::String& prefix) {
         juce::StringPairArray kept;

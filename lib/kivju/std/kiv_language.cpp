@@ -10,33 +10,9 @@
 
 using namespace KivLang;
 
-namespace {
-
-constexpr const char* kBaseCode = "en";
-constexpr int kDefaultSortValue = 10000;
-constexpr int kFirstScriptRole = 1001, kLastScriptRole = 1099;
-
-LangType describe(const juce::PropertySet& file, const juce::String& archiveEntry) {
-    const auto info = [&](const char* key) { return file.getValue(juce::String("ASET_INFO_") + key); };
-    const int status = juce::StringArray{"release", "beta", "development"}.indexOf(info("ReleaseStatus"), true);
-    const bool isTheme = info("LanguageType").equalsIgnoreCase("theme");
-    return {.fourCC = kivStrTo4CC(info(info("LangFourCC").isEmpty() ? "LanguageCode" : "LangFourCC").toRawUTF8()),
-            .code = info("LanguageCode"),
-            .name = kivScriptVisualOrder(info("LanguageName")),
-            .englishName = info("LanguageName_EN"),
-            .archiveEntry = archiveEntry,
-            .sortValue = file.getIntValue("ASET_INFO_LanguageSort", kDefaultSortValue),
-            .group = isTheme              ? kGroupTheme
-                     : status == kRelease ? kGroupReleased
-                                          : kGroupBeta,
-            .isTheme = isTheme,
-            .status = status < 0 ? kUnknownStatus : Status(status),
-            .scriptTable = file.getIntValue("ASET_INFO_ThemeMap", kNoScript)};
-}
-
 // JUCE builds a table only from its own text format: "key" = "text", one to a line, with quotes and line breaks
 // escaped.
-std::unique_ptr<juce::LocalisedStrings> tableOf(juce::PropertySet& file) {
+std::unique_ptr<juce::LocalisedStrings> KivLang::tableOf(juce::PropertySet& file) {
     const auto& keys = file.getAllProperties().getAllKeys();
     const auto& texts = file.getAllProperties().getAllValues();
     std::string lines;
@@ -60,6 +36,30 @@ std::unique_ptr<juce::LocalisedStrings> tableOf(juce::PropertySet& file) {
         lines += '\n';
     }
     return std::make_unique<juce::LocalisedStrings>(juce::String::fromUTF8(lines.data(), int(lines.size())), true);
+}
+
+namespace {
+
+constexpr const char* kBaseCode = "en";
+constexpr int kDefaultSortValue = 10000;
+constexpr int kFirstScriptRole = 1001, kLastScriptRole = 1099;
+
+LangType describe(const juce::PropertySet& file, const juce::String& archiveEntry) {
+    const auto info = [&](const char* key) { return file.getValue(juce::String("ASET_INFO_") + key); };
+    const int status = juce::StringArray{"release", "beta", "development"}.indexOf(info("ReleaseStatus"), true);
+    const bool isTheme = info("LanguageType").equalsIgnoreCase("theme");
+    return {.fourCC = kivStrTo4CC(info(info("LangFourCC").isEmpty() ? "LanguageCode" : "LangFourCC").toRawUTF8()),
+            .code = info("LanguageCode"),
+            .name = kivScriptVisualOrder(info("LanguageName")),
+            .englishName = info("LanguageName_EN"),
+            .archiveEntry = archiveEntry,
+            .sortValue = file.getIntValue("ASET_INFO_LanguageSort", kDefaultSortValue),
+            .group = isTheme              ? kGroupTheme
+                     : status == kRelease ? kGroupReleased
+                                          : kGroupBeta,
+            .isTheme = isTheme,
+            .status = status < 0 ? kUnknownStatus : Status(status),
+            .scriptTable = file.getIntValue("ASET_INFO_ThemeMap", kNoScript)};
 }
 
 std::unique_ptr<juce::LocalisedStrings> loadTable(const LangType& language) {

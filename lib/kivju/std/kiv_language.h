@@ -23,6 +23,10 @@ struct LangType {
     Status status;
     int scriptTable;
 };
+
+// The table of a language file's texts, keyed as the interface asks for them; empty texts and the file's own
+// description ("INF_" keys) left out.
+std::unique_ptr<juce::LocalisedStrings> tableOf(juce::PropertySet& file);
 }  // namespace KivLang
 
 // The first user selects the stored language and gets true; the last exit stores the choice.

@@ -23,18 +23,17 @@ KivBytes kivGetFontArchive() { return embedded::fonts(); }
 KivBytes kivGetLanguageArchive() { return embedded::languages(); }
 KivBytes kivGetThemeArchive() { return embedded::themes(); }
 
-KivArchive::KivArchive(KivBytes bytes) : zip(new juce::MemoryInputStream(bytes.data(), bytes.size(), false), true) {}
-
 juce::StringArray KivArchive::entryNames() const {
     juce::StringArray names;
-    for (int i = 0; i < zip.getNumEntries(); ++i) names.add(zip.getEntry(i)->filename);
+    for (const auto& entry : zip.entries()) names.add(entry.name);
     return names;
 }
 
-juce::MemoryBlock KivArchive::read(const juce::String& entryName) {
+juce::MemoryBlock KivArchive::read(const juce::String& entryName) const {
+    const auto& entries = zip.entries();
+    const auto entry = std::ranges::find_if(entries, [&](const auto& e) { return e.name.equalsIgnoreCase(entryName); });
     juce::MemoryBlock data;
-    const std::unique_ptr<juce::InputStream> stream(zip.createStreamForEntry(zip.getIndexOfFileName(entryName, true)));
-    if (stream) stream->readIntoMemoryBlock(data);
+    if (entry != entries.end()) zip.read(*entry, entry->size, data);
     return data;
 }
 
@@ -49,7 +48,7 @@ std::optional<juce::PropertySet> propertiesOf(const juce::XmlElement* xml) {
 
 }  // namespace
 
-std::optional<juce::PropertySet> KivArchive::readProperties(const juce::String& entryName) {
+std::optional<juce::PropertySet> KivArchive::readProperties(const juce::String& entryName) const {
     return propertiesOf(kivParseXml(read(entryName)).get());
 }
 
@@ -58,7 +57,7 @@ std::optional<juce::PropertySet> KivArchive::readProperties(const juce::String& 
 // is still checked, which costs little beside building its elements: a file that cannot be read has no head either.
 // What the check does not take as it stands (another encoding, say) is read whole.
 std::optional<juce::PropertySet> KivArchive::readProperties(const juce::String& entryName,
-                                                            const juce::String& keyPrefix) {
+                                                            const juce::String& keyPrefix) const {
     const auto data = read(entryName);
     std::string_view text(static_cast<const char*>(data.getData()), data.getSize());
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);

@@ -2,7 +2,7 @@
 
 #include "kiv_log.h"
 #include "kiv_xml.h"
-#include "kivqir/zip_reader.h"
+#include "kiv_zip_reader.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include "kiv_zip_reader.h"
 #include "kivqir/kiv_patch.h"
 #include "kivqir/kivqir_host.h"
-#include "kivqir/zip_reader.h"
 
 // Any thread but the audio thread, unless a call says otherwise.
 class kivqir : public kiv_patch, private juce::AsyncUpdater {

@@ -52,47 +52,61 @@ TEST(Ladder, AgreesWithThePlainRecursionWhileTheCutoffMoves) {
     }
 }
 
-// Four voices render side by side; a voice whose note has just begun stands at its coefficients while the others glide.
+// Four voices render side by side, bit for bit as each would alone; a voice whose note has just begun stands at its
+// coefficients while the others glide. The renders end on a step and off one, and shorter than a step or than the
+// four samples that the lanes cross in; one input gain glides, and the loud input reaches the limit of three and four
+// poles.
 TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
-    constexpr int kLength = 203;  // a render that does not end on a step
     const float cutoffs[] = {300, 2000, 5000, 800};
-    std::array<VornLadder, kVornLadderLanes> together, alone, steady;
-    std::array<VornLadderCoefs, kVornLadderLanes> from;
-    std::array<std::vector<float>, kVornLadderLanes> inputs, outputs;
-    std::array<VornLadderJob, kVornLadderLanes> jobs;
-    for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
-        together[lane] = makeLadder(4, kLadderWarpPower, cutoffs[lane]);
-        vorndsp_LadderSetResonance(together[lane], 0.8f);
-        from[lane] = together[lane].coefs;
-        vorndsp_LadderSetCutoff(together[lane], 3 * cutoffs[lane]);
-        alone[lane] = steady[lane] = together[lane];
-        inputs[lane].resize(kLength);
-        for (int i = 0; i < kLength; ++i) inputs[lane][i] = float(std::sin(0.05 * (i + 1) * double(lane + 1)));
-        outputs[lane].resize(kLength);
-        const bool newVoice = lane % 2 == 1;
-        jobs[lane] = {&together[lane],
-                      inputs[lane].data(),
-                      outputs[lane].data(),
-                      {0.5f},
-                      {1},
-                      0,
-                      newVoice ? nullptr : &from[lane]};
-    }
-    vorndsp_LadderRenderTogether(jobs, kLength);
+    for (const int poles : {1, 2, 3, 4, 5}) {
+        for (const bool highPass : {false, true}) {
+            for (const size_t length : {1, 3, 6, 8, 33, 203}) {
+                SCOPED_TRACE(testing::Message() << poles << " poles, high pass " << highPass << ", " << length);
+                std::array<VornLadder, kVornLadderLanes> together, alone, steady;
+                std::array<VornLadderCoefs, kVornLadderLanes> from;
+                std::array<std::vector<float>, kVornLadderLanes> inputs, outputs;
+                std::array<VornLadderJob, kVornLadderLanes> jobs;
+                for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
+                    together[lane] = makeLadder(poles, kLadderWarpPower, cutoffs[lane]);
+                    vorndsp_LadderSetResonance(together[lane], 0.8f);
+                    together[lane].highPass = highPass;
+                    from[lane] = together[lane].coefs;
+                    vorndsp_LadderSetCutoff(together[lane], 3 * cutoffs[lane]);
+                    alone[lane] = steady[lane] = together[lane];
+                    inputs[lane].resize(length);
+                    for (size_t i = 0; i < length; ++i)
+                        inputs[lane][i] = 3 * float(std::sin(0.05 * double(i + 1) * double(lane + 1)));
+                    outputs[lane].resize(length);
+                    const bool newVoice = lane % 2 == 1;
+                    const VornGlide<> inGain = lane == 2 ? VornGlide<>(0.5f, 0.01f) : VornGlide<>(0.5f);
+                    jobs[lane] = {&together[lane],
+                                  inputs[lane].data(),
+                                  outputs[lane].data(),
+                                  inGain,
+                                  {lane == 3 ? 2.0f : 1},
+                                  0,
+                                  newVoice ? nullptr : &from[lane]};
+                }
+                vorndsp_LadderRenderTogether(jobs, length);
 
-    for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
-        const bool newVoice = lane % 2 == 1;
-        std::vector<float> single(kLength), plain(kLength);
-        vorndsp_LadderRender(
-            {&alone[lane], inputs[lane].data(), single.data(), {0.5f}, {1}, 0, newVoice ? nullptr : &from[lane]},
-            kLength);
-        vorndsp_LadderRender(steady[lane], inputs[lane].data(), plain.data(), 0.5f, 1, kLength);
-        EXPECT_EQ(outputs[lane], single) << "lane " << lane;
-        if (newVoice)
-            EXPECT_EQ(outputs[lane], plain) << "lane " << lane;
-        else
-            EXPECT_NE(outputs[lane], plain) << "lane " << lane;  // it starts from the lower cutoff
-        EXPECT_EQ(together[lane].state, alone[lane].state);
+                for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
+                    const bool newVoice = lane % 2 == 1;
+                    std::vector<float> single(length), plain(length);
+                    VornLadderJob job = jobs[lane];
+                    job.ladder = &alone[lane], job.out = single.data();
+                    vorndsp_LadderRender(job, length);
+                    job.ladder = &steady[lane], job.out = plain.data(), job.from = nullptr;
+                    vorndsp_LadderRender(job, length);
+                    EXPECT_EQ(outputs[lane], single) << "lane " << lane;
+                    if (newVoice) {
+                        EXPECT_EQ(outputs[lane], plain) << "lane " << lane;
+                    } else if (length > 8) {
+                        EXPECT_NE(outputs[lane], plain) << "lane " << lane;  // it starts from the lower cutoff
+                    }
+                    EXPECT_EQ(together[lane].state, alone[lane].state) << "lane " << lane;
+                }
+            }
+        }
     }
 }
 

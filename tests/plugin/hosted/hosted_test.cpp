@@ -283,6 +283,54 @@ TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
     }
 }
 
+// A VST3 host sends the controllers, the bend and the channel pressure as changes of parameters that the plug-in
+// names for it, 130 on each of 16 channels after its own, the bypass and the program. It may ask for any of them from
+// the start: each is at rest and shows its value as the plain number it is.
+TEST_P(Hosted, AVst3HostFindsAParameterForEachMidiController) {
+    if (!isVst3()) GTEST_SKIP() << "a VST2 host sends MIDI as it is";
+    constexpr int kChannels = 16, kNumbers = 130, kFirst = kHostParamCount + 2;
+    Loaded synth(instrument);
+    const auto& parameters = synth.plugin->getParameters();
+    ASSERT_EQ(parameters.size(), kFirst + kChannels * kNumbers);
+    EXPECT_EQ(parameters[kFirst - 1]->getName(32), "Program");
+    const struct {
+        int channel, number;
+        const char* name;
+    } kControllers[] = {
+        {0, 0, "MIDI CC 0|0"}, {0, 1, "MIDI CC 0|1"}, {9, 64, "MIDI CC 9|64"}, {15, 129, "MIDI CC 15|129"}};
+    for (const auto& [channel, number, name] : kControllers) {
+        auto& parameter = *parameters[kFirst + channel * kNumbers + number];
+        EXPECT_EQ(parameter.getName(128), name);
+        EXPECT_EQ(parameter.getValue(), 0) << name;
+        EXPECT_EQ(parameter.getText(0.123456f, 32), "0.1235") << name;
+    }
+}
+
+// What a VST3 host makes of the MIDI (controllers, bend, pressure, on any channel) plays as the MIDI itself does when
+// the processor is handed it directly. JUCE's host hands a buffer's controllers over as values for its start, and the
+// plug-in turns them into MIDI before the notes of that frame: so they come first here.
+TEST_P(Hosted, ControllersBendAndPressurePlayAsTheMidiThatTheyCameFrom) {
+    const auto play = [](juce::AudioProcessor& processor, bool moved) {
+        PluginPlayer player(processor, kRate);
+        EXPECT_TRUE(player.selectProgram("Bare Saw"));
+        if (moved) {
+            player.send(juce::MidiMessage::controllerEvent(1, 1, 127));
+            player.send(juce::MidiMessage::channelPressureChange(1, 90));
+            player.send(juce::MidiMessage::pitchWheel(1, 0x3000));
+            player.send(juce::MidiMessage::pitchWheel(16, 0x0123));
+            player.send(juce::MidiMessage::controllerEvent(16, 7, 40));
+        }
+        player.noteOn(60);
+        player.send(juce::MidiMessage::noteOn(16, 67, juce::uint8(90)));
+        return player.render(0.3).left;
+    };
+    Loaded synth(instrument);
+    const Signal heard = play(*synth.plugin, true);
+    jucePlugProcessor direct("Quorvelin"), still("Quorvelin");
+    EXPECT_EQ(heard, play(direct, true));
+    EXPECT_NE(heard, play(still, false));
+}
+
 TEST_P(Hosted, ProgramsAndAutomationArrive) {
     Loaded plain(instrument), quieter(instrument), other(instrument);
     ASSERT_TRUE(plain.player.selectProgram("Bare Saw"));

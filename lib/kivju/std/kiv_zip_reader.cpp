@@ -1,4 +1,4 @@
-#include "kivqir/zip_reader.h"
+#include "kiv_zip_reader.h"
 
 #define ZLIB_CONST
 #include <zlib.h>
