@@ -27,31 +27,49 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
 
     vornfflt_xladder() { vorndsp_LadderCoreInit(ladder); }
 
-    void PrepareRate() { vorndsp_LadderSetSampleRate(ladder, sampleRate); }
+    void PrepareRate() {
+        Settle();
+        vorndsp_LadderSetSampleRate(ladder, sampleRate);
+    }
     void Reset() override { ladder.Clear(); }
     Level::Rows InputLevel() const { return InLevelUnder(kResonance, kRes2Level); }
 
+    // Routes move the cutoff of every voice at every sub-block, and its power and exponential wait on each other: a
+    // running copy works it out when it next renders, where the four voices of a group take theirs one after
+    // another and their waits overlap. Whatever reads the ladder or its glide settles it first.
     void SetCutoff(int, float hertz) {
-        vorndsp_LadderSetCutoff(ladder, hertz);
+        pendingCutoff = hertz;
+        cutoffPending = true;
+        if (!isRunning()) Settle();  // a copy that does not render stands at its cutoff at once
+    }
+
+    void Settle() {
+        if (!std::exchange(cutoffPending, false)) return;
+        vorndsp_LadderSetCutoff(ladder, pendingCutoff);
         glide.set(ladder.coefs, *this);
     }
 
     void ParamChanged(int index) override {
+        Settle();
         switch (index) {
             case kResonance: vorndsp_LadderSetResonance(ladder, param(index)); break;
             case kResScale: vorndsp_LadderSetResScale(ladder, param(index)); break;
             case kPoles: vorndsp_LadderSetPoles(ladder, intParam(index)); break;
             case kFreqCalc: vorndsp_LadderSetWarp(ladder, intParam(index)); break;
             case kMode: ladder.highPass = intParam(index) == kHighPass; break;
-            default: return Tuned::ParamChanged(index);  // which sets the cutoff, and with it the glide
+            default: return Tuned::ParamChanged(index);  // which sets the cutoff
         }
         glide.set(ladder.coefs, *this);
         if (index == kPoles || index == kFreqCalc) glide.jump();  // choices jump
     }
 
-    void Arrive() { glide.jump(); }
+    void Arrive() {
+        Settle();
+        glide.jump();
+    }
     // As glide.walk(pass).value, without the steps that the kernel works out for itself.
     void BeginPass(const VornPass& pass) {
+        Settle();
         if (pass.flags & kRunNewVoice) glide.jump();
         from = glide.now();
         glide.jump();
@@ -67,6 +85,7 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     void ShredTogether(std::span<const VornVoicePass> voices) override {
         if (voices.size() != kVornLadderLanes || bypassed || portAssign.inputCount != 1 || portAssign.outputCount != 1)
             return FIG::ShredTogether(voices);
+        for (const VornVoicePass& voice : voices) static_cast<vornfflt_xladder&>(*voice.block).Settle();
         std::array<VornLadderJob, kVornLadderLanes> jobs;
         bool bends = false;
         std::ranges::transform(voices, jobs.begin(), [&](const VornVoicePass& voice) {
@@ -93,6 +112,8 @@ private:
     VornLadder ladder;
     VornRamp<VornLadderCoefs> glide;
     VornLadderCoefs from;  // where this render begins
+    float pendingCutoff = 0;
+    bool cutoffPending = false;
 };
 
 template struct VornRegistered<vornfflt_xladder>;

@@ -92,6 +92,19 @@ TEST_P(TunedFilter, FallsSilentOnReset) {
     EXPECT_LT(peak(after.left) + peak(after.right), 1e-9);
 }
 
+// The ladder works out a cutoff that routes set when it next renders. A choice set after it in the same sub-block,
+// which jumps, must jump to that cutoff and not glide from the one before.
+TEST(Cutoff, ALadderJumpsToACutoffSetJustBeforeAChoice) {
+    FilterRig moved(kVornType_Ladder, {{xladder::kCutoffS, 0.3}}),
+        fresh(kVornType_Ladder, {{xladder::kCutoffS, 0.8}, {xladder::kPoles, 2}});
+    const Signal silence(256);
+    moved.process(silence);
+    fresh.process(silence);
+    moved.set(xladder::kCutoffS, 0.8);
+    moved.set(xladder::kPoles, 2);
+    EXPECT_THAT(moved.process(impulse(256, 0.5f)), isCloseTo(fresh.process(impulse(256, 0.5f)), 1e-6f));
+}
+
 TEST(Cutoff, RowsFollowEachOther) {
     using namespace xladder;
     FilterRig rig(kVornType_Ladder);
