@@ -153,6 +153,7 @@ void VornAudioSide::apply(const VornParamMessage& message) {
     forEachCopy(tree.copies(message.slot),
                 [&](FIG& block) { block.pParamSet(message.path, message.index, message.value); });
     tree.copiesEdited();
+    ++copyEdits;
 }
 
 void VornAudioSide::apply(const VornPropMessage& message) {
@@ -160,6 +161,7 @@ void VornAudioSide::apply(const VornPropMessage& message) {
     forEachCopy(tree.copies(message.slot),
                 [&](FIG& block) { block.pPropSet(message.path, message.property, message.word, nullptr); });
     tree.copiesEdited();
+    ++copyEdits;
 }
 
 void VornAudioSide::apply(VornSwap* swap) {

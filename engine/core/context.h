@@ -171,6 +171,10 @@ public:
     int reckonWithin = std::numeric_limits<int>::max();
     VornCvTable cvTable;
     VornFeedbackLine* feedback = nullptr;  // audio side
+    // Audio side: rises with every set and property that reaches the copies, and whenever routes find their ends
+    // again, as they do after every exchange of copies and every recovery. A route that found its destinations
+    // standing leaves them alone only while it holds.
+    uint32_t copyEdits = 0;
 
     // Until the host gives the rate. Edit side: every change stays unsent, so that the first copies are made at that
     // rate, and a block may leave what it sizes by the rate to its RateChanged. Audio side: the copies are the first

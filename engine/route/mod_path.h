@@ -2,6 +2,7 @@
 // That is one value for each sub-block. Audio thread; the settings are made on any copy.
 #pragma once
 
+#include <array>
 #include <limits>
 
 #include "core/common_rows.h"
@@ -97,6 +98,71 @@ struct VornModChain {
 
 class VornModDestCache;
 
+// What a route knows of how its destinations took its last reading, so that a sub-block may leave out those that stood.
+// A destination whose reading, base and scale stand sets what it set before: its feed comes down to its chain's
+// write. While the route's reading stands and nothing has reached the copies (VornContext::copyEdits: its rows and its
+// chain stand), that write is made here, once its base is found as it was, without reading the destination: every
+// voice has a copy of every route, and the renders find their lines out of the cache.
+class VornModStanding {
+public:
+    static constexpr int kCapacity = 8;  // destinations; those after them are fed at every sub-block
+
+    VornModStanding() = default;
+    // A copy's chains would be those of the copy it came from.
+    VornModStanding(const VornModStanding&) {}
+    VornModStanding& operator=(const VornModStanding&) {
+        known = false;
+        return *this;
+    }
+
+    // Whether what it knows holds for this reading; if not, it is to learn again from every feed.
+    bool follows(const VornModValue& reading, uint32_t edits) {
+        if (known && edits == seenEdits && reading.value == at.value && reading.raw == at.raw &&
+            reading.range == at.range)
+            return true;
+        known = true;
+        at = reading;
+        seenEdits = edits;
+        return false;  // and every destination is fed, and learnt again
+    }
+
+    // Does what the feed of the destination fed `n`th would do, where that is known; false if it must be fed.
+    bool passOver(int n) {
+        if (n >= kCapacity) return false;
+        if (kinds[size_t(n)] == Kind::Idle) return true;
+        if (kinds[size_t(n)] != Kind::Stood) return false;
+        VornModChain& chain = *chains[size_t(n)];
+        if ((chain.written ? chain.value : chain.atRest()) != bases[size_t(n)]) return false;
+        chain.write(results[size_t(n)]);
+        return true;
+    }
+
+    // What the feed of the `n`th did: nothing, a write of what it wrote before onto a base, or something else.
+    void idle(int n) { learn(n, Kind::Idle); }
+    void stood(int n, VornModChain& chain, float base, float result) {
+        if (n >= kCapacity) return;
+        learn(n, Kind::Stood);
+        chains[size_t(n)] = &chain;
+        bases[size_t(n)] = base;
+        results[size_t(n)] = result;
+    }
+    void moved(int n) { learn(n, Kind::Moved); }
+
+private:
+    enum class Kind : uint8_t { Moved, Idle, Stood };
+
+    void learn(int n, Kind kind) {
+        if (n < kCapacity) kinds[size_t(n)] = kind;
+    }
+
+    bool known = false;
+    uint32_t seenEdits = 0;
+    VornModValue at;
+    std::array<Kind, kCapacity> kinds{};
+    std::array<float, kCapacity> bases{}, results{};
+    std::array<VornModChain*, kCapacity> chains{};
+};
+
 class VornModSource {
 public:
     void resolve(const FIG& route);
@@ -129,6 +195,18 @@ public:
     // Applies a reading for a sub-block of `count` samples.
     void apply(const FIG& route, const VornModValue& reading, int count) {
         if (!setsAsBefore(route, reading)) reckon(route, reading, count);
+    }
+
+    // The same, and tells `standing` how it went, as the `n`th of its route's destinations to be fed.
+    void applyStanding(const FIG& route, const VornModValue& reading, int count, VornModStanding& standing, int n) {
+        if (!setsAsBefore(route, reading)) {
+            reckon(route, reading, count);
+            standing.moved(n);
+        } else if (scaled) {
+            standing.moved(n);  // a controller may move without an edit
+        } else {
+            standing.stood(n, *chain, lastBase, lastResult);
+        }
     }
 
     // Its rows have changed, so a reading that stands may no longer give what it gave.

@@ -66,13 +66,15 @@ protected:
     // The value of a selector or an output.
     std::optional<float> DerivedValue(int index) const;
 
-    // A sub-block's reckoning, with the ends that the type has (null for one that it lacks).
-    void shred(const VornPass& pass, VornModSource* source, VornModDest* dest) {
+    // A sub-block's reckoning, with the ends that the type has (null for one that it lacks), and for a type whose
+    // children are its destinations, what it knows of how they took its last reading.
+    void shred(const VornPass& pass, VornModSource* source, VornModDest* dest, VornModStanding* standing) {
         if (bypassed || muted) return;
         static constexpr VornModValue kNoReading{};
         if (source && !frozen) source->read(*this);
         const VornModValue& reading = source ? source->reading : kNoReading;
         if (dest) dest->apply(*this, reading, pass.count);
+        if (standing) return feedAll(reading, pass.count, *standing);
         order.forEach([&](int child) { static_cast<VornRouteBlock&>(children[child]).feed(reading, pass.count); });
     }
 
@@ -105,6 +107,8 @@ private:
 
     // The reading of the parent, which feeds its children.
     void feed(const VornModValue& reading, int count);
+    void feedAll(const VornModValue& reading, int count, VornModStanding& standing);
+    void feedStanding(const VornModValue& reading, int count, VornModStanding& standing, int n);
     void applyValues();
     void select(SelectorRow row, int option);
     int choose(VornEnd end, const void* data);
@@ -136,9 +140,13 @@ protected:
     static constexpr bool kHasSource = Ends != VornRouteEnds::Dest, kHasDest = Ends != VornRouteEnds::Source;
     struct Absent {};
 
+    static constexpr bool kFeedsChildren = Ends == VornRouteEnds::Source;
+    struct NotFed {};
+
 public:  // for the offset below; the adaptor hides them again
     [[no_unique_address]] std::conditional_t<kHasSource, VornModSource, Absent> ownSource;
     [[no_unique_address]] std::conditional_t<kHasDest, VornModDest, Absent> ownDest;
+    [[no_unique_address]] std::conditional_t<kFeedsChildren, VornModStanding, NotFed> standing;
 };
 
 // Where the destination lies in a route that has no other end, as each child of a route with a source is: a parent
@@ -153,6 +161,24 @@ inline void VornRouteBlock::feed(const VornModValue& reading, int count) {
     if (bypassed || muted || destOffset != kVornFedDestOffset) return;
     if (!frozen) held = reading;
     reinterpret_cast<VornModDest*>(reinterpret_cast<std::byte*>(this) + kVornFedDestOffset)->apply(*this, held, count);
+}
+
+// The same for a child of a route that keeps what its children did, as the `n`th to be fed.
+inline void VornRouteBlock::feedStanding(const VornModValue& reading, int count, VornModStanding& standing, int n) {
+    if (bypassed || muted || destOffset != kVornFedDestOffset) return standing.idle(n);
+    if (!frozen) held = reading;
+    reinterpret_cast<VornModDest*>(reinterpret_cast<std::byte*>(this) + kVornFedDestOffset)
+        ->applyStanding(*this, held, count, standing, n);
+}
+
+inline void VornRouteBlock::feedAll(const VornModValue& reading, int count, VornModStanding& standing) {
+    const bool known = standing.follows(reading, engine->copyEdits);
+    int fed = 0;
+    order.forEach([&](int child) {
+        const int n = fed++;
+        if (!(known && standing.passOver(n)))
+            static_cast<VornRouteBlock&>(children[child]).feedStanding(reading, count, standing, n);
+    });
 }
 
 // The adaptor for a struct that also has a `kLayout`, whose rows tell which of the `Ends` it has.
@@ -172,11 +198,17 @@ struct VornRouteBlockOf : VornBlock<Block, ParamCount, VornRouteWithEnds<Family,
     float ParamValue(int index) const override { return this->DerivedValue(index).value_or(this->param(index)); }
 
     // Here the ends are known without asking.
-    void Shred(const VornPass& pass) override { this->shred(pass, ownSourceEnd(), ownDestEnd()); }
+    void Shred(const VornPass& pass) override { this->shred(pass, ownSourceEnd(), ownDestEnd(), ownStanding()); }
 
 private:
     using WithEnds = VornRouteWithEnds<Family, Ends>;
-    using WithEnds::kHasDest, WithEnds::kHasSource, WithEnds::ownDest, WithEnds::ownSource;
+    using WithEnds::kHasDest, WithEnds::kHasSource, WithEnds::kFeedsChildren, WithEnds::ownDest, WithEnds::ownSource,
+        WithEnds::standing;
+
+    VornModStanding* ownStanding() {
+        if constexpr (kFeedsChildren) return &standing;
+        return nullptr;
+    }
 
     VornModSource* ownSourceEnd() {
         if constexpr (kHasSource) return &ownSource;

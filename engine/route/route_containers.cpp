@@ -106,6 +106,7 @@ private:
     }
 
     void resolveEnds() {
+        ++engine->copyEdits;  // the chains are made anew, which routes that stand write
         modulated.clear();
         for (const auto& route : children) {
             asRoute(*route).source().resolve(*route);

@@ -1,4 +1,5 @@
 // What a route makes of a source's value, and what it leaves behind.
+#include <functional>
 #include <thread>
 
 #include "engine/route/route_rig.h"
@@ -52,9 +53,21 @@ TEST_F(Modulation, AVoicesRoutePlaysABlockOfTheKit) {
 TEST_F(Modulation, RoutesOntoOneParameterChainAndStartAnewInEachPass) {
     knobToProbe(kSumDirect);
     knobToProbe(kMulDirect);
-    for (int pass = 0; pass < 3; ++pass) EXPECT_NEAR(probed(), (2 + 0.5) * 0.5, kClose);
+    for (int pass = 0; pass < 6; ++pass) EXPECT_NEAR(probed(), (2 + 0.5) * 0.5, kClose);
     engine.set(probe, stdcontrol::kValue, 4);
     EXPECT_NEAR(probed(), (4 + 0.5) * 0.5, kClose);
+}
+
+// The second route stands, but the first moves with a controller, which is no edit: the second starts from its value.
+TEST_F(Modulation, ARouteThatStandsStartsFromWhatTheOneBeforeItWroteInThePass) {
+    const auto first = knobToProbe(kSumDirect);
+    knobToProbe(kMulDirect);
+    engine.set(first, moddest::kModifierSelect, kAftertouch);
+    for (const int pressure : {127, 0, 64}) {
+        engine.midi(kMidi_ChannelPressure, pressure);
+        for (int pass = 0; pass < 6; ++pass)
+            EXPECT_NEAR(probed(), (2 + 0.5 * pressure / 127) * 0.5, kClose) << pressure << ", pass " << pass;
+    }
 }
 
 // A chain sets its parameter once a pass, by its last route. A muted last route leaves it to the end of the pass.
@@ -184,6 +197,58 @@ TEST_F(Modulation, ARouteWhoseSourceStandsStillFollowsItsModifierAndItsLag) {
     for (int render = 0; render < 16; ++render) engine.render(4);
     EXPECT_NEAR(engine.get(lagged, moddest::kOutput), risen * std::exp(-2 * std::numbers::pi * 200 * 64 / 48000),
                 kClose);
+}
+
+// Destinations that stand at one reading are not read again until something that their feed takes for granted changes:
+// the rows of one of them, the value that it starts from, its bypass, a controller that scales it, or its value in
+// place, which another container's route may write. A route takes a few passes to stand after a change, so each is
+// followed by several.
+TEST_F(Modulation, StandingDestinationsSeeWhatChangesBehindThem) {
+    const auto dest = knobToProbe(kSumDirect);
+    const auto spare = addControl(engine, 3, 0, true);
+    const auto sibling = engine.add(parentOf(dest), kVornType_ModDest);
+    ASSERT_EQ(setRouteEnd(engine, sibling, kVornPropID_RouteDest, spare, stdcontrol::kValue), KIV_OK);
+    const auto settle = [&](float expected, const char* change) {
+        for (int pass = 0; pass < 6; ++pass) EXPECT_NEAR(probed(), expected, kClose) << change << ", pass " << pass;
+    };
+    const auto writeFromThePatch = [&] {
+        const auto source = engine.add({kVornSlot_PatchRoutes}, kVornType_ModSource);  // after the meter
+        const auto other = engine.add(source, kVornType_ModDest);
+        setRouteEnd(engine, source, kVornPropID_RouteSource, knob, stdcontrol::kTarget);
+        setRouteEnd(engine, other, kVornPropID_RouteDest, probe, stdcontrol::kValue);
+        engine.set(other, moddest::kSetMode, kSetDirect);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        float expected;
+    } kCases[]{
+        {"an edit of its rows", [&] { engine.set(dest, moddest::kOffset, 0.1); }, 2.6f},
+        // The running copy takes the edit too, and then holds what the route set before.
+        {"an edit of its base to its result", [&] { engine.set(probe, stdcontrol::kValue, 2.6); }, 3.2f},
+        {"bypassed and back",
+         [&] {
+             engine.setProp(dest, kVornPropID_Bypass, 1);
+             settle(2.6f, "bypassed");
+             engine.setProp(dest, kVornPropID_Bypass, 0);
+         },
+         3.2f},
+        {"a controller that scales it",
+         [&] {
+             engine.set(dest, moddest::kModifierSelect, kAftertouch);
+             engine.midi(kMidi_ChannelPressure, 127);
+             settle(3.2f, "pressed");
+             engine.midi(kMidi_ChannelPressure, 0);
+         },
+         2.6f},
+        // It writes 0.5 after the meter has read; the kit's route must set its own again in every pass.
+        {"another container's route onto its parameter", writeFromThePatch, 2.6f},
+    };
+    settle(2.5f, "at first");
+    for (const auto& [change, make, expected] : kCases) {
+        make();
+        settle(expected, change);
+    }
 }
 
 TEST_F(Modulation, FreezeHoldsTheReading) {
