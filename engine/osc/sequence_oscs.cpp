@@ -160,11 +160,17 @@ protected:
         settings.increment = Pitch(laws.main, 0, mainCents, bent);
         for (int i = 0; i < settings.stepCount; ++i) {
             const PitchLaw& law = laws.steps[i];
-            const double own = TuneCents(rows + law.tuning);
-            // Most waves play at the main pitch, which Pitch() would give them again.
-            settings.steps[i].increment = own == 0 && law.tracking == laws.main.tracking && law.bends == laws.main.bends
-                                              ? settings.increment
-                                              : Pitch(law, own, mainCents, bent);
+            // Most waves play at the main pitch, which Pitch() would give them again. Their rows are mostly zero, and
+            // rows that are plainly zero need not be read as whole numbers and added up.
+            const float* tuning = rows + law.tuning;
+            const bool followsMain = law.tracking == laws.main.tracking && law.bends == laws.main.bends;
+            if (followsMain && tuning[0] == 0 && std::abs(tuning[1]) < 1 && std::abs(tuning[2]) < 1) {
+                settings.steps[i].increment = settings.increment;
+                continue;
+            }
+            const double own = TuneCents(tuning);
+            settings.steps[i].increment =
+                own == 0 && followsMain ? settings.increment : Pitch(law, own, mainCents, bent);
         }
         // Passes far above hearing come down by octaves, which bounds the work.
         settings.passLength = passBase;

@@ -393,6 +393,34 @@ TEST(WaveSequence, AWaveOffTheMainTrackingKeepsItsPitchWhenOnlyThePitchMoves) {
     }
 }
 
+// A wave's own rows retune it by whole semitones and octaves and by cents; rows that add up to nothing leave it at the
+// main pitch, however it was reached.
+TEST(WaveSequence, AWaveIsTunedByItsOwnRowsWhenOnlyThePitchMoves) {
+    using namespace shapetresk;
+    struct Case {
+        float cents, semi, octave;
+        double heard;  // cents from the main pitch
+    };
+    for (const Case& tuned : {Case{0, 0.6f, -0.9f, 0},
+                              {0, -1, 0, -100},
+                              {0, 0.9f, 1, 1200},
+                              {30, 0, 0, 30},
+                              {-0.f, -0.3f, 0, 0},
+                              {100, -1, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << tuned.cents << " cents, " << tuned.semi << " semi, " << tuned.octave);
+        OscRig rig(kVornType_OscQuorvelin,
+                   {{waveParam(1, kWaveShape), shapes::kSine}, {waveParam(1, kWaveSync), oscmodes::kSyncNone}});
+        rig.play(60, 512);
+        rig.apply({{kTuneCents, 20},
+                   {waveParam(1, kWaveCents), tuned.cents},
+                   {waveParam(1, kWaveSemi), tuned.semi},
+                   {waveParam(1, kWaveOctave), tuned.octave}});
+        rig.render(1024);
+        const Signal out = rig.render(8192).left;
+        EXPECT_NEAR(levelAt(out, frequencyOf(60) * std::exp2((20 + tuned.heard) / 1200)), 1, 1e-3);
+    }
+}
+
 TEST(WaveSequence, APassFallsBackIntoStepAfterItsLengthHasMoved) {
     using namespace shapetresk;
     OscRig moved(kVornType_OscQuorvelin, {{kNumSteps, 1}, {kStepFrac, 0.3}}),
