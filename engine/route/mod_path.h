@@ -115,15 +115,23 @@ public:
         return *this;
     }
 
-    // Whether what it knows holds for this reading; if not, it is to learn again from every feed.
-    bool follows(const VornModValue& reading, uint32_t edits) {
-        if (known && edits == seenEdits && reading.value == at.value && reading.raw == at.raw &&
-            reading.range == at.range)
-            return true;
+    // What a reading is to what came before it.
+    enum class Reading {
+        Moved,  // since the last pass: fed as it comes, with nothing learnt, as it will most likely move again
+        Stood,  // as in the last pass: fed, and every feed learnt from
+        Known,  // as what was learnt, with nothing edited since: those that stood are left out
+    };
+
+    Reading follows(const VornModValue& reading, uint32_t edits) {
+        if (reading.value != at.value || reading.raw != at.raw || reading.range != at.range) {
+            at = reading;
+            known = false;
+            return Reading::Moved;
+        }
+        if (known && edits == seenEdits) return Reading::Known;
         known = true;
-        at = reading;
         seenEdits = edits;
-        return false;  // and every destination is fed, and learnt again
+        return Reading::Stood;
     }
 
     // Does what the feed of the destination fed `n`th would do, where that is known; false if it must be fed.

@@ -172,11 +172,14 @@ inline void VornRouteBlock::feedStanding(const VornModValue& reading, int count,
 }
 
 inline void VornRouteBlock::feedAll(const VornModValue& reading, int count, VornModStanding& standing) {
-    const bool known = standing.follows(reading, engine->copyEdits);
+    using Reading = VornModStanding::Reading;
+    const Reading was = standing.follows(reading, engine->copyEdits);
+    if (was == Reading::Moved)
+        return order.forEach([&](int child) { static_cast<VornRouteBlock&>(children[child]).feed(reading, count); });
     int fed = 0;
     order.forEach([&](int child) {
         const int n = fed++;
-        if (!(known && standing.passOver(n)))
+        if (!(was == Reading::Known && standing.passOver(n)))
             static_cast<VornRouteBlock&>(children[child]).feedStanding(reading, count, standing, n);
     });
 }

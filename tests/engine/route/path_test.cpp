@@ -199,6 +199,18 @@ TEST_F(Modulation, ARouteWhoseSourceStandsStillFollowsItsModifierAndItsLag) {
                 kClose);
 }
 
+// A source's modifier moves the reading with a controller, which is no edit: a reading that leaves one at which the
+// destinations stood, and stands again elsewhere, is followed there.
+TEST_F(Modulation, AReadingThatMovesWithoutAnEditIsFollowedWhereverItStands) {
+    const auto dest = knobToProbe(kSumDirect);
+    engine.set(parentOf(dest), modsource::kModifierSelect, kAftertouch);
+    for (const int pressure : {127, 0, 64, 127}) {
+        engine.midi(kMidi_ChannelPressure, pressure);
+        for (int pass = 0; pass < 6; ++pass)
+            EXPECT_NEAR(probed(), 2 + 0.5 * pressure / 127, kClose) << pressure << ", pass " << pass;
+    }
+}
+
 // Destinations that stand at one reading are not read again until something that their feed takes for granted changes:
 // the rows of one of them, the value that it starts from, its bypass, a controller that scales it, or its value in
 // place, which another container's route may write. A route takes a few passes to stand after a change, so each is
