@@ -270,20 +270,8 @@ private:
     }
 };
 
-// A list of events that the plug-in hands on for one call, from the stack: read only, and counted by no one.
-class PassingEvents : public Vst::IEventList {
-public:
-    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
-    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
-
 // The events of one slice of a buffer, with offsets from the slice's start.
-class SliceEvents final : public PassingEvents {
+class SliceEvents final : public Vst::IEventList {
 public:
     SliceEvents(Vst::IEventList& all, int32 start, int32 end, bool takesTheRest)
         : all(all), start(start), end(end), takesTheRest(takesTheRest) {}
@@ -305,6 +293,14 @@ public:
         return kInvalidArgument;
     }
 
+    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
+    uint32 PLUGIN_API release() override { return 1; }
+
 private:
     // The first slice takes what comes early, the last what comes late.
     bool holds(const Vst::Event& event) const {
@@ -318,7 +314,7 @@ private:
 
 // A host's events after the MIDI of the controllers' changes, which JUCE's component would put in its buffer before
 // the events: the processor receives the same MIDI in the same order.
-class ControllerEvents final : public PassingEvents {
+class ControllerEvents final : public Vst::IEventList {
 public:
     ControllerEvents(const QuorvelinVST3Controller& controller, Vst::IParameterChanges& changes,
                      Vst::IEventList* hostEvents)
@@ -338,6 +334,14 @@ public:
         });
         return kResultOk;
     }
+
+    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
+    uint32 PLUGIN_API release() override { return 1; }
 
 private:
     // Every point of every controller's queue that can be read, in the host's order.
