@@ -25,6 +25,13 @@ inline constexpr int kVornOwnSeries = -1;  // VornInstConfig::randomSeries: the 
 // Asks the host to post kEvent_ClockPing to the instance. It comes from the audio thread.
 inline constexpr FourCC kVornRequest_ClockPing = "hrPI"_cc;
 
+// What a sound file may hold for the engine to take it, whatever its reader could decode: the first two channels
+// sound, and a frame stays small enough for any reader to take one at a time.
+inline constexpr int kVornMaxSoundChannels = 64;
+inline constexpr int kVornMaxSoundSampleBits = 64;  // a double
+inline constexpr int kVornMaxSoundFrameBytes = kVornMaxSoundChannels * kVornMaxSoundSampleBits / 8;
+inline constexpr double kVornMinSoundRate = 1, kVornMaxSoundRate = 1e7;  // hertz
+
 // A decoded sound file.
 struct VornSoundData {
     float sampleRate = 0;

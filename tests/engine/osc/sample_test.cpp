@@ -130,12 +130,29 @@ TEST_F(Samples, ABadFileIsRefusedAndTheOldSoundStays) {
         {write("cue.wav", hostile::cueFile()), KIV_ERR_FILE_CHUNKDATABAD},
         {write("bare cue.wav", hostile::bareCueFile()), KIV_ERR_FILE_CHUNKDATABAD},
         {write("sampler.wav", hostile::samplerFile()), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("wide.wav", hostile::waveOf(2881, 16)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("wide.aif", hostile::aiffOf(1441, 32)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("channels.wav", hostile::waveOf(65, 8)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("no channels.aif", hostile::aiffOf(0, 16)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("bits.wav", hostile::waveOf(1, 65)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("align.wav", hostile::wave(hostile::waveFormat(1, 1, 44100, 16, 5761) + hostile::samples(10))),
+         KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("wide second.wav",
+               hostile::wave(hostile::format() + hostile::waveFormat(1, 2881, 44100, 16, 5762) + hostile::samples(10))),
+         KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("rate.wav", hostile::waveOf(1, 16, 10, 10'000'001)), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("rate.aif", hostile::aiffOf(1, 16, 10, NAN)), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("short format.wav", hostile::wave(hostile::chunk("fmt ", "\1\0") + hostile::samples(10))),
+         KIV_ERR_FILE_CHUNKDATABAD},
         {write("tail.wav", soundBytes(Signal(100)) + "data"), KIV_OK},
     };
     for (const auto& [path, code] : cases) EXPECT_EQ(rig.open(path), code) << path;
     soundsRead = 0;
-    for (const char* liar : {"cue.wav", "bare cue.wav", "sampler.wav"}) rig.open((folder / liar).string());
-    EXPECT_EQ(soundsRead, 0) << "a chunk that claims more than the file holds reaches no reader";
+    for (const char* liar :
+         {"cue.wav", "bare cue.wav", "sampler.wav", "wide.wav", "wide.aif", "channels.wav", "no channels.aif",
+          "bits.wav", "align.wav", "wide second.wav", "rate.wav", "rate.aif", "short format.wav"})
+        rig.open((folder / liar).string());
+    EXPECT_EQ(soundsRead, 0) << "a file whose chunks or format the engine cannot take reaches no reader";
     ASSERT_EQ(rig.open(good), KIV_OK);
     EXPECT_EQ(rig.path(), good);
     EXPECT_NEAR(pitchOf(rig.play(60, 4000)), 440, 0.1);
