@@ -32,6 +32,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -312,6 +313,36 @@ private:
     const bool takesTheRest;
 };
 
+// A host's events without the data events that no MIDI buffer can hold: JUCE's component would copy such an event's
+// bytes by a size turned negative or of gigabytes. A host's lone 0xF0 arrives as one of 0xFFFFFFFF bytes.
+class HoldableEvents final : public Vst::IEventList {
+public:
+    explicit HoldableEvents(Vst::IEventList& all) : all(all) {}
+
+    int32 PLUGIN_API getEventCount() override { return all.getEventCount(); }
+
+    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
+        const auto result = all.getEvent(index, event);
+        if (result != kResultOk || event.type != Vst::Event::kDataEvent) return result;
+        return event.data.size <= kMaxDataBytes && (event.data.bytes || event.data.size == 0) ? kResultOk
+                                                                                              : kResultFalse;
+    }
+
+    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    // A MIDI buffer's event has a 16-bit size, which holds the 0xF0 and 0xF7 around the data too.
+    static constexpr uint32 kMaxDataBytes = std::numeric_limits<uint16>::max() - 2;
+
+    Vst::IEventList& all;
+};
+
 // A host's events after the MIDI of the controllers' changes, which JUCE's component would put in its buffer before
 // the events: the processor receives the same MIDI in the same order.
 class ControllerEvents final : public Vst::IEventList {
@@ -415,8 +446,11 @@ public:
         return JuceVST3Component::setState(state);
     }
 
-    tresult PLUGIN_API process(Vst::ProcessData& data) override {
-        if (data.numSamples < 0) return kInvalidArgument;
+    tresult PLUGIN_API process(Vst::ProcessData& hostData) override {
+        if (hostData.numSamples < 0) return kInvalidArgument;
+        std::optional<HoldableEvents> holdable;
+        Vst::ProcessData data = hostData;
+        if (hostData.inputEvents) data.inputEvents = &holdable.emplace(*hostData.inputEvents);
         if (data.numSamples <= announcedFrames) return processWithControllers(data);
         if (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses) return kInvalidArgument;
         for (int32 start = 0; start < data.numSamples; start += announcedFrames)
