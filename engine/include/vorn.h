@@ -38,6 +38,12 @@ struct VornSoundData {
     std::vector<std::vector<float>> channels;  // one or two, equally long
 };
 
+// A sound that a load left out: the kit, patch or block loaded all the same, and keeps the path without the sound.
+struct VornRefusedSound {
+    std::string path;  // UTF-8
+    int code = KIV_OK;
+};
+
 // What the host gives the engine. Any callback may be missing.
 struct VornHost {
     void (*hostLog)(FourCC tag, void* context, const char* text) = nullptr;
@@ -80,6 +86,11 @@ int VornSyn_InstCreate(const VornInstConfig& config = {});
 
 // Waits for the calls that are under way on the instance.
 int VornSyn_InstFree(int instance);
+
+// Takes the sounds that the instance's loads have left out since the last call: the first kVornMaxRefusedSounds of
+// them, and answers how many there were. It does not wait for a load under way. Never on the audio thread.
+inline constexpr int kVornMaxRefusedSounds = 16;
+int VornSyn_TakeRefusedSounds(int instance, std::vector<VornRefusedSound>& sounds);
 
 // What every other call does first, for a host to call now and then: frees the copies that the render has handed back
 // (a load's old kit, some megabytes) and takes over what the other threads left. KIV_OK_NO_CHANGE, at once, while

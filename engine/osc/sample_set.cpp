@@ -1,6 +1,7 @@
 #include "osc/sample_set.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -150,12 +151,20 @@ const VornSampleSet::Entry* VornSampleSet::find(int note) const {
     return found == entries.end() ? nullptr : &*found;
 }
 
-size_t VornSamplePool::heldBytes() const {
-    size_t held = 0;
-    for (const auto& [path, known] : loaded)
-        if (!known.sound.expired()) held += known.bytes;
-    return held;
+namespace {
+
+// The decoded bytes of the sounds that every pool of the process holds; each sound gives its bytes back as it dies.
+std::atomic<size_t> heldBytes = 0;
+
+bool reserve(size_t bytes, size_t budget) {
+    size_t held = heldBytes.load();
+    do {
+        if (held + bytes > budget) return false;
+    } while (!heldBytes.compare_exchange_weak(held, held + bytes));
+    return true;
 }
+
+}  // namespace
 
 int VornSamplePool::readSound(const VornHost& host, const fs::path& path, VornSampleSet::Entry& entry) {
     uintmax_t size = 0;
@@ -172,18 +181,22 @@ int VornSamplePool::readSound(const VornHost& host, const fs::path& path, VornSa
     }
 
     // Decoded, a sound takes about as many bytes as its file, or more.
-    if (heldBytes() + size > budget) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
+    if (heldBytes + size > budget) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
     if (const int result = checkSoundChunks(path, size); result < 0) return result;
     if (!host.hostReadSound) return KIV_ERR_FILE_NOTSUPPORTED;
-    const auto sound = std::make_shared<VornSoundData>();
+    auto decoded = std::make_unique<VornSoundData>();
     const std::u8string name = path.u8string();
-    if (const int result = host.hostReadSound(reinterpret_cast<const char*>(name.c_str()), *sound); result < 0)
+    if (const int result = host.hostReadSound(reinterpret_cast<const char*>(name.c_str()), *decoded); result < 0)
         return result;
-    if (const int result = checkSound(*sound); result < 0) return result;
-    const size_t bytes = sound->channels.size() * sound->channels[0].size() * sizeof(float);
-    if (heldBytes() + bytes > budget) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
+    if (const int result = checkSound(*decoded); result < 0) return result;
+    const size_t bytes = decoded->channels.size() * decoded->channels[0].size() * sizeof(float);
+    if (!reserve(bytes, budget)) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
+    const std::shared_ptr<const VornSoundData> sound(decoded.release(), [bytes](const VornSoundData* dying) {
+        delete dying;
+        heldBytes -= bytes;
+    });
     entry.sound = sound;
-    loaded[key] = {sound, size, time, bytes};
+    loaded[key] = {sound, size, time};
     return KIV_OK;
 }
 

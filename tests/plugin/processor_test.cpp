@@ -1,12 +1,15 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
 #include <thread>
 
+#include "dlg/zuxdlgman.h"
 #include "engine/support/bounded_run.h"
 #include "engine/support/hostile_sounds.h"
 #include "kiv_files.h"
+#include "kiv_log.h"
 #include "kivapp.h"
 #include "kivqir/kivqir_db.h"
 #include "params/controls.h"
@@ -325,6 +328,42 @@ TEST(EffectState, ASoundFileThatLiesHoldsUpNoRestore) {
         EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
         EXPECT_LT(run.milliseconds, 1000) << bytes.size() << " bytes";
     }
+}
+
+// A host restores a state whose sound is refused: the state loads without it, the log says which and why, and the
+// editor says so when it opens.
+TEST(EffectState, ARestoreThatLeavesASoundOutSaysSo) {
+    kivLogInit();
+    kivLogOpen(true, kMakerName, kProductName);
+    const juce::File sound = kivUserDataDir().getChildFile("state wide.wav");
+    const auto put = [&](const std::string& bytes) {
+        ASSERT_EQ(kivWriteFile(sound, bytes.data(), bytes.size()), KIV_OK);
+    };
+    put(hostile::waveOf(2, 16, 100));
+    juce::String told;
+    {
+        jucePlugProcessor processor("Quorvelin");
+        axio& bridge = *processor.getApp().zuxaGetAxio();
+        ASSERT_EQ(bridge.dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_ObjID, int32_t(kVornType_OscSoundFile)), KIV_OK);
+        ASSERT_EQ(
+            bridge.dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_SoundFile, 0, sound.getFullPathName().toRawUTF8()),
+            KIV_OK);
+        const auto state = stateOf(processor);
+        put(hostile::waveOf(2881, 16));
+        restore(processor, state);
+        pumpMessages(50);
+        const std::unique_ptr<juce::AudioProcessorEditor> window(processor.createEditorIfNeeded());
+        ASSERT_TRUE(window);
+        pumpMessages(50);
+        if (auto* alert = processor.getApp().zuxaGetDialogManager()->getTopDialog())
+            told = alert->findChild(kZuxDlgTitle)->getText() + "|" + alert->findChild(kZuxDlgMessage)->getText();
+    }
+    kivLogExit();
+    EXPECT_THAT(told.toStdString(),
+                testing::AllOf(testing::HasSubstr("Sounds not loaded|"), testing::HasSubstr("state wide.wav")));
+    const auto log = kivUserDataDir().getChildFile("kiv/quorvelin.log").loadFileAsString().toStdString();
+    EXPECT_THAT(log, testing::HasSubstr("KIVERR " + std::to_string(KIV_ERR_FILE_FORMATNOTSUPPORTED) +
+                                        ", axio sound left out of a load : " + sound.getFullPathName().toStdString()));
 }
 
 }  // namespace

@@ -230,6 +230,48 @@ TEST_F(Samples, TheSoundsInUseStayWithinTheBudget) {
     EXPECT_EQ(pool.readBank(host, many), KIV_OK) << "the sounds let go of make room again";
 }
 
+// Each instance has a pool of its own, and all of them share one budget: a sound that one holds leaves less room for
+// the others, until it lets go of it.
+TEST_F(Samples, ThePoolsOfAProcessShareOneBudget) {
+    const std::string sound = soundBytes(Signal(1000));
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) write(name, sound);
+    constexpr size_t kTwoSounds = 2 * 1000 * sizeof(float) + 100;
+    const VornHost host{.hostReadSound = readSound};
+    VornSamplePool first(kTwoSounds), second(kTwoSounds);
+    VornSampleSet a{.name = (folder / "a.wav").string()}, b{.name = (folder / "b.wav").string()},
+        c{.name = (folder / "c.wav").string()};
+    ASSERT_EQ(first.readFile(host, a), KIV_OK);
+    ASSERT_EQ(first.readFile(host, b), KIV_OK);
+    EXPECT_EQ(second.readFile(host, c), KIV_ERR_SAMP_NULLSAMPLEMEMORY);
+    a = {};
+    c = {.name = c.name};
+    EXPECT_EQ(second.readFile(host, c), KIV_OK);
+}
+
+// A kit that names a sound that cannot be had loads without it, and says which and why.
+TEST_F(Samples, ALoadTellsOfTheSoundsThatItLeftOut) {
+    SampleRig saved(kVornType_OscSoundFile);
+    const std::string good = writeTone("good.wav", 440);
+    ASSERT_EQ(saved.open(good), KIV_OK);
+    const auto chunk = saved.save();
+    VornRefusedSounds refused;
+    SampleRig loaded(kVornType_OscSoundFile);
+    loaded.engine.refusedSounds = &refused;
+    std::vector<VornRefusedSound> taken;
+    ASSERT_EQ(loaded.load(chunk), KIV_OK);
+    EXPECT_EQ(refused.take(taken), 0);
+
+    fs::remove(good);
+    write("good.wav", hostile::waveOf(2881, 16));
+    ASSERT_EQ(loaded.load(chunk), KIV_OK);
+    ASSERT_EQ(refused.take(taken), 1);
+    EXPECT_EQ(taken.at(0).path, good);
+    EXPECT_EQ(taken.at(0).code, KIV_ERR_FILE_FORMATNOTSUPPORTED);
+    EXPECT_EQ(peak(loaded.play(60, 500)), 0);
+    EXPECT_EQ(loaded.save(), chunk) << "the path stays";
+    EXPECT_EQ(refused.take(taken), 0) << "each is told once";
+}
+
 TEST_F(Samples, AnInstanceReadsASoundOnceAndPlaysItToItsEnd) {
     VornSyn_Destroy();
     VornSyn_Init({.hostReadSound = readSound});
