@@ -18,6 +18,7 @@
 #include "plug_processor.h"
 #include "plugin/real_time_watch.h"
 #include "plugin/support/player.h"
+#include "source/hostile_loads.h"
 #include "support/mouse.h"
 
 namespace {
@@ -328,6 +329,14 @@ TEST(EffectState, ASoundFileThatLiesHoldsUpNoRestore) {
         EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
         EXPECT_LT(run.milliseconds, 1000) << bytes.size() << " bytes";
     }
+}
+
+// Through the plug-in: a host's states, and the library's imports and kit changes. Each hostile sound file loads or is
+// refused within 64 MB; the processor time and the memory that each took are reported.
+TEST(EffectState, EveryHostileSoundFileLoadsOrIsRefused) {
+    jucePlugProcessor processor("Quorvelin");
+    HostileLoads loads(processor.getApp(), kivUserDataDir());
+    loads.runAll(processor.getApp(), [&](const juce::MemoryBlock& state) { restore(processor, state); });
 }
 
 // A host restores a state whose sound is refused: the state loads without it, the log says which and why, and the
