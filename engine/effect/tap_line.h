@@ -145,7 +145,8 @@ private:
         const std::span<float> line = storage.samples(*this);
         if (line.empty()) return;
         if (written == 0) std::ranges::for_each(taps, &VornDelayGlide::arrive, &VornTap::delay);
-        VornTapJob job{.line = line,
+        VornTapJob job{.room = &room,
+                       .line = line,
                        .length = int(lineLength()),
                        .written = written,
                        .writePos = writePos,
@@ -174,4 +175,5 @@ private:
     float feed = 1;
     float clip = 1;
     Storage storage;
+    VornTapRoom room;
 };
