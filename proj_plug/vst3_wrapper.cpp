@@ -22,6 +22,13 @@
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
 #undef GetPluginFactory
 #undef SMTG_EXPORT_SYMBOL
+
+// What follows derives from JuceVST3Component and JuceVST3EditController, which JUCE keeps to itself, and leans on
+// their members and on the order of their work as JUCE 7.0.5 has them. Another JUCE may change any of that unannounced.
+static_assert(JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+              "the VST3 component and controller here are built on JUCE 7.0.5's own: check each member and call that "
+              "they use against the new JUCE's VST3 wrapper (JuceVST3Component::process, setupProcessing, setState, "
+              "connect, notify; JuceVST3EditController's parameters and component handler), then allow its version");
 #if JUCE_WINDOWS
 #define SMTG_EXPORT_SYMBOL __declspec(dllexport)
 #else
