@@ -96,11 +96,11 @@ public:
 
     // Takes this render's walks of the taps' times and gains.
     void BeginPass(const VornPass& pass) {
-        dryWalk = vornWalk(dry, pass);
+        dryWalk = dry.walk(pass);
         for (size_t tap = 0; tap < size_t(activeTaps()); ++tap) {
             VornTap& each = taps[tap];
             each.delay.beginRender(pass.count);
-            walks[tap] = {vornWalk(each.gains[0], pass), vornWalk(each.gains[1], pass), vornWalk(each.feedback, pass)};
+            walks[tap] = {each.gains[0].walk(pass), each.gains[1].walk(pass), each.feedback.walk(pass)};
         }
     }
 
