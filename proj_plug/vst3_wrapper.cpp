@@ -22,6 +22,13 @@
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
 #undef GetPluginFactory
 #undef SMTG_EXPORT_SYMBOL
+
+// What follows derives from JuceVST3Component and JuceVST3EditController, which JUCE keeps to itself, and leans on
+// their members and on the order of their work as JUCE 7.0.5 has them. Another JUCE may change any of that unannounced.
+static_assert(JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+              "the VST3 component and controller here are built on JUCE 7.0.5's own: check each member and call that "
+              "they use against the new JUCE's VST3 wrapper (JuceVST3Component::process, setupProcessing, setState, "
+              "connect, notify; JuceVST3EditController's parameters and component handler), then allow its version");
 #if JUCE_WINDOWS
 #define SMTG_EXPORT_SYMBOL __declspec(dllexport)
 #else
@@ -35,6 +42,8 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "vst3_events.h"
 
 namespace juce {
 namespace {
@@ -270,117 +279,6 @@ private:
     }
 };
 
-// The events of one slice of a buffer, with offsets from the slice's start.
-class SliceEvents final : public Vst::IEventList {
-public:
-    SliceEvents(Vst::IEventList& all, int32 start, int32 end, bool takesTheRest)
-        : all(all), start(start), end(end), takesTheRest(takesTheRest) {}
-
-    int32 PLUGIN_API getEventCount() override {
-        int32 count = 0;
-        Vst::Event event;
-        for (int32 i = 0; i < all.getEventCount(); ++i)
-            if (all.getEvent(i, event) == kResultOk && holds(event)) ++count;
-        return count;
-    }
-
-    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
-        for (int32 i = 0; i < all.getEventCount(); ++i) {
-            if (all.getEvent(i, event) != kResultOk || !holds(event) || index-- > 0) continue;
-            event.sampleOffset = std::max(event.sampleOffset - start, 0);
-            return kResultOk;
-        }
-        return kInvalidArgument;
-    }
-
-    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
-    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
-    uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    // The first slice takes what comes early, the last what comes late.
-    bool holds(const Vst::Event& event) const {
-        return (event.sampleOffset >= start || start == 0) && (event.sampleOffset < end || takesTheRest);
-    }
-
-    Vst::IEventList& all;
-    const int32 start, end;
-    const bool takesTheRest;
-};
-
-// A host's events after the MIDI of the controllers' changes, which JUCE's component would put in its buffer before
-// the events: the processor receives the same MIDI in the same order.
-class ControllerEvents final : public Vst::IEventList {
-public:
-    ControllerEvents(const QuorvelinVST3Controller& controller, Vst::IParameterChanges& changes,
-                     Vst::IEventList* hostEvents)
-        : controller(controller), changes(changes), hostEvents(hostEvents) {
-        forEachChange([&](Vst::ParamID, int32, Vst::ParamValue) { ++count; });
-    }
-
-    int32 controllerEventCount() const { return count; }
-
-    int32 PLUGIN_API getEventCount() override { return count + (hostEvents ? hostEvents->getEventCount() : 0); }
-
-    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
-        if (index >= count) return hostEvents ? hostEvents->getEvent(index - count, event) : kInvalidArgument;
-        if (index < 0) return kInvalidArgument;
-        forEachChange([&](Vst::ParamID id, int32 offset, Vst::ParamValue value) {
-            if (index-- == 0) event = eventOf(*controller.midiControllerOf(id), offset, value);
-        });
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
-    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
-    uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    // Every point of every controller's queue that can be read, in the host's order.
-    void forEachChange(const auto& visit) const {
-        for (int32 i = 0; i < changes.getParameterCount(); ++i) {
-            auto* queue = changes.getParameterData(i);
-            if (!queue || !controller.midiControllerOf(queue->getParameterId())) continue;
-            for (int32 point = 0; point < queue->getPointCount(); ++point) {
-                int32 offset = 0;
-                Vst::ParamValue value = 0;
-                if (queue->getPoint(point, offset, value) == kResultTrue) visit(queue->getParameterId(), offset, value);
-            }
-        }
-    }
-
-    // JUCE's scaling: a controller's value and the channel pressure in 128 steps, the bend in 16,384.
-    static Vst::Event eventOf(QuorvelinVST3Controller::MidiController source, int32 offset, Vst::ParamValue value) {
-        Vst::Event event{};
-        event.type = Vst::Event::kLegacyMIDICCOutEvent;
-        event.sampleOffset = offset;
-        auto& midi = event.midiCCOut;
-        midi.controlNumber = uint8(source.number);
-        midi.channel = int8(source.channel);
-        if (source.number == Vst::kPitchBend) {
-            const int bend = jlimit(0, 0x3fff, int(value * 0x4000));
-            midi.value = int8(bend & 0x7f);
-            midi.value2 = int8(bend >> 7);
-        } else {
-            midi.value = int8(jlimit(0, 127, int(value * 128.0)));
-        }
-        return event;
-    }
-
-    const QuorvelinVST3Controller& controller;
-    Vst::IParameterChanges& changes;
-    Vst::IEventList* const hostEvents;
-    int32 count = 0;
-};
-
 class QuorvelinVST3Component final : public JuceVST3Component {
 public:
     using JuceVST3Component::JuceVST3Component;
@@ -452,37 +350,70 @@ private:
         }
     };
 
+    // A slice of a buffer longer than the host announced.
     tresult processSlice(Vst::ProcessData& data, int32 start) {
         const int32 frames = std::min(announcedFrames, data.numSamples - start);
-        const bool isDouble = data.symbolicSampleSize == Vst::kSample64;
-        Vst::ProcessData slice = data;
-        slice.numSamples = frames;
-        slice.inputs = inputs.from(data.inputs, data.numInputs, start, isDouble);
-        slice.outputs = outputs.from(data.outputs, data.numOutputs, start, isDouble);
-        if ((data.numInputs > 0 && !slice.inputs) || (data.numOutputs > 0 && !slice.outputs)) return kInvalidArgument;
-        // The changes take effect with the first slice; a host's events keep their frames.
-        if (start > 0) slice.inputParameterChanges = nullptr;
-        std::optional<SliceEvents> events;
+        std::optional<vst3events::SliceEvents> events;
         if (data.inputEvents)
-            slice.inputEvents =
-                &events.emplace(*data.inputEvents, start, start + frames, start + frames >= data.numSamples);
-        Vst::ProcessContext context;
-        if (data.processContext) {
-            context = *data.processContext;
-            advance(context, start);
-            slice.processContext = &context;
-        }
+            events.emplace(*data.inputEvents, start, start + frames, start + frames >= data.numSamples);
+        Vst::ProcessData slice = data;
+        if (!cut(slice, start, frames, events ? &*events : nullptr, slices)) return kInvalidArgument;
         return processWithControllers(slice);
     }
 
     tresult processWithControllers(Vst::ProcessData& data) {
         const auto* ours = dynamic_cast<const QuorvelinVST3Controller*>(controller.get());
-        if (!ours || !data.inputParameterChanges) return JuceVST3Component::process(data);
-        ControllerEvents events(*ours, *data.inputParameterChanges, data.inputEvents);
-        if (events.controllerEventCount() == 0) return JuceVST3Component::process(data);
+        std::optional<vst3events::ControllerEvents<QuorvelinVST3Controller>> events;
         Vst::ProcessData withEvents = data;
-        withEvents.inputEvents = &events;
+        if (ours && data.inputParameterChanges) {
+            events.emplace(*ours, *data.inputParameterChanges, data.inputEvents);
+            if (events->controllerEventCount() > 0) withEvents.inputEvents = &*events;
+        }
+        if (withEvents.inputEvents) {
+            if (const auto result = processInParts(withEvents)) return *result;
+        }
         return JuceVST3Component::process(withEvents);
+    }
+
+    // A long list in the order of its offsets goes to JUCE's component in parts (vst3events::forEachPart); nothing
+    // where it goes whole.
+    std::optional<tresult> processInParts(Vst::ProcessData& data) {
+        Vst::IEventList& all = *data.inputEvents;
+        tresult result = kResultTrue;
+        const auto inPart = [&](int32 start, int32 end, int32 first, int32 last) {
+            if (result != kResultTrue) return;
+            vst3events::PartEvents events(all, start, first, last);
+            Vst::ProcessData part = data;
+            result =
+                cut(part, start, end - start, &events, parts) ? JuceVST3Component::process(part) : kInvalidArgument;
+        };
+        return vst3events::forEachPart(all, data.numSamples, inPart) ? std::optional(result) : std::nullopt;
+    }
+
+    // Where a cut of a buffer reads and writes: the channels of its buses from `start` on.
+    struct Cut {
+        Buses inputs, outputs;
+        Vst::ProcessContext context;
+    };
+
+    // Makes `data`, a copy of a call's, the call's samples [start, start + frames) with `events`. The parameters'
+    // changes take effect with the first cut; the transport moves on to the cut's start. False where a bus has more
+    // channels than there is room for.
+    static bool cut(Vst::ProcessData& data, int32 start, int32 frames, Vst::IEventList* events, Cut& into) {
+        const bool isDouble = data.symbolicSampleSize == Vst::kSample64;
+        if (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses) return false;
+        data.numSamples = frames;
+        data.inputs = into.inputs.from(data.inputs, data.numInputs, start, isDouble);
+        data.outputs = into.outputs.from(data.outputs, data.numOutputs, start, isDouble);
+        if ((data.numInputs > 0 && !data.inputs) || (data.numOutputs > 0 && !data.outputs)) return false;
+        if (start > 0) data.inputParameterChanges = nullptr;
+        data.inputEvents = events;
+        if (data.processContext) {
+            into.context = *data.processContext;
+            advance(into.context, start);
+            data.processContext = &into.context;
+        }
+        return true;
     }
 
     static void advance(Vst::ProcessContext& context, int32 frames) {
@@ -494,7 +425,7 @@ private:
     }
 
     int32 announcedFrames = 1024;  // JUCE's own assumption until the host says
-    Buses inputs, outputs;
+    Cut slices, parts;             // a slice may be cut into parts
     VSTComSmartPtr<JuceVST3EditController> controller;
 };
 
