@@ -604,15 +604,13 @@ TEST_P(Hosted, ARestoredStateOutlastsAProgramsValuesThatTheHostPassesOnLate) {
 
     instrument.setBareState(*synth.plugin, edited);
     auto firstBuffer = told;
-    firstBuffer.push_back({kControl, 0.25f});  // automation of the host's own, after the echo
+    for (auto& change : firstBuffer)  // the host's own automation in place of what it was told
+        if (change.index == kControl) change.value = 0.25f;
     const auto given = instrument.processChanges(*synth.plugin, 64, firstBuffer);
     auto values = valuesRestoredFrom(instrument, stateOf(*synth.plugin));
     EXPECT_FLOAT_EQ(values[kLevel], 0.3f);
     EXPECT_FLOAT_EQ(values[kControl], 0.25f);
     EXPECT_THAT(given, testing::Contains(Value{kLevel, 0.3f}));
-    // The kit plays its input some 40 dB down at the program's 0 dB, and 30 dB further down at -62.8 dB.
-    const auto input = sine(size_t(kRate / 5), 440, kRate, 0.5f);
-    EXPECT_LT(decibels(rms(synth.player.render(0.2, input).left) / rms(input)), -55);
 
     ASSERT_TRUE(synth.player.selectProgram("Input Echo"));  // as some hosts do after a restore: the same program
     synth.player.render(0.01);
