@@ -481,9 +481,9 @@ public:
     void tellHost(Vst::IParameterChanges* changes) const {
         for (int32 d = 0; changes && d < count; ++d) {
             const auto value = controller.valueOf(dropped[size_t(d)].id);
-            int32 index = 0;
-            if (auto* queue = value ? changes->addParameterData(dropped[size_t(d)].id, index) : nullptr)
-                queue->addPoint(0, *value, index);
+            int32 queueIndex = 0, pointIndex = 0;
+            if (auto* queue = value ? changes->addParameterData(dropped[size_t(d)].id, queueIndex) : nullptr)
+                queue->addPoint(0, *value, pointIndex);
         }
     }
 
