@@ -178,6 +178,9 @@ public:
     // On the audio thread, once a buffer: whether this is the first after a restore.
     bool takeRestore() { return echoesDue.exchange(false, std::memory_order_acq_rel); }
 
+    // Whether any value told may still come back: most buffers need not look.
+    bool awaitsAny() const { return awaited.load(std::memory_order_acquire) > 0; }
+
     // On the audio thread, for the last value of each of the host's queues: whether it is an echo to drop. A value
     // comes back once; after a restore's first buffer nothing is an echo any more.
     bool passedOn(Vst::ParamID id, Vst::ParamValue value, bool afterRestore) {
@@ -185,6 +188,7 @@ public:
             if (entry.id.load(std::memory_order_relaxed) != id) continue;
             auto stage = entry.stage.load(std::memory_order_acquire);
             if (stage == Told::kNone || !entry.stage.compare_exchange_strong(stage, Told::kNone)) return false;
+            awaited.fetch_sub(1, std::memory_order_acq_rel);
             return stage == Told::kStale && afterRestore &&
                    std::abs(float(value) - entry.value.load(std::memory_order_relaxed)) <= kSameValue;
         }
@@ -192,10 +196,9 @@ public:
     }
 
     void afterRestoresBuffer() {
-        for (auto& entry : told) {
-            auto stage = Told::kStale;
-            entry.stage.compare_exchange_strong(stage, Told::kNone);
-        }
+        for (auto& entry : told)
+            if (auto stage = Told::kStale; entry.stage.compare_exchange_strong(stage, Told::kNone))
+                awaited.fetch_sub(1, std::memory_order_acq_rel);
     }
 
     // The value that stays, as the processor has it. Safe on the audio thread.
@@ -306,13 +309,15 @@ private:
     };
     std::array<Told, kMaxToldValues> told;
     std::atomic<bool> echoesDue = false;  // from a restore to the next buffer
+    std::atomic<int> awaited = 0;         // entries told or stale
 
     void noteTold(int index, Vst::ParamID id, float value) {
         if (!isPositiveAndBelow(index, int(told.size()))) return;
         auto& entry = told[size_t(index)];
         entry.id.store(id, std::memory_order_relaxed);
         entry.value.store(value, std::memory_order_relaxed);
-        entry.stage.store(Told::kTold, std::memory_order_release);
+        if (entry.stage.exchange(Told::kTold, std::memory_order_acq_rel) == Told::kNone)
+            awaited.fetch_add(1, std::memory_order_acq_rel);
     }
 
     void tellOfNewInfo() {
@@ -463,7 +468,7 @@ public:
     ChangesWithoutEchoes(QuorvelinVST3Controller& controller, Vst::IParameterChanges& all)
         : controller(controller), all(all) {
         const bool afterRestore = controller.takeRestore();
-        for (int32 i = 0; i < all.getParameterCount(); ++i) {
+        for (int32 i = 0; controller.awaitsAny() && i < all.getParameterCount(); ++i) {
             auto* queue = all.getParameterData(i);
             int32 offset = 0;
             Vst::ParamValue value = 0;
