@@ -27,6 +27,7 @@ if os.getenv("STEP") == "save" then
     ARDOUR.LuaAPI.set_plugin_insert_param(plugin, kControl, 0.7)
     ARDOUR.LuaAPI.usleep(200000)
     session:save_state("", false, false, false, false, false)
+    io.open(folder .. "/saved", "w"):close()
 else
     local session = assert(load_session(folder, "keep"), "the session did not open")
     ARDOUR.LuaAPI.usleep(200000)
