@@ -8,6 +8,12 @@
 // only on its message thread, which on Linux is a thread of its own until a window opens: from any other thread it
 // keeps the value until the next buffer hands it to the host. By then a program change may have moved the value again,
 // and a host that takes the old one sends it back.
+// A value that the controller tells the host of on the host's own thread (a program's, as the host selects it) may come
+// back to the component only with the host's next buffer, and a state restored in between has replaced it: Ardour,
+// opening a session, selects the saved program, sets the saved values and restores the state, and hands the component
+// what it was told of the program only then. In the first buffer after a restore such a value is dropped, and the host
+// is told of the restored one in its place.
+//
 // A VST3 host sends the MIDI controllers, pitch bend and channel pressure as changes of parameters that the plug-in
 // names for it, 130 on each of 16 channels. JUCE's controller would make an object for each of those 2,080
 // parameters as it starts, some 1.8 MB and a tenth of an instance's start; ours answers for them from their number,
@@ -53,6 +59,10 @@ namespace {
 thread_local bool hostCallUnderWay = false;
 // Set while the component restores a state: the host reads the controller's values afterwards, as JUCE's does.
 thread_local bool restoringState = false;
+
+// The processor's parameters whose reports are followed back; the kit's controls and levels, the bypass and the program
+// are far fewer.
+constexpr size_t kMaxToldValues = 64;
 
 class QuorvelinVST3Controller final : public JuceVST3EditController {
 public:
@@ -153,11 +163,60 @@ public:
         // Nor is the host told of its own change, which JUCE's wrapper is passing on.
         if (restoringState || inParameterChangedCallback) return;
         auto* parameter = parameters.getParameterByIndex(index);
-        if (!hostCallUnderWay || MessageManager::getInstance()->isThisTheMessageThread() || !parameter)
+        const bool onMessageThread = MessageManager::getInstance()->isThisTheMessageThread();
+        // Either way the host hears of it at once, as an edit that it passes on to the component.
+        if (parameter && (hostCallUnderWay || onMessageThread)) noteTold(index, parameter->getInfo().id, value);
+        if (!hostCallUnderWay || onMessageThread || !parameter)
             return JuceVST3EditController::audioProcessorParameterChanged(processor, index, value);
         const auto id = parameter->getInfo().id;
         EditController::setParamNormalized(id, value);
         performEdit(id, value);
+    }
+
+    // --- What the host was told of and may still pass on.
+
+    // On the host's thread, after the component restored a state: what has not come back belongs to the sound before.
+    void stateRestored() {
+        for (auto& entry : told) {
+            auto stage = Told::kTold;
+            entry.stage.compare_exchange_strong(stage, Told::kStale);
+        }
+        echoesDue.store(true, std::memory_order_release);
+    }
+
+    // On the audio thread, once a buffer: whether this is the first after a restore.
+    bool takeRestore() { return echoesDue.exchange(false, std::memory_order_acq_rel); }
+
+    // Whether any value told may still come back: most buffers need not look.
+    bool awaitsAny() const { return awaited.load(std::memory_order_acquire) > 0; }
+
+    // On the audio thread, for the last value of each of the host's queues: whether it is an echo to drop. A value
+    // comes back once; after a restore's first buffer nothing is an echo any more.
+    bool passedOn(Vst::ParamID id, Vst::ParamValue value, bool afterRestore) {
+        for (auto& entry : told) {
+            if (entry.id.load(std::memory_order_relaxed) != id) continue;
+            auto stage = entry.stage.load(std::memory_order_acquire);
+            if (stage == Told::kNone || !entry.stage.compare_exchange_strong(stage, Told::kNone)) return false;
+            awaited.fetch_sub(1, std::memory_order_acq_rel);
+            return stage == Told::kStale && afterRestore &&
+                   std::abs(float(value) - entry.value.load(std::memory_order_relaxed)) <= kSameValue;
+        }
+        return false;
+    }
+
+    void afterRestoresBuffer() {
+        for (auto& entry : told)
+            if (auto stage = Told::kStale; entry.stage.compare_exchange_strong(stage, Told::kNone))
+                awaited.fetch_sub(1, std::memory_order_acq_rel);
+    }
+
+    // The value that stays, as the processor has it. Safe on the audio thread.
+    std::optional<float> valueOf(Vst::ParamID id) {
+        auto* instance = getPluginInstance();
+        for (int32 i = 0; instance && i < int32(told.size()) && i < instance->getParameters().size(); ++i)
+            if (told[size_t(i)].id.load(std::memory_order_relaxed) == id)
+                return instance->getParameters()[i]->getValue();
+        return std::nullopt;
     }
 
     // The host lets go on its own thread, while the plug-in's message thread may be telling it of a change (a restart
@@ -248,6 +307,28 @@ private:
 
     std::recursive_mutex programLock;  // held by a host's program change, taken by a report of one made here
 
+    // Within a few steps of a float: a host may carry the value in double precision or as its plain value.
+    static constexpr float kSameValue = 1e-6f;
+
+    struct Told {
+        enum Stage : uint8 { kNone, kTold, kStale };
+        std::atomic<Vst::ParamID> id = Vst::kNoParamId;
+        std::atomic<float> value = 0;
+        std::atomic<Stage> stage = kNone;
+    };
+    std::array<Told, kMaxToldValues> told;
+    std::atomic<bool> echoesDue = false;  // from a restore to the next buffer
+    std::atomic<int> awaited = 0;         // entries told or stale
+
+    void noteTold(int index, Vst::ParamID id, float value) {
+        if (!isPositiveAndBelow(index, int(told.size()))) return;
+        auto& entry = told[size_t(index)];
+        entry.id.store(id, std::memory_order_relaxed);
+        entry.value.store(value, std::memory_order_relaxed);
+        if (entry.stage.exchange(Told::kTold, std::memory_order_acq_rel) == Told::kNone)
+            awaited.fetch_add(1, std::memory_order_acq_rel);
+    }
+
     void tellOfNewInfo() {
         if (auto* handler = getComponentHandler()) handler->restartComponent(Vst::kParamTitlesChanged);
     }
@@ -277,6 +358,65 @@ private:
             return;
         }
     }
+};
+
+// A host's parameter changes without the values that the controller finds to be echoes of its reports.
+class ChangesWithoutEchoes final : public Vst::IParameterChanges {
+public:
+    ChangesWithoutEchoes(QuorvelinVST3Controller& controller, Vst::IParameterChanges& all)
+        : controller(controller), all(all) {
+        const bool afterRestore = controller.takeRestore();
+        for (int32 i = 0; controller.awaitsAny() && i < all.getParameterCount(); ++i) {
+            auto* queue = all.getParameterData(i);
+            int32 offset = 0;
+            Vst::ParamValue value = 0;
+            // JUCE's component takes the last point of each queue.
+            if (!queue || queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultTrue) continue;
+            if (controller.passedOn(queue->getParameterId(), value, afterRestore) && count < int32(dropped.size()))
+                dropped[size_t(count++)] = {i, queue->getParameterId()};
+        }
+        if (afterRestore) controller.afterRestoresBuffer();
+    }
+
+    bool dropsAny() const { return count > 0; }
+
+    // The host hears of the values that stay, as of a change that the processor made.
+    void tellHost(Vst::IParameterChanges* changes) const {
+        for (int32 d = 0; changes && d < count; ++d) {
+            const auto value = controller.valueOf(dropped[size_t(d)].id);
+            int32 queueIndex = 0, pointIndex = 0;
+            if (auto* queue = value ? changes->addParameterData(dropped[size_t(d)].id, queueIndex) : nullptr)
+                queue->addPoint(0, *value, pointIndex);
+        }
+    }
+
+    int32 PLUGIN_API getParameterCount() override { return all.getParameterCount() - count; }
+
+    // The dropped queues are in the host's order, so the kept ones are counted past them.
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override {
+        if (index < 0) return nullptr;
+        for (int32 d = 0; d < count && dropped[size_t(d)].queue <= index; ++d) ++index;
+        return all.getParameterData(index);
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override { return nullptr; }
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    struct Dropped {
+        int32 queue = 0;
+        Vst::ParamID id = Vst::kNoParamId;
+    };
+
+    QuorvelinVST3Controller& controller;
+    Vst::IParameterChanges& all;
+    std::array<Dropped, kMaxToldValues> dropped;
+    int32 count = 0;
 };
 
 class QuorvelinVST3Component final : public JuceVST3Component {
@@ -309,21 +449,38 @@ public:
     }
 
     tresult PLUGIN_API setState(IBStream* state) override {
-        const ScopedValueSetter<bool> during(restoringState, true);
-        return JuceVST3Component::setState(state);
+        const auto result = [&] {
+            const ScopedValueSetter<bool> during(restoringState, true);
+            return JuceVST3Component::setState(state);
+        }();
+        if (auto* ours = dynamic_cast<QuorvelinVST3Controller*>(controller.get()); ours && result == kResultOk)
+            ours->stateRestored();
+        return result;
     }
 
     tresult PLUGIN_API process(Vst::ProcessData& data) override {
         if (data.numSamples < 0) return kInvalidArgument;
+        auto* ours = dynamic_cast<QuorvelinVST3Controller*>(controller.get());
+        if (!ours || !data.inputParameterChanges) return processInSlices(data);
+        ChangesWithoutEchoes changes(*ours, *data.inputParameterChanges);
+        if (!changes.dropsAny()) return processInSlices(data);
+        Vst::ProcessData kept = data;
+        kept.inputParameterChanges = &changes;
+        const auto result = processInSlices(kept);
+        changes.tellHost(data.outputParameterChanges);
+        return result;
+    }
+
+private:
+    static constexpr int32 kMaxBuses = 4, kMaxChannels = 8;
+
+    tresult processInSlices(Vst::ProcessData& data) {
         if (data.numSamples <= announcedFrames) return processWithControllers(data);
         if (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses) return kInvalidArgument;
         for (int32 start = 0; start < data.numSamples; start += announcedFrames)
             if (const auto result = processSlice(data, start); result != kResultTrue) return result;
         return kResultTrue;
     }
-
-private:
-    static constexpr int32 kMaxBuses = 4, kMaxChannels = 8;
 
     struct Buses {
         std::array<Vst::AudioBusBuffers, kMaxBuses> buses;
