@@ -136,9 +136,8 @@ void measure() {
 
     constexpr size_t kCount = std::size(kRates);
     std::vector<std::array<Heard, kCount>> results(chosen.size());
-    kitc::inParallel(chosen.size(), [&](size_t kit) {
-        results[kit][kReference] = play(*chosen[kit], kRates[kReference], nullptr);
-    });
+    kitc::inParallel(chosen.size(),
+                     [&](size_t kit) { results[kit][kReference] = play(*chosen[kit], kRates[kReference], nullptr); });
     kitc::inParallel(chosen.size() * kCount, [&](size_t index) {
         const size_t kit = index / kCount, rate = index % kCount;
         if (rate != kReference) results[kit][rate] = play(*chosen[kit], kRates[rate], &results[kit][kReference]);

@@ -25,7 +25,7 @@ double stageCoefficient(int warp, double w, int poles) {
 
 constexpr float kLadderReferenceRate = 48000;
 constexpr double kMatchedUpTo = 10000;  // Hz
-constexpr double kClipCube = 1.0 / 6;    // x - x^3 / 6 at 48 kHz
+constexpr double kClipCube = 1.0 / 6;   // x - x^3 / 6 at 48 kHz
 
 // A stage g (1 + 1/z) / (1 + c/z) with g = (c + 1) / 2 is the bilinear image of 1 / (1 + s / K), s = j tan(pi f /
 // rate), with K = (1 + c) / (1 - c). The stage at `rate` whose gain equals that of the stage `c` at 48 kHz at its
@@ -35,8 +35,8 @@ double stageAtRate(double c, float rate) {
     if (c <= -1) return -1;
     const double k = (1 + c) / (1 - c), corner = std::atan(k) * kLadderReferenceRate / std::numbers::pi;
     const double matched = std::min(corner, kMatchedUpTo);
-    const double scaled = k * std::tan(std::numbers::pi * matched / rate) /
-                          std::tan(std::numbers::pi * matched / kLadderReferenceRate);
+    const double scaled =
+        k * std::tan(std::numbers::pi * matched / rate) / std::tan(std::numbers::pi * matched / kLadderReferenceRate);
     return (scaled - 1) / (scaled + 1);
 }
 

@@ -43,8 +43,8 @@ struct VornLadder {
     int warp = kLadderWarpEmpirical;
     int poles = 4;
     bool highPass = false;
-    float feedbackSlope = 0;  // 2.7 - poles^0.22
-    float fullFeedback = 0;   // at resonance 1 and scale 1
+    float feedbackSlope = 0;    // 2.7 - poles^0.22
+    float fullFeedback = 0;     // at resonance 1 and scale 1
     double clipCube = 1.0 / 6;  // the last stage's clip is x - clipCube x^3
     VornLadderCoefs coefs;
     std::array<Memory, 2> state{};
