@@ -195,6 +195,19 @@ TEST(FilterResponse, ResonatorRingsAsHighAtEveryRate) {
     }
 }
 
+// A shift of 30 % is the coefficient a = 0.92 ((63 0.3 + 1)^(1/6) - 1) + 0.01 at 48 kHz, whose all-pass turns its
+// phase by 90 degrees at atan((1 - a) / (1 + a)) 48000 / pi; at every rate it turns there.
+TEST(AllPass, TurnsAtTheSameFrequencyAtEveryRate) {
+    const double a = 0.92 * (std::pow(63 * 0.3 + 1, 1 / 6.0) - 1) + 0.01;
+    const double turning = std::atan((1 - a) / (1 + a)) * 48000 / pi;
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        FilterRig rig(kVornType_AllPass, {{allpass::kShift, 0.3}}, rate);
+        const Signal response = rig.process(impulse(size_t(rate / 10)));
+        const double phase = std::arg(transformAt(response, std::polar(1.0, 2 * pi * turning / rate)));
+        EXPECT_NEAR(phase, -pi / 2, 0.01) << rate << " Hz";
+    }
+}
+
 TEST(AllPass, KeepsEveryLevelAtItsHighestOrder) {
     FilterRig rig(kVornType_AllPass, {{allpass::kShift, 0.2}, {allpass::kOrder, 8.9}});
     const Signal response = rig.process(impulse(65536));
