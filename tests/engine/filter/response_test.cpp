@@ -208,6 +208,37 @@ TEST(AllPass, TurnsAtTheSameFrequencyAtEveryRate) {
     }
 }
 
+// A comb whose damping is a low pass in its feedback: 1 / (z^L - f (1 - d) / (1 - d / z)) at 48 kHz, L = 196 samples
+// of its default delay. Every rate rings as high on the loop's first and fourth resonances, the peaks of that gain
+// within 0.3 dB: its damping keeps its corner, and the loop loses as much on each round trip.
+TEST(Comb, RingsAsHighAtEveryRate) {
+    constexpr double kFeedback = 0.9, kDamping = 0.7, kLength = 196;
+    const double gain = pow6(0.9) * -pow6(0.8 * 1.5);
+    const auto peakNear = [](double hertz, auto&& gainAt) {
+        double peak = 0;
+        for (double offset = -20; offset <= 20; offset += 0.25) peak = std::max(peak, gainAt(hertz + offset));
+        return peak;
+    };
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        FilterRig rig(kVornType_Comb, {{combblock::kFeedback, kFeedback}, {combblock::kDamping, kDamping}}, rate);
+        rig.set(audioblock::kInLevel, 0.9);
+        rig.set(audioblock::kOutLevel, -0.8);
+        rig.set(audioblock::kOutBoost, 1.5);
+        rig.noteOn(60);
+        const Signal response = rig.process(impulse(size_t(rate / 2), 0.01f));
+        for (const double resonance : {1.0, 4.0}) {
+            const double expected = peakNear(resonance * 48000 / kLength, [&](double hertz) {
+                const Complex z = std::polar(1.0, 2 * pi * hertz / 48000);
+                return std::abs(gain / (std::pow(z, kLength) - kFeedback * (1 - kDamping) / (1.0 - kDamping / z)));
+            });
+            const double measured = peakNear(resonance * 48000 / kLength, [&](double hertz) {
+                return std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
+            });
+            EXPECT_NEAR(20 * std::log10(measured / expected), 0, 0.3) << resonance << " at " << rate << " Hz";
+        }
+    }
+}
+
 TEST(AllPass, KeepsEveryLevelAtItsHighestOrder) {
     FilterRig rig(kVornType_AllPass, {{allpass::kShift, 0.2}, {allpass::kOrder, 8.9}});
     const Signal response = rig.process(impulse(65536));
