@@ -1,5 +1,6 @@
 // "all pass": up to eight nested first-order all-passes with one coefficient. The shift gives the coefficient at 48
-// kHz; elsewhere each all-pass turns its phase by 90 degrees at the same frequency.
+// kHz; elsewhere a single all-pass takes the one that turns its phase by 90 degrees at the same frequency. A nest
+// keeps the coefficient as it is: matched stage by stage, its phase at low frequencies turned over at 192 kHz.
 #include "core/ramp.h"
 #include "dsp/one_pole.h"
 #include "filter/processor.h"
@@ -35,6 +36,11 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     void Reset() override { memory = {}; }
 
     void ParamChanged(int index) override {
+        if (index == kOrder) {  // a choice, which jumps
+            Frame::ParamChanged(index);
+            coef.set(Coefficient(), *this);
+            return coef.jump();
+        }
         if (index != kShift) return Frame::ParamChanged(index);
         shift.value = vorn_TaperPow6Inverse(param(kShift));
         if (!isRunning()) shift.Jump();  // so that new copies start at the target
@@ -76,7 +82,7 @@ private:
     // (z^-1 - a) / (1 - a z^-1) is the bilinear image of (1 - s / K) / (1 + s / K) with a = (1 - K) / (1 + K): its
     // phase turns by 90 degrees at atan(K) rate / pi. The coefficient that keeps that frequency at this rate.
     float AtRate(float a) const {
-        if (sampleRate == kPoleReferenceRate) return a;
+        if (sampleRate == kPoleReferenceRate || intParam(kOrder) != 1) return a;
         const double k = std::tan(std::atan((1.0 - a) / (1.0 + a)) * kPoleReferenceRate / sampleRate);
         return float((1 - k) / (1 + k));
     }
