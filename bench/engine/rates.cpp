@@ -105,7 +105,8 @@ void measurePitch(const std::vector<float>& held, double rate, const Heard* refe
 }
 
 Heard play(const kitc::Kit& kit, double rate, const Heard* reference) {
-    EngineRig engine{float(rate)};
+    // Each as if alone, so that a kit's random draws are the same at every rate.
+    EngineRig engine{float(rate), {.randomSeries = 0}};
     engine.bufferSize = 512;
     engine.set({kVornSlot_System}, sysblock::kTempo, kit.tempo);
     if (engine.load(kit.buffer) < 0) return {NAN, NAN, NAN, NAN, false};
