@@ -38,6 +38,17 @@ public:
     };
     Vst2Answer askVst2(juce::AudioPluginInstance& plugin, Vst2Text text, int index) const;
 
+    // A value of the parameter at `index` among the plug-in's parameters, at a buffer's start.
+    struct ParameterValue {
+        int index;
+        float value;
+        bool operator==(const ParameterValue&) const = default;
+    };
+    // Hands a VST3's own interface one buffer of `frames` frames (64 at most) with these changes and no others, as a
+    // host that passes on values in its own time would. Answers the changes that the plug-in gives back.
+    std::vector<ParameterValue> processChanges(juce::AudioPluginInstance& plugin, int frames,
+                                               const std::vector<ParameterValue>& changes) const;
+
     const juce::PluginDescription& description() const { return found; }
 
 private:
