@@ -93,6 +93,37 @@ int PluginHost::processRaw(juce::AudioPluginInstance& plugin, int frames, bool i
     return processor->process(data);
 }
 
+std::vector<PluginHost::ParameterValue> PluginHost::processChanges(juce::AudioPluginInstance& plugin, int frames,
+                                                                   const std::vector<ParameterValue>& changes) const {
+    constexpr int kRoom = 64;
+    if (kind != PluginFormat::vst3 || frames > kRoom) throw std::invalid_argument("a VST3 and 64 frames at most");
+    float left[kRoom]{}, right[kRoom]{};
+    float* channels[] = {left, right};
+    auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
+    FUnknownPtr<Vst::IAudioProcessor> processor(component);
+    if (!processor) throw std::runtime_error("no audio processor");
+    const auto& parameters = plugin.getParameters();
+    Changes in, out;
+    for (const auto& change : changes) in.queues.emplace_back(idOf(*parameters[change.index]), change.value);
+    Vst::AudioBusBuffers input, output;
+    input.numChannels = output.numChannels = 2;
+    input.channelBuffers32 = output.channelBuffers32 = channels;
+    Vst::ProcessData data;
+    data.numSamples = frames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    data.inputParameterChanges = &in;
+    data.outputParameterChanges = &out;
+    processor->process(data);
+    std::vector<ParameterValue> given;
+    for (const auto& queue : out.queues) {
+        const auto found = std::ranges::find(parameters, queue.id, [](auto* p) { return idOf(*p); });
+        if (found != parameters.end()) given.push_back({int(found - parameters.begin()), float(queue.value)});
+    }
+    return given;
+}
+
 namespace {
 
 // The host's events of one call, which lives on its stack.
@@ -138,63 +169,36 @@ int PluginHost::processDataEvents(juce::AudioPluginInstance& plugin, std::span<c
     auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
     FUnknownPtr<Vst::IAudioProcessor> processor(component);
     if (!processor) return kNoInterface;
+    Vst::AudioBusBuffers input, output;
+    input.numChannels = output.numChannels = 2;
+    input.channelBuffers32 = output.channelBuffers32 = channels;
+    Vst::ProcessData data;
+    data.numSamples = kFrames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    data.inputEvents = &events;
+    return processor->process(data);
+}
 
-    std::vector<PluginHost::ParameterValue> PluginHost::processChanges(
-        juce::AudioPluginInstance & plugin, int frames, const std::vector<ParameterValue>& changes) const {
-        constexpr int kRoom = 64;
-        if (kind != PluginFormat::vst3 || frames > kRoom) throw std::invalid_argument("a VST3 and 64 frames at most");
-        float left[kRoom]{}, right[kRoom]{};
-        float* channels[] = {left, right};
-        auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
-        FUnknownPtr<Vst::IAudioProcessor> processor(component);
-        if (!processor) throw std::runtime_error("no audio processor");
-        const auto& parameters = plugin.getParameters();
-        Changes in, out;
-        for (const auto& change : changes) in.queues.emplace_back(idOf(*parameters[change.index]), change.value);
-        Vst::AudioBusBuffers input, output;
-        input.numChannels = output.numChannels = 2;
-        input.channelBuffers32 = output.channelBuffers32 = channels;
-        Vst::ProcessData data;
-        data.numSamples = kFrames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &input;
-        data.outputs = &output;
-        data.inputEvents = &events;
-        return processor->process(data);
-    }
-
-    PluginHost::Vst2Answer PluginHost::askVst2(juce::AudioPluginInstance & plugin, Vst2Text text, int index) const {
-        constexpr char kUntouched = '\x55';
-        const struct {
-            int opcode;
-            size_t field;
-        } kAsked[] = {{Vst2::effGetProgramNameIndexed, 24},
-                      {Vst2::effGetProgramName, 24},
-                      {Vst2::effGetParamLabel, 8},
-                      {Vst2::effGetParamDisplay, 8},
-                      {Vst2::effGetParamName, 8}};
-        const auto [opcode, field] = kAsked[size_t(text)];
-        std::array<char, 256> bytes;
-        bytes.fill(kUntouched);
-        auto* effect = static_cast<Vst2::AEffect*>(plugin.getPlatformSpecificData());
-        effect->dispatcher(effect, opcode, index, 0, bytes.data(), 0);
-        const auto end = std::find(bytes.begin(), bytes.begin() + field, '\0');
-        Vst2Answer answer{std::string(bytes.begin(), end)};
-        answer.overran = end == bytes.begin() + field ||
-                         std::any_of(bytes.begin() + field, bytes.end(), [&](char c) { return c != kUntouched; });
-        return answer;
-
-        data.numSamples = frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &input;
-        data.outputs = &output;
-        data.inputParameterChanges = &in;
-        data.outputParameterChanges = &out;
-        processor->process(data);
-        std::vector<ParameterValue> given;
-        for (const auto& queue : out.queues) {
-            const auto found = std::ranges::find(parameters, queue.id, [](auto* p) { return idOf(*p); });
-            if (found != parameters.end()) given.push_back({int(found - parameters.begin()), float(queue.value)});
-        }
-        return given;
-    }
+PluginHost::Vst2Answer PluginHost::askVst2(juce::AudioPluginInstance& plugin, Vst2Text text, int index) const {
+    constexpr char kUntouched = '\x55';
+    const struct {
+        int opcode;
+        size_t field;
+    } kAsked[] = {{Vst2::effGetProgramNameIndexed, 24},
+                  {Vst2::effGetProgramName, 24},
+                  {Vst2::effGetParamLabel, 8},
+                  {Vst2::effGetParamDisplay, 8},
+                  {Vst2::effGetParamName, 8}};
+    const auto [opcode, field] = kAsked[size_t(text)];
+    std::array<char, 256> bytes;
+    bytes.fill(kUntouched);
+    auto* effect = static_cast<Vst2::AEffect*>(plugin.getPlatformSpecificData());
+    effect->dispatcher(effect, opcode, index, 0, bytes.data(), 0);
+    const auto end = std::find(bytes.begin(), bytes.begin() + field, '\0');
+    Vst2Answer answer{std::string(bytes.begin(), end)};
+    answer.overran = end == bytes.begin() + field ||
+                     std::any_of(bytes.begin() + field, bytes.end(), [&](char c) { return c != kUntouched; });
+    return answer;
+}
