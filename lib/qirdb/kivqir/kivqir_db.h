@@ -99,8 +99,8 @@ private:
     enum class FileState {
         Finished,
         Obsolete,    // of an older format, or its set-up never finished
-        Damaged,     // no database, or one whose pages do not hold together
-        Unreadable,  // just now: another process may hold it
+        Damaged,     // whatever else cannot be opened as this library: it is set aside, and never deleted
+        Unreadable,  // just now: another process holds it
     };
 
     static constexpr const char* kKeyDefaultPreset = "kivdefpreset";
@@ -121,6 +121,7 @@ private:
     void timerCallback() override;
     juce::MemoryBlock engineKit();
     KivResultCode openDatabase(bool mayCreate);
+    FileState examineDatabase(const juce::File& file);
     FileState inspectDatabase();
     bool createSchema() override;
     bool checkVersions();

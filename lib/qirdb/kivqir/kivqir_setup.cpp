@@ -1,4 +1,6 @@
 // The library's start-up and shut-down: its database file, the product's schema and the versions of its content.
+#include <filesystem>
+
 #include "kiv_files.h"
 #include "kiv_log.h"
 #include "kiv_prefs.h"
@@ -37,6 +39,36 @@ constexpr const char* kSeedRows[] = {
 };
 
 juce::File databaseFile() { return kivPrefsSiblingFile("quorvelin.patch_db"); }
+
+// What SQLite keeps beside a file under its name: a journal, or the log and index of write-ahead mode.
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+
+juce::File companion(const juce::File& file, const char* suffix) { return file.getFullPathName() + suffix; }
+
+// SQLite cannot open a folder, and would wait for ever on a pipe.
+bool isPlainFile(const juce::File& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(reinterpret_cast<const char8_t*>(file.getFullPathName().toRawUTF8()),
+                                            error);
+}
+
+// Moves the file, with whatever SQLite keeps beside it, to a name of its own beside it, for the user to keep or to
+// throw away. Null when it could not be moved.
+std::optional<juce::File> setAside(const juce::File& file) {
+    const juce::String stem =
+        file.getFullPathName() + ".damaged-" + juce::Time::getCurrentTime().formatted("%Y-%m-%d-%H%M%S");
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        const juce::File aside(stem + (attempt == 1 ? juce::String() : "-" + juce::String(attempt)));
+        if (aside.exists() || std::ranges::any_of(kCompanions, [&](auto* s) { return companion(aside, s).exists(); }))
+            continue;
+        // The file first: a journal that stayed behind would be taken for an orphan, and deleted.
+        if (!file.moveFileTo(aside)) return std::nullopt;
+        for (const char* suffix : kCompanions)
+            if (companion(file, suffix).exists()) companion(file, suffix).moveFileTo(companion(aside, suffix));
+        return aside;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -161,36 +193,61 @@ void kivqir_db::connectAndLoad(bool loadStoredPreset) {
 }
 
 // A damaged file is rebuilt like an obsolete one, from the factory banks and the user's preset files: its rows can no
-// longer be trusted, and reading them would fail at every start.
+// longer be trusted, and reading them would fail at every start. It is kept, under another name.
 KivResultCode kivqir_db::openDatabase(bool mayCreate) {
     const juce::File file = databaseFile();
     if (!file.getParentDirectory().isDirectory()) return KIV_ERR_FILE_NOTEXIST;
 
     bool damaged = false;
     if (file.exists()) {
-        FileState state = open(file.getFullPathName(), false) ? inspectDatabase() : FileState::Unreadable;
-        if (state == FileState::Finished && !isIntact())
-            state = lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
+        const FileState state = examineDatabase(file);
         if (state == FileState::Finished) return KIV_OK;
         close();
         // A file that cannot be read just now may be alive in another process.
-        if (state == FileState::Unreadable || !mayCreate || !file.deleteFile()) return KIV_ERR_FILE_CREATEFAIL;
+        if (state == FileState::Unreadable || !mayCreate) return KIV_ERR_FILE_CREATEFAIL;
         damaged = state == FileState::Damaged;
-        if (damaged)
-            kivLogErr("kivqir - the database was damaged, and is rebuilt from the preset files", KIV_ERR_DB_ERROR);
+        if (!damaged && !file.deleteFile()) return KIV_ERR_FILE_CREATEFAIL;
+        if (damaged) {
+            const auto aside = setAside(file);
+            if (!aside) {
+                kivLogErr("kivqir - the database is damaged, and could not be set aside", KIV_ERR_FILE_CREATEFAIL);
+                return KIV_ERR_FILE_CREATEFAIL;
+            }
+            kivLogErr("kivqir - the database was damaged; it is kept as " + aside->getFileName() +
+                          ", and the library is rebuilt from the preset files",
+                      KIV_ERR_DB_ERROR);
+        }
     }
-    // SQLite would play the old file's journal back into the new one.
-    const juce::File journal(file.getFullPathName() + "-journal");
-    if (!(mayCreate && journal.deleteFile() && open(file.getFullPathName(), true))) return KIV_ERR_FILE_CREATEFAIL;
+    // SQLite would play the old file's journal back into the new one. One that cannot be deleted, such as a folder,
+    // is set aside.
+    const juce::File journal = companion(file, "-journal");
+    if (!(mayCreate && (journal.deleteFile() || setAside(journal)) && open(file.getFullPathName(), true)))
+        return KIV_ERR_FILE_CREATEFAIL;
     rebuiltAfterDamage = rebuiltAfterDamage || damaged;
     return KIV_OK;
 }
 
+// Only a lock that another connection holds spares a file that cannot be opened as this library.
+kivqir_db::FileState kivqir_db::examineDatabase(const juce::File& file) {
+    if (!isPlainFile(file)) return FileState::Damaged;
+    if (!open(file.getFullPathName(), false))
+        return lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
+    const FileState state = inspectDatabase();
+    if (state != FileState::Finished) return state;
+    // A file that says it is finished must also be this library, whole, and writable.
+    if (holdsOwnSchema() && isIntact() && acceptsWrites()) return FileState::Finished;
+    return lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
+}
+
+// A file without tables is one whose creation was cut short; one whose settings are not ours is not this library.
 kivqir_db::FileState kivqir_db::inspectDatabase() {
     if (int version; tableExists("QIR_CONFIG") && getConfigInt(kKeyDatabaseVersion, version))
         return version < kDatabaseVersion ? FileState::Obsolete : FileState::Finished;
-    if (!lastStatementFailed()) return FileState::Obsolete;
-    return lastStatementFoundDamage() ? FileState::Damaged : FileState::Unreadable;
+    if (!lastStatementFailed()) {
+        const bool hasTables = Brellix::Qir::Statement(*this, "SELECT 1 FROM sqlite_master").step();
+        if (!lastStatementFailed()) return hasTables ? FileState::Damaged : FileState::Obsolete;
+    }
+    return lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
 }
 
 bool kivqir_db::createSchema() {

@@ -59,6 +59,19 @@ bool DB::open(const juce::String& path, bool create) {
     return true;
 }
 
+bool DB::holdsOwnSchema() {
+    // SQLite keeps each statement as it was given, so ours are found to the letter.
+    return std::ranges::all_of(kSchema, [this](std::string_view sql) {
+        return !sql.starts_with("CREATE") ||
+               Statement(*this, "SELECT 1 FROM sqlite_master WHERE sql = ?", juce::String(sql.data())).step();
+    });
+}
+
+bool DB::isIntact() {
+    return SqliteInterface::isIntact() &&
+           (!isFullTextEnabled() || run("INSERT INTO ITEMS_FTS(ITEMS_FTS) VALUES('integrity-check')"));
+}
+
 void DB::maintain() {
     SqliteInterface::maintain();
     sqlite3Exec("INSERT INTO ITEMS_FTS(ITEMS_FTS) VALUES('optimize')");

@@ -199,6 +199,8 @@ bool SqliteInterface::isIntact() {
     return check.step() && check.text(0) == "ok";
 }
 
+bool SqliteInterface::acceptsWrites() { return Savepoint(*this).isArmed(); }
+
 void SqliteInterface::maintain() { sqlite3Exec("PRAGMA wal_checkpoint; VACUUM; PRAGMA shrink_memory; ANALYZE"); }
 
 void SqliteInterface::afterCommit(std::function<void()> action) {

@@ -110,6 +110,9 @@ public:
     // Whether every page, table and index of the file is sound. It reads the whole file, which takes milliseconds for
     // a library's database. False also when it could not look: lastStatementWasBusy then tells.
     bool isIntact();
+    // Whether a write could begin now: false for a file that SQLite may only read, and while another connection
+    // holds it (lastStatementWasBusy then tells). Not inside a savepoint.
+    bool acceptsWrites();
     // Compacts the file and refreshes the planner's statistics. Not inside a savepoint.
     virtual void maintain();
 
