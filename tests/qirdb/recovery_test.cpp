@@ -432,6 +432,34 @@ TEST_F(Recovery, ASaveWhileTheDatabaseIsHeldWaitsAMomentForIt) {
     EXPECT_EQ(TestInstance(content).sounds(), saved);
 }
 
+// Another program may hold the database for as long as it likes: a quit meanwhile must neither wait for it nor forget
+// the current preset, and a later quit that reaches the database has the last word.
+TEST_F(Recovery, AQuitWhileTheDatabaseIsHeldKeepsTheCurrentPreset) {
+    putPresets();
+    const auto quitWhileHeld = [&](const juce::String& name) {
+        std::optional<TestInstance> app(std::in_place, content);
+        EXPECT_EQ(app->select(name), KIV_OK);
+        Outsider outsider;
+        outsider.exec("BEGIN EXCLUSIVE");
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        app.reset();
+        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 2000) << "the quit waited for the database";
+        outsider.exec("COMMIT");
+    };
+    quitWhileHeld("b");
+    EXPECT_EQ(TestInstance(content).library.getCurrentPreset().name, "b");
+    EXPECT_EQ(TestInstance(content).library.getCurrentPreset().name, "b") << "the next start lost it again";
+
+    quitWhileHeld("c");
+    {
+        TestInstance later(content);
+        EXPECT_EQ(later.library.getCurrentPreset().name, "c");
+        EXPECT_EQ(later.select("a"), KIV_OK);
+    }
+    EXPECT_EQ(TestInstance(content).library.getCurrentPreset().name, "a");
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+}
+
 TEST_F(Recovery, WithoutTheLockOnlyAFinishedDatabaseIsOpened) {
     putPresets();
     EXPECT_EQ(TestInstance(content).sounds(), presets);

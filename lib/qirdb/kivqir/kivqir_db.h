@@ -120,6 +120,10 @@ private:
     void connectAndLoad(bool loadStoredPreset);
     void timerCallback() override;
     juce::MemoryBlock engineKit();
+    // At a quit. Where the database cannot be reached at once, the choice is kept in a file of its own, which the
+    // next start that reaches it takes over.
+    void storeChoiceForNextStart();
+    void takeOverKeptChoice();
     KivResultCode openDatabase(bool mayCreate);
     FileState examineDatabase(const juce::File& file);
     FileState inspectDatabase();

@@ -18,6 +18,8 @@ constexpr int kRetryLockTimeoutMilliseconds = 20;
 // it.
 constexpr int kWritePatienceMilliseconds = 3000;
 constexpr int kRetryIntervalMilliseconds = 1000;
+// A quit waits no longer for the database: another program may hold it for as long as it likes.
+constexpr int kQuitBusyTimeoutMilliseconds = 300;
 
 constexpr const char* kKeyDatabaseVersion = "kivdbversion";
 constexpr const char* kKeyAppVersion = "kivappversion";
@@ -39,6 +41,8 @@ constexpr const char* kSeedRows[] = {
 };
 
 juce::File databaseFile() { return kivPrefsSiblingFile("quorvelin.patch_db"); }
+// The preset that was current at a quit which could not reach the database, for the next start that can.
+juce::File keptChoiceFile() { return kivPrefsSiblingFile("quorvelin.next_preset"); }
 
 // What SQLite keeps beside a file under its name: a journal, or the log and index of write-ahead mode.
 constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
@@ -119,12 +123,32 @@ juce::MemoryBlock kivqir_db::engineKit() {
 KivResultCode kivqir_db::kivqir_un_init() {
     const Operation operation(*this);
     stopTimer();
-    if (fSearchClient && currentID != 0) setConfig(kKeyDefaultPreset, int(currentID));
+    if (fSearchClient && currentID != 0) storeChoiceForNextStart();
     deleteSearch(std::move(fSearchClient));
     searchResult = {};
     programs.clear();
     currentProgram = 0;
     return kivqir::kivqir_un_init();
+}
+
+void kivqir_db::storeChoiceForNextStart() {
+    const int normalTimeout = getBusyTimeout();
+    setBusyTimeout(kQuitBusyTimeoutMilliseconds);
+    const bool stored = setConfig(kKeyDefaultPreset, int(currentID));
+    setBusyTimeout(normalTimeout);
+    // A choice kept from an earlier quit is older than this one.
+    if (stored) {
+        keptChoiceFile().deleteFile();
+    } else if (kivWriteTextFile(keptChoiceFile(), juce::String(currentID)) == KIV_OK) {
+        kivLogWriteLine("kivqir - the database is held by another program; the current preset is kept beside it");
+    }
+}
+
+void kivqir_db::takeOverKeptChoice() {
+    const juce::File kept = keptChoiceFile();
+    if (!kept.existsAsFile()) return;
+    const int id = kept.loadFileAsString().getIntValue();
+    if (id <= 0 || setConfig(kKeyDefaultPreset, id)) kept.deleteFile();
 }
 
 bool kivqir_db::kivInitDBConnection(bool loadStoredPreset, int patience) {
@@ -185,6 +209,8 @@ void kivqir_db::connectAndLoad(bool loadStoredPreset) {
     runSearch();
     timing.step("creating_presets");
 
+    if (busyAtStart) return;
+    takeOverKeptChoice();
     if (!loadStoredPreset || busyAtStart) return;
     int pending = 0;
     getConfigInt(kKeyDefaultPreset, pending);
