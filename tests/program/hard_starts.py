@@ -202,6 +202,28 @@ def a_termination_is_a_quit(executable, home):
     assert stored_preset(database) == current, "the current preset was not remembered"
 
 
+def a_quit_while_the_library_is_held(executable, home):
+    """Another program may hold the library for as long as it likes: a quit meanwhile is quick, and the next start
+    plays the preset that was current, and remembers it in the library."""
+    database = home / "kiv/quorvelin/quorvelin.patch_db"
+    factory = [row[0] for row in library_rows(database) if row[3] == 1]
+    current, other = factory[3], factory[4]
+    stored_preset(database, changed_to=current)
+    with Program(executable, home) as program:
+        stored_preset(database, changed_to=other)
+        holder = Holder(database)
+        try:
+            started = time.monotonic()
+            assert program.quit() == 0
+            took = time.monotonic() - started
+            assert took < PROMPT, f"the quit took {took:.1f} s"
+        finally:
+            holder.release()
+    with Program(executable, home) as program:
+        assert program.quit() == 0
+    assert stored_preset(database) == current, "the current preset was not remembered"
+
+
 def main(executable, pictures, home):
     print("no display", flush=True)
     no_display_is_said(executable, home)
@@ -218,6 +240,8 @@ def main(executable, pictures, home):
         a_held_library_follows(executable, home, pictures, quiet_notice, top_bar, shown_list)
         print("a termination", flush=True)
         a_termination_is_a_quit(executable, home)
+        print("a quit while the library is held", flush=True)
+        a_quit_while_the_library_is_held(executable, home)
     print("no audio output", flush=True)
     no_audio_output_is_said(executable, home, pictures, quiet_notice)
 
