@@ -124,6 +124,24 @@ TEST_F(Recovery, KilledInARebuild) {
         [&](const Sounds& found) { EXPECT_EQ(found, presets); });
 }
 
+// What a repair sets aside is never lost: killed at any step, the next start finds the damaged file where it was, or
+// kept under its new name.
+TEST_F(Recovery, KilledInARepair) {
+    const juce::MemoryBlock damaged = bytesOf(std::string(5000, 'x'));
+    killEverywhere(
+        [&] {
+            putFile(databaseFile(), damaged);
+            callsToLive = fatalStep;
+            const TestInstance app(content);
+        },
+        [&](const Sounds& found) {
+            EXPECT_EQ(found, presets);
+            const auto kept = kivPrefsFolder().findChildFiles(juce::File::findFiles, false, "quorvelin.patch_db.*");
+            EXPECT_EQ(std::ranges::count_if(kept, [&](const juce::File& file) { return contentOf(file) == damaged; }),
+                      1);
+        });
+}
+
 TEST_F(Recovery, KilledInASave) {
     killEdit([](kivqir_db& library) { library.saveCurrentAsNew("d"); }, {{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 9}}});
     killEdit(&kivqir_db::saveCurrentPreset, {{{"a", 1}, {"b", 9}, {"c", 3}}});
