@@ -185,10 +185,6 @@ int SqliteInterface::sqlite3Exec(const std::string& sql, RowCallback rowCallback
 
 bool SqliteInterface::lastStatementFailed() const { return latestResult != SQLITE_OK; }
 
-bool SqliteInterface::lastStatementFoundDamage() const {
-    return latestResult == SQLITE_CORRUPT || latestResult == SQLITE_NOTADB;
-}
-
 bool SqliteInterface::lastStatementWasBusy() const {
     const int primary = latestResult & 0xff;  // the extended codes refine these
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
