@@ -476,6 +476,11 @@ TEST_F(Recovery, AQuitWhileTheDatabaseIsHeldKeepsTheCurrentPreset) {
     }
     EXPECT_EQ(TestInstance(content).library.getCurrentPreset().name, "a");
     EXPECT_EQ(TestInstance(content).sounds(), presets);
+
+    // A rebuilt database deals its ids anew.
+    quitWhileHeld("b");
+    putFile(databaseFile(), bytesOf(std::string(5000, 'x')));
+    EXPECT_TRUE(TestInstance(content).library.hasNoCurrentPreset()) << "the old file's choice was taken";
 }
 
 TEST_F(Recovery, WithoutTheLockOnlyAFinishedDatabaseIsOpened) {

@@ -249,6 +249,8 @@ KivResultCode kivqir_db::openDatabase(bool mayCreate) {
     const juce::File journal = companion(file, "-journal");
     if (!(mayCreate && (journal.deleteFile() || setAside(journal)) && open(file.getFullPathName(), true)))
         return KIV_ERR_FILE_CREATEFAIL;
+    // The ids of a choice kept from the old file name other presets in the new one.
+    keptChoiceFile().deleteFile();
     rebuiltAfterDamage = rebuiltAfterDamage || damaged;
     return KIV_OK;
 }
