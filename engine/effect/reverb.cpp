@@ -240,7 +240,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
     void BeginPass(const VornPass& pass) {
         dryWalk = dry.walk(pass);
         wetWalk = wet.walk(pass);
-        network.preDelayed = VornGlide<>::of(vornWalk(preDelayed, pass));
+        network.preDelayed = VornGlide<>::of(preDelayed.walk(pass));
         for (size_t i = 0; i < shifts.size(); ++i) {
             const float from = shifts[i].Current(), to = shifts[i].Advance(pass.count);
             network.shifts[i] = {from, (to - from) / float(pass.count)};

@@ -138,7 +138,7 @@ private:
                                                secondRight};
         for (size_t k = 0; k < kGainCount; ++k) gains[k].set(to[k], *this);
         if (!std::exchange(gainsPlaced, true)) std::ranges::for_each(gains, &VornRamp<>::jump);
-        for (size_t k = 0; k < kGainCount; ++k) walks[k] = VornGlide<>::of(vornWalk(gains[k], pass));
+        for (size_t k = 0; k < kGainCount; ++k) walks[k] = VornGlide<>::of(gains[k].walk(pass));
     }
 
     // a x `gainA` + b x `gainB`, gliding while either moves.

@@ -239,7 +239,7 @@ private:
         if (!std::exchange(gainsPlaced, true)) std::ranges::for_each(gains, &VornRamp<>::jump);
         glides = false;
         for (size_t k = 0; k < kGainCount; ++k) {
-            walks[k] = vornWalk(gains[k], pass);
+            walks[k] = gains[k].walk(pass);
             glides = glides || walks[k].step != 0;
         }
     }

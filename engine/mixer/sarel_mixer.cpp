@@ -51,7 +51,7 @@ struct vornfmix_sarel final : VornBlock<vornfmix_sarel, kParamCount, VornMixer> 
         std::array<VornRamp<>::Walk, std::size(kSends)> walks;
         bool glides = false;
         for (size_t k = 0; k < walks.size(); ++k) {
-            walks[k] = vornWalk(gains[k], pass);
+            walks[k] = gains[k].walk(pass);
             glides = glides || walks[k].step != 0;
         }
         const auto osc = [&](int number) { return pass.port(kPortSarelOsc + number).data(); };
