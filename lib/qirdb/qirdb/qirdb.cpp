@@ -5,7 +5,8 @@
 namespace Brellix::Qir {
 namespace {
 
-// Part of the file format, to the letter.
+// Part of the file format, to the letter: a file whose statements differ is not this library (holdsOwnSchema), so a
+// change here comes with a new version of the library's database, or every earlier file is taken for a stranger's.
 constexpr const char* kSchema[] = {
     "CREATE TABLE ATTRIBUTE_TYPES(ATTRIBUTE_TYPE_ID INTEGER  NOT NULL PRIMARY KEY, "
     "ATTRIBUTE_TYPE_NAME VARCHAR(64) NOT NULL)",
