@@ -23,6 +23,8 @@ namespace {
 int callsToLive = 0;
 // No file can be given a name that ends so.
 const char* refusedName = nullptr;
+// Nor a name that holds this.
+const char* refusedPart = nullptr;
 
 template <class... Arguments>
 int countedCall(const char* name, Arguments... arguments) {
@@ -38,7 +40,9 @@ extern "C" {
 int fsync(int descriptor) { return countedCall("fsync", descriptor); }
 int fdatasync(int descriptor) { return countedCall("fdatasync", descriptor); }
 int rename(const char* from, const char* to) noexcept {
-    if (!refusedName || !std::string_view(to).ends_with(refusedName)) return countedCall("rename", from, to);
+    if ((!refusedName || !std::string_view(to).ends_with(refusedName)) &&
+        (!refusedPart || std::string_view(to).find(refusedPart) == std::string_view::npos))
+        return countedCall("rename", from, to);
     errno = EACCES;
     return -1;
 }
@@ -294,6 +298,25 @@ TEST_F(Recovery, AnUnusableDatabaseIsSetAsideAndRebuilt) {
             EXPECT_EQ(contentOf(kivPrefsSiblingFile(added[0])), *damagedBytes) << "kept whole";
         }
     }
+}
+
+// A file that SQLite can read but not write, and that cannot be moved aside, lists its presets until it can.
+TEST_F(Recovery, AReadOnlyDatabaseThatCannotBeSetAsideIsReadAsItIs) {
+    putPresets();
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+    Outsider().exec("PRAGMA journal_mode = WAL");
+    putFile(juce::File(databaseFile().getFullPathName() + "-shm").getChildFile("inside"), bytesOf("a folder"));
+    refusedPart = ".damaged-";
+    {
+        TestInstance readOnly(content);
+        EXPECT_FALSE(readOnly.library.takeRebuildNotice());
+        EXPECT_EQ(readOnly.sounds(), presets);
+        EXPECT_LT(readOnly.saveAs("d", 4), KIV_OK);
+    }
+    refusedPart = nullptr;
+    TestInstance rebuilt(content);
+    EXPECT_TRUE(rebuilt.library.takeRebuildNotice());
+    EXPECT_EQ(rebuilt.saveAs("d", 4), KIV_OK);
 }
 
 // Bits flipped in the table of presets leave the settings readable: only a check of the whole file finds the damage.

@@ -99,6 +99,7 @@ private:
     enum class FileState {
         Finished,
         Obsolete,    // of an older format, or its set-up never finished
+        ReadOnly,    // this library, whole, but SQLite will not write it: rebuilt as a damaged one, or read as it is
         Damaged,     // whatever else cannot be opened as this library: it is set aside, and never deleted
         Unreadable,  // just now: another process holds it
     };

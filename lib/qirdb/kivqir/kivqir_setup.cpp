@@ -49,11 +49,21 @@ constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
 
 juce::File companion(const juce::File& file, const char* suffix) { return file.getFullPathName() + suffix; }
 
+std::filesystem::path pathOf(const juce::File& file) {
+    return reinterpret_cast<const char8_t*>(file.getFullPathName().toRawUTF8());
+}
+
 // SQLite cannot open a folder, and would wait for ever on a pipe.
 bool isPlainFile(const juce::File& file) {
     std::error_code error;
-    return std::filesystem::is_regular_file(reinterpret_cast<const char8_t*>(file.getFullPathName().toRawUTF8()),
-                                            error);
+    return std::filesystem::is_regular_file(pathOf(file), error);
+}
+
+// Whatever it is. Not File::moveFileTo, which copies what it cannot rename, and cannot move a pipe.
+bool move(const juce::File& from, const juce::File& to) {
+    std::error_code error;
+    std::filesystem::rename(pathOf(from), pathOf(to), error);
+    return !error;
 }
 
 // Moves the file, with whatever SQLite keeps beside it, to a name of its own beside it, for the user to keep or to
@@ -66,9 +76,9 @@ std::optional<juce::File> setAside(const juce::File& file) {
         if (aside.exists() || std::ranges::any_of(kCompanions, [&](auto* s) { return companion(aside, s).exists(); }))
             continue;
         // The file first: a journal that stayed behind would be taken for an orphan, and deleted.
-        if (!file.moveFileTo(aside)) return std::nullopt;
+        if (!move(file, aside)) return std::nullopt;
         for (const char* suffix : kCompanions)
-            if (companion(file, suffix).exists()) companion(file, suffix).moveFileTo(companion(aside, suffix));
+            if (companion(file, suffix).exists()) move(companion(file, suffix), companion(aside, suffix));
         return aside;
     }
     return std::nullopt;
@@ -230,14 +240,22 @@ KivResultCode kivqir_db::openDatabase(bool mayCreate) {
         if (state == FileState::Finished) return KIV_OK;
         close();
         // A file that cannot be read just now may be alive in another process.
-        if (state == FileState::Unreadable || !mayCreate) return KIV_ERR_FILE_CREATEFAIL;
-        damaged = state == FileState::Damaged;
+        if (state == FileState::Unreadable) return KIV_ERR_FILE_CREATEFAIL;
+        // Better a library that lists its presets and stores nothing than none.
+        const auto readAsItIs = [&] {
+            if (state != FileState::ReadOnly || !open(file.getFullPathName(), false)) return KIV_ERR_FILE_CREATEFAIL;
+            kivLogErr("kivqir - the database can only be read: its presets are listed, but nothing can be stored",
+                      KIV_ERR_DB_ERROR);
+            return KIV_OK;
+        };
+        if (!mayCreate) return readAsItIs();
+        damaged = state == FileState::Damaged || state == FileState::ReadOnly;
         if (!damaged && !file.deleteFile()) return KIV_ERR_FILE_CREATEFAIL;
         if (damaged) {
             const auto aside = setAside(file);
             if (!aside) {
                 kivLogErr("kivqir - the database is damaged, and could not be set aside", KIV_ERR_FILE_CREATEFAIL);
-                return KIV_ERR_FILE_CREATEFAIL;
+                return readAsItIs();
             }
             kivLogErr("kivqir - the database was damaged; it is kept as " + aside->getFileName() +
                           ", and the library is rebuilt from the preset files",
@@ -262,9 +280,14 @@ kivqir_db::FileState kivqir_db::examineDatabase(const juce::File& file) {
         return lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
     const FileState state = inspectDatabase();
     if (state != FileState::Finished) return state;
-    // A file that says it is finished must also be this library, whole, and writable.
-    if (holdsOwnSchema() && isIntact() && acceptsWrites()) return FileState::Finished;
-    return lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
+    // A file that says it is finished must also be this library, writable, and whole; the check of its full-text
+    // index is a write.
+    const auto failure = [this](FileState otherwise) {
+        return lastStatementWasBusy() ? FileState::Unreadable : otherwise;
+    };
+    if (!holdsOwnSchema()) return failure(FileState::Damaged);
+    if (!acceptsWrites()) return failure(FileState::ReadOnly);
+    return isIntact() ? FileState::Finished : failure(FileState::Damaged);
 }
 
 // A file without tables is one whose creation was cut short; one whose settings are not ours is not this library.
