@@ -33,7 +33,14 @@ struct vornfmix_sarel final : VornBlock<vornfmix_sarel, kParamCount, VornMixer> 
         rows({sendRow("osc2 -> out2", 1), sendRow("osc2 -> out3", 0.85)}),       kMixerSpares<10>);
     // clang-format on
 
-    void RateChanged() override { dcBlockers = {}; }
+    void Init() override {
+        RateChanged();
+        FIG::Init();
+    }
+
+    void RateChanged() override {
+        for (VornDcBlocker& blocker : dcBlockers) vorndsp_DcBlockerSetSampleRate(blocker, sampleRate);
+    }
 
     int LoadChunk(VornChunkReader chunk) override {
         const int result = LoadUnlessTooOld(chunk);
