@@ -61,6 +61,7 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
     void RateChanged() override {
         limiter.SetSampleRate(sampleRate);
         dcBlocker.Clear();
+        heardDcBlocker.Clear();
     }
 
     void Reset() override { limiter.Clear(); }
@@ -135,21 +136,36 @@ private:
         }
     }
 
-    // The limiter works a gain out for each sample only where its detector can rise above the threshold. A render
-    // whose peak lies under it feeds the detector its floor alone: the level falls back as it would, and once it rests
-    // the render costs the look at its peak.
+    // The limiter holds what is heard. With the DC blocker on, its detector takes the sum as the blocker gives it, so
+    // that an offset which never reaches the output does not hold the gain down: a limit that pressed on a skewed
+    // wave's offset would take the signal well under its level. The gain itself goes on the sum, as before the clip.
+    //
+    // It works a gain out for each sample only where its detector can rise above the threshold. A render whose peak
+    // lies under it feeds the detector its floor alone: the level falls back as it would, and once it rests the render
+    // costs the look at its peak.
     void limit(std::span<float> left, std::span<float> right) {
         const bool linked = isOn(kLimiterLink);
+        std::span<const float> heardLeft = left, heardRight = right;
+        std::array<std::array<float, kVornMaxSubBlock>, 2> heard;
+        if (isOn(kDcBlocker)) {
+            const auto copy = [](std::span<const float> from, std::array<float, kVornMaxSubBlock>& to) {
+                std::ranges::copy(from, to.begin());
+                return std::span<float>(to.data(), from.size());
+            };
+            const auto a = copy(left, heard[0]), b = copy(right, heard[1]);
+            vorndsp_DcBlockStereo(heardDcBlocker, a.data(), b.data(), a.size());
+            heardLeft = a, heardRight = b;
+        }
         const float quiet = vorndsp_CompQuietBelow(limiter);
-        const float leftPeak = vorndsp_BufPeak(left.data(), left.size());
-        const float rightPeak = vorndsp_BufPeak(right.data(), right.size());
+        const float leftPeak = vorndsp_BufPeak(heardLeft.data(), heardLeft.size());
+        const float rightPeak = vorndsp_BufPeak(heardRight.data(), heardRight.size());
         if (leftPeak <= quiet && rightPeak <= quiet) {
             if (linked) return fallBack(kLeft, left, right);
             fallBack(kLeft, left, {});
             return fallBack(kRight, right, {});
         }
         for (size_t i = 0; i < left.size(); ++i) {
-            const float leftSize = std::abs(left[i]), rightSize = std::abs(right[i]);
+            const float leftSize = std::abs(heardLeft[i]), rightSize = std::abs(heardRight[i]);
             const float gain = vorndsp_CompGain(limiter, linked ? std::max(leftSize, rightSize) : leftSize, kLeft);
             left[i] *= gain;
             right[i] *= linked ? gain : vorndsp_CompGain(limiter, rightSize, kRight);
@@ -172,6 +188,7 @@ private:
     VornKitFeedback feedback;
     VornEnvFollower limiter;
     VornDcBlocker dcBlocker;
+    VornDcBlocker heardDcBlocker;  // the limiter's: the sum as the DC blocker would give it
 };
 
 template struct VornRegistered<vornfmix_kit>;
