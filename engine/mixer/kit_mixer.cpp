@@ -1,4 +1,4 @@
-// Kit mixer: the four buses into the main output, through a limiter, a clip stage and a DC blocker, and into the
+// Kit mixer: the four buses into the main output, through a clip stage, a DC blocker and a limiter, and into the
 // feedback.
 #include "dsp/dynamics.h"
 #include "dsp/one_pole.h"
@@ -48,7 +48,7 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
         kMixerSpares<5>,
 
         rows({{"lim.emabled", 0, 1, 0, 0.01, showOnOff}, {"link AB", 0, 1, 1, 0.01, showOnOff}}),
-        dynamicsRows(0.833, -51.694, 0.0736, 0.6842),
+        dynamicsRows(0.833, -51.694, 0.0736, 0.6842, 0),  // with no attack, a ceiling
         rows({meterRow("comp level"), meterRow("env level A"), meterRow("env level B")}),
         kMixerSpares<5>);
     // clang-format on
@@ -61,7 +61,6 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
     void RateChanged() override {
         limiter.SetSampleRate(sampleRate);
         dcBlocker.Clear();
-        heardDcBlocker.Clear();
     }
 
     void Reset() override { limiter.Clear(); }
@@ -115,11 +114,13 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
         for (int bus = 0; bus < kitbus::kBusCount; ++bus) sum.include(busPort(bus), gains[size_t(bus)]);
         if (!sum.empty()) sum.writeTo(kPortOutput);
 
+        // The limiter comes last, so that it holds what is heard. Before the DC blocker it pressed on offsets that
+        // never reach the output, and its gain moved the offset, which the blocker then let through as steps.
         const auto left = pass.port(kPortOutput), right = pass.port(kPortOutput + 1);
-        if (isOn(kLimiterOn)) limit(left, right);
         for (const auto channel : {left, right})
             vorndsp_ClipByMode(intParam(kClipLimit), channel.data(), channel.size());
         if (isOn(kDcBlocker)) vorndsp_DcBlockStereo(dcBlocker, left.data(), right.data(), left.size());
+        if (isOn(kLimiterOn)) limit(left, right);
     }
 
 private:
@@ -136,36 +137,21 @@ private:
         }
     }
 
-    // The limiter holds what is heard. With the DC blocker on, its detector takes the sum as the blocker gives it, so
-    // that an offset which never reaches the output does not hold the gain down: a limit that pressed on a skewed
-    // wave's offset would take the signal well under its level. The gain itself goes on the sum, as before the clip.
-    //
-    // It works a gain out for each sample only where its detector can rise above the threshold. A render whose peak
-    // lies under it feeds the detector its floor alone: the level falls back as it would, and once it rests the render
-    // costs the look at its peak.
+    // The limiter works a gain out for each sample only where its detector can rise above the threshold. A render
+    // whose peak lies under it feeds the detector its floor alone: the level falls back as it would, and once it rests
+    // the render costs the look at its peak.
     void limit(std::span<float> left, std::span<float> right) {
         const bool linked = isOn(kLimiterLink);
-        std::span<const float> heardLeft = left, heardRight = right;
-        std::array<std::array<float, kVornMaxSubBlock>, 2> heard;
-        if (isOn(kDcBlocker)) {
-            const auto copy = [](std::span<const float> from, std::array<float, kVornMaxSubBlock>& to) {
-                std::ranges::copy(from, to.begin());
-                return std::span<float>(to.data(), from.size());
-            };
-            const auto a = copy(left, heard[0]), b = copy(right, heard[1]);
-            vorndsp_DcBlockStereo(heardDcBlocker, a.data(), b.data(), a.size());
-            heardLeft = a, heardRight = b;
-        }
         const float quiet = vorndsp_CompQuietBelow(limiter);
-        const float leftPeak = vorndsp_BufPeak(heardLeft.data(), heardLeft.size());
-        const float rightPeak = vorndsp_BufPeak(heardRight.data(), heardRight.size());
+        const float leftPeak = vorndsp_BufPeak(left.data(), left.size());
+        const float rightPeak = vorndsp_BufPeak(right.data(), right.size());
         if (leftPeak <= quiet && rightPeak <= quiet) {
             if (linked) return fallBack(kLeft, left, right);
             fallBack(kLeft, left, {});
             return fallBack(kRight, right, {});
         }
         for (size_t i = 0; i < left.size(); ++i) {
-            const float leftSize = std::abs(heardLeft[i]), rightSize = std::abs(heardRight[i]);
+            const float leftSize = std::abs(left[i]), rightSize = std::abs(right[i]);
             const float gain = vorndsp_CompGain(limiter, linked ? std::max(leftSize, rightSize) : leftSize, kLeft);
             left[i] *= gain;
             right[i] *= linked ? gain : vorndsp_CompGain(limiter, rightSize, kRight);
@@ -188,7 +174,6 @@ private:
     VornKitFeedback feedback;
     VornEnvFollower limiter;
     VornDcBlocker dcBlocker;
-    VornDcBlocker heardDcBlocker;  // the limiter's: the sum as the DC blocker would give it
 };
 
 template struct VornRegistered<vornfmix_kit>;

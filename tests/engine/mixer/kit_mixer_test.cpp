@@ -77,13 +77,13 @@ TEST(KitMixer, LimiterFallsBackAfterABurstAsItsDetectorDoes) {
     }
 }
 
-// The limiter as a kit's ceiling sets it: a threshold of -2 dB, 100:1, the shortest attack and a release of 60 ms.
-// The knobs come from the laws that their texts show.
+// The limiter as a kit's ceiling sets it: a threshold, 100:1, no attack and a release of 60 ms. The knobs come from
+// the laws that their texts show.
 Settings ceilingAt(double thresholdDb, bool dcBlocker) {
     const double threshold = std::pow(4095 * std::pow(10, thresholdDb / 20) / 4 + 1, 1 / 12.0) - 1;
     const double release = std::pow(255 * 0.06 + 1, 1 / 8.0) - 1;
-    return {{kDcBlocker, dcBlocker}, {kLimiterOn, 1},  {kThreshold, threshold},
-            {kRatio, -101.9},        {kAttack, 0.001}, {kRelease, release}};
+    return {{kDcBlocker, dcBlocker}, {kLimiterOn, 1}, {kThreshold, threshold},
+            {kRatio, -101.9},        {kAttack, 0},    {kRelease, release}};
 }
 
 // Two seconds of a chord of sines at `peakDb` and an offset under it, which rises over the first half second, through
@@ -115,8 +115,9 @@ Signal throughTheMixer(const Settings& settings, double peakDb, double offset) {
 }
 
 // A ceiling leaves what lies under its level as it was, whatever offset rides under it that the DC blocker takes
-// away, and holds what passes it near its level. The offset alone would pass the threshold: a detector that took it
-// for sound pressed the whole chord down by 3 dB and more.
+// away, and holds what passes it at its level from its first sample. The offset alone would pass the threshold: a
+// limiter ahead of the blocker pressed the whole chord down by 3 dB and more, and its gain moved the offset, which
+// the blocker let through as steps over the ceiling.
 TEST(KitMixer, ACeilingLeavesWhatLiesUnderItAlone) {
     constexpr double kCeilingDb = -2;
     const struct {
@@ -136,7 +137,7 @@ TEST(KitMixer, ACeilingLeavesWhatLiesUnderItAlone) {
     for (const double offset : {0.0, 0.4}) {
         SCOPED_TRACE(testing::Message() << "over it, offset " << offset);
         const Signal held = throughTheMixer(ceilingAt(kCeilingDb, true), kCeilingDb + 6, offset);
-        EXPECT_NEAR(decibels(peak(std::span(held).last(44100))), kCeilingDb, 0.5);
+        EXPECT_NEAR(decibels(peak(held)), kCeilingDb, 0.1);
     }
 }
 
