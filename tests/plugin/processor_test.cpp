@@ -310,6 +310,9 @@ TEST_F(Processor, TheAudioThreadNeitherAllocatesNorLocksWhileOthersLoadSounds) {
 TEST(Tail, EveryFactoryKitFallsBelowMinus60DbfsWithinTheReportedTail) {
     constexpr float kHeard = 1e-3f;  // -60 dBFS
     constexpr double kHold = 2;
+    // The kits play in the engine that a plug-in sets up, and leave it to go with the plug-in: an engine set up for
+    // them alone would stay, without the plug-in's reader of sound files, for the tests that follow.
+    const jucePlugProcessor plugin("Quorvelin");
     const kitc::Factory factory = kitc::compileFactory(QUORVELIN_CONTENT_DIR, "");
     ASSERT_GT(factory.kits.size(), 400u);
     std::vector<std::string> late(factory.kits.size());
