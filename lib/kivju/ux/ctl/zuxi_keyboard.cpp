@@ -6,7 +6,8 @@ namespace {
 
 using enum zuxi_keyboard_notestate::KeyFlag;
 
-constexpr int kPollMs = 14, kReactivatedPollMs = 70;
+// While a key is lit or touched the engine's notes are read often; at rest seldom, as each poll wakes the process.
+constexpr int kPollMs = 14, kRestingPollMs = 70;
 constexpr float kReleaseVelocity = 0.9f;  // of the releases that have no place on a key
 constexpr int kMiddleC = 60;
 constexpr float kWidestUnlabelledKey = 11;
@@ -48,7 +49,7 @@ void zuxi_keyboard::destroyNode() {
 
 void zuxi_keyboard::setActive(bool active) {
     if (active) {
-        if (!isTimerRunning()) startTimer(kReactivatedPollMs);
+        if (!isTimerRunning()) startTimer(kRestingPollMs);
         return;
     }
     stopTimer();
@@ -107,6 +108,10 @@ void zuxi_keyboard::setFingerNote(int note, float velocity, int finger) {
     const int previous = std::exchange(state->downNote, note), midiVelocity = int(velocity * 127);
     if (isKey(note)) sendNote(kEvent_NoteOn, note, midiVelocity);
     if (isKey(previous) && previous != note) sendNote(kEvent_NoteOff, previous, midiVelocity);
+    if (isTimerRunning()) {
+        repaintChangedKeys();  // the finger's key at once, the engine's answer at the next poll
+        pollAt(kPollMs);
+    }
 }
 
 void zuxi_keyboard::releaseAll() {
@@ -163,6 +168,12 @@ void zuxi_keyboard::mouseUp(const juce::MouseEvent& event) {
 void zuxi_keyboard::timerCallback() {
     pollEngineNotes();
     repaintChangedKeys();
+    pollAt(std::ranges::all_of(notes.paintedFlags, [](uint32_t flags) { return flags == 0; }) ? kRestingPollMs
+                                                                                              : kPollMs);
+}
+
+void zuxi_keyboard::pollAt(int milliseconds) {
+    if (getTimerInterval() != milliseconds) startTimer(milliseconds);
 }
 
 void zuxi_keyboard::pollEngineNotes() {

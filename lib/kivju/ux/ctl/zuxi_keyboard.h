@@ -113,6 +113,7 @@ private:
     void releaseAll();
     void timerCallback() override;
     void repaintChangedKeys();
+    void pollAt(int milliseconds);
     void drawKeys(juce::Graphics& g, bool black) const;
     void drawKeyLabel(juce::Graphics& g, int note, juce::Rectangle<int> area, juce::Colour ink) const;
     void drawEdges(juce::Graphics& g) const;
