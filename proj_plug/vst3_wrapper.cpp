@@ -8,6 +8,12 @@
 // only on its message thread, which on Linux is a thread of its own until a window opens: from any other thread it
 // keeps the value until the next buffer hands it to the host. By then a program change may have moved the value again,
 // and a host that takes the old one sends it back.
+// A value that the controller tells the host of on the host's own thread (a program's, as the host selects it) may come
+// back to the component only with the host's next buffer, and a state restored in between has replaced it: Ardour,
+// opening a session, selects the saved program, sets the saved values and restores the state, and hands the component
+// what it was told of the program only then. In the first buffer after a restore such a value is dropped, and the host
+// is told of the restored one in its place.
+//
 // A VST3 host sends the MIDI controllers, pitch bend and channel pressure as changes of parameters that the plug-in
 // names for it, 130 on each of 16 channels. JUCE's controller would make an object for each of those 2,080
 // parameters as it starts, some 1.8 MB and a tenth of an instance's start; ours answers for them from their number,
@@ -22,6 +28,13 @@
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
 #undef GetPluginFactory
 #undef SMTG_EXPORT_SYMBOL
+
+// What follows derives from JuceVST3Component and JuceVST3EditController, which JUCE keeps to itself, and leans on
+// their members and on the order of their work as JUCE 7.0.5 has them. Another JUCE may change any of that unannounced.
+static_assert(JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+              "the VST3 component and controller here are built on JUCE 7.0.5's own: check each member and call that "
+              "they use against the new JUCE's VST3 wrapper (JuceVST3Component::process, setupProcessing, setState, "
+              "connect, notify; JuceVST3EditController's parameters and component handler), then allow its version");
 #if JUCE_WINDOWS
 #define SMTG_EXPORT_SYMBOL __declspec(dllexport)
 #else
@@ -36,6 +49,8 @@
 #include <optional>
 #include <vector>
 
+#include "vst3_events.h"
+
 namespace juce {
 namespace {
 
@@ -44,6 +59,10 @@ namespace {
 thread_local bool hostCallUnderWay = false;
 // Set while the component restores a state: the host reads the controller's values afterwards, as JUCE's does.
 thread_local bool restoringState = false;
+
+// The processor's parameters whose reports are followed back; the kit's controls and levels, the bypass and the program
+// are far fewer.
+constexpr size_t kMaxToldValues = 64;
 
 class QuorvelinVST3Controller final : public JuceVST3EditController {
 public:
@@ -144,11 +163,60 @@ public:
         // Nor is the host told of its own change, which JUCE's wrapper is passing on.
         if (restoringState || inParameterChangedCallback) return;
         auto* parameter = parameters.getParameterByIndex(index);
-        if (!hostCallUnderWay || MessageManager::getInstance()->isThisTheMessageThread() || !parameter)
+        const bool onMessageThread = MessageManager::getInstance()->isThisTheMessageThread();
+        // Either way the host hears of it at once, as an edit that it passes on to the component.
+        if (parameter && (hostCallUnderWay || onMessageThread)) noteTold(index, parameter->getInfo().id, value);
+        if (!hostCallUnderWay || onMessageThread || !parameter)
             return JuceVST3EditController::audioProcessorParameterChanged(processor, index, value);
         const auto id = parameter->getInfo().id;
         EditController::setParamNormalized(id, value);
         performEdit(id, value);
+    }
+
+    // --- What the host was told of and may still pass on.
+
+    // On the host's thread, after the component restored a state: what has not come back belongs to the sound before.
+    void stateRestored() {
+        for (auto& entry : told) {
+            auto stage = Told::kTold;
+            entry.stage.compare_exchange_strong(stage, Told::kStale);
+        }
+        echoesDue.store(true, std::memory_order_release);
+    }
+
+    // On the audio thread, once a buffer: whether this is the first after a restore.
+    bool takeRestore() { return echoesDue.exchange(false, std::memory_order_acq_rel); }
+
+    // Whether any value told may still come back: most buffers need not look.
+    bool awaitsAny() const { return awaited.load(std::memory_order_acquire) > 0; }
+
+    // On the audio thread, for the last value of each of the host's queues: whether it is an echo to drop. A value
+    // comes back once; after a restore's first buffer nothing is an echo any more.
+    bool passedOn(Vst::ParamID id, Vst::ParamValue value, bool afterRestore) {
+        for (auto& entry : told) {
+            if (entry.id.load(std::memory_order_relaxed) != id) continue;
+            auto stage = entry.stage.load(std::memory_order_acquire);
+            if (stage == Told::kNone || !entry.stage.compare_exchange_strong(stage, Told::kNone)) return false;
+            awaited.fetch_sub(1, std::memory_order_acq_rel);
+            return stage == Told::kStale && afterRestore &&
+                   std::abs(float(value) - entry.value.load(std::memory_order_relaxed)) <= kSameValue;
+        }
+        return false;
+    }
+
+    void afterRestoresBuffer() {
+        for (auto& entry : told)
+            if (auto stage = Told::kStale; entry.stage.compare_exchange_strong(stage, Told::kNone))
+                awaited.fetch_sub(1, std::memory_order_acq_rel);
+    }
+
+    // The value that stays, as the processor has it. Safe on the audio thread.
+    std::optional<float> valueOf(Vst::ParamID id) {
+        auto* instance = getPluginInstance();
+        for (int32 i = 0; instance && i < int32(told.size()) && i < instance->getParameters().size(); ++i)
+            if (told[size_t(i)].id.load(std::memory_order_relaxed) == id)
+                return instance->getParameters()[i]->getValue();
+        return std::nullopt;
     }
 
     // The host lets go on its own thread, while the plug-in's message thread may be telling it of a change (a restart
@@ -239,6 +307,28 @@ private:
 
     std::recursive_mutex programLock;  // held by a host's program change, taken by a report of one made here
 
+    // Within a few steps of a float: a host may carry the value in double precision or as its plain value.
+    static constexpr float kSameValue = 1e-6f;
+
+    struct Told {
+        enum Stage : uint8 { kNone, kTold, kStale };
+        std::atomic<Vst::ParamID> id = Vst::kNoParamId;
+        std::atomic<float> value = 0;
+        std::atomic<Stage> stage = kNone;
+    };
+    std::array<Told, kMaxToldValues> told;
+    std::atomic<bool> echoesDue = false;  // from a restore to the next buffer
+    std::atomic<int> awaited = 0;         // entries told or stale
+
+    void noteTold(int index, Vst::ParamID id, float value) {
+        if (!isPositiveAndBelow(index, int(told.size()))) return;
+        auto& entry = told[size_t(index)];
+        entry.id.store(id, std::memory_order_relaxed);
+        entry.value.store(value, std::memory_order_relaxed);
+        if (entry.stage.exchange(Told::kTold, std::memory_order_acq_rel) == Told::kNone)
+            awaited.fetch_add(1, std::memory_order_acq_rel);
+    }
+
     void tellOfNewInfo() {
         if (auto* handler = getComponentHandler()) handler->restartComponent(Vst::kParamTitlesChanged);
     }
@@ -270,30 +360,46 @@ private:
     }
 };
 
-// The events of one slice of a buffer, with offsets from the slice's start.
-class SliceEvents final : public Vst::IEventList {
+// A host's parameter changes without the values that the controller finds to be echoes of its reports.
+class ChangesWithoutEchoes final : public Vst::IParameterChanges {
 public:
-    SliceEvents(Vst::IEventList& all, int32 start, int32 end, bool takesTheRest)
-        : all(all), start(start), end(end), takesTheRest(takesTheRest) {}
-
-    int32 PLUGIN_API getEventCount() override {
-        int32 count = 0;
-        Vst::Event event;
-        for (int32 i = 0; i < all.getEventCount(); ++i)
-            if (all.getEvent(i, event) == kResultOk && holds(event)) ++count;
-        return count;
-    }
-
-    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
-        for (int32 i = 0; i < all.getEventCount(); ++i) {
-            if (all.getEvent(i, event) != kResultOk || !holds(event) || index-- > 0) continue;
-            event.sampleOffset = std::max(event.sampleOffset - start, 0);
-            return kResultOk;
+    ChangesWithoutEchoes(QuorvelinVST3Controller& controller, Vst::IParameterChanges& all)
+        : controller(controller), all(all) {
+        const bool afterRestore = controller.takeRestore();
+        for (int32 i = 0; controller.awaitsAny() && i < all.getParameterCount(); ++i) {
+            auto* queue = all.getParameterData(i);
+            int32 offset = 0;
+            Vst::ParamValue value = 0;
+            // JUCE's component takes the last point of each queue.
+            if (!queue || queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultTrue) continue;
+            if (controller.passedOn(queue->getParameterId(), value, afterRestore) && count < int32(dropped.size()))
+                dropped[size_t(count++)] = {i, queue->getParameterId()};
         }
-        return kInvalidArgument;
+        if (afterRestore) controller.afterRestoresBuffer();
     }
 
-    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
+    bool dropsAny() const { return count > 0; }
+
+    // The host hears of the values that stay, as of a change that the processor made.
+    void tellHost(Vst::IParameterChanges* changes) const {
+        for (int32 d = 0; changes && d < count; ++d) {
+            const auto value = controller.valueOf(dropped[size_t(d)].id);
+            int32 queueIndex = 0, pointIndex = 0;
+            if (auto* queue = value ? changes->addParameterData(dropped[size_t(d)].id, queueIndex) : nullptr)
+                queue->addPoint(0, *value, pointIndex);
+        }
+    }
+
+    int32 PLUGIN_API getParameterCount() override { return all.getParameterCount() - count; }
+
+    // The dropped queues are in the host's order, so the kept ones are counted past them.
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override {
+        if (index < 0) return nullptr;
+        for (int32 d = 0; d < count && dropped[size_t(d)].queue <= index; ++d) ++index;
+        return all.getParameterData(index);
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override { return nullptr; }
     tresult PLUGIN_API queryInterface(const TUID, void** object) override {
         *object = nullptr;
         return kNoInterface;
@@ -302,82 +408,14 @@ public:
     uint32 PLUGIN_API release() override { return 1; }
 
 private:
-    // The first slice takes what comes early, the last what comes late.
-    bool holds(const Vst::Event& event) const {
-        return (event.sampleOffset >= start || start == 0) && (event.sampleOffset < end || takesTheRest);
-    }
+    struct Dropped {
+        int32 queue = 0;
+        Vst::ParamID id = Vst::kNoParamId;
+    };
 
-    Vst::IEventList& all;
-    const int32 start, end;
-    const bool takesTheRest;
-};
-
-// A host's events after the MIDI of the controllers' changes, which JUCE's component would put in its buffer before
-// the events: the processor receives the same MIDI in the same order.
-class ControllerEvents final : public Vst::IEventList {
-public:
-    ControllerEvents(const QuorvelinVST3Controller& controller, Vst::IParameterChanges& changes,
-                     Vst::IEventList* hostEvents)
-        : controller(controller), changes(changes), hostEvents(hostEvents) {
-        forEachChange([&](Vst::ParamID, int32, Vst::ParamValue) { ++count; });
-    }
-
-    int32 controllerEventCount() const { return count; }
-
-    int32 PLUGIN_API getEventCount() override { return count + (hostEvents ? hostEvents->getEventCount() : 0); }
-
-    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
-        if (index >= count) return hostEvents ? hostEvents->getEvent(index - count, event) : kInvalidArgument;
-        if (index < 0) return kInvalidArgument;
-        forEachChange([&](Vst::ParamID id, int32 offset, Vst::ParamValue value) {
-            if (index-- == 0) event = eventOf(*controller.midiControllerOf(id), offset, value);
-        });
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
-    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
-    uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    // Every point of every controller's queue that can be read, in the host's order.
-    void forEachChange(const auto& visit) const {
-        for (int32 i = 0; i < changes.getParameterCount(); ++i) {
-            auto* queue = changes.getParameterData(i);
-            if (!queue || !controller.midiControllerOf(queue->getParameterId())) continue;
-            for (int32 point = 0; point < queue->getPointCount(); ++point) {
-                int32 offset = 0;
-                Vst::ParamValue value = 0;
-                if (queue->getPoint(point, offset, value) == kResultTrue) visit(queue->getParameterId(), offset, value);
-            }
-        }
-    }
-
-    // JUCE's scaling: a controller's value and the channel pressure in 128 steps, the bend in 16,384.
-    static Vst::Event eventOf(QuorvelinVST3Controller::MidiController source, int32 offset, Vst::ParamValue value) {
-        Vst::Event event{};
-        event.type = Vst::Event::kLegacyMIDICCOutEvent;
-        event.sampleOffset = offset;
-        auto& midi = event.midiCCOut;
-        midi.controlNumber = uint8(source.number);
-        midi.channel = int8(source.channel);
-        if (source.number == Vst::kPitchBend) {
-            const int bend = jlimit(0, 0x3fff, int(value * 0x4000));
-            midi.value = int8(bend & 0x7f);
-            midi.value2 = int8(bend >> 7);
-        } else {
-            midi.value = int8(jlimit(0, 127, int(value * 128.0)));
-        }
-        return event;
-    }
-
-    const QuorvelinVST3Controller& controller;
-    Vst::IParameterChanges& changes;
-    Vst::IEventList* const hostEvents;
+    QuorvelinVST3Controller& controller;
+    Vst::IParameterChanges& all;
+    std::array<Dropped, kMaxToldValues> dropped;
     int32 count = 0;
 };
 
@@ -411,21 +449,38 @@ public:
     }
 
     tresult PLUGIN_API setState(IBStream* state) override {
-        const ScopedValueSetter<bool> during(restoringState, true);
-        return JuceVST3Component::setState(state);
+        const auto result = [&] {
+            const ScopedValueSetter<bool> during(restoringState, true);
+            return JuceVST3Component::setState(state);
+        }();
+        if (auto* ours = dynamic_cast<QuorvelinVST3Controller*>(controller.get()); ours && result == kResultOk)
+            ours->stateRestored();
+        return result;
     }
 
     tresult PLUGIN_API process(Vst::ProcessData& data) override {
         if (data.numSamples < 0) return kInvalidArgument;
+        auto* ours = dynamic_cast<QuorvelinVST3Controller*>(controller.get());
+        if (!ours || !data.inputParameterChanges) return processInSlices(data);
+        ChangesWithoutEchoes changes(*ours, *data.inputParameterChanges);
+        if (!changes.dropsAny()) return processInSlices(data);
+        Vst::ProcessData kept = data;
+        kept.inputParameterChanges = &changes;
+        const auto result = processInSlices(kept);
+        changes.tellHost(data.outputParameterChanges);
+        return result;
+    }
+
+private:
+    static constexpr int32 kMaxBuses = 4, kMaxChannels = 8;
+
+    tresult processInSlices(Vst::ProcessData& data) {
         if (data.numSamples <= announcedFrames) return processWithControllers(data);
         if (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses) return kInvalidArgument;
         for (int32 start = 0; start < data.numSamples; start += announcedFrames)
             if (const auto result = processSlice(data, start); result != kResultTrue) return result;
         return kResultTrue;
     }
-
-private:
-    static constexpr int32 kMaxBuses = 4, kMaxChannels = 8;
 
     struct Buses {
         std::array<Vst::AudioBusBuffers, kMaxBuses> buses;
@@ -452,37 +507,70 @@ private:
         }
     };
 
+    // A slice of a buffer longer than the host announced.
     tresult processSlice(Vst::ProcessData& data, int32 start) {
         const int32 frames = std::min(announcedFrames, data.numSamples - start);
-        const bool isDouble = data.symbolicSampleSize == Vst::kSample64;
-        Vst::ProcessData slice = data;
-        slice.numSamples = frames;
-        slice.inputs = inputs.from(data.inputs, data.numInputs, start, isDouble);
-        slice.outputs = outputs.from(data.outputs, data.numOutputs, start, isDouble);
-        if ((data.numInputs > 0 && !slice.inputs) || (data.numOutputs > 0 && !slice.outputs)) return kInvalidArgument;
-        // The changes take effect with the first slice; a host's events keep their frames.
-        if (start > 0) slice.inputParameterChanges = nullptr;
-        std::optional<SliceEvents> events;
+        std::optional<vst3events::SliceEvents> events;
         if (data.inputEvents)
-            slice.inputEvents =
-                &events.emplace(*data.inputEvents, start, start + frames, start + frames >= data.numSamples);
-        Vst::ProcessContext context;
-        if (data.processContext) {
-            context = *data.processContext;
-            advance(context, start);
-            slice.processContext = &context;
-        }
+            events.emplace(*data.inputEvents, start, start + frames, start + frames >= data.numSamples);
+        Vst::ProcessData slice = data;
+        if (!cut(slice, start, frames, events ? &*events : nullptr, slices)) return kInvalidArgument;
         return processWithControllers(slice);
     }
 
     tresult processWithControllers(Vst::ProcessData& data) {
         const auto* ours = dynamic_cast<const QuorvelinVST3Controller*>(controller.get());
-        if (!ours || !data.inputParameterChanges) return JuceVST3Component::process(data);
-        ControllerEvents events(*ours, *data.inputParameterChanges, data.inputEvents);
-        if (events.controllerEventCount() == 0) return JuceVST3Component::process(data);
+        std::optional<vst3events::ControllerEvents<QuorvelinVST3Controller>> events;
         Vst::ProcessData withEvents = data;
-        withEvents.inputEvents = &events;
+        if (ours && data.inputParameterChanges) {
+            events.emplace(*ours, *data.inputParameterChanges, data.inputEvents);
+            if (events->controllerEventCount() > 0) withEvents.inputEvents = &*events;
+        }
+        if (withEvents.inputEvents) {
+            if (const auto result = processInParts(withEvents)) return *result;
+        }
         return JuceVST3Component::process(withEvents);
+    }
+
+    // A long list in the order of its offsets goes to JUCE's component in parts (vst3events::forEachPart); nothing
+    // where it goes whole.
+    std::optional<tresult> processInParts(Vst::ProcessData& data) {
+        Vst::IEventList& all = *data.inputEvents;
+        tresult result = kResultTrue;
+        const auto inPart = [&](int32 start, int32 end, int32 first, int32 last) {
+            if (result != kResultTrue) return;
+            vst3events::PartEvents events(all, start, first, last);
+            Vst::ProcessData part = data;
+            result =
+                cut(part, start, end - start, &events, parts) ? JuceVST3Component::process(part) : kInvalidArgument;
+        };
+        return vst3events::forEachPart(all, data.numSamples, inPart) ? std::optional(result) : std::nullopt;
+    }
+
+    // Where a cut of a buffer reads and writes: the channels of its buses from `start` on.
+    struct Cut {
+        Buses inputs, outputs;
+        Vst::ProcessContext context;
+    };
+
+    // Makes `data`, a copy of a call's, the call's samples [start, start + frames) with `events`. The parameters'
+    // changes take effect with the first cut; the transport moves on to the cut's start. False where a bus has more
+    // channels than there is room for.
+    static bool cut(Vst::ProcessData& data, int32 start, int32 frames, Vst::IEventList* events, Cut& into) {
+        const bool isDouble = data.symbolicSampleSize == Vst::kSample64;
+        if (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses) return false;
+        data.numSamples = frames;
+        data.inputs = into.inputs.from(data.inputs, data.numInputs, start, isDouble);
+        data.outputs = into.outputs.from(data.outputs, data.numOutputs, start, isDouble);
+        if ((data.numInputs > 0 && !data.inputs) || (data.numOutputs > 0 && !data.outputs)) return false;
+        if (start > 0) data.inputParameterChanges = nullptr;
+        data.inputEvents = events;
+        if (data.processContext) {
+            into.context = *data.processContext;
+            advance(into.context, start);
+            data.processContext = &into.context;
+        }
+        return true;
     }
 
     static void advance(Vst::ProcessContext& context, int32 frames) {
@@ -494,7 +582,7 @@ private:
     }
 
     int32 announcedFrames = 1024;  // JUCE's own assumption until the host says
-    Buses inputs, outputs;
+    Cut slices, parts;             // a slice may be cut into parts
     VSTComSmartPtr<JuceVST3EditController> controller;
 };
 

@@ -53,15 +53,13 @@ private:
     // Writes `length` frames that follow the ring's newest. The predictor comes from the autocorrelation of the
     // history under a Hann window, solved by Levinson's recursion, so it is stable; a sine or a steady chord goes on
     // nearly exactly, noise goes on with its colour. A near silence stays silent.
-    void carryOn(const Ring& ring, Ring& out) const {
-        std::array<float, kHistory> past;
+    void carryOn(const Ring& ring, Ring& out) {
         float loudest = 0;
         for (int i = 0; i < kHistory; ++i) {
             past[size_t(i)] = ring[wrap(newest - kHistory + 1 + i)];
             loudest = std::max(loudest, std::abs(past[size_t(i)]));
         }
         std::array<double, kOrder + 1> correlation{};
-        std::array<double, kHistory> windowed;
         for (int i = 0; i < kHistory; ++i)
             windowed[size_t(i)] = past[size_t(i)] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * (i + 0.5) / kHistory));
         for (int lag = 0; lag <= kOrder; ++lag)
@@ -99,8 +97,11 @@ private:
         }
     }
 
-    std::array<Ring, 2> heard{};   // a ring of the newest output
-    std::array<Ring, 2> ahead{};   // what would have followed the cut
+    std::array<Ring, 2> heard{};  // a ring of the newest output
+    std::array<Ring, 2> ahead{};  // what would have followed the cut
+    // The prediction's working room, which the audio thread's stack would hardly hold.
+    std::array<float, kHistory> past{};
+    std::array<double, kHistory> windowed{};
     int newest = kMaxFrames - 1;   // the ring's newest sample
     int length = 0, position = 0;  // no fade is under way while position >= length
 };

@@ -260,9 +260,6 @@ using VornRamp = VornRowGlide<VornSame<T>>;
 template <float (*Law)(float)>
 using VornLawRamp = VornRowGlide<VornKnobLaw<Law>>;
 
-// A ramp's walk. (Its walk no longer divides when it stands, so this is the walk itself.)
-inline VornRamp<>::Walk vornWalk(VornRamp<>& ramp, const VornPass& pass) { return ramp.walk(pass); }
-
 // Calls `visit(start, length)` for each stretch of a render: the whole of it when nothing moves.
 template <class Visit>
 void vornForEachStretch(int count, bool moves, Visit visit) {

@@ -23,6 +23,23 @@ double stageCoefficient(int warp, double w, int poles) {
     }
 }
 
+constexpr float kLadderReferenceRate = 48000;
+constexpr double kMatchedUpTo = 10000;  // Hz
+constexpr double kClipCube = 1.0 / 6;   // x - x^3 / 6 at 48 kHz
+
+// A stage g (1 + 1/z) / (1 + c/z) with g = (c + 1) / 2 is the bilinear image of 1 / (1 + s / K), s = j tan(pi f /
+// rate), with K = (1 + c) / (1 - c). The stage at `rate` whose gain equals that of the stage `c` at 48 kHz at its
+// corner, or at 10 kHz for a corner above: below there, where the two warps barely differ, the same response.
+double stageAtRate(double c, float rate) {
+    if (c >= 1) return 1;  // open
+    if (c <= -1) return -1;
+    const double k = (1 + c) / (1 - c), corner = std::atan(k) * kLadderReferenceRate / std::numbers::pi;
+    const double matched = std::min(corner, kMatchedUpTo);
+    const double scaled =
+        k * std::tan(std::numbers::pi * matched / rate) / std::tan(std::numbers::pi * matched / kLadderReferenceRate);
+    return (scaled - 1) / (scaled + 1);
+}
+
 void updateFeedback(VornLadder& ladder) { ladder.coefs.k = ladder.fullFeedback * ladder.resonance * ladder.resScale; }
 
 // One value for each of the ladders that run side by side, in the vectors that every processor has.
@@ -160,6 +177,7 @@ template <class T, int FixedPoles, bool Glides>
         return feedback;
     };
 
+    const T cube = coefs([](const VornLadderJob& job) { return job.ladder->clipCube; });
     const T cTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.c; });
     const T gTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.g; });
     const T kTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; });
@@ -218,7 +236,7 @@ template <class T, int FixedPoles, bool Glides>
             s[p] = open - feedback[p] * last;
         }
         const T x = (g * open + g * before) - feedback[poles] * last;
-        last = limited(x - (x * x) * (x * (1.0 / 6)));
+        last = limited(x - (x * x) * (x * cube));
         return highPass ? s[0] - last : last;
     };
     for (size_t start = 0; start < n; start += Glides ? kGlideStep : n) {
@@ -315,10 +333,18 @@ void vorndsp_LadderSetSampleRate(VornLadder& ladder, float sampleRate) {
 
 void vorndsp_LadderSetCutoff(VornLadder& ladder, float cutoff) {
     ladder.cutoff = std::max(cutoff, 0.0f);
-    const double w = std::min(2.0 * ladder.cutoff / ladder.sampleRate, 1.0);
-    ladder.coefs.c = stageCoefficient(ladder.warp, w, ladder.poles);
+    // The warps were tuned at 48 kHz: the stage that they give there is the one that every rate matches.
+    const double w = std::min(2.0 * ladder.cutoff / kLadderReferenceRate, 1.0);
+    const double c = stageCoefficient(ladder.warp, w, ladder.poles);
+    ladder.coefs.c = ladder.sampleRate == kLadderReferenceRate ? c : stageAtRate(c, ladder.sampleRate);
     ladder.coefs.g = (ladder.coefs.c + 1) / 2;
-    ladder.fullFeedback = std::exp(ladder.feedbackSlope * (1 - float(ladder.coefs.g)));
+    // The last stage clips what it keeps, so its clip acts again at every sample for as long as the stage remembers:
+    // about 1 / (1 + c) samples. Its cubic term takes the share of that which 48 kHz gives, so that a tone is
+    // squeezed as much in a second at every rate. (Unscaled, a sine through a ladder at 8 kHz lost 1.5 dB at
+    // 192 kHz.)
+    const double memory = 1 + c > 0 ? (1 + ladder.coefs.c) / (1 + c) : kLadderReferenceRate / ladder.sampleRate;
+    ladder.clipCube = kClipCube * memory;
+    ladder.fullFeedback = std::exp(ladder.feedbackSlope * (1 - float((c + 1) / 2)));
     updateFeedback(ladder);
 }
 

@@ -43,8 +43,9 @@ struct VornLadder {
     int warp = kLadderWarpEmpirical;
     int poles = 4;
     bool highPass = false;
-    float feedbackSlope = 0;  // 2.7 - poles^0.22
-    float fullFeedback = 0;   // at resonance 1 and scale 1
+    float feedbackSlope = 0;    // 2.7 - poles^0.22
+    float fullFeedback = 0;     // at resonance 1 and scale 1
+    double clipCube = 1.0 / 6;  // the last stage's clip is x - clipCube x^3
     VornLadderCoefs coefs;
     std::array<Memory, 2> state{};
 
@@ -53,7 +54,8 @@ struct VornLadder {
 
 // Four poles, low pass at 1000 Hz, for 44100 Hz.
 void vorndsp_LadderCoreInit(VornLadder& ladder);
-// Keeps the cutoff and clears the memories. The other setters keep the memories.
+// Keeps the cutoff and clears the memories. The other setters keep the memories. The ladder sounds alike at every rate:
+// its stages have the corners, and its clip the hold, that the warps give at 48 kHz.
 void vorndsp_LadderSetSampleRate(VornLadder& ladder, float sampleRate);
 void vorndsp_LadderSetCutoff(VornLadder& ladder, float cutoff);
 void vorndsp_LadderSetResonance(VornLadder& ladder, float resonance);  // 0..1

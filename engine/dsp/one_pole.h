@@ -83,9 +83,20 @@ inline double vorndsp_ZdfStep(double coef, double& z, double x) {
     return low;
 }
 
-// y = x - x1 + pole * y1. The pole does not follow the sample rate.
+// The rate at which a pole given as a number is that number: elsewhere it is the pole that falls as far in a second.
+inline constexpr float kPoleReferenceRate = 48000;
+
+// That pole at `sampleRate`: p^(48000 / rate), the same corner and the same time constant at every rate.
+inline float vorndsp_PoleAtRate(float pole, float sampleRate) {
+    if (sampleRate == kPoleReferenceRate || pole <= 0) return pole;
+    return float(std::pow(double(pole), double(kPoleReferenceRate) / double(sampleRate)));
+}
+
+// y = x - x1 + pole * y1. 0.995 at 48 kHz puts the corner at 38 Hz; vorndsp_DcBlockerSetSampleRate keeps it there.
 struct VornDcBlocker {
-    float pole = 0.995f;
+    static constexpr float kPole = 0.995f;  // at 48 kHz
+
+    float pole = kPole;
     std::array<float, 2> x1{}, y1{};
 
     float Step(float x, int channel) {
@@ -95,6 +106,12 @@ struct VornDcBlocker {
     }
     void Clear() { x1 = y1 = {}; }
 };
+
+// Clears the memories, and sets the pole that is 0.995 at 48 kHz for `sampleRate`.
+inline void vorndsp_DcBlockerSetSampleRate(VornDcBlocker& blocker, float sampleRate) {
+    blocker.Clear();
+    blocker.pole = vorndsp_PoleAtRate(VornDcBlocker::kPole, sampleRate);
+}
 
 inline void vorndsp_DcBlock(VornDcBlocker& blocker, float* buffer, size_t n) {
     VornDcBlocker local = blocker;

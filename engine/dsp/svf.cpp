@@ -14,12 +14,16 @@ namespace {
 constexpr float kMaxDamping = 1.9f;
 
 void updateRange(VornSvf& svf) {
-    // At rate / 7.47 and the greatest damping, f^2 + 2 f q is just short of 4, where the loop turns unstable.
-    svf.maxCutoff = std::min(svf.sampleRate / 2.1f, float(svf.oversampling + 1) * svf.sampleRate / 7.47f);
+    svf.maxCutoff = vorndsp_SvfMaxCutoff(svf.sampleRate, svf.oversampling);
     vorndsp_SvfSetCutoff(svf, svf.cutoff);
 }
 
 }  // namespace
+
+float vorndsp_SvfMaxCutoff(float sampleRate, int extraSteps) {
+    // At rate / 7.47 and the greatest damping, f^2 + 2 f q is just short of 4, where the loop turns unstable.
+    return std::min(sampleRate / 2.1f, float(extraSteps + 1) * sampleRate / 7.47f);
+}
 
 void vorndsp_SvfInit(VornSvf& svf) {
     svf = {};

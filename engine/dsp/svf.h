@@ -85,6 +85,8 @@ void vorndsp_SvfInit(VornSvf& svf);
 void vorndsp_SvfSetSampleRate(VornSvf& svf, float sampleRate);
 // Ignores anything outside 0..3.
 void vorndsp_SvfSetOversampling(VornSvf& svf, int extraSteps);
+// The highest cutoff at that rate and oversampling.
+float vorndsp_SvfMaxCutoff(float sampleRate, int extraSteps);
 void vorndsp_SvfSetCutoff(VornSvf& svf, float cutoff);
 void vorndsp_SvfSetResonance(VornSvf& svf, float resonance);  // 0..1
 

@@ -140,7 +140,7 @@ struct vornfefx_delaydual
         std::array<Walk, kOutGains> walk;
         bool moves = false;
         for (size_t k = 0; k < kOutGains; ++k) {
-            walk[k] = vornWalk(outGains[k], pass);
+            walk[k] = outGains[k].walk(pass);
             moves = moves || walk[k].step != 0;
         }
         const auto [dry, aLeft, aRight, bLeft, bRight] = walk;

@@ -109,9 +109,12 @@ struct Reverberator : Network {
         feedbacks[comb] = loop.feedback;
     }
 
-    // `tone` (-1..1) pushes a brightness (0..1) towards one of its ends.
-    void setBrightness(float input, float left, float right, float tone) {
-        const auto pole = [tone](float bright) { return 1 - std::lerp(bright, tone > 0 ? 1.f : 0.f, std::abs(tone)); };
+    // `tone` (-1..1) pushes a brightness (0..1) towards one of its ends. A brightness gives the low pass's pole at
+    // 48 kHz; at another rate the pole of the same corner.
+    void setBrightness(float input, float left, float right, float tone, float sampleRate) {
+        const auto pole = [tone, sampleRate](float bright) {
+            return vorndsp_PoleAtRate(1 - std::lerp(bright, tone > 0 ? 1.f : 0.f, std::abs(tone)), sampleRate);
+        };
         inputFilter.pole = pole(input);
         tankFilters[kLeft].pole = pole(left);
         tankFilters[kRight].pole = pole(right);
@@ -191,6 +194,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
         for (VornSmoother& shift : shifts) vorndsp_SmootherInit(shift, sampleRate, kShiftGlideHz);
         for (const int index : kShiftRows) ParamChanged(index);
         for (const int index : kDelayRows) ParamChanged(index);
+        ParamChanged(kTone);
         // The lines are empty: nothing is heard that the shifts would glide over.
         for (VornSmoother& shift : shifts) shift.Jump();
     }
@@ -220,7 +224,8 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
             case kInputLpf:
             case kLpfOutLeft:
             case kLpfOutRight:
-                return network.setBrightness(param(kInputLpf), param(kLpfOutLeft), param(kLpfOutRight), param(kTone));
+                return network.setBrightness(param(kInputLpf), param(kLpfOutLeft), param(kLpfOutRight), param(kTone),
+                                             sampleRate);
             case kDecay:
                 for (size_t comb = 0; comb < Network::kCombs; ++comb) updateFeedback(comb);
                 return;
@@ -240,7 +245,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
     void BeginPass(const VornPass& pass) {
         dryWalk = dry.walk(pass);
         wetWalk = wet.walk(pass);
-        network.preDelayed = VornGlide<>::of(vornWalk(preDelayed, pass));
+        network.preDelayed = VornGlide<>::of(preDelayed.walk(pass));
         for (size_t i = 0; i < shifts.size(); ++i) {
             const float from = shifts[i].Current(), to = shifts[i].Advance(pass.count);
             network.shifts[i] = {from, (to - from) / float(pass.count)};
@@ -342,7 +347,6 @@ struct vornfefx_reverbfixed : VornAudioBlock<vornfefx_reverbfixed, 1> {
         network.allocate(kLineLength, kLineLength);
         for (Network::Delay& line : network.lines) line.delay.jumpTo(kLineLength);  // it opens with a sweep
         std::ranges::transform(kShiftRows, network.shifts.begin(), defaultOf);
-        network.setBrightness(defaultOf(kInputLpf), defaultOf(kLpfOutLeft), defaultOf(kLpfOutRight), 0);
         RateChanged();
         FIG::Init();
     }
@@ -352,6 +356,7 @@ struct vornfefx_reverbfixed : VornAudioBlock<vornfefx_reverbfixed, 1> {
         for (size_t line = 0; line < Network::kLines; ++line)
             network.setDelay(line, defaultOf(kDelayRows[line]), sampleRate);
         for (size_t comb = 0; comb < Network::kCombs; ++comb) network.setDecay(comb, kDecaySeconds, 1, sampleRate);
+        network.setBrightness(defaultOf(kInputLpf), defaultOf(kLpfOutLeft), defaultOf(kLpfOutRight), 0, sampleRate);
     }
 
     void ShredChannel(int, std::span<const float> in, std::span<float> out) {

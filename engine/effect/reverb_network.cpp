@@ -127,31 +127,34 @@ VORN_WIDE_EXACT_TARGET void fillSideWide(const std::array<VornDelayGlide*, Lanes
 template <size_t M>
 struct Glides {
     static constexpr size_t kLanes = (M + 3) / 4 * 4;
+    static_assert(kLanes <= VornReverbNetwork::Room::kMostLanes);
 
-    Glides(const std::array<Lent, M>& lent, size_t frames, [[maybe_unused]] bool wideVectors) {
+    // `room` holds the delays for as long as these are read.
+    Glides(const std::array<Lent, M>& lent, size_t frames, [[maybe_unused]] bool wideVectors,
+           VornReverbNetwork::Room& room) {
         std::array<VornDelayGlide*, kLanes> glides{};
         for (size_t k = 0; k < M; ++k)
             if (!lent[k].samples.empty() && !lent[k].line.delay.standing()) glides[k] = &lent[k].line.delay;
         if (std::ranges::none_of(glides, std::identity{})) return;
-        std::fill_n(delays.begin(), kLanes, 0.0);  // what the lanes without a glide repeat
+        double* const delays = room.delays.data();
+        std::fill_n(delays, kLanes, 0.0);  // what the lanes without a glide repeat
 #if VORN_HAS_WIDE_BUILD
         if (wideVectors)
-            fillSideWide(glides, delays.data(), frames);
+            fillSideWide(glides, delays, frames);
         else
 #endif
-            fillSide(glides, delays.data(), frames);
+            fillSide(glides, delays, frames);
         for (size_t k = 0; k < M; ++k)
             if (glides[k]) of[k] = {&delays[k], kLanes};
     }
 
-    std::array<Glided, M> of;                         // line k's delays
-    std::array<double, kMostAtOnce * kLanes> delays;  // each sample's side by side
+    std::array<Glided, M> of;  // line k's delays
 };
 
 // The whole samples that a line reads at over a render: where its delay moves, each sample's as the glide steps, else
 // its target.
 struct Ages {
-    std::array<int, kMostAtOnce> of;
+    int* of;  // kMostAtOnce of them
     int shortest, longest;
 
     void take(const Lent& lent, Glided glided, size_t frames) {
@@ -181,9 +184,11 @@ struct Ages {
 // first, each at its age of that sample, and the stretch ends before a sample that would read what the stretch writes.
 // Each sample therefore sees what it would see one at a time.
 template <size_t N, class Kernel>
-void run(std::array<Lent, N> lent, const std::array<Glided, N>& glided, size_t frames, bool listens, Kernel kernel) {
+void run(std::array<Lent, N> lent, const std::array<Glided, N>& glided, size_t frames, bool listens,
+         VornReverbNetwork::Room& room, Kernel kernel) {
+    static_assert(N <= VornReverbNetwork::kCombsPerTank);
     std::array<Part, N> parts;
-    std::array<std::array<float, kMostAtOnce>, N> discard;
+    auto& discard = room.discard;
     if (std::ranges::all_of(lent, &Lent::standsWithin)) {
         for (size_t done = 0; done < frames;) {
             size_t count = frames - done;
@@ -197,13 +202,14 @@ void run(std::array<Lent, N> lent, const std::array<Glided, N>& glided, size_t f
     std::array<Ages, N> ages;
     std::array<bool, N> stands, anyLength;
     for (size_t k = 0; k < N; ++k) {
+        ages[k].of = room.ages[k].data();
         ages[k].take(lent[k], glided[k], frames);
         stands[k] = ages[k].stand(lent[k]);
         // Reads older than a render inside the storage cannot reach what it writes.
         anyLength[k] = ages[k].shortest >= int(frames) && ages[k].longest <= lent[k].size();
-        if (!stands[k] && ages[k].shortest == ages[k].longest) ages[k].of.fill(ages[k].shortest);
+        if (!stands[k] && ages[k].shortest == ages[k].longest) std::fill_n(ages[k].of, kMostAtOnce, ages[k].shortest);
     }
-    std::array<std::array<float, kMostAtOnce>, N> delayed;
+    auto& delayed = room.delayed;
     for (size_t done = 0; done < frames;) {
         size_t count = frames - done;
         for (size_t k = 0; k < N; ++k) {
@@ -357,7 +363,7 @@ void VornReverbNetwork::allpass(const Storage& storage, int index, std::span<flo
     const int line = kFirstAllpass + index;
     if (storage[line].empty()) return std::fill(signal.begin(), signal.end(), 0.f);
     const VornGlide<> shift = shifts[index];
-    run<1>({{{lines[line], storage[line]}}}, {Glided{delays, stride}}, signal.size(), listens_,
+    run<1>({{{lines[line], storage[line]}}}, {Glided{delays, stride}}, signal.size(), listens_, room,
            [&](auto& parts, size_t start, size_t count) {
                runKernel<AllpassPiece, ::allpass>(wide_, {parts[0], &signal[start], shift, start, count});
            });
@@ -367,11 +373,12 @@ void VornReverbNetwork::diffuse(const Storage& storage, std::span<float> signal)
     listens_ = isSilent(signal);
     wide_ = vorndsp_WideVectors();
     const auto lent = [&](size_t line) { return Lent{lines[line], storage[line]}; };
-    const Glides<3> glides({lent(kPreDelay), lent(kFirstAllpass), lent(kFirstAllpass + 1)}, signal.size(), wide_);
+    const Glides<3> glides({lent(kPreDelay), lent(kFirstAllpass), lent(kFirstAllpass + 1)}, signal.size(), wide_, room);
     const VornGlide<> share = preDelayed;
-    run<1>({lent(kPreDelay)}, {glides.of[0]}, signal.size(), listens_, [&](auto& parts, size_t start, size_t count) {
-        runKernel<PreDelayPiece, preDelay>(wide_, {parts[0], &signal[start], share, start, count});
-    });
+    run<1>({lent(kPreDelay)}, {glides.of[0]}, signal.size(), listens_, room,
+           [&](auto& parts, size_t start, size_t count) {
+               runKernel<PreDelayPiece, preDelay>(wide_, {parts[0], &signal[start], share, start, count});
+           });
     allpass(storage, 0, signal, glides.of[1].delays, glides.of[1].stride);
     allpass(storage, 1, signal, glides.of[2].delays, glides.of[2].stride);
     smooth(inputFilter, signal);
@@ -383,11 +390,11 @@ void VornReverbNetwork::ring(const Storage& storage, Tank tank, std::span<const 
     const auto lent = [&](size_t line) { return Lent{lines[line], storage[line]}; };
     const size_t comb = kFirstComb + first, output = kFirstAllpass + 2 + size_t(tank);
     const Glides<kCombsPerTank + 1> glides({lent(comb), lent(comb + 1), lent(comb + 2), lent(comb + 3), lent(output)},
-                                           out.size(), wide_);
+                                           out.size(), wide_, room);
     std::array<float, kCombsPerTank> feedback;
     std::copy_n(feedbacks.begin() + ptrdiff_t(first), kCombsPerTank, feedback.begin());
     run<kCombsPerTank>({lent(comb), lent(comb + 1), lent(comb + 2), lent(comb + 3)},
-                       {glides.of[0], glides.of[1], glides.of[2], glides.of[3]}, out.size(), listens_,
+                       {glides.of[0], glides.of[1], glides.of[2], glides.of[3]}, out.size(), listens_, room,
                        [&](auto& parts, size_t start, size_t count) {
                            runKernel<CombsPiece, combs>(wide_, {parts, &diffused[start], &out[start], feedback, count});
                        });

@@ -9,6 +9,7 @@
 #include <array>
 #include <span>
 
+#include "core/ports.h"
 #include "dsp/delay_line.h"
 #include "dsp/glide.h"
 
@@ -63,7 +64,19 @@ struct VornReverbNetwork {
     LowPass inputFilter;
     std::array<LowPass, 2> tankFilters;
 
+    // What a render works in, held here rather than on the audio thread's stack: the delays of the lines that glide,
+    // each sample's side by side in vectors of up to eight lines, and for each line that a stage runs, the whole
+    // samples that it reads at, its reads gathered, and where it writes when it has no storage.
+    struct Room {
+        static constexpr size_t kMostLanes = 8;
+        std::array<double, kVornMaxSubBlock * kMostLanes> delays;
+        std::array<std::array<int, kVornMaxSubBlock>, kCombsPerTank> ages;
+        std::array<std::array<float, kVornMaxSubBlock>, kCombsPerTank> delayed, discard;
+    };
+
 private:
+    Room room;
+
     bool listens_ = false;  // whether this render's input is silent, when the lines count the silence they write
     bool wide_ = false;     // whether the kernels take their AVX2 build
 

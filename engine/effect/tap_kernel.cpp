@@ -232,9 +232,10 @@ template <size_t Channels, size_t Lanes>
     Ints live{}, highest = Ints{} + length, whole = Ints{} + 1;
     // The moving taps' delays come a stretch at a time, each sample's side by side, from the glides stepped side by
     // side in double precision (a float cannot hold a long line's place to a thousandth of a sample).
-    constexpr size_t kStretch = 64;
+    constexpr size_t kStretch = VornTapRoom::kStretch;
     constexpr size_t kWidth = sizeof(Floats) / sizeof(float);  // the lanes, with a tap or not
-    alignas(sizeof(Doubles)) std::array<std::array<double, kWidth>, kStretch> delays;
+    static_assert(kWidth <= VornTapRoom::kMostLanes);
+    double* const delays = job.room->delays.data();  // sample k's from k * kWidth on
     std::array<VornDelayGlide*, kWidth> moving{};
     bool anyMoves = false;
     for (size_t tap = 0; tap < job.taps; ++tap) {
@@ -258,7 +259,7 @@ template <size_t Channels, size_t Lanes>
         }
     }
     // The taps whose times stand keep their whole slots there.
-    for (size_t tap = 0; tap < kWidth; ++tap) delays[0][tap] = whole[tap];
+    for (size_t tap = 0; tap < kWidth; ++tap) delays[tap] = whole[tap];
     const Ints lastBase = Ints{} + std::max(length - 4, 0);
 
     // What each sample does with the taps' reads: the input and their sum with the feedback gains go into the line
@@ -319,18 +320,19 @@ template <size_t Channels, size_t Lanes>
         int head, written;
         bool anyCareful;
     };
-    std::array<Place, kStretch> places;
+    static_assert(sizeof(Place) <= VornTapRoom::kPlaceBytes && alignof(Place) <= 64);
+    Place* const places = reinterpret_cast<Place*>(job.room->places.data());
     for (size_t start = 0; start < count; start += kStretch) {
         const size_t stretch = std::min(kStretch, count - start);
         if constexpr (Lanes == 1)
-            moving[0]->fill(delays[0].data(), stretch, kWidth);
+            moving[0]->fill(delays, stretch, kWidth);
         else
-            VornDelayGlide::fillSide(moving, delays[0].data(), stretch);
+            VornDelayGlide::fillSide(moving, delays, stretch);
         for (size_t k = 0; k < stretch; ++k) {
             const int head = int(writePos);
             // Whole slots and the fraction beyond, the delay held between one slot and the highest.
             Doubles delay;
-            __builtin_memcpy(&delay, delays[k].data(), sizeof delay);
+            __builtin_memcpy(&delay, delays + k * kWidth, sizeof delay);
             whole = __builtin_convertvector(delay, Ints);
             Floats fraction = __builtin_convertvector(delay - __builtin_convertvector(whole, Doubles), Floats);
             const Ints outside = (whole < 1) | (whole >= highest);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 
 #include "dsp/delay_line.h"
@@ -13,10 +14,19 @@ struct VornTapGains {
     VornGlide<> left, right, feedback;
 };
 
+// What the kernel works in while the taps' times move, a stretch of samples at a time: each sample's delays side by
+// side, and where each sample reads. Its block holds it, so that the audio thread's stack need not.
+struct VornTapRoom {
+    static constexpr size_t kStretch = 64, kMostLanes = 8, kPlaceBytes = 160;
+    alignas(64) std::array<double, kStretch * kMostLanes> delays;
+    alignas(64) std::array<std::byte, kStretch * kPlaceBytes> places;
+};
+
 // One render of a tap line. The taps feed the output and, with the input, the line itself through a clip.
 struct VornTapJob {
     static constexpr size_t kMostTaps = 8;
 
+    VornTapRoom* room = nullptr;
     std::span<float> line;  // the channels side by side, a slot for each sample
     int length = 0;         // the slots in use
     int written = 0;        // the slots from here on count as silent; the render moves it on

@@ -96,11 +96,11 @@ public:
 
     // Takes this render's walks of the taps' times and gains.
     void BeginPass(const VornPass& pass) {
-        dryWalk = vornWalk(dry, pass);
+        dryWalk = dry.walk(pass);
         for (size_t tap = 0; tap < size_t(activeTaps()); ++tap) {
             VornTap& each = taps[tap];
             each.delay.beginRender(pass.count);
-            walks[tap] = {vornWalk(each.gains[0], pass), vornWalk(each.gains[1], pass), vornWalk(each.feedback, pass)};
+            walks[tap] = {each.gains[0].walk(pass), each.gains[1].walk(pass), each.feedback.walk(pass)};
         }
     }
 
@@ -145,7 +145,8 @@ private:
         const std::span<float> line = storage.samples(*this);
         if (line.empty()) return;
         if (written == 0) std::ranges::for_each(taps, &VornDelayGlide::arrive, &VornTap::delay);
-        VornTapJob job{.line = line,
+        VornTapJob job{.room = &room,
+                       .line = line,
                        .length = int(lineLength()),
                        .written = written,
                        .writePos = writePos,
@@ -174,4 +175,5 @@ private:
     float feed = 1;
     float clip = 1;
     Storage storage;
+    VornTapRoom room;
 };

@@ -138,7 +138,7 @@ private:
                                                secondRight};
         for (size_t k = 0; k < kGainCount; ++k) gains[k].set(to[k], *this);
         if (!std::exchange(gainsPlaced, true)) std::ranges::for_each(gains, &VornRamp<>::jump);
-        for (size_t k = 0; k < kGainCount; ++k) walks[k] = VornGlide<>::of(vornWalk(gains[k], pass));
+        for (size_t k = 0; k < kGainCount; ++k) walks[k] = VornGlide<>::of(gains[k].walk(pass));
     }
 
     // a x `gainA` + b x `gainB`, gliding while either moves.
@@ -153,13 +153,18 @@ private:
     void shredSide(const VornPass& pass, int channel, int inPort, int outPort) {
         const auto in = pass.port(inPort), first = pass.port(kFirstPort), second = pass.port(kSecondPort);
         const VornSvfMix mix = vorndsp_SvfMorph(param(kFilt1Morph), isOn(kFilt1Type) ? kSvfNotch : kSvfBand);
-        vorndsp_SvfMorphMod(filter1, channel, mix, in, first, pass.port(kSweepPort), param(kOsc1ToFreq),
+        // The sweep moves f itself, 2 pi hertz / rate: its depth is that at 48 kHz, so that it sweeps as many hertz at
+        // every rate. (Unscaled, it swept four times as far at 192 kHz.)
+        const float depth = param(kOsc1ToFreq) * (kSweepReferenceRate / sampleRate);
+        vorndsp_SvfMorphMod(filter1, channel, mix, in, first, pass.port(kSweepPort), depth,
                             {glide1.frequency, glide1.damping, walks[kSvfIn]});
         mix2(in, first, second.first(in.size()), walks[kInToSecond], walks[kFirstToSecond]);
         filter2.process(channel, second);
         mix2(first, second, pass.port(outPort).first(in.size()), walks[kFirstOut + size_t(channel)],
              walks[kSecondOut + size_t(channel)]);
     }
+
+    static constexpr float kSweepReferenceRate = 48000;
 
     VornWaveOsc osc;
     VornSvf filter1;

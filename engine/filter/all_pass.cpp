@@ -1,4 +1,6 @@
-// "all pass": up to eight nested first-order all-passes with one coefficient.
+// "all pass": up to eight nested first-order all-passes with one coefficient. The shift gives the coefficient at 48
+// kHz; elsewhere a single all-pass takes the one that turns its phase by 90 degrees at the same frequency. A nest
+// keeps the coefficient as it is: matched stage by stage, its phase at low frequencies turned over at 192 kHz.
 #include "core/ramp.h"
 #include "dsp/one_pole.h"
 #include "filter/processor.h"
@@ -25,6 +27,8 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     void RateChanged() override {
         vorndsp_OnePoleSetSampleRate(shift.filter, sampleRate);
         shift.Jump();
+        coef.set(Coefficient(), *this);  // a coefficient of the old rate means nothing at the new one
+        coef.jump();
         memory = {};
     }
 
@@ -32,6 +36,11 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     void Reset() override { memory = {}; }
 
     void ParamChanged(int index) override {
+        if (index == kOrder) {  // a choice, which jumps
+            Frame::ParamChanged(index);
+            coef.set(Coefficient(), *this);
+            return coef.jump();
+        }
         if (index != kShift) return Frame::ParamChanged(index);
         shift.value = vorn_TaperPow6Inverse(param(kShift));
         if (!isRunning()) shift.Jump();  // so that new copies start at the target
@@ -67,7 +76,15 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
 private:
     float Coefficient() const {
         constexpr float kLowest = 0.01f, kSpan = 0.92f, kHighest = 0.93f;
-        return std::clamp(kSpan * shift.Current() + kLowest, kLowest, kHighest);
+        return AtRate(std::clamp(kSpan * shift.Current() + kLowest, kLowest, kHighest));
+    }
+
+    // (z^-1 - a) / (1 - a z^-1) is the bilinear image of (1 - s / K) / (1 + s / K) with a = (1 - K) / (1 + K): its
+    // phase turns by 90 degrees at atan(K) rate / pi. The coefficient that keeps that frequency at this rate.
+    float AtRate(float a) const {
+        if (sampleRate == kPoleReferenceRate || intParam(kOrder) != 1) return a;
+        const double k = std::tan(std::atan((1.0 - a) / (1.0 + a)) * kPoleReferenceRate / sampleRate);
+        return float((1 - k) / (1 + k));
     }
 
     VornSmoother shift;

@@ -109,7 +109,7 @@ VornParmInfo VornBank::ParamInfo(int index) const {
 // Its gains glide while they move.
 void VornBank::addFeed(const VornPass& pass, int feed) {
     auto& [leftGain, rightGain] = feeds[size_t(feed)];
-    const Walk left = vornWalk(leftGain, pass), right = vornWalk(rightGain, pass);
+    const Walk left = leftGain.walk(pass), right = rightGain.walk(pass);
     constexpr float kQuietest = 1e-6f;
     if (std::max({std::abs(left.value), std::abs(right.value), std::abs(leftGain.goal()), std::abs(rightGain.goal())}) <
         kQuietest)

@@ -3,6 +3,7 @@
 #include "dsp/delay_line.h"
 #include "dsp/denormal.h"
 #include "dsp/glide.h"
+#include "dsp/one_pole.h"
 #include "filter/processor.h"
 #include "params/filters.h"
 
@@ -36,6 +37,10 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
         SetGlideRate();
         this->Reset();
         JumpToDelay();
+        if constexpr (requires { Param::kDamping; }) {
+            damping.set(static_cast<const Block&>(*this).DampingGain(), *this);
+            damping.jump();
+        }
     }
 
     int Event(const kivMediaEvent& event) override {
@@ -54,7 +59,8 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
         if (index == Param::kClipThresh) limit = dbToGain(this->param(index));
         if (index == Param::kFeedback) feedback.set(static_cast<const Block&>(*this).FeedbackGain(), *this);
         if constexpr (requires { Param::kDamping; })
-            if (index == Param::kDamping) damping.set(this->param(index), *this);
+            if (index == Param::kDamping || index == Param::kMode)
+                damping.set(static_cast<const Block&>(*this).DampingGain(), *this);
     }
 
     void BeginPass(const VornPass& pass) {
@@ -126,6 +132,12 @@ struct vornfflt_comb : VornComb<vornfflt_comb, combblock::Param> {
 
     void ClearOwn() { lowPassed = {}; }
     float FeedbackGain() const { return param(kFeedback); }
+    // As a low pass in the feedback the damping is its pole at 48 kHz, and elsewhere the pole of the same corner: a
+    // string then loses as much in each of its round trips at every rate. As a blend it is the blend itself.
+    float DampingGain() const {
+        const float knob = param(kDamping);
+        return intParam(kMode) == combblock::kJuju ? vorndsp_PoleAtRate(knob, sampleRate) : knob;
+    }
 
     // Its output level comes last, so a level whose law bends is applied around it.
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {

@@ -168,5 +168,5 @@ VornParmInfo VornConfigContainer::ParamInfo(int index) const {
 }
 
 void VornConfigContainer::Shred(const VornPass& pass) {
-    if (switchedOn(stored(kind().rows.enable)) && takeInput(pass)) run(pass, vornWalk(wet, pass), vornWalk(dry, pass));
+    if (switchedOn(stored(kind().rows.enable)) && takeInput(pass)) run(pass, wet.walk(pass), dry.walk(pass));
 }

@@ -11,6 +11,9 @@
 
 inline constexpr VornShow showHertz = show<"%0.2fHz">;
 
+// The rate whose range of cutoffs the rows have at every rate.
+inline constexpr float kVornCutoffRangeRate = 48000;
+
 constexpr VornParam cutoffSliderRow(double def = 0.5) {
     return VornParam("cutoff(s)", 0, 1, def, 0.02, showHertz).refreshes();
 }
@@ -77,11 +80,12 @@ public:
 
     // The cutoff for the kernel: cutoff(f) under key tracking.
     float InForce(Values values) const {
-        return Limit(values[rows.hertz()] * vorn_KeyTrackRatio(note, values[rows.keyTrack]));
+        return std::min(Limit(values[rows.hertz()] * vorn_KeyTrackRatio(note, values[rows.keyTrack])), highestInForce);
     }
 
     VornCutoffRows rows;
-    float minCutoff = 20, maxCutoff = 20000;
+    float minCutoff = 20, maxCutoff = 20000;  // the rows' range
+    float highestInForce = 20000;             // what the kernel takes at its rate
     float tuneRef = 440;
     int note = kTrackingCentreNote;
 

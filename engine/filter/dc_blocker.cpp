@@ -1,4 +1,5 @@
-// "dc blocker": a first-order high pass whose pole is set directly.
+// "dc blocker": a first-order high pass whose pole is set directly, as it stands at 48 kHz; at another rate the pole
+// that keeps its corner.
 #include "dsp/one_pole.h"
 #include "filter/processor.h"
 #include "params/filters.h"
@@ -9,11 +10,14 @@ struct vornfflt_dcblock : VornAudioBlock<vornfflt_dcblock, kParamCount> {
     static constexpr auto kType = processorType(kVornType_DcBlocker, "dc blocker", kFigSource);
     static constexpr auto kParams = withLevelRows({VornParam("block val", 0, 1, 0.995, 0.02, show<"%0.5f">)});
 
-    void RateChanged() override { Reset(); }
+    void RateChanged() override {
+        Reset();
+        pole.set(vorndsp_PoleAtRate(param(kPole), sampleRate), *this);
+    }
     void BeginPass(const VornPass& pass) { poleWalk = this->pole.walk(pass); }
 
     void ParamChanged(int index) override {
-        if (index == kPole) return pole.set(param(index), *this);
+        if (index == kPole) return pole.set(vorndsp_PoleAtRate(param(index), sampleRate), *this);
         Frame::ParamChanged(index);
     }
     void Reset() override { blocker.Clear(); }

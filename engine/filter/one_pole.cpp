@@ -119,7 +119,7 @@ struct vornfflt_onepoleva : VornTunedFilter<vornfflt_onepoleva, kParamCount> {
     static constexpr auto kParams = singleGroupRows(kModeRow);
     static constexpr VornCutoffRows kCutoffRows[]{kSingleGroup};
 
-    float MaxCutoff() const { return sampleRate * kHighestZdfCutoffShare; }
+    static float MaxCutoff(float rate) { return rate * kHighestZdfCutoffShare; }
     void SetCutoff(int, float hertz) { coef.set(vorndsp_ZdfOnePoleCoef(section, hertz), *this); }
     void Reset() override { memory = {}; }
     void Arrive() { coef.jump(); }

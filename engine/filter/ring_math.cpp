@@ -96,11 +96,12 @@ struct vornfflt_ringmath : VornPortBlock<vornfflt_ringmath, kParamCount> {
     // The defaults are read from the table, because the tuning overwrites the rows that follow it.
     void Init() override {
         stereo = portSlots.outputCount() > 1;
+        vorndsp_DcBlockerSetSampleRate(dcBlocker, sampleRate);
         for (int index = 0; index < kParamCount; ++index) ParamSet(index, row(index).def);
     }
 
     void RateChanged() override {
-        dcBlocker.Clear();
+        vorndsp_DcBlockerSetSampleRate(dcBlocker, sampleRate);
         UpdatePitch();
     }
 
@@ -239,7 +240,7 @@ private:
         if (!std::exchange(gainsPlaced, true)) std::ranges::for_each(gains, &VornRamp<>::jump);
         glides = false;
         for (size_t k = 0; k < kGainCount; ++k) {
-            walks[k] = vornWalk(gains[k], pass);
+            walks[k] = gains[k].walk(pass);
             glides = glides || walks[k].step != 0;
         }
     }

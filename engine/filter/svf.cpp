@@ -41,7 +41,7 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
 
     VornSvfFilter() { vorndsp_SvfInit(svf); }
 
-    float MaxCutoff() const { return svf.maxCutoff; }
+    float MaxCutoff(float rate) const { return vorndsp_SvfMaxCutoff(rate, svf.oversampling); }
     auto InputLevel() const { return this->InLevelUnder(Param::kResonance, Param::kRes2Level); }
 
     void SetCutoff(int, float hertz) {

@@ -10,7 +10,7 @@
 //     static constexpr VornCutoffRows kCutoffRows[];  // one for each group
 //     void SetCutoff(int group, float hertz);         // hands the cutoff in force to the kernel
 //     void PrepareRate();                             // gives the kernel `sampleRate` and clears it
-// and may hide MaxCutoff, kRefitsToRate, and Arrive, which ends its glides where they are going.
+// and may hide MaxCutoff(rate), kRefitsToRate, and Arrive, which ends its glides where they are going.
 template <class Block, size_t ParamCount_, size_t Groups = 1>
 class VornTunedFilter : public VornAudioBlock<Block, ParamCount_> {
     using Base = VornAudioBlock<Block, ParamCount_>;
@@ -20,7 +20,7 @@ public:
 
     // Whether a rate change pulls the cutoff rows into the new range. If not, only the cutoff in force is limited.
     static constexpr bool kRefitsToRate = false;
-    float MaxCutoff() const { return this->sampleRate / kRateOverHighestCutoff; }
+    static float MaxCutoff(float rate) { return rate / kRateOverHighestCutoff; }
 
     void Init() override {
         block().PrepareRate();
@@ -128,10 +128,12 @@ public:
     }
 
 protected:
-    // After MaxCutoff() has changed.
+    // After MaxCutoff() has changed. The rows span what 48 kHz allows at every rate, so that the slider, and a route
+    // on it, mean the same hertz at each; the kernel gets no more than its own rate allows.
     void UpdateRange() {
         for (VornCutoffCtl& group : groups) {
-            group.maxCutoff = std::max(block().MaxCutoff(), group.minCutoff + 1);
+            group.maxCutoff = std::max(block().MaxCutoff(kVornCutoffRangeRate), group.minCutoff + 1);
+            group.highestInForce = std::max(block().MaxCutoff(this->sampleRate), group.minCutoff + 1);
             group.tuneRef = this->tuneRef;
         }
     }

@@ -33,7 +33,7 @@ struct VornZdfFilter : VornTunedFilter<Block, diodeladder::kParamCount> {
     static constexpr VornCutoffRows kCutoffRows[]{
         {diodeladder::kCutoffS, diodeladder::kKeyTrack, diodeladder::kTuneNote}};
 
-    float MaxCutoff() const { return this->sampleRate * kHighestZdfCutoffShare; }
+    static float MaxCutoff(float rate) { return rate * kHighestZdfCutoffShare; }
     void PrepareRate() { kernel.Clear(); }
     void Reset() override { kernel.Clear(); }
     void Arrive() { cutoff.jump(); }

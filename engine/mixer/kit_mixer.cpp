@@ -60,7 +60,7 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
 
     void RateChanged() override {
         limiter.SetSampleRate(sampleRate);
-        dcBlocker.Clear();
+        vorndsp_DcBlockerSetSampleRate(dcBlocker, sampleRate);
     }
 
     void Reset() override { limiter.Clear(); }

@@ -33,7 +33,14 @@ struct vornfmix_sarel final : VornBlock<vornfmix_sarel, kParamCount, VornMixer> 
         rows({sendRow("osc2 -> out2", 1), sendRow("osc2 -> out3", 0.85)}),       kMixerSpares<10>);
     // clang-format on
 
-    void RateChanged() override { dcBlockers = {}; }
+    void Init() override {
+        RateChanged();
+        FIG::Init();
+    }
+
+    void RateChanged() override {
+        for (VornDcBlocker& blocker : dcBlockers) vorndsp_DcBlockerSetSampleRate(blocker, sampleRate);
+    }
 
     int LoadChunk(VornChunkReader chunk) override {
         const int result = LoadUnlessTooOld(chunk);
@@ -51,7 +58,7 @@ struct vornfmix_sarel final : VornBlock<vornfmix_sarel, kParamCount, VornMixer> 
         std::array<VornRamp<>::Walk, std::size(kSends)> walks;
         bool glides = false;
         for (size_t k = 0; k < walks.size(); ++k) {
-            walks[k] = vornWalk(gains[k], pass);
+            walks[k] = gains[k].walk(pass);
             glides = glides || walks[k].step != 0;
         }
         const auto osc = [&](int number) { return pass.port(kPortSarelOsc + number).data(); };

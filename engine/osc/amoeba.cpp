@@ -130,8 +130,8 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
     }
 
     void Configure() override {
+        oversampling = oversamplingOf(param(kOversample));  // which the stages' noise needs
         for (int k = 0; k < kOperatorCount; ++k) ConfigureStage(k);
-        oversampling = oversamplingOf(param(kOversample));
         for (VornOscLowPass& lowPass : lowPasses) lowPass.set(param(kFilter), sampleRate * float(oversampling));
         dcBlocker.pole = 1 - 2 * std::numbers::pi_v<float> * kDcBlockHz / sampleRate;
     }
@@ -166,6 +166,7 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         settings.setMix(KindOf(morphShape) == kNoKind ? 0 : row[kMorph], row[kRootWave], switchedOn(row[kRootMorph]));
         settings.fold = row[kWavefold];
         settings.frozen = switchedOn(row[kFreezeTrig]);
+        settings.noise.set(sampleRate, oversampling);
         TuneStage(k);
         stage.gain = switchedOn(row[kEnable]) ? VelocityGain(row[kVelScale], row[kVelCurve]) : 0;
         stage.level = switchedOn(row[kOutEnable]) ? vorn_TaperPow8(row[kMixLevel]) : 0;

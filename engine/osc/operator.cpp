@@ -1,5 +1,7 @@
 #include "osc/operator.h"
 
+#include <cmath>
+#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -28,9 +30,23 @@ void VornOperator::Settings::setMix(float morph, float root, bool rootMorphs) {
     levels = {1 - morph, morph, rootMorphs ? root * (1 - morph) : root};
 }
 
+void VornNoiseBand::set(float sampleRate, int oversampling) {
+    density = sampleRate / kReferenceRate;
+    filters = sampleRate > kReferenceRate;
+    if (!filters) return;
+    constexpr double kCutoff = 23400, kQ[] = {0.5411961, 1.3065630};  // Butterworth's, fourth order
+    const double k = std::tan(std::numbers::pi * kCutoff / (double(sampleRate) * oversampling));
+    for (size_t s = 0; s < sections.size(); ++s) {
+        const double norm = 1 / (1 + k / kQ[s] + k * k), b0 = k * k * norm;
+        sections[s] = {float(b0), float(2 * b0), float(b0), float(2 * (k * k - 1) * norm),
+                       float((1 - k / kQ[s] + k * k) * norm)};
+    }
+}
+
 void VornOperator::silence() {
     pens = {};
     ahead = false;
+    noiseMemory = {};
     noiseCounter = vornwav_Hash(uint32_t(phases.own));
 }
 
@@ -81,9 +97,22 @@ void VornOperator::mixLayers(const VornChunkOfTime& chunk, float* out, Play&& pl
         }
         float samples[VornPen::kMaxCount];
         if (isNoise) {
-            // Oversampling spreads the noise over a wider band, most of which is filtered away again.
-            const float scale = std::sqrt(float(chunk.oversampling)) * 0x1p-31f;
+            // Oversampling spreads the noise over a wider band, most of which is filtered away again; so does a rate
+            // above 48 kHz, which the noise's own low pass takes back to 48 kHz's band.
+            const VornNoiseBand& band = settings.noise;
+            const float scale = std::sqrt(float(chunk.oversampling) * band.density) * 0x1p-31f;
             for (int i = 0; i < chunk.count; ++i) samples[i] = float(int32_t(vornwav_Hash(++noiseCounter))) * scale;
+            for (size_t s = 0; band.filters && s < band.sections.size(); ++s) {
+                const auto [b0, b1, b2, a1, a2] = band.sections[s];
+                auto [z1, z2] = noiseMemory[s];
+                for (int i = 0; i < chunk.count; ++i) {  // transposed direct form II
+                    const float x = samples[i], y = b0 * x + z1;
+                    z1 = b1 * x - a1 * y + z2;
+                    z2 = b2 * x - a2 * y;
+                    samples[i] = y;
+                }
+                noiseMemory[s] = {z1, z2};
+            }
         } else {
             play(layer, samples);
         }

@@ -29,6 +29,20 @@ struct VornChunkRamp {
     float value = 0;
 };
 
+// White noise as 48 kHz has it, at any rate: as much power in each hertz, and at a higher rate a fourth-order
+// Butterworth low pass at 23.4 kHz, whose noise bandwidth is 24 kHz, so that the whole holds as much as at 48 kHz.
+// (Its gain is 1.1 dB down at 20 kHz.) Unfiltered, a kit of noise lost 6 dB below 20 kHz at 192 kHz.
+struct VornNoiseBand {
+    static constexpr float kReferenceRate = 48000;
+
+    // At the rate of the samples that the operator draws: the block's times its oversampling.
+    void set(float sampleRate, int oversampling);
+
+    float density = 1;  // the variance against that which 48 kHz draws
+    bool filters = false;
+    std::array<std::array<float, 5>, 2> sections{};  // b0, b1, b2, a1, a2 of each
+};
+
 class VornOperator {
 public:
     enum Layer { kFirst, kSecond, kRoot, kLayerCount };
@@ -46,6 +60,7 @@ public:
         double increment = 0;      // cycles for each sample of the output
         double syncIncrement = 0;  // of a master that restarts the phase with each of its cycles; 0 for none
         bool frozen = false;
+        VornNoiseBand noise;
     } settings;
 
     void restart(double newPhase) { phases.own = newPhase; }
@@ -104,5 +119,6 @@ private:
     std::array<VornPen::Memory, kLayerCount> pens;
     VornChunkRamp folding;
     uint32_t noiseCounter = 0;
-    bool ahead = false;  // the phases have the pens' lead
+    std::array<std::array<float, 2>, 2> noiseMemory{};  // of each section of the noise's low pass
+    bool ahead = false;                                 // the phases have the pens' lead
 };

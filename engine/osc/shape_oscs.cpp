@@ -130,6 +130,7 @@ struct vornfosc_shapewaves2 : VornBlock<vornfosc_shapewaves2, shapewaves2::kCoun
         op.settings.fold = param(kWavefold);
         oversampling = oversamplingOf(param(kOversample));
         lowPass.set(param(kFilter), sampleRate * float(oversampling));
+        op.settings.noise.set(sampleRate, oversampling);
     }
 
     void Start(Onset why) override {

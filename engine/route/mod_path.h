@@ -100,9 +100,11 @@ class VornModDestCache;
 
 // What a route knows of how its destinations took its last reading, so that a sub-block may leave out those that stood.
 // A destination whose reading, base and scale stand sets what it set before: its feed comes down to its chain's
-// write. While the route's reading stands and nothing has reached the copies (VornContext::copyEdits: its rows and its
-// chain stand), that write is made here, once its base is found as it was, without reading the destination: every
-// voice has a copy of every route, and the renders find their lines out of the cache.
+// write. While the route's reading stands, that write is made here, without reading the destination's end, once each
+// thing that the write rests on is found as it was: the destination's version (its rows, as edited or as other routes
+// set them, its bypass and its ends), its base, and its chain (VornContext::copyEdits, which rises whenever the
+// chains are made anew). A destination scaled by a controller is always fed. Every voice has a copy of every route,
+// and the renders find their lines out of the cache.
 class VornModStanding {
 public:
     static constexpr int kCapacity = 8;  // destinations; those after them are fed at every sub-block
@@ -135,8 +137,9 @@ public:
     }
 
     // Does what the feed of the destination fed `n`th would do, where that is known; false if it must be fed.
-    bool passOver(int n) {
-        if (n >= kCapacity) return false;
+    // `version` is the destination's own.
+    bool passOver(int n, uint32_t version) {
+        if (n >= kCapacity || versions[size_t(n)] != version) return false;
         if (kinds[size_t(n)] == Kind::Idle) return true;
         if (kinds[size_t(n)] != Kind::Stood) return false;
         VornModChain& chain = *chains[size_t(n)];
@@ -145,28 +148,32 @@ public:
         return true;
     }
 
-    // What the feed of the `n`th did: nothing, a write of what it wrote before onto a base, or something else.
-    void idle(int n) { learn(n, Kind::Idle); }
-    void stood(int n, VornModChain& chain, float base, float result) {
+    // What the feed of the `n`th did, at the destination's `version`: nothing, a write of what it wrote before onto a
+    // base, or something else.
+    void idle(int n, uint32_t version) { learn(n, Kind::Idle, version); }
+    void stood(int n, uint32_t version, VornModChain& chain, float base, float result) {
         if (n >= kCapacity) return;
-        learn(n, Kind::Stood);
+        learn(n, Kind::Stood, version);
         chains[size_t(n)] = &chain;
         bases[size_t(n)] = base;
         results[size_t(n)] = result;
     }
-    void moved(int n) { learn(n, Kind::Moved); }
+    void moved(int n) { learn(n, Kind::Moved, 0); }
 
 private:
     enum class Kind : uint8_t { Moved, Idle, Stood };
 
-    void learn(int n, Kind kind) {
-        if (n < kCapacity) kinds[size_t(n)] = kind;
+    void learn(int n, Kind kind, uint32_t version) {
+        if (n >= kCapacity) return;
+        kinds[size_t(n)] = kind;
+        versions[size_t(n)] = version;
     }
 
     bool known = false;
     uint32_t seenEdits = 0;
     VornModValue at;
     std::array<Kind, kCapacity> kinds{};
+    std::array<uint32_t, kCapacity> versions{};
     std::array<float, kCapacity> bases{}, results{};
     std::array<VornModChain*, kCapacity> chains{};
 };
@@ -206,14 +213,15 @@ public:
     }
 
     // The same, and tells `standing` how it went, as the `n`th of its route's destinations to be fed.
-    void applyStanding(const FIG& route, const VornModValue& reading, int count, VornModStanding& standing, int n) {
+    void applyStanding(const FIG& route, const VornModValue& reading, int count, VornModStanding& standing, int n,
+                       uint32_t version) {
         if (!setsAsBefore(route, reading)) {
             reckon(route, reading, count);
             standing.moved(n);
         } else if (scaled) {
             standing.moved(n);  // a controller may move without an edit
         } else {
-            standing.stood(n, *chain, lastBase, lastResult);
+            standing.stood(n, version, *chain, lastBase, lastResult);
         }
     }
 

@@ -135,6 +135,7 @@ int VornRouteBlock::ParamSet(int index, float value) {
 }
 
 void VornRouteBlock::applyValues() {
+    ++version;
     const auto values = Values();
     muted = switchedOn(values[modsource::kMute]);
     frozen = switchedOn(values[modsource::kFreeze]);
@@ -159,6 +160,7 @@ void VornRouteBlock::RateChanged() {
     if (!hasDest()) return;
     dest().lag.set(stored(destRow(moddest::kLagUp)), stored(destRow(moddest::kLagDown)), sampleRate);
     dest().rowsChanged();
+    ++version;
 }
 
 std::optional<float> VornRouteBlock::DerivedValue(int index) const {
@@ -212,6 +214,7 @@ int VornRouteBlock::PropSet(FourCC property, int32_t word, const void* data) {
         Init();
         return KIV_OK;
     }
+    ++version;  // a bypass, say
     return FIG::PropSet(property, word, data);
 }
 

@@ -120,6 +120,10 @@ private:
     // A sub-block's render reads these first, so they come first, beside the FIG's last members (`bypassed`); each
     // voice has a copy of every route, and their renders pass over them all at every sub-block.
     bool muted = false, frozen = false;
+    // Rises whenever what its feed makes of a reading may change: a row, set by an edit or by another route that
+    // modulates it, its bypass, its ends, the rate. A parent that found it standing passes over it only while this
+    // stands as it was then.
+    uint32_t version = 0;
     VornModValue held;  // the last reading from the parent
 
 protected:
@@ -165,10 +169,10 @@ inline void VornRouteBlock::feed(const VornModValue& reading, int count) {
 
 // The same for a child of a route that keeps what its children did, as the `n`th to be fed.
 inline void VornRouteBlock::feedStanding(const VornModValue& reading, int count, VornModStanding& standing, int n) {
-    if (bypassed || muted || destOffset != kVornFedDestOffset) return standing.idle(n);
+    if (bypassed || muted || destOffset != kVornFedDestOffset) return standing.idle(n, version);
     if (!frozen) held = reading;
     reinterpret_cast<VornModDest*>(reinterpret_cast<std::byte*>(this) + kVornFedDestOffset)
-        ->applyStanding(*this, held, count, standing, n);
+        ->applyStanding(*this, held, count, standing, n, version);
 }
 
 inline void VornRouteBlock::feedAll(const VornModValue& reading, int count, VornModStanding& standing) {
@@ -179,8 +183,9 @@ inline void VornRouteBlock::feedAll(const VornModValue& reading, int count, Vorn
     int fed = 0;
     order.forEach([&](int child) {
         const int n = fed++;
-        if (!(was == Reading::Known && standing.passOver(n)))
-            static_cast<VornRouteBlock&>(children[child]).feedStanding(reading, count, standing, n);
+        auto& route = static_cast<VornRouteBlock&>(children[child]);
+        if (!(was == Reading::Known && standing.passOver(n, route.version)))
+            route.feedStanding(reading, count, standing, n);
     });
 }
 

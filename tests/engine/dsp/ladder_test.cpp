@@ -9,9 +9,10 @@
 
 namespace {
 
-VornLadder makeLadder(int poles, int warp, float cutoff) {
+VornLadder makeLadder(int poles, int warp, float cutoff, float rate = 48000) {
     VornLadder ladder;
     vorndsp_LadderCoreInit(ladder);
+    vorndsp_LadderSetSampleRate(ladder, rate);
     vorndsp_LadderSetPoles(ladder, poles);
     vorndsp_LadderSetWarp(ladder, warp);
     vorndsp_LadderSetCutoff(ladder, cutoff);
@@ -110,17 +111,79 @@ TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
     }
 }
 
+// The warps as they stand at 48 kHz, where w is the cutoff over 24 kHz.
 TEST(Ladder, WarpsItsCutoffAndStopsAtHalfTheRate) {
-    const double sinePower = 2 * std::sin(std::pow(2000 / 44100.0, 2 / 3.0) * std::numbers::pi / 2) - 1;
+    const double sinePower = 2 * std::sin(std::pow(2000 / 48000.0, 2 / 3.0) * std::numbers::pi / 2) - 1;
     const struct {
         int warp, poles;
         double c;
-    } cases[] = {{0, 4, -0.840026}, {1, 4, -0.857645}, {2, 1, -0.963213}, {2, 8, -0.723968}, {3, 9, sinePower}};
+    } cases[] = {{0, 4, -0.852778}, {1, 4, -0.869194}, {2, 1, -0.966240}, {2, 8, -0.745352}, {3, 9, sinePower}};
     for (const auto& c : cases) {
         EXPECT_NEAR(makeLadder(c.poles, c.warp, 1000).coefs.c, c.c, 2e-6);
         EXPECT_NEAR(makeLadder(c.poles, c.warp, 30000).coefs.c, 1, 1e-6);
     }
-    EXPECT_NEAR(makeLadder(4, 0, 1000).coefs.k, 0.3441616, 1e-6);
+    EXPECT_NEAR(makeLadder(4, 0, 1000).coefs.k, 0.347122, 1e-6);
+}
+
+// The gain of a quiet sine through a ladder without resonance, once it has settled: too quiet for the clip.
+double gainAt(VornLadder ladder, double frequency) {
+    constexpr double kAmplitude = 0.01;
+    const auto rate = double(ladder.sampleRate);
+    const size_t settle = size_t(rate / 10), length = size_t(rate / 5);
+    std::vector<float> in(settle + length), out(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = float(kAmplitude * std::sin(2 * std::numbers::pi * frequency * double(i) / rate));
+    vorndsp_LadderRender(ladder, in.data(), out.data(), 1, 1, in.size());
+    double power = 0;
+    for (size_t i = settle; i < in.size(); ++i) power += double(out[i]) * out[i];
+    return std::sqrt(2 * power / double(length)) / kAmplitude;
+}
+
+// A stage is the bilinear image of 1 / (1 + s / K) with K = (1 + c) / (1 - c): at 48 kHz its gain at f is
+// 1 / sqrt(1 + (tan(pi f / 48000) / K)^2), and its corner atan(K) 48000 / pi. Every rate gives the gain that 48 kHz
+// gives at that corner, and below it nearly so. Above it 48 kHz cuts more, by its warp, which a higher rate lacks.
+TEST(Ladder, PassesAndCutsAsMuchAtEveryRate) {
+    const auto stageGain = [](double c, double frequency) {
+        const double k = (1 + c) / (1 - c), x = std::tan(std::numbers::pi * frequency / 48000) / k;
+        return 1 / std::sqrt(1 + x * x);
+    };
+    for (const int poles : {1, 4}) {
+        for (const float cutoff : {200.0f, 1000.0f, 5000.0f}) {
+            const double c = makeLadder(poles, 2, cutoff).coefs.c;
+            const double corner = std::atan((1 + c) / (1 - c)) * 48000 / std::numbers::pi;
+            for (const double frequency : {corner / 3, corner}) {
+                const double expected = std::pow(stageGain(c, frequency), poles);
+                for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+                    SCOPED_TRACE(testing::Message() << poles << " poles at " << cutoff << " Hz, " << frequency
+                                                    << " Hz at " << rate << " Hz");
+                    VornLadder ladder = makeLadder(poles, 2, cutoff, rate);
+                    vorndsp_LadderSetResonance(ladder, 0);
+                    EXPECT_NEAR(20 * std::log10(gainAt(ladder, frequency) / expected), 0, 0.05 * poles);
+                }
+            }
+        }
+    }
+}
+
+// A one-pole ladder's last stage clips what it keeps: held at u, it stands where y = v - v^3 / 6 with v = (1 + c) u
+// - c y at 48 kHz, which bisection finds: 9 dB under u. Every rate stands there too, though its stage remembers
+// longer (unscaled, 3.4 dB lower at 192 kHz).
+TEST(Ladder, SqueezesALevelAsMuchAtEveryRate) {
+    constexpr float kCutoff = 300;
+    constexpr double kLevel = 0.9;
+    const double c = makeLadder(1, 2, kCutoff).coefs.c;
+    double low = 0, high = kLevel;
+    for (int round = 0; round < 60; ++round) {
+        const double y = (low + high) / 2, v = (1 + c) * kLevel - c * y;
+        (v - v * v * v / 6 > y ? low : high) = y;
+    }
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        VornLadder ladder = makeLadder(1, 2, kCutoff, rate);
+        vorndsp_LadderSetResonance(ladder, 0);
+        std::vector<float> held(size_t(rate / 5), float(kLevel));
+        vorndsp_LadderRender(ladder, held.data(), held.data(), 1, 1, held.size());
+        EXPECT_NEAR(20 * std::log10(held.back() / low), 0, 0.15) << rate << " Hz";
+    }
 }
 
 }  // namespace

@@ -28,6 +28,22 @@ TEST(Reverb, EachPresetDecaysInAboutItsStatedTimeAtAnyRate) {
     }
 }
 
+// The low passes in its input and its tanks keep their corners: what rings on of a 6 kHz tone, against what rings on
+// of a 300 Hz one, is the same share at every rate as at 48 kHz, within 2 dB: the tanks take their low pass on every
+// round trip, where a one-pole's small differences near half the rate add up (unmatched, 96 kHz rang 6 dB brighter).
+TEST(Reverb, DarkensItsTailAsMuchAtEveryRate) {
+    const auto tailOf = [](float rate, double hertz) {
+        FilterRig rig(kVornType_Reverb, {{kDryLevel, 0}, {kInputLpf, 0.4}, {kLpfOutLeft, 0.4}}, rate);
+        Signal in = sine(size_t(rate / 2), hertz, rate, 0.3f);
+        in.resize(size_t(rate));
+        const Signal out = rig.process(in, in).left;
+        return rms(std::span(out).last(size_t(rate / 4)));
+    };
+    const auto darkening = [&](float rate) { return decibels(tailOf(rate, 6000) / tailOf(rate, 300)); };
+    const double reference = darkening(48000);
+    for (const float rate : {44100.0f, 96000.0f, 192000.0f}) EXPECT_NEAR(darkening(rate), reference, 2) << rate;
+}
+
 TEST(Reverb, TheFixedOneDiesAwayToo) {
     FilterRig rig(kVornType_ReverbB);
     rig.process(Signal(400000));

@@ -91,6 +91,7 @@ TEST(TapKernel, SoundsAsEachTapReadInTurn) {
                     plain.gains.push_back({{0.3f, 1e-4f}, {-0.2f, 2e-4f}, {0.25f - 0.1f * float(tap), -2e-5f}});
                 }
                 PlainTapLine kernel = plain;
+                VornTapRoom room;
                 for (int render = 0; render < 24; ++render) {
                     const size_t count = size_t(1 + (render * 37) % 97);
                     for (size_t tap = 0; tap < taps; ++tap) {
@@ -112,7 +113,8 @@ TEST(TapKernel, SoundsAsEachTapReadInTurn) {
                     const std::vector<VornTapGains> gains = plain.gains;
                     plain.render(in, expected, channels);
 
-                    VornTapJob job{.line = kernel.line,
+                    VornTapJob job{.room = &room,
+                                   .line = kernel.line,
                                    .length = kLength,
                                    .written = kernel.written,
                                    .writePos = kernel.writePos,

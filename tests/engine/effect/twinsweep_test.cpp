@@ -45,6 +45,20 @@ TEST(Twinsweep, TheOscillatorSweepsTheFirstFilterAtItsRate) {
     EXPECT_GT(amplitudeAt(rig.process(sine(16384, 3000, 44100)), 3000 + 82.466, 44100), 0.05);
 }
 
+// The sweep moves the filter as many hertz at every rate: the sideband that it lays beside a tone, 82.466 Hz away, is
+// as strong as at 48 kHz, within 0.5 dB.
+TEST(Twinsweep, TheOscillatorSweepsAsFarAtEveryRate) {
+    const auto sidebandAt = [](double rate) {
+        FilterRig rig(kVornType_Twinsweep, {{kFilt1Cutoff, 0.5}, {kOsc1ToFreq, 0.1}}, float(rate));
+        const size_t length = size_t(rate / 3);
+        const Signal out = rig.process(sine(length, 3000, rate));
+        return amplitudeAt(std::span(out).last(length / 2), 3000 + 82.466, rate);
+    };
+    const double reference = sidebandAt(48000);
+    for (const double rate : {44100.0, 96000.0, 192000.0})
+        EXPECT_NEAR(decibels(sidebandAt(rate) / reference), 0, 0.5) << rate;
+}
+
 TEST(Twinsweep, StaysBoundedAtFullSweepWithoutResonanceAndAtALowRate) {
     for (const float rate : {44100.f, 22050.f}) {
         FilterRig rig(

@@ -8,22 +8,26 @@ constexpr int kSlider = onepole::kCutoffS, kHertz = onepole::kCutoffF;
 struct TunedType {
     FourCC type;
     int keyTrack, tuneNote;
-    float hertz, maxHertz;  // when new, at 44100 Hz
+    float hertz, maxHertz;  // when new; the range is that of 48 kHz at every rate, and the diode ladder's and the
+                            // SK35's default slider stands at 0.44 and 0.367 of it
 };
+
+// 48000 / 2.205, 48000 x 0.42 and 48000 / 7.47.
+constexpr float kTop = 21768.71f, kZdfTop = 20160, kSvfTop = 6425.70f;
 
 // clang-format off
 const TunedType kTuned[] = {
-    {kVornType_OnePole,     onepole::kKeyTrack,      onepole::kTuneNote,      8000,    20000},
-    {kVornType_OnePoleVa,   onepole::kKeyTrack,      onepole::kTuneNote,      8000,    18522},
-    {kVornType_TwoPole,     onepole::kKeyTrack,      onepole::kTuneNote,      8000,    20000},
-    {kVornType_OnePoleDual, onepoledual::kKeyTrack1, onepoledual::kTuneNote1, 8000,    20000},
-    {kVornType_Svf,         svf2pole::kKeyTrack,     svf2pole::kTuneNote,     5000,    5903.61f},
-    {kVornType_XPoleSvf,    svfxpole::kKeyTrack,     svfxpole::kTuneNote,     5000,    5903.61f},
-    {kVornType_Ladder,      xladder::kKeyTrack,      xladder::kTuneNote,      8000,    20000},
-    {kVornType_DiodeLadder, diodeladder::kKeyTrack,  diodeladder::kTuneNote,  8161.7f, 18522},
-    {kVornType_Sk35,        sk35::kKeyTrack,         sk35::kTuneNote,         6815.1f, 18522},
-    {kVornType_Biquad,      biquadblock::kKeyTrack,  biquadblock::kTuneNote,  8000,    20000},
-    {kVornType_Resonator,   resonator::kKeyTrack,    resonator::kTuneNote,    8000,    20000},
+    {kVornType_OnePole,     onepole::kKeyTrack,      onepole::kTuneNote,      8000,    kTop},
+    {kVornType_OnePoleVa,   onepole::kKeyTrack,      onepole::kTuneNote,      8000,    kZdfTop},
+    {kVornType_TwoPole,     onepole::kKeyTrack,      onepole::kTuneNote,      8000,    kTop},
+    {kVornType_OnePoleDual, onepoledual::kKeyTrack1, onepoledual::kTuneNote1, 8000,    kTop},
+    {kVornType_Svf,         svf2pole::kKeyTrack,     svf2pole::kTuneNote,     5000,    kSvfTop},
+    {kVornType_XPoleSvf,    svfxpole::kKeyTrack,     svfxpole::kTuneNote,     5000,    kSvfTop},
+    {kVornType_Ladder,      xladder::kKeyTrack,      xladder::kTuneNote,      8000,    kTop},
+    {kVornType_DiodeLadder, diodeladder::kKeyTrack,  diodeladder::kTuneNote,  8882.53f, kZdfTop},
+    {kVornType_Sk35,        sk35::kKeyTrack,         sk35::kTuneNote,         7416.68f, kZdfTop},
+    {kVornType_Biquad,      biquadblock::kKeyTrack,  biquadblock::kTuneNote,  8000,    kTop},
+    {kVornType_Resonator,   resonator::kKeyTrack,    resonator::kTuneNote,    8000,    kTop},
 };
 // clang-format on
 
@@ -54,7 +58,7 @@ TEST_P(TunedFilter, KeyTrackingMovesTheSoundButNotTheRow) {
 }
 
 TEST_P(TunedFilter, KeepsItsCutoffThroughSaveAndLoad) {
-    // At 96 kHz the end of the slider lies beyond the table's own bound for cutoff(f).
+    // At another rate than the rig's own.
     for (const Settings& settings : {Settings{}, {{kHertz, 1234.5}}, {{kSlider, 1}}, {{tuned.tuneNote, 50.5}}}) {
         FilterRig saved(tuned.type, settings, 96000), loaded(tuned.type, {}, 96000);
         const auto shown = saved.values();
@@ -111,7 +115,7 @@ TEST(Cutoff, RowsFollowEachOther) {
     EXPECT_EQ(rig.text(kTuneNote), "B  7 (119)");
     EXPECT_NEAR(rig.get(kTuneCents), 21.3, 0.05);
     rig.set(kCutoffS, 0.5);
-    EXPECT_EQ(rig.text(kCutoffS), "3315.31Hz");
+    EXPECT_EQ(rig.text(kCutoffS), "3607.03Hz");  // 20 + (21768.71 - 20) (1.5^6 - 1) / 63
     EXPECT_STREQ(rig->ParamText(kCutoffS, 0).c_str(), "20.00Hz");
 
     rig.set(kTuneNote, 72.9);
@@ -152,7 +156,24 @@ TEST(Cutoff, OversamplingSetsTheRangeAlsoDuringALoad) {
     loaded.load(saved.save());
     EXPECT_EQ(loaded.get(kCutoffF), 15000);
     loaded.set(kOversampling, 1);
-    EXPECT_NEAR(loaded.get(kCutoffF), 11807.23, 0.01);
+    EXPECT_NEAR(loaded.get(kCutoffF), 2 * kSvfTop, 0.01);
+}
+
+// The rows mean the same hertz at every rate, and so does a route on the slider; the kernel takes what its own rate
+// allows: at 44.1 kHz a ladder's cutoff stops at 20 kHz, where its rows go on to 48 kHz's 21768.71 Hz.
+TEST(Cutoff, SliderMeansTheSameHertzAtEveryRate) {
+    using namespace xladder;
+    const auto responseAt = [](float rate, const Settings& settings) {
+        FilterRig rig(kVornType_Ladder, settings, rate);
+        return rig.process(impulse(256, 0.1f));
+    };
+    for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
+        FilterRig rig(kVornType_Ladder, {{kCutoffS, 0.5}}, rate);
+        EXPECT_NEAR(rig.get(kCutoffF), 3607.03, 0.01) << rate;
+        EXPECT_NEAR(rig->ParamInfo(kCutoffF).max, kTop, 0.01) << rate;
+    }
+    EXPECT_EQ(responseAt(44100, {{kCutoffS, 1}}), responseAt(44100, {{kCutoffF, 20000}}));
+    EXPECT_NE(responseAt(48000, {{kCutoffS, 1}}), responseAt(48000, {{kCutoffF, 20000}}));
 }
 
 TEST(Cutoff, DualFilterHasTwoSeparateGroups) {

@@ -68,7 +68,10 @@ struct Case {
 
 std::vector<Case> cases() {
     const double v = std::pow(10, 9 / 20.0), root = std::sqrt(2 * v), q = pow6(0.2) * 99 + 1, sqrt2 = std::sqrt(2);
-    const double lowQ = pow6(0.5) * 0.979 + 0.02, radius = std::pow(63 * 0.55 + 1, 1 / 6.0) - 1;
+    // The resonator's radius and the DC blocker's pole are given at 48 kHz: here those that decay as fast in a
+    // second, and the resonator's input is scaled by (48000 / rate)^2.
+    const double toRate = 48000 / kRate, lowQ = pow6(0.5) * 0.979 + 0.02;
+    const double radius = std::pow(std::pow(63 * 0.55 + 1, 1 / 6.0) - 1, toRate), blockerPole = std::pow(0.9, toRate);
     const double a = 0.92 * (std::pow(63 * 0.3 + 1, 1 / 6.0) - 1) + 0.01;
     const auto poles = [q](Complex s) { return s * s + s / q + 1.0; };
     const auto biquad = [](int mode, double knob = 0.2) {
@@ -120,13 +123,14 @@ std::vector<Case> cases() {
         {kVornType_Sk35, {{sk35::kResonance, 1.2}, {sk35::kMode, 0.5}}, sk35HighPass},
 
         {kVornType_Resonator, {{resonator::kDamping, 0.5}, {resonator::kDampFine, 0.05}}, [=](Complex z) {
-             return 1.0 / (1.0 - 2 * radius * std::cos(pi / 2 * kCutoff / kRate) / z + radius * radius / (z * z));
+             return toRate * toRate /
+                    (1.0 - 2 * radius * std::cos(pi / 2 * kCutoff / kRate) / z + radius * radius / (z * z));
          }},
         {kVornType_AllPass, {{allpass::kShift, 0.3}}, [=](Complex z) { return (1.0 - a * z) / (z - a); }},
         {kVornType_AllPass, {{allpass::kShift, 0.3}, {allpass::kOrder, 2}}, [=](Complex z) {
              return (-a * z * z + (a * a - a) * z + 1.0) / (z * z + (a * a - a) * z - a);
          }},
-        {kVornType_DcBlocker, {{dcblocker::kPole, 0.9}}, [](Complex z) { return (z - 1.0) / (z - 0.9); }},
+        {kVornType_DcBlocker, {{dcblocker::kPole, 0.9}}, [=](Complex z) { return (z - 1.0) / (z - blockerPole); }},
 
         // The default delay is 196 samples at this rate.
         {kVornType_Comb, {}, [](Complex z) { return 1.0 / (std::pow(z, 196) - 0.3 * 0.8 / (1.0 - 0.2 / z)); }},
@@ -166,6 +170,71 @@ TEST(FilterResponse, FollowsTheTransferFunctionOnBothChannels) {
             const double tolerance = 1e-3 * std::abs(expected) + 1e-6;
             EXPECT_LT(std::abs(transformAt(out.left, z) - expected), tolerance) << hertz;
             EXPECT_LT(std::abs(transformAt(out.right, z) + expected), tolerance) << hertz;
+        }
+    }
+}
+
+// The resonator's poles at 48 kHz, 1 / (1 - 2 r cos(pi f / 2 / 48000) / z + r^2 / z^2), give its gain below a quarter
+// of the rate; every rate gives that gain within 0.3 dB, its peak two octaves below the cutoff included.
+TEST(FilterResponse, ResonatorRingsAsHighAtEveryRate) {
+    const double radius = std::pow(63 * 0.55 + 1, 1 / 6.0) - 1;
+    const auto expected = [&](double hertz) {
+        const Complex z = std::polar(1.0, 2 * pi * hertz / 48000);
+        return std::abs(1.0 / (1.0 - 2 * radius * std::cos(pi / 2 * kCutoff / 48000) / z + radius * radius / (z * z)));
+    };
+    for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
+        FilterRig rig(kVornType_Resonator, {{resonator::kDamping, 0.5}, {resonator::kDampFine, 0.05}}, rate);
+        rig.set(resonator::kCutoffF, kCutoff);
+        rig.set(audioblock::kInLevel, 1);
+        rig.set(audioblock::kOutLevel, 1);
+        const Signal out = rig.process(impulse(size_t(rate / 4), 0.01f));
+        for (const double hertz : {100.0, kCutoff / 4, 1000.0}) {
+            const double measured = std::abs(transformAt(out, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
+            EXPECT_NEAR(20 * std::log10(measured / expected(hertz)), 0, 0.3) << hertz << " Hz at " << rate << " Hz";
+        }
+    }
+}
+
+// A shift of 30 % is the coefficient a = 0.92 ((63 0.3 + 1)^(1/6) - 1) + 0.01 at 48 kHz, whose all-pass turns its
+// phase by 90 degrees at atan((1 - a) / (1 + a)) 48000 / pi; at every rate it turns there.
+TEST(AllPass, TurnsAtTheSameFrequencyAtEveryRate) {
+    const double a = 0.92 * (std::pow(63 * 0.3 + 1, 1 / 6.0) - 1) + 0.01;
+    const double turning = std::atan((1 - a) / (1 + a)) * 48000 / pi;
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        FilterRig rig(kVornType_AllPass, {{allpass::kShift, 0.3}}, rate);
+        const Signal response = rig.process(impulse(size_t(rate / 10)));
+        const double phase = std::arg(transformAt(response, std::polar(1.0, 2 * pi * turning / rate)));
+        EXPECT_NEAR(phase, -pi / 2, 0.01) << rate << " Hz";
+    }
+}
+
+// A comb whose damping is a low pass in its feedback: 1 / (z^L - f (1 - d) / (1 - d / z)) at 48 kHz, L = 196 samples
+// of its default delay. Every rate rings as high on the loop's first and fourth resonances, the peaks of that gain
+// within 0.3 dB: its damping keeps its corner, and the loop loses as much on each round trip.
+TEST(Comb, RingsAsHighAtEveryRate) {
+    constexpr double kFeedback = 0.9, kDamping = 0.7, kLength = 196;
+    const double gain = pow6(0.9) * -pow6(0.8 * 1.5);
+    const auto peakNear = [](double hertz, auto&& gainAt) {
+        double peak = 0;
+        for (double offset = -20; offset <= 20; offset += 0.25) peak = std::max(peak, gainAt(hertz + offset));
+        return peak;
+    };
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        FilterRig rig(kVornType_Comb, {{combblock::kFeedback, kFeedback}, {combblock::kDamping, kDamping}}, rate);
+        rig.set(audioblock::kInLevel, 0.9);
+        rig.set(audioblock::kOutLevel, -0.8);
+        rig.set(audioblock::kOutBoost, 1.5);
+        rig.noteOn(60);
+        const Signal response = rig.process(impulse(size_t(rate / 2), 0.01f));
+        for (const double resonance : {1.0, 4.0}) {
+            const double expected = peakNear(resonance * 48000 / kLength, [&](double hertz) {
+                const Complex z = std::polar(1.0, 2 * pi * hertz / 48000);
+                return std::abs(gain / (std::pow(z, kLength) - kFeedback * (1 - kDamping) / (1.0 - kDamping / z)));
+            });
+            const double measured = peakNear(resonance * 48000 / kLength, [&](double hertz) {
+                return std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
+            });
+            EXPECT_NEAR(20 * std::log10(measured / expected), 0, 0.3) << resonance << " at " << rate << " Hz";
         }
     }
 }

@@ -75,6 +75,18 @@ TEST(KitMixer, LimiterFallsBackAfterABurstAsItsDetectorDoes) {
     }
 }
 
+// A step decays as 0.995^n does at 48 kHz, n samples at that rate: as fast in a second at every rate.
+TEST(KitMixer, DcBlockerKeepsItsCornerAtEveryRate) {
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        MixerRig rig(kVornType_KitMixer, kVornSlot_KitMixer, {}, rate);
+        rig.fill(kPortMix, 0.5);
+        size_t done = 0;
+        for (; done < size_t(rate / 100); done += kVornMaxSubBlock) rig.shred();
+        const double seconds = double(done - 1) / rate;
+        EXPECT_NEAR(rig.port(kPortOutput).back() / (0.5 * std::pow(0.995, 48000 * seconds)), 1, 2e-3) << rate;
+    }
+}
+
 TEST(KitMixer, ClipHoldsItsLevelUnlessTheDcBlockerFollows) {
     EXPECT_EQ(settle({{kDcBlocker, 0}, {kClipLimit, 3}}, 9, -9), std::pair(1.5f, -1.5f));
     EXPECT_EQ(settle({{kDcBlocker, 0}, {kClipLimit, 6.9}}, 9, -4), std::pair(5.0f, -4.0f));

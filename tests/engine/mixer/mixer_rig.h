@@ -16,7 +16,8 @@ inline constexpr double kInvertBoth = 0, kInvertRight = 1.5, kInvertLeft = 2.5;
 
 class MixerRig : public BlockRig {
 public:
-    MixerRig(FourCC type, FourCC slot, const Settings& settings = {}) : BlockRig(type, 44100, {}, slot) {
+    MixerRig(FourCC type, FourCC slot, const Settings& settings = {}, float sampleRate = 44100)
+        : BlockRig(type, sampleRate, {}, slot) {
         setAll(settings);
     }
 

@@ -97,6 +97,7 @@ TEST(KitMixer, MixesTheBusesIntoOutputAndFeedback) {
     // clang-format on
 }
 
+// The DC blocker's pole is 0.995 at 48 kHz; the rig runs at 44.1 kHz.
 TEST(SarelMixer, RoutesTheOscillators) {
     using namespace sarelmixer;
     const double both = (std::pow(1.85, 8) - 1) / 255 * (fed(34) + fed(35));
@@ -107,7 +108,7 @@ TEST(SarelMixer, RoutesTheOscillators) {
         {"levels", {{kOutLevel, -0.5}, {kOutBoost + 1, 2}, {kOutClip + 1, 2}, {kOutLevel + 3, 0}},
          {{16, -kHalf * fed(34)}, {17, 1.2}, {18, both}, {19, fed(36)}}},
         {"DC blocker", {{kOutDcBlocker, 1}},
-         {{16, fed(34) * std::pow(0.995, 255)}, {17, fed(35)}, {18, both}, {19, fed(36)}}},
+         {{16, fed(34) * std::pow(0.995, 255 * 48000 / 44100.0)}, {17, fed(35)}, {18, both}, {19, fed(36)}}},
     });
     // clang-format on
 }

@@ -22,8 +22,9 @@ struct OscRig : BlockRig {
     static constexpr VornPortSlots kMonoOut{{kPortOsc1}, kSlotMonoOut};
     static constexpr VornPortSlots kStereoOut{{kPortOsc3, kPortOsc3 + 1}, kSlotStereoOut};
 
-    explicit OscRig(FourCC type, const Settings& settings = {}, const VornPortSlots& offered = kMonoOut)
-        : BlockRig(type, kRate, offered, kVornSlot_Osc3) {
+    explicit OscRig(FourCC type, const Settings& settings = {}, const VornPortSlots& offered = kMonoOut,
+                    float rate = kRate)
+        : BlockRig(type, rate, offered, kVornSlot_Osc3) {
         apply(settings);
     }
 

@@ -98,4 +98,44 @@ TEST(OscQuality, TheSoundDoesNotDependOnTheSubBlockSize) {
     }
 }
 
+// The mean square of a signal between 0 and `top` hertz, and in all its band, from its lines through a Hann window,
+// whose mean square is 3/2: a line of amplitude a holds a^2 / 2.
+std::pair<double, double> powersOf(const Signal& signal, double rate, double top) {
+    constexpr size_t kPiece = 1 << 14;
+    double below = 0, all = 0;
+    size_t pieces = 0;
+    for (size_t start = 0; start + kPiece <= signal.size(); start += kPiece, ++pieces) {
+        const auto lines = lineAmplitudes(std::span(signal).subspan(start, kPiece));
+        for (size_t k = 1; k < lines.size(); ++k) {
+            const double square = lines[k] * lines[k] / 2 / 1.5;
+            all += square;
+            if (double(k) * rate / kPiece < top) below += square;
+        }
+    }
+    return {below / double(pieces), all / double(pieces)};
+}
+
+// Noise holds as much in each hertz at every rate as at 48 kHz, and above 48 kHz no more in all: between 0 and
+// 20 kHz the power of 48 kHz's noise times the mean of 1 / (1 + (f / 23.4 kHz)^8) over that band, the low pass that
+// bounds it there, and in all the band 48 kHz's whole.
+TEST(OscQuality, NoiseHoldsAsMuchInEachHertzAtEveryRate) {
+    constexpr double kTop = 20000;
+    const Settings noise{{shapewaves2::kShapeType, oscmodes::kNoise}};
+    const auto powersAt = [&](float rate) {
+        OscRig rig(kVornType_OscShape2, noise, OscRig::kMonoOut, rate);
+        return powersOf(rig.play(60, size_t(rate)), rate, kTop);
+    };
+    double filtered = 0;
+    for (int step = 0; step < 2000; ++step) filtered += 1 / (1 + std::pow((step + 0.5) * 10 / 23400, 8)) / 2000;
+    const auto [below48, all48] = powersAt(48000);
+    for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
+        const auto [below, all] = powersAt(rate);
+        const double expected = rate > 48000 ? filtered : 1;
+        EXPECT_NEAR(10 * std::log10(below / below48 / expected), 0, 0.2) << rate;
+        if (rate > 48000) {
+            EXPECT_NEAR(10 * std::log10(all / all48), 0, 0.2) << rate;
+        }
+    }
+}
+
 }  // namespace

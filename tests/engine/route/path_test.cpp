@@ -263,6 +263,49 @@ TEST_F(Modulation, StandingDestinationsSeeWhatChangesBehindThem) {
     }
 }
 
+// A route that stands is left out only while nothing that it reads has changed, and another route may change its rows
+// with no edit at all: here one that the mod wheel scales, which runs before it. The wheel moves while the first
+// route's reading stands, and the next sub-block follows.
+TEST_F(Modulation, AStandingRouteFollowsARouteOntoItsRows) {
+    const struct {
+        moddest::Param row;
+        float atFirst, wheelUp, wheelDown;  // what the probe reads: the wheel down and the knob at 0.5, then at 0.25
+    } kCases[]{
+        {moddest::kLevel, 2.0f, 2.25f, 2.0f},  // the wheel gives the level 0 or 1
+        {moddest::kMute, 2.5f, 2.5f, 2.25f},   // muted, it holds what it set at 0.5
+    };
+    for (const auto& [row, atFirst, wheelUp, wheelDown] : kCases) {
+        EngineRig rig{48000, {.maxVoices = 4}};
+        const auto dial = addControl(rig, 1, 0.5, true), target = addControl(rig, 2, 0, true);
+        const auto reader = rig.add({kVornSlot_PatchRoutes}, kVornType_ModSource);
+        rig.set(target, stdcontrol::kRange, 1);
+        rig.set(target, stdcontrol::kValue, 2);
+        setRouteEnd(rig, reader, kVornPropID_RouteSource, target, stdcontrol::kControl);
+        // The route onto the rows comes first, so that it has set them when the other one runs.
+        const auto onto = rig.add(rig.add(kRoutes, kVornType_ModSource), kVornType_ModDest);
+        const auto dest = route(rig, dial, stdcontrol::kTarget, target, stdcontrol::kValue, 1, kSumDirect);
+        ASSERT_EQ(setRouteEnd(rig, parentOf(onto), kVornPropID_RouteSource, addControl(rig, 3, 1), stdcontrol::kTarget),
+                  KIV_OK);
+        ASSERT_EQ(setRouteEnd(rig, onto, kVornPropID_RouteDest, dest, row), KIV_OK) << row;
+        rig.set(onto, moddest::kSetMode, kSetDirect);
+        rig.set(onto, moddest::kModifierSelect, kModWheel);
+        const auto settle = [&](float expected, const char* when) {
+            for (int pass = 0; pass < 6; ++pass) {
+                rig.render(256);
+                EXPECT_NEAR(rig.get(reader, modsource::kOutput) * 10, expected, kClose) << row << when << pass;
+            }
+        };
+
+        rig.midi(kMidi_Controller, kMidiCC_ModWheel, 0);
+        settle(atFirst, ", wheel down at first, pass ");
+        rig.midi(kMidi_Controller, kMidiCC_ModWheel, 127);
+        rig.set(dial, stdcontrol::kValue, 0.25);
+        settle(wheelUp, ", wheel up, pass ");
+        rig.midi(kMidi_Controller, kMidiCC_ModWheel, 0);
+        settle(wheelDown, ", wheel down again, pass ");
+    }
+}
+
 TEST_F(Modulation, FreezeHoldsTheReading) {
     const auto dest = knobToProbe(kSumDirect);
     for (const auto& frozen : {dest, parentOf(dest)}) {

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <ranges>
 
 #include "kivapp.h"
 #include "kivqir/kiv_patch.h"
@@ -15,6 +16,10 @@
 #include "plugin/support/host.h"
 #include "plugin/support/player.h"
 #include "support/mouse.h"
+
+void PrintTo(const PluginHost::ParameterValue& change, std::ostream* out) {
+    *out << "row " << change.index << " at " << change.value;
+}
 
 namespace {
 
@@ -370,9 +375,13 @@ public:
     juce::AudioProcessor& plugin;
     std::vector<float> values;
 
+    std::vector<PluginHost::ParameterValue> reports;  // in the order heard
+
 private:
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override {
-        if (index < kHostParamCount) values[size_t(index)] = value;
+        if (index >= kHostParamCount) return;
+        values[size_t(index)] = value;
+        reports.push_back({index, value});
     }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
 };
@@ -561,6 +570,56 @@ TEST_P(Hosted, AValueSetRightAfterAProgramChangeStays) {
         const auto state = stateOf(*synth.plugin);
         EXPECT_FLOAT_EQ(valuesRestoredFrom(instrument, state)[size_t(row)], 0.171f) << "in the state";
     }
+}
+
+// Ardour opens a session so: it selects the saved program through the controller alone, sets the saved values, restores
+// the state, and passes on what it was told of the program only with its next buffer. There the state's values stay and
+// the host hears of them, while a value of the host's own acts; in any later buffer the program's values act again.
+TEST_P(Hosted, ARestoredStateOutlastsAProgramsValuesThatTheHostPassesOnLate) {
+    if (!isVst3()) GTEST_SKIP() << "a VST2 host passes on no values of its own";
+    using Value = PluginHost::ParameterValue;
+    constexpr int kLevel = kHostParam_InputLevel, kControl = kHostParam_MacroC4;
+    const auto edited = [] {
+        jucePlugProcessor processor("Quorvelin");
+        EXPECT_TRUE(PluginPlayer(processor).selectProgram("Input Echo"));
+        processor.getParameters()[kLevel]->setValue(0.3f);  // -62.8 dB
+        processor.getParameters()[kControl]->setValue(0.7f);
+        return stateOf(processor);
+    }();
+    Loaded synth(instrument);
+    synth.player.render(0.01);
+    std::vector<Value> told;
+    {
+        const HeardValues heard(*synth.plugin);
+        ASSERT_TRUE(synth.player.selectProgram("Input Echo"));
+        told = heard.reports;
+    }
+    const auto toldOf = [&](int row) {
+        const auto found = std::ranges::find(told | std::views::reverse, row, &Value::index);
+        return found != told.rend() ? std::optional(found->value) : std::nullopt;
+    };
+    ASSERT_TRUE(toldOf(kLevel) && toldOf(kControl));
+    ASSERT_GT(*toldOf(kLevel), 0.5f);  // the program's 0 dB
+    ASSERT_NE(*toldOf(kControl), 0.7f);
+
+    instrument.setBareState(*synth.plugin, edited);
+    auto firstBuffer = told;
+    for (auto& change : firstBuffer)  // the host's own automation in place of what it was told
+        if (change.index == kControl) change.value = 0.25f;
+    const auto given = instrument.processChanges(*synth.plugin, 64, firstBuffer);
+    auto values = valuesRestoredFrom(instrument, stateOf(*synth.plugin));
+    EXPECT_FLOAT_EQ(values[kLevel], 0.3f);
+    EXPECT_FLOAT_EQ(values[kControl], 0.25f);
+    EXPECT_THAT(given, testing::Contains(Value{kLevel, 0.3f}));
+
+    ASSERT_TRUE(synth.player.selectProgram("Input Echo"));  // as some hosts do after a restore: the same program
+    synth.player.render(0.01);
+    EXPECT_FLOAT_EQ(valuesRestoredFrom(instrument, stateOf(*synth.plugin))[kLevel], 0.3f);
+
+    instrument.processChanges(*synth.plugin, 64, told);
+    values = valuesRestoredFrom(instrument, stateOf(*synth.plugin));
+    EXPECT_FLOAT_EQ(values[kLevel], *toldOf(kLevel));
+    EXPECT_FLOAT_EQ(values[kControl], *toldOf(kControl));
 }
 
 // A new instance begins with the factory's default kit, whichever kit another instance chose.

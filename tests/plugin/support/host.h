@@ -22,6 +22,17 @@ public:
     // plug-in's result; 0 for a VST2, which answers nothing.
     int processRaw(juce::AudioPluginInstance& plugin, int frames, bool inPlace = true) const;
 
+    // A value of the parameter at `index` among the plug-in's parameters, at a buffer's start.
+    struct ParameterValue {
+        int index;
+        float value;
+        bool operator==(const ParameterValue&) const = default;
+    };
+    // Hands a VST3's own interface one buffer of `frames` frames (64 at most) with these changes and no others, as a
+    // host that passes on values in its own time would. Answers the changes that the plug-in gives back.
+    std::vector<ParameterValue> processChanges(juce::AudioPluginInstance& plugin, int frames,
+                                               const std::vector<ParameterValue>& changes) const;
+
     const juce::PluginDescription& description() const { return found; }
 
 private:

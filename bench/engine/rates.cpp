@@ -1,0 +1,177 @@
+// Whether a factory kit sounds the same at every rate: each kit plays an 8-note chord at velocity 100 for 2 s, in
+// buffers of 512 frames with its pattern off, at 44.1, 48, 88.2, 96, 176.4 and 192 kHz, and for each rate against
+// 48 kHz the held chord's power between 20 Hz and 20 kHz (dB), the centroid of its spectrum in that band (%), and the
+// pitch of the strongest line of the whole band (cents). Only the audible band is compared: what a higher rate holds
+// above 20 kHz the lower ones cannot. QUORVELIN_KITS, a part of a kit's "bank<number>/<name>", measures only the
+// kits that hold it ("|" parts several); QUORVELIN_CONTENT names another folder of kit sources than the project's.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench.h"
+#include "compiler/audition.h"
+#include "engine/support/engine_rig.h"
+#include "params/system.h"
+
+namespace {
+
+constexpr double kRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
+constexpr size_t kReference = 1;  // 48 kHz
+constexpr int kChord[] = {48, 52, 55, 59, 62, 65, 69, 72};
+constexpr double kHold = 2, kLowest = 20, kHighest = 20000;
+constexpr double kLoudnessLimit = 0.5, kCentroidLimit = 5, kPitchLimit = 1;  // dB, %, cents
+
+struct Heard {
+    double powerDb;   // 20 Hz to 20 kHz
+    double centroid;  // Hz, in that band
+    double pitch;     // Hz: the strongest line of the whole band
+    double cents;     // of the pitch against the reference's
+    bool moved;       // another line than the reference's is the strongest: the cents are those of the strongest line
+                      // within a quarter tone of the reference's
+};
+
+std::vector<float> mono(const StereoSignal& heard) {
+    std::vector<float> sum(heard.left.size());
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] = 0.5f * (heard.left[i] + heard.right[i]);
+    return sum;
+}
+
+// Welch's method with Hann windows of about 90 ms, half overlapping, so that a hit at the chord's start counts as
+// much as its sustain. Each window's squares are scaled to a mean square of the signal, whatever its length.
+void measureBand(const std::vector<float>& held, double rate, Heard& heard) {
+    size_t size = 1;
+    while (double(size) < rate * 0.08) size *= 2;
+    double power = 0, moment = 0;
+    int windows = 0;
+    for (size_t start = 0; start + size <= held.size(); start += size / 2, ++windows) {
+        const auto lines = lineAmplitudes(std::span(held).subspan(start, size));
+        // lineAmplitudes() gives 2|X|/N for a Hann window whose mean square is 3/8: a line's mean square is a^2/2.
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const double frequency = double(k) * rate / double(size);
+            if (frequency < kLowest || frequency > kHighest) continue;
+            const double square = lines[k] * lines[k] / 2 / 1.5;  // 1.5: the Hann window's equivalent bandwidth
+            power += square;
+            moment += square * frequency;
+        }
+    }
+    power /= std::max(windows, 1);
+    moment /= std::max(windows, 1);
+    heard.powerDb = 10 * std::log10(power + 1e-30);
+    heard.centroid = power > 0 ? moment / power : 0;
+}
+
+// The frequency of the line that peaks within a step of `coarse`: a search for the peak of the Hann-windowed
+// transform itself, which stands between the bins.
+double refine(std::span<const float> part, double coarse, double step, double rate) {
+    double low = std::max(coarse - step, 0.0), high = coarse + step;
+    for (int round = 0; round < 48; ++round) {
+        const double a = low + (high - low) / 3, b = high - (high - low) / 3;
+        if (amplitudeAt(part, a, rate) < amplitudeAt(part, b, rate))
+            low = a;
+        else
+            high = b;
+    }
+    return (low + high) / 2;
+}
+
+// The bin of the strongest line in [from, to) hertz.
+size_t strongestIn(const std::vector<double>& lines, double step, double from, double to) {
+    size_t best = size_t(from / step);
+    for (size_t k = best; k < lines.size() && double(k) * step < to; ++k)
+        if (lines[k] > lines[best]) best = k;
+    return best;
+}
+
+// The last second of the hold but 50 ms.
+std::span<const float> steadyPart(const std::vector<float>& held, double rate) {
+    const size_t length = size_t(rate), end = held.size() - size_t(rate / 20);
+    return std::span(held).subspan(end - length, length);
+}
+
+// Against `reference`, unless that is null.
+void measurePitch(const std::vector<float>& held, double rate, const Heard* reference, Heard& heard) {
+    const auto part = steadyPart(held, rate);
+    const auto lines = lineAmplitudes(part);
+    const double step = rate / double(2 * lines.size());
+    heard.pitch = refine(part, double(strongestIn(lines, step, kLowest, rate / 2)) * step, step, rate);
+    if (!reference) return;
+    const auto cents = [&](double pitch) { return 1200 * std::log2(pitch / reference->pitch); };
+    heard.cents = cents(heard.pitch);
+    heard.moved = std::abs(heard.cents) > 50;
+    if (!heard.moved) return;
+    const double quarter = std::exp2(1.0 / 24);
+    const size_t near = strongestIn(lines, step, reference->pitch / quarter, reference->pitch * quarter);
+    heard.cents = cents(refine(part, double(near) * step, step, rate));
+}
+
+Heard play(const kitc::Kit& kit, double rate, const Heard* reference) {
+    // Each as if alone, so that a kit's random draws are the same at every rate.
+    EngineRig engine{float(rate), {.randomSeries = 0}};
+    engine.bufferSize = 512;
+    engine.set({kVornSlot_System}, sysblock::kTempo, kit.tempo);
+    if (engine.load(kit.buffer) < 0) return {NAN, NAN, NAN, NAN, false};
+    engine.render(size_t(rate / 10));  // the kit settles
+    for (const int note : kChord) engine.noteOn(note);
+    const std::vector<float> held = mono(engine.render(size_t(kHold * rate)));
+    Heard heard{};
+    measureBand(held, rate, heard);
+    measurePitch(held, rate, reference, heard);
+    return heard;
+}
+
+void measure() {
+    const std::string kits = std::getenv("QUORVELIN_KITS") ? std::getenv("QUORVELIN_KITS") : "";
+    const char* content = std::getenv("QUORVELIN_CONTENT");
+    const kitc::Factory factory = kitc::compileFactory(content && *content ? content : QUORVELIN_CONTENT_DIR);
+    std::vector<const kitc::Kit*> chosen;
+    for (const kitc::Kit& kit : factory.kits) {
+        const std::string title = "bank" + std::to_string(kit.bank) + '/' + kit.name;
+        bool wanted = kits.empty();
+        for (size_t start = 0; !wanted && start <= kits.size();) {
+            const size_t end = std::min(kits.find('|', start), kits.size());
+            wanted = title.find(kits.substr(start, end - start)) != std::string::npos;
+            start = end + 1;
+        }
+        if (wanted) chosen.push_back(&kit);
+    }
+
+    constexpr size_t kCount = std::size(kRates);
+    std::vector<std::array<Heard, kCount>> results(chosen.size());
+    kitc::inParallel(chosen.size(),
+                     [&](size_t kit) { results[kit][kReference] = play(*chosen[kit], kRates[kReference], nullptr); });
+    kitc::inParallel(chosen.size() * kCount, [&](size_t index) {
+        const size_t kit = index / kCount, rate = index % kCount;
+        if (rate != kReference) results[kit][rate] = play(*chosen[kit], kRates[rate], &results[kit][kReference]);
+    });
+
+    std::printf("# against 48 kHz: loudness/dB centroid/%% pitch/cents at");
+    for (const double rate : kRates)
+        if (rate != kRates[kReference]) std::printf(" %g", rate / 1000);
+    std::printf(" kHz; ! beyond %.1f dB, %.0f %%, %.0f cent; ~ another line is the strongest\n", kLoudnessLimit,
+                kCentroidLimit, kPitchLimit);
+    std::array<int, kCount> beyond{};
+    for (size_t kit = 0; kit < chosen.size(); ++kit) {
+        const Heard& reference = results[kit][kReference];
+        std::printf("%-34s %6.1f dB", chosen[kit]->name.c_str(), reference.powerDb);
+        for (size_t rate = 0; rate < kCount; ++rate) {
+            if (rate == kReference) continue;
+            const Heard& heard = results[kit][rate];
+            const double loudness = heard.powerDb - reference.powerDb;
+            const double centroid = 100 * (heard.centroid / reference.centroid - 1);
+            const double cents = heard.cents;
+            const bool out = !(std::abs(loudness) <= kLoudnessLimit && std::abs(centroid) <= kCentroidLimit &&
+                               std::abs(cents) <= kPitchLimit);
+            beyond[rate] += out;
+            std::printf(" |%6.2f %6.1f %6.1f%s%s", loudness, centroid, cents, heard.moved ? "~" : " ", out ? "!" : " ");
+        }
+        std::printf("\n");
+    }
+    std::printf("# kits beyond the limits:");
+    for (size_t rate = 0; rate < kCount; ++rate)
+        if (rate != kReference) std::printf(" %d at %g kHz,", beyond[rate], kRates[rate] / 1000);
+    std::printf(" of %zu\n", chosen.size());
+}
+
+const bench::Command command("rates", measure);
+
+}  // namespace
