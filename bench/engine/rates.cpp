@@ -4,7 +4,10 @@
 // pitch of the strongest line of the whole band (cents). Only the audible band is compared: what a higher rate holds
 // above 20 kHz the lower ones cannot. A kit that has fallen silent by the end of the hold has no pitch there.
 // QUORVELIN_KITS, a part of a kit's "bank<number>/<name>", measures only the kits that hold it ("|" parts several);
-// QUORVELIN_CONTENT names another folder of kit sources than the project's.
+// QUORVELIN_CONTENT names another folder of kit sources than the project's. With QUORVELIN_FOLD set, a higher rate's
+// loudness and centroid are those of its whole spectrum folded into 48 kHz's band, as sampling at 48 kHz folds it:
+// where they then agree, what set the rates apart was the aliases that 48 kHz folds into the band, of a shaper, a
+// folder or a crusher.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,8 @@ std::vector<float> mono(const StereoSignal& heard) {
 // Welch's method with Hann windows of about 90 ms, half overlapping, so that a hit at the chord's start counts as
 // much as its sustain. Each window's squares are scaled to a mean square of the signal, whatever its length.
 void measureBand(const std::vector<float>& held, double rate, Heard& heard) {
+    const bool folds = std::getenv("QUORVELIN_FOLD") && rate > kRates[kReference];
+    const double half = kRates[kReference] / 2;
     size_t size = 1;
     while (double(size) < rate * 0.08) size *= 2;
     double power = 0, moment = 0;
@@ -50,7 +55,8 @@ void measureBand(const std::vector<float>& held, double rate, Heard& heard) {
         const auto lines = lineAmplitudes(std::span(held).subspan(start, size));
         // lineAmplitudes() gives 2|X|/N for a Hann window whose mean square is 3/8: a line's mean square is a^2/2.
         for (size_t k = 0; k < lines.size(); ++k) {
-            const double frequency = double(k) * rate / double(size);
+            double frequency = double(k) * rate / double(size);
+            if (folds) frequency = half - std::abs(std::fmod(frequency, 2 * half) - half);
             if (frequency < kLowest || frequency > kHighest) continue;
             const double square = lines[k] * lines[k] / 2 / 1.5;  // 1.5: the Hann window's equivalent bandwidth
             power += square;
