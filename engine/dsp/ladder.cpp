@@ -34,9 +34,17 @@ constexpr double kClipCube = 1.0 / 6;   // x - x^3 / 6 at 48 kHz
 // towards the frequency where the loop turns the phase by half a turn, where the resonance peaks, as `resonance`
 // goes to 1; never above 10 kHz. 48 kHz's loop, its stages and its sample of delay, turns half a turn where
 // poles atan(t / K) + 2 atan(t) = pi with t = tan(pi f / 48000), which rises with t: bisection on atan(t) finds it.
-double stageAtRate(double c, int poles, double resonance, float rate) {
-    if (c >= 1) return 1;  // open
-    if (c <= -1) return -1;
+//
+// Below 48 kHz the loop's one sample is longer than 48 kHz's, by 2 pi f (1 / rate - 1 / 48000) of phase at f: there,
+// as far as the resonance goes, each stage turns that share less than 48 kHz's, and the feedback is scaled by the
+// gain that the stages then gain, (cos phi48 / cos phi)^poles, so that the loop is 48 kHz's at that frequency.
+struct StageAtRate {
+    double c, feedbackScale = 1;
+};
+
+StageAtRate stageAtRate(double c, int poles, double resonance, float rate) {
+    if (c >= 1) return {1};  // open
+    if (c <= -1) return {-1};
     const double k = (1 + c) / (1 - c), corner = std::atan(k) * kLadderReferenceRate / std::numbers::pi;
     double matched = corner;
     if (resonance > 0) {
@@ -48,12 +56,22 @@ double stageAtRate(double c, int poles, double resonance, float rate) {
         matched += (low * kLadderReferenceRate / std::numbers::pi - corner) * std::min(resonance, 1.0);
     }
     matched = std::min(matched, kMatchedUpTo);
-    const double scaled =
-        k * std::tan(std::numbers::pi * matched / rate) / std::tan(std::numbers::pi * matched / kLadderReferenceRate);
-    return (scaled - 1) / (scaled + 1);
+    const double atRate = std::tan(std::numbers::pi * matched / rate);
+    const double atReference = std::tan(std::numbers::pi * matched / kLadderReferenceRate);
+    if (rate >= kLadderReferenceRate || resonance <= 0) {
+        const double scaled = k * atRate / atReference;
+        return {(scaled - 1) / (scaled + 1)};
+    }
+    const double lag = 2 * std::numbers::pi * matched * (1 / double(rate) - 1 / double(kLadderReferenceRate));
+    const double reference = std::atan(atReference / k);
+    const double phase = std::max(reference - lag * std::min(resonance, 1.0) / poles, reference / 2);
+    const double scaled = atRate / std::tan(phase);
+    return {(scaled - 1) / (scaled + 1), std::pow(std::cos(reference) / std::cos(phase), poles)};
 }
 
-void updateFeedback(VornLadder& ladder) { ladder.coefs.k = ladder.fullFeedback * ladder.resonance * ladder.resScale; }
+void updateFeedback(VornLadder& ladder) {
+    ladder.coefs.k = double(ladder.fullFeedback * ladder.resonance * ladder.resScale) * ladder.feedbackScale;
+}
 
 // One value for each of the ladders that run side by side, in the vectors that every processor has.
 struct Lanes {
@@ -394,9 +412,12 @@ void vorndsp_LadderSetCutoff(VornLadder& ladder, float cutoff) {
     // The warps were tuned at 48 kHz: the stage that they give there is the one that every rate matches.
     const double w = std::min(2.0 * ladder.cutoff / kLadderReferenceRate, 1.0);
     const double c = stageCoefficient(ladder.warp, w, ladder.poles);
-    ladder.coefs.c = ladder.sampleRate == kLadderReferenceRate
-                         ? c
-                         : stageAtRate(c, ladder.poles, double(ladder.resonance * ladder.resScale), ladder.sampleRate);
+    const StageAtRate stage =
+        ladder.sampleRate == kLadderReferenceRate
+            ? StageAtRate{c}
+            : stageAtRate(c, ladder.poles, double(ladder.resonance * ladder.resScale), ladder.sampleRate);
+    ladder.coefs.c = stage.c;
+    ladder.feedbackScale = stage.feedbackScale;
     ladder.coefs.g = (ladder.coefs.c + 1) / 2;
     // The last stage clips what it keeps, so its clip acts again at every sample for as long as the stage remembers:
     // about 1 / (1 + c) samples. Its cubic term takes the share of that which 48 kHz gives, so that a tone is

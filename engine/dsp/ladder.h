@@ -46,6 +46,7 @@ struct VornLadder {
     bool highPass = false;
     float feedbackSlope = 0;    // 2.7 - poles^0.22
     float fullFeedback = 0;     // at resonance 1 and scale 1
+    double feedbackScale = 1;   // below 48 kHz, for the gain of stages that turn less
     double clipCube = 1.0 / 6;  // the last stage's clip is x - clipCube x^3
     VornLadderCoefs coefs;
     // Above 48 kHz the feedback waits as long as 48 kHz's one sample does: `loopWait` whole samples more than one,
@@ -65,7 +66,7 @@ struct VornLadder {
 void vorndsp_LadderCoreInit(VornLadder& ladder);
 // Keeps the cutoff and clears the memories. The other setters keep the memories. The ladder sounds alike at every rate:
 // its stages have the corners, its clip the hold, and its feedback the delay, that the warps give at 48 kHz. Below
-// 48 kHz the feedback's one sample is a little longer than there, which leaves 44.1 kHz's peaks a little lower.
+// 48 kHz, where the feedback's one sample is longer than there, the stages turn less where the resonance peaks.
 void vorndsp_LadderSetSampleRate(VornLadder& ladder, float sampleRate);
 void vorndsp_LadderSetCutoff(VornLadder& ladder, float cutoff);
 void vorndsp_LadderSetResonance(VornLadder& ladder, float resonance);  // 0..1

@@ -201,7 +201,8 @@ double gainAt48(const VornLadder& ladder, double frequency) {
 
 // A strong resonance peaks where the loop turns the phase by half a turn, its delay's share with the rest: at every
 // rate at 48 kHz's frequency and height, found by the sum above (with a feedback of one sample at every rate, the
-// peak at 5 kHz, 26 dB over the input, stood 24 dB lower and 10 % higher up at 192 kHz). Within 1 dB of a peak so
+// peak at 5 kHz, 26 dB over the input, stood 24 dB lower and 10 % higher up at 192 kHz, and at 44.1 kHz the ladder
+// sang on its own, 51 dB over the input at the edges). Within 1 dB of a peak so
 // sharp is within 0.2 % of its frequency.
 TEST(Ladder, ResonatesAtTheFrequencyAndHeightOf48kHzAtEveryRate) {
     for (const float cutoff : {1000.0f, 5000.0f}) {
@@ -210,7 +211,7 @@ TEST(Ladder, ResonatesAtTheFrequencyAndHeightOf48kHzAtEveryRate) {
         double peak = cutoff / 2;
         for (double f = peak; f < 4 * cutoff; f *= 1.0005)
             if (gainAt48(reference, f) > gainAt48(reference, peak)) peak = f;
-        for (const float rate : {48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f}) {
+        for (const float rate : {44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f}) {
             VornLadder ladder = makeLadder(4, kLadderWarpPower, cutoff, rate);
             vorndsp_LadderSetResonance(ladder, 0.9f);
             for (const double f : {peak / 1.03, peak, peak * 1.03}) {
