@@ -202,8 +202,8 @@ double gainAt48(const VornLadder& ladder, double frequency) {
 // A strong resonance peaks where the loop turns the phase by half a turn, its delay's share with the rest: at every
 // rate at 48 kHz's frequency and height, found by the sum above (with a feedback of one sample at every rate, the
 // peak at 5 kHz, 26 dB over the input, stood 24 dB lower and 10 % higher up at 192 kHz, and at 44.1 kHz the ladder
-// sang on its own, 51 dB over the input at the edges). Within 1 dB of a peak so
-// sharp is within 0.2 % of its frequency.
+// sang on its own, 51 dB over the input at the edges). Within 1 dB of a peak so sharp is within 0.2 % of its
+// frequency.
 TEST(Ladder, ResonatesAtTheFrequencyAndHeightOf48kHzAtEveryRate) {
     for (const float cutoff : {1000.0f, 5000.0f}) {
         VornLadder reference = makeLadder(4, kLadderWarpPower, cutoff);
