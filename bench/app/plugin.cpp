@@ -187,6 +187,44 @@ void measureBend() {
         with / without, with / 1000, without / 1000, kNotes);
 }
 
+// 32 notes of "Three Saws" struck from silence in one 256-frame buffer through the VST3, against the buffer after it,
+// which they all sound in. The notes go up and the voices die away between turns. QUORVELIN_VST3 names another
+// build's VST3 to measure.
+void measureChord() {
+    constexpr int kChordFrames = 256, kTurns = 101;
+    const char* other = std::getenv("QUORVELIN_VST3");
+    PluginHost host =
+        other ? PluginHost(PluginFormat::vst3, juce::File(other)) : PluginHost(PluginFormat::vst3, "Quorvelin");
+    auto plugin = host.load();
+    PluginPlayer player{*plugin, kRate, kChordFrames};
+    if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");
+
+    juce::MidiBuffer chord, release;
+    for (int voice = 0; voice < kVoices; ++voice) {
+        chord.addEvent(juce::MidiMessage::noteOn(1, kLowestNote + voice, juce::uint8(100)), 0);
+        release.addEvent(juce::MidiMessage::noteOff(1, kLowestNote + voice), 0);
+    }
+    juce::AudioBuffer<float> buffer(2, kChordFrames);
+    juce::MidiBuffer midi, none;
+    std::vector<double> struck, after;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        midi = release;
+        plugin->processBlock(buffer, midi);
+        player.render(2);
+        midi = chord;
+        struck.push_back(bench::medianNanoseconds([&] { plugin->processBlock(buffer, midi); }, 1));
+        after.push_back(bench::medianNanoseconds([&] { plugin->processBlock(buffer, none); }, 1));
+    }
+    const auto median = [](std::vector<double>& times) {
+        std::ranges::sort(times);
+        return times[times.size() / 2];
+    };
+    const double first = median(struck), next = median(after);
+    std::printf(
+        "chord through the VST3 %8.2f times the buffer after it, %.1f us against %.1f us (\"Three Saws\", %d notes)\n",
+        first / next, first / 1000, next / 1000, kVoices);
+}
+
 // A function of its own, for a profiler (`--toggle-collect='*startWithEmptyLibrary*'`).
 [[gnu::noinline]] void startWithEmptyLibrary(PluginHost& host) { host.load(); }
 
@@ -246,5 +284,6 @@ void awayFromTheUser(void (*work)()) {
 
 const bench::Command command("plugin", [] { awayFromTheUser(measure); });
 const bench::Command bend("plugin-bend", [] { awayFromTheUser(measureBend); });
+const bench::Command chord("plugin-chord", [] { awayFromTheUser(measureChord); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -119,12 +120,13 @@ private:
     // The part of a render call that has been done, and the events that are still to come.
     struct Progress {
         std::span<kivMediaEvent> events;
-        // The list's indexes by (engine frame, index): the order in which its events fall due. Empty when the list
-        // is longer than eventOrder holds; those before `nextDue` have all acted.
-        std::span<uint32_t> byTime;
-        size_t nextDue = 0;
+        // The events that come next, in the order in which they fall due, by (engine frame, index in the list): the
+        // indexes [next, filled) of eventOrder. A list longer than eventOrder is put in order a window at a time, each
+        // the earliest of those after the last window's end (`last`), so that any length costs a few passes over it.
+        size_t next = 0, filled = 0;
+        bool complete = false;  // the window holds every event that is still to come
+        std::pair<int64_t, uint32_t> last{-1, 0};
         int64_t engineFrames = 0;
-        int64_t controlsFrom = 0;  // where the next controller or bend may end a sub-block
     };
 
     // Note-offs that came at the very sample of their note-on. Each acts one sub-block later, so that such a note
@@ -209,8 +211,9 @@ private:
     void render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEvent> events);
     void renderInPlace(std::span<float> left, std::span<float> right, Progress& progress);
     int beginSubBlock(Progress& progress, int most);
-    int beginSubBlockBySearch(Progress& progress, int most);
-    void orderByTime(Progress& progress);
+    kivMediaEvent* nextEvent(Progress& progress);
+    void orderNextWindow(Progress& progress);
+    int64_t frameOf(const kivMediaEvent& event) const;
     void applyRest(Progress& progress);
     void publish();
 
@@ -222,7 +225,7 @@ private:
     VornCutFade cutFade;
     VornPortMap portMap;
     LateNoteOffs lateNoteOffs;
-    static constexpr size_t kOrderedEvents = 16384;  // longer lists are searched, event by event
+    static constexpr size_t kOrderedEvents = 16384;  // longer lists are put in order a window of this many at a time
     std::vector<uint32_t> eventOrder = std::vector<uint32_t>(kOrderedEvents);
 
     VornMessageQueue<VornMessage, 2048> queue;

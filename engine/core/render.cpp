@@ -47,15 +47,17 @@ Sample* mapped(Sample* const* buffers, int bufferCount, const int32_t* map, uint
 
 bool isNote(const kivMediaEvent& event) { return event.code == kEvent_NoteOn || event.code == kEvent_NoteOff; }
 
-// A controller, pitch bend or pressure: a stream of them, one a sample, ends a sub-block only every so many samples,
-// and each waits at most that long. A route then glides to it across the next render, as to a lone one.
-constexpr int kControlGrain = 128;
-
-bool isControl(const kivMediaEvent& event) {
+// A value that moves by degrees: pitch bend, pressure, and every controller but MIDI's switches (the pedals, 64 to 69)
+// and its channel modes (120 up). One that falls inside a sub-block that began with another such value is taken before
+// the sub-block renders: like a modulator's, its value stands at the render's end, and routes glide to it across the
+// render, so that a stream of them, one a sample, costs no more sub-blocks than none.
+bool isGradual(const kivMediaEvent& event) {
+    constexpr int kFirstSwitch = kMidiCC_Sustain, kLastSwitch = 69;
     if (event.code != kEvent_Midi) return false;
     const int kind = event.dataA & 0xF0;
-    return kind == kMidi_Controller || kind == kMidi_PitchBend || kind == kMidi_ChannelPressure ||
-           kind == kMidi_PolyPressure;
+    if (kind == kMidi_Controller)
+        return event.dataB < kFirstSwitch || (event.dataB > kLastSwitch && event.dataB < kMidiCC_AllSoundOff);
+    return kind == kMidi_PitchBend || kind == kMidi_ChannelPressure || kind == kMidi_PolyPressure;
 }
 
 struct NoteKey {
@@ -123,7 +125,6 @@ void VornAudioSide::render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEve
     static_assert(kStep % kVornMaxSubBlock == 0, "a step must not split a sub-block");
 
     Progress progress{events};
-    orderByTime(progress);
     std::array<std::array<float, kStep>, 2> buffers;
     for (size_t done = 0; done < size_t(block.frames); done += kStep) {
         const size_t count = std::min(kStep, size_t(block.frames) - done);
@@ -179,106 +180,17 @@ void VornAudioSide::renderInPlace(std::span<float> left, std::span<float> right,
     }
 }
 
-// Time is exact to the sample, in two ways. An event that acts on what already sounds ends the sub-block before it,
-// so that the next one begins with it. A note that takes a free voice lets the sub-block run on: its voice begins
-// part-way into it. A run of notes struck across a buffer therefore costs no more sub-blocks than a chord.
+// Time is exact to the sample. An event that acts on what already sounds ends the sub-block before it, so that the
+// next one begins with it. A note that takes a free voice lets the sub-block run on: its voice begins part-way into
+// it. A run of notes struck across a buffer therefore costs no more sub-blocks than a chord. A gradual value inside a
+// sub-block that began with one is taken before it renders (see isGradual), unless a note has begun part-way since.
 //
 // The list is not sorted: a host's transport event has offset 0 and stands last. Events due at the same sample act
 // in list order.
 //
 // A note that starts and ends at the same sample would never be heard. Its end is held back by one sub-block, and
 // acts before that key's next event if this comes first.
-void VornAudioSide::orderByTime(Progress& progress) {
-    if (progress.events.size() > eventOrder.size()) return;
-    const double ratio = converter.ratio();
-    const auto frameOf = [ratio](const kivMediaEvent& event) {
-        return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * ratio));
-    };
-    const auto order = std::span(eventOrder).first(progress.events.size());
-    std::iota(order.begin(), order.end(), 0u);
-    const auto earlier = [&](uint32_t a, uint32_t b) {
-        const int64_t frameA = frameOf(progress.events[a]), frameB = frameOf(progress.events[b]);
-        return frameA < frameB || (frameA == frameB && a < b);
-    };
-    // A host's list is nearly sorted (its transport event stands last), which the sort's first pass finds.
-    if (!std::ranges::is_sorted(order, earlier)) std::ranges::sort(order, earlier);
-    progress.byTime = order;
-}
-
 int VornAudioSide::beginSubBlock(Progress& progress, int most) {
-    if (progress.byTime.size() != progress.events.size()) return beginSubBlockBySearch(progress, most);
-    const double ratio = converter.ratio();
-    const auto frameOf = [ratio](const kivMediaEvent& event) {
-        return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * ratio));
-    };
-    const auto act = [this](const kivMediaEvent& event) { apply(event); };
-    const int64_t start = progress.engineFrames;
-    StruckKeys struck;
-    const auto holdsBack = [&](const kivMediaEvent& event, int64_t frame) {
-        return event.code == kEvent_NoteOff && struck.holds(NoteKey::of(event), frame) &&
-               lateNoteOffs.hold(event, frame + settings.subBlockSize);
-    };
-    const std::span<uint32_t> byTime = progress.byTime;
-    size_t& cursor = progress.nextDue;
-    const auto eventAt = [&](size_t position) -> kivMediaEvent& { return progress.events[byTime[position]]; };
-
-    // What is due now, in list order: the run of the time order up to this sample, put back in list order.
-    lateNoteOffs.takeDue(start, act);
-    size_t due = cursor;
-    while (due < byTime.size() && frameOf(eventAt(due)) <= start) ++due;
-    const auto dueNow = byTime.subspan(cursor, due - cursor);
-    if (!std::ranges::is_sorted(dueNow)) std::ranges::sort(dueNow);
-    for (; cursor < due; ++cursor) {
-        kivMediaEvent& event = eventAt(cursor);
-        if (event.code == kEvent_Empty) continue;
-        if (isNote(event)) {
-            lateNoteOffs.takeKeyOf(event, act);
-            if (event.code == kEvent_NoteOn) struck.add(NoteKey::of(event), start);
-        }
-        if (isControl(event)) progress.controlsFrom = start + kControlGrain;
-        if (!holdsBack(event, start)) apply(event);
-        event.code = kEvent_Empty;
-    }
-
-    // What falls inside the sub-block, in the order of time.
-    int64_t end = std::min(start + most, lateNoteOffs.nextDue());
-    for (;; ++cursor) {
-        if (cursor == byTime.size()) break;
-        kivMediaEvent& next = eventAt(cursor);
-        if (next.code == kEvent_Empty) continue;
-        const int64_t frame = frameOf(next);
-        if (frame >= end) break;
-        if (holdsBack(next, frame)) {
-            next.code = kEvent_Empty;
-            continue;
-        }
-        if (isControl(next) && frame < progress.controlsFrom) {
-            // It waits for the grain to end, unless a note comes first, which must find it applied.
-            end = std::min(end, progress.controlsFrom);
-            for (size_t later = cursor; later < byTime.size() && frameOf(eventAt(later)) < end; ++later)
-                if (isNote(eventAt(later))) {
-                    end = frame;
-                    break;
-                }
-            break;
-        }
-        if (next.code != kEvent_NoteOn || lateNoteOffs.holdsKeyOf(next) || !router.takesFreeVoice(next)) {
-            end = frame;
-            break;
-        }
-        struck.add(NoteKey::of(next), frame);
-        router.handle(next, int(frame - start));
-        next.code = kEvent_Empty;
-    }
-    return int(end - start);
-}
-
-// The same rules for a list too long to be put in order: each step searches it whole.
-int VornAudioSide::beginSubBlockBySearch(Progress& progress, int most) {
-    const double ratio = converter.ratio();
-    const auto frameOf = [ratio](const kivMediaEvent& event) {
-        return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * ratio));
-    };
     const auto act = [this](const kivMediaEvent& event) { apply(event); };
     const int64_t start = progress.engineFrames;
     StruckKeys struck;
@@ -287,55 +199,81 @@ int VornAudioSide::beginSubBlockBySearch(Progress& progress, int most) {
                lateNoteOffs.hold(event, frame + settings.subBlockSize);
     };
 
-    // What is due now, in list order.
+    // What is due now. Every event before this sample has acted, so the order of time is the list's.
     lateNoteOffs.takeDue(start, act);
-    for (kivMediaEvent& event : progress.events) {
-        if (event.code == kEvent_Empty || frameOf(event) > start) continue;
-        if (isNote(event)) {
-            lateNoteOffs.takeKeyOf(event, act);
-            if (event.code == kEvent_NoteOn) struck.add(NoteKey::of(event), start);
+    bool gradual = false;
+    for (kivMediaEvent* event; (event = nextEvent(progress)) && frameOf(*event) <= start; ++progress.next) {
+        if (isNote(*event)) {
+            lateNoteOffs.takeKeyOf(*event, act);
+            if (event->code == kEvent_NoteOn) struck.add(NoteKey::of(*event), start);
         }
-        if (isControl(event)) progress.controlsFrom = start + kControlGrain;
-        if (!holdsBack(event, start)) apply(event);
-        event.code = kEvent_Empty;
+        gradual = gradual || isGradual(*event);
+        if (!holdsBack(*event, start)) apply(*event);
+        event->code = kEvent_Empty;
     }
 
     // What falls inside the sub-block, in the order of time.
     int64_t end = std::min(start + most, lateNoteOffs.nextDue());
-    for (;;) {
-        kivMediaEvent* next = nullptr;
-        for (kivMediaEvent& event : progress.events) {
-            if (event.code == kEvent_Empty) continue;
-            if (const int64_t frame = frameOf(event); frame < end && (!next || frame < frameOf(*next))) next = &event;
-        }
-        if (!next) break;
+    for (kivMediaEvent* next; (next = nextEvent(progress)); ++progress.next) {
         const int64_t frame = frameOf(*next);
-        if (holdsBack(*next, frame)) {
-            next->code = kEvent_Empty;
-            continue;
-        }
-        if (isControl(*next) && frame < progress.controlsFrom) {
-            // It waits for the grain to end, unless a note comes first, which must find it applied.
-            end = std::min(end, progress.controlsFrom);
-            for (const kivMediaEvent& event : progress.events)
-                if (isNote(event) && frameOf(event) >= frame && frameOf(event) < end) end = frame;
-            break;
-        }
-        if (next->code != kEvent_NoteOn || lateNoteOffs.holdsKeyOf(*next) || !router.takesFreeVoice(*next)) {
+        if (frame >= end) break;
+        if (gradual && isGradual(*next)) {
+            apply(*next);
+        } else if (holdsBack(*next, frame)) {
+        } else if (next->code == kEvent_NoteOn && !lateNoteOffs.holdsKeyOf(*next) && router.takesFreeVoice(*next)) {
+            struck.add(NoteKey::of(*next), frame);
+            router.handle(*next, int(frame - start));
+            gradual = false;  // the note must not hear a value that comes after it
+        } else {
             end = frame;
             break;
         }
-        struck.add(NoteKey::of(*next), frame);
-        router.handle(*next, int(frame - start));
         next->code = kEvent_Empty;
     }
-
-    while (!progress.events.empty() && progress.events.front().code == kEvent_Empty)
-        progress.events = progress.events.subspan(1);
     return int(end - start);
 }
 
-// After the last sub-block of a call: events beyond its end act at once.
+int64_t VornAudioSide::frameOf(const kivMediaEvent& event) const {
+    return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * converter.ratio()));
+}
+
+// The next event that is still to come, or null.
+kivMediaEvent* VornAudioSide::nextEvent(Progress& progress) {
+    if (progress.next == progress.filled && !progress.complete) orderNextWindow(progress);
+    return progress.next < progress.filled ? &progress.events[eventOrder[progress.next]] : nullptr;
+}
+
+// The earliest events after the last window, as many as eventOrder holds, by (frame, index): each pass over the list
+// keeps the earliest so far in a heap whose top is the latest of them.
+void VornAudioSide::orderNextWindow(Progress& progress) {
+    const auto keyOf = [&](uint32_t index) { return std::pair(frameOf(progress.events[index]), index); };
+    const auto earlier = [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); };
+    const size_t capacity = eventOrder.size();
+    size_t size = 0;
+    bool more = false;
+    for (uint32_t index = 0; index < progress.events.size(); ++index) {
+        if (progress.events[index].code == kEvent_Empty || keyOf(index) <= progress.last) continue;
+        if (size < capacity) {
+            eventOrder[size++] = index;
+            continue;
+        }
+        if (!more) std::ranges::make_heap(eventOrder, earlier);
+        more = true;
+        if (!earlier(index, eventOrder.front())) continue;
+        std::ranges::pop_heap(eventOrder, earlier);
+        eventOrder.back() = index;
+        std::ranges::push_heap(eventOrder, earlier);
+    }
+    const auto window = std::span(eventOrder).first(size);
+    // A host's list is nearly sorted (its transport event stands last), which the sort's first pass finds.
+    if (!std::ranges::is_sorted(window, earlier)) std::ranges::sort(window, earlier);
+    progress.next = 0;
+    progress.filled = size;
+    progress.complete = !more;
+    if (size > 0) progress.last = keyOf(window.back());
+}
+
+// After the last sub-block of a call: events beyond its end act at once, in list order.
 void VornAudioSide::applyRest(Progress& progress) {
     for (kivMediaEvent& event : progress.events) {
         if (event.code == kEvent_Empty) continue;

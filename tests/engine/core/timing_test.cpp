@@ -116,6 +116,25 @@ TEST_F(Timing, PitchBendActsAtItsSample) {
     }
 }
 
+// A stream of controllers, one at every frame, ends no sub-block of its own; the pedal amid it still acts at its
+// sample, releasing the note that it held there and not a grain of the stream later.
+TEST_F(Timing, ThePedalAmidAStreamOfControllersActsAtItsSample) {
+    const auto pedal = [](int value, int offset) {
+        return at(kivMakeMidiEvent(kMidi_Controller, kMidiCC_Sustain, value), offset);
+    };
+    std::vector<kivMediaEvent> held{at(kOn, 0), pedal(127, 0), at(kOff, 100)};
+    for (int frame = 0; frame < kBuffer; ++frame)
+        held.push_back(at(kivMakeMidiEvent(kMidi_Controller, kMidiCC_Volume, 100 + frame % 2), frame));
+    const Signal sustained = take(held);
+    for (const int offset : {130, 300, 701, 1000}) {
+        std::vector<kivMediaEvent> released = held;
+        released.insert(released.begin() + 3 + offset + 1, pedal(0, offset));
+        const size_t release = firstDifference(sustained, take(released));
+        EXPECT_GE(release, size_t(offset)) << "pedal up at " << offset;
+        EXPECT_LE(release, offset + kTolerance) << "pedal up at " << offset;
+    }
+}
+
 // However the note falls against the sub-blocks, it sounds as one struck at a sub-block's start does.
 TEST_F(Timing, ANoteThatEndsWhereItStartsIsHeardWhereverItFalls) {
     engine.set(kAmpEnvelope, envadsr::kAttackTime, 0.005);
@@ -197,8 +216,8 @@ TEST_P(OtherDevice, ConvertsTheRateAndKeepsTheTime) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, OtherDevice, testing::Values(8000.0f, 22050.0f, 384000.0f));
 
-// A stream of bend, one at every frame, ends a sub-block only every so often; a note struck amid it still sounds
-// from its sample.
+// A stream of bend, one at every frame, ends no sub-block of its own; a note struck amid it still sounds from its
+// sample.
 TEST_F(Timing, ANoteAmidAStreamOfBendStartsAtItsSample) {
     std::vector<kivMediaEvent> events;
     for (int frame = 0; frame < int(kBuffer); ++frame) {
@@ -215,8 +234,8 @@ TEST_F(Timing, ANoteAmidAStreamOfBendStartsAtItsSample) {
     }
 }
 
-// A list longer than the render puts in order is searched, event by event, under the same rules: it plays as the same
-// events in a short list would. Empty events pad it out, scattered through it.
+// Empty events, scattered through a list, change nothing in how it plays: they pad this one out past what the render
+// puts in order at once.
 TEST(LongEventLists, PlayAsTheSameEventsInAShortListWould) {
     std::vector<kivMediaEvent> events;
     for (int frame = 0; frame < kBuffer; frame += 3) {
@@ -251,6 +270,32 @@ TEST(LongEventLists, PlayAsTheSameEventsInAShortListWould) {
     std::ranges::transform(ordered, searched, difference.begin(), std::minus());
     EXPECT_GT(peak(ordered), 0.01);
     EXPECT_LT(peak(difference), 1e-5 * peak(ordered));
+}
+
+// A list of more events than the render puts in order at once is ordered a window at a time, under the same rules:
+// backwards, it plays as in order. Each frame has one event, so that the order of time is the only one.
+TEST(LongEventLists, PlayInTheOrderOfTimeHoweverLong) {
+    constexpr int kFrames = 24 * 1024;
+    std::vector<kivMediaEvent> events;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        kivMediaEvent event = kivMakeMidiEvent(kMidi_PitchBend, 0, 64 + frame % 5);
+        kivMediaEventConvert(event);
+        if (frame % 1500 == 10) event = kivMakeNoteEvent(kEvent_NoteOn, 48 + frame % 24, 90);
+        if (frame % 1500 == 700) event = kivMakeNoteEvent(kEvent_NoteOff, 48 + (frame - 690) % 24, 0);
+        events.push_back(at(event, frame));
+    }
+    ASSERT_GT(events.size(), 16384u);
+
+    const auto play = [](std::vector<kivMediaEvent> list) {
+        EngineRig engine;
+        engine.bufferSize = kFrames;
+        return engine.render(kFrames, std::move(list)).left;
+    };
+    const Signal ordered = play(events);
+    std::ranges::reverse(events);
+    const Signal backwards = play(events);
+    EXPECT_GT(peak(ordered), 0.01);
+    EXPECT_EQ(firstDifference(ordered, backwards), ordered.size());
 }
 
 TEST_F(Timing, AGeneratorsNotesStartOnTheirBeat) {
