@@ -416,7 +416,7 @@ TEST_P(Hosted, ANewPatchsValuesAreThereWhenTheHostsCallReturns) {
 // A host that resets a parameter puts its kit control where a fresh preset has it, at rest (0), in whatever range the
 // current kit gives the control: the default that a VST3 host reads follows the kit. (A VST2 host has no defaults.)
 TEST_P(Hosted, AHostsDefaultIsTheControlsRestInTheCurrentKit) {
-    if (!isVst3()) GTEST_SKIP();
+    if (!isVst3()) GTEST_SKIP() << "a VST2 host reads no default of a parameter";
     jucePlugProcessor linked("Quorvelin");
     PluginPlayer reference(linked);
     Loaded synth(instrument);
