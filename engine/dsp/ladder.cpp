@@ -33,7 +33,7 @@ constexpr double kClipCube = 1.0 / 6;   // x - x^3 / 6 at 48 kHz
 // and below it, where the two warps barely differ, nearly so: at its corner without resonance, and with it, as far
 // towards the frequency where the loop turns the phase by half a turn, where the resonance peaks, as `resonance`
 // goes to 1; never above 10 kHz. 48 kHz's loop, its stages and its sample of delay, turns half a turn where
-// poles atan(t / K) + 2 atan(t) = pi with t = tan(pi f / 48000), which rises with t: bisection on atan(t) finds it.
+// poles atan(t / K) + 2 atan(t) = pi with t = tan(pi f / 48000), which rises with t (halfTurn).
 //
 // Below 48 kHz the loop's one sample is longer than 48 kHz's, by 2 pi f (1 / rate - 1 / 48000) of phase at f: there,
 // as far as the resonance goes, each stage turns that share less than 48 kHz's, and the feedback is scaled by the
@@ -42,18 +42,31 @@ struct StageAtRate {
     double c, feedbackScale = 1;
 };
 
+// The x = atan(t) of that half turn, by Newton's steps kept within the bracket that they narrow: the slope of
+// atan(tan x / K) is K / (K^2 cos^2 x + sin^2 x). A few steps, where bisection took 32 (2.2 us a cutoff).
+double halfTurn(double k, int poles) {
+    double low = 0, high = std::numbers::pi / 2, x = std::atan(k);
+    for (int round = 0; round < 12; ++round) {
+        const double sine = std::sin(x), cosine = std::cos(x);
+        const double turn = poles * std::atan2(sine, k * cosine) + 2 * x - std::numbers::pi;
+        (turn < 0 ? low : high) = x;
+        const double slope = poles * k / (k * k * cosine * cosine + sine * sine) + 2;
+        double next = x - turn / slope;
+        if (!(next > low && next < high)) next = (low + high) / 2;
+        if (std::abs(next - x) < 1e-10) return next;
+        x = next;
+    }
+    return x;
+}
+
 StageAtRate stageAtRate(double c, int poles, double resonance, float rate) {
     if (c >= 1) return {1};  // open
     if (c <= -1) return {-1};
     const double k = (1 + c) / (1 - c), corner = std::atan(k) * kLadderReferenceRate / std::numbers::pi;
     double matched = corner;
     if (resonance > 0) {
-        double low = 0, high = std::numbers::pi / 2;
-        for (int round = 0; round < 32; ++round) {
-            const double x = (low + high) / 2;
-            (poles * std::atan(std::tan(x) / k) + 2 * x < std::numbers::pi ? low : high) = x;
-        }
-        matched += (low * kLadderReferenceRate / std::numbers::pi - corner) * std::min(resonance, 1.0);
+        const double turn = halfTurn(k, poles) * kLadderReferenceRate / std::numbers::pi;
+        matched += (turn - corner) * std::min(resonance, 1.0);
     }
     matched = std::min(matched, kMatchedUpTo);
     const double atRate = std::tan(std::numbers::pi * matched / rate);
