@@ -216,6 +216,16 @@ KivResultCode axio::dspPropSet(int part, FourCC slot, VornPath path, FourCC prop
 
 KivResultCode axio::sendEvent(const kivMediaEvent& event) { return onInstance(VornSyn_Event, event); }
 
+std::vector<VornRefusedSound> axio::takeRefusedSounds() {
+    std::vector<VornRefusedSound> sounds;
+    const int instance = getInstanceIndex();
+    const int count = instance < 0 ? 0 : VornSyn_TakeRefusedSounds(instance, sounds);
+    for (const VornRefusedSound& sound : sounds)
+        kivLogErr("axio sound left out of a load : " + juce::String::fromUTF8(sound.path.c_str()), sound.code);
+    if (count > int(sounds.size())) kivLogPrintf("axio %d more sounds left out", count - int(sounds.size()));
+    return sounds;
+}
+
 KivResultCode axio::dspTrakGeenEnable(bool enable) {
     if (getInstanceIndex() < 0) return KIV_ERR_INST_NOT_INITIALIZED;
     record->enabledError.note(dspParamSet(0, kVornSlot_Generator, 0, kPrmID_trak_common_enabled, enable));
