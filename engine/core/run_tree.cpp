@@ -58,6 +58,7 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
         part.written.resize(size_t(layout.maxVoices));
         for (int slot = first; slot < end; ++slot) {
             const VornSlot& row = layout.row(slot);
+            if (row.mask & kMaskVoiceFilter) part.filterSlots.push_back(slot);
             if (!(row.mask & kMaskOsc)) continue;
             OscPorts& oscillator = part.oscillators.emplace_back(OscPorts{slot, row.ports.outputCount(), {}});
             for (int channel = 0; channel < oscillator.count; ++channel)
@@ -341,10 +342,8 @@ float VornRunTree::fadeInGain(const VornVoice& voice, int k) const {
 }
 
 void VornRunTree::clearFilters(int part, const VornVoice& voice) const {
-    const auto [first, end] = layout.range(VornScope::Voice, part);
-    for (int slot = first; slot < end; ++slot) {
-        if (isFilled(slot) && layout.row(slot).mask & kMaskVoiceFilter)
-            running(slot, &voice).ForEach([](FIG& block) { block.Reset(); });
+    for (const int slot : parts[size_t(part)].filterSlots) {
+        if (isFilled(slot)) running(slot, &voice).ForEach([](FIG& block) { block.Reset(); });
     }
 }
 
