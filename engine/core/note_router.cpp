@@ -269,7 +269,7 @@ int VornNoteRouter::voiceLimit(int part) const {
     return isMono(part) ? 1 : std::min({patchParam(part, kVoices), context.settings.voiceLimit, layout.maxVoices});
 }
 
-VornVoice& VornNoteRouter::takeVoice(int part) {
+VornVoice& VornNoteRouter::takeVoice(int part, int key, bool& keySounds) {
     using namespace patchblock;
     const auto voices = tree.voices(part);
     const int limit = voiceLimit(part);
@@ -281,14 +281,17 @@ VornVoice& VornNoteRouter::takeVoice(int part) {
         return std::tuple(!voice.isActive(), order == kStealByStage && voice.stage < kStageReleased,
                           order == kStealNewest ? ~age : age);
     };
-    // One walk counts the voices that sound and finds the first free one.
+    // One walk counts the voices that sound, finds the first free one, and whether one sounds the key.
     VornVoice* free = nullptr;
     int sounding = 0;
+    keySounds = false;
     for (VornVoice& voice : voices) {
-        if (voice.isActive())
+        if (voice.isActive()) {
             ++sounding;
-        else if (!free)
+            keySounds = keySounds || (voice.stage <= kStageReleased && note(part, voice).noteOn.dataA == key);
+        } else if (!free) {
             free = &voice;
+        }
     }
     // A limit that was lowered can cost several voices. The last one stolen plays the note.
     VornVoice* chosen = nullptr;
@@ -317,8 +320,9 @@ void VornNoteRouter::endVoice(int part, VornVoice& voice) {
 void VornNoteRouter::startVoice(const VornKeyList::Key& key) {
     const kivMediaEvent& event = key.noteOn;
     const int part = event.channel;
-    VornVoice& voice = takeVoice(part);
-    for (VornVoice& other : tree.voices(part)) {
+    bool keySounds = false;
+    VornVoice& voice = takeVoice(part, event.dataA, keySounds);
+    for (VornVoice& other : keySounds ? tree.voices(part) : std::span<VornVoice>()) {
         if (other.stage <= kStageReleased && note(part, other).noteOn.dataA == event.dataA)
             tree.running(parts[size_t(part)].ampSlot, &other).Event(as(kEvent_NoteOverlap, event));
     }

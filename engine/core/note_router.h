@@ -96,7 +96,8 @@ private:
     }
     bool isMono(int part) const { return patchParam(part, patchblock::kVoiceMode) == patchblock::kMono; }
     VornVoice* monoVoice(int part);
-    VornVoice& takeVoice(int part);
+    // The voice that plays a new note of `key`, and whether another voice sounds that key.
+    VornVoice& takeVoice(int part, int key, bool& keySounds);
     void endVoice(int part, VornVoice& voice);
     void startVoice(const VornKeyList::Key& key);
     void assign(VornVoice& voice, const VornKeyList::Key& key, const kivMediaEvent& event);
