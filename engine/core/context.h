@@ -86,13 +86,17 @@ struct VornVoice {
     int32_t stage = kStageFinished;  // the amp writes it
     int delay = 0;                   // the samples of the present sub-block that pass before a new voice begins
     bool isNew = false;              // until the first render of its note
-    int renders = 0;                 // of its note so far, counted to 2: a note's first two are measured however short
+    int sounded = 0;                 // the samples of its note rendered so far, counted to kVornLeadIn
     // Where it takes over from its last note: the samples that remain of each fade-in that still runs. A note struck
     // while the last one still comes in goes on with that one's rest as well.
     std::array<int, 4> fadesIn{};
     int32_t highestSourceStage = kStageStarted;
     int activeSources = 0;
 };
+
+// A note's first samples render in stretches that double from one sample, so that routes, which reckon once a render,
+// follow the fastest moves of a note's modulation (a pluck, a snap of pitch) closely; this many of them.
+inline constexpr int kVornLeadIn = 256;
 
 // The first and the last of the keys that are down, or that were down last.
 struct VornNoteStats {

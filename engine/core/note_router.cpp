@@ -329,7 +329,7 @@ void VornNoteRouter::startVoice(const VornKeyList::Key& key) {
     voice.stage = kStageStarted;
     voice.delay = startDelay;
     voice.isNew = true;
-    voice.renders = 0;
+    voice.sounded = 0;
     tree.clearFilters(part, voice);
     assign(voice, key, event);
 }

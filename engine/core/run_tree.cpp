@@ -165,17 +165,23 @@ void VornRunTree::renderPatch(int part, int count) {
         const auto apart = [](const VornVoice& voice) { return voice.delay > 0 || voice.fadesInNow(); };
         for (VornVoice& voice : voices(part)) {
             if (!voice.isActive()) continue;
-            if (apart(voice)) [[unlikely]] {
+            if (voice.sounded >= kVornLeadIn && !voice.fadesInNow()) [[likely]] {  // it began before this sub-block
+                group[size++] = &voice;
+                if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
+                continue;
+            }
+            if (apart(voice)) {
                 someApart = true;
                 continue;
             }
-            // Those that begin with this sub-block start together, the others go on together.
-            auto [lanes, filled] = voice.isNew ? std::tie(fresh, freshSize) : std::tie(group, size);
-            lanes[filled++] = &voice;
-            if (filled == kLanes) renderStart(part, {lanes.data(), std::exchange(filled, 0)}, count);
+            // Those that began together go on together.
+            if (freshSize > 0 && fresh[0]->sounded != voice.sounded)
+                renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+            fresh[freshSize++] = &voice;
+            if (freshSize == kLanes) renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
         }
         if (size > 0) renderVoices(part, {group.data(), size}, count);
-        if (freshSize > 0) renderStart(part, {fresh.data(), freshSize}, count);
+        if (freshSize > 0) renderLeadIn(part, {fresh.data(), freshSize}, count);
         // One that begins where the sub-block ends waits for the next.
         if (someApart) {
             for (VornVoice& voice : voices(part)) {
@@ -183,7 +189,7 @@ void VornRunTree::renderPatch(int part, int count) {
                 if (voice.fadesInNow())
                     renderFadingIn(part, voice, count);
                 else if (voice.delay < count)
-                    renderStart(part, std::array{&voice}, count, voice.delay);
+                    renderLeadIn(part, std::array{&voice}, count, voice.delay);
                 voice.delay = std::max(0, voice.delay - count);
             }
         }
@@ -191,15 +197,17 @@ void VornRunTree::renderPatch(int part, int count) {
     });
 }
 
-// A new voice renders its first sample alone: its modulators and routes then stand at the note's first values, which
-// its ramps take at once, and from there everything glides to the sub-block's last values in one render, as in every
-// voice. So a note's start costs one render and the fixed cost of one more. The voices of a group began together.
-void VornRunTree::renderStart(int part, std::span<VornVoice* const> group, int count, int delay) {
-    if (group[0]->isNew) {
-        renderVoices(part, group, delay + 1, delay);
-        ++delay;
+// A new voice's first render is its first sample alone: its modulators then stand at the note's first values, which
+// its ramps take at once. From there they glide to each render's last values, as in every voice, in renders that
+// double in length until kVornLeadIn samples of the note have sounded. The voices of a group began together.
+void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay) {
+    for (int at = delay; at < count;) {
+        const int sounded = group[0]->sounded;
+        const int length = sounded < kVornLeadIn ? std::min(std::max(sounded, 1), count - at) : count - at;
+        renderVoices(part, group, at + length, at);
+        for (VornVoice* voice : group) voice->sounded = std::min(sounded + length, kVornLeadIn);
+        at += length;
     }
-    if (delay < count) renderVoices(part, group, count, delay);
 }
 
 // An oscillator writes the ports that it is assigned whole, unless it is bypassed; any other port of its slot, and
@@ -252,7 +260,6 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
         voice->highestSourceStage = kStageStarted;
         voice->activeSources = 0;
         flags[lane] = kRunVoice | (std::exchange(voice->isNew, false) ? uint32_t(kRunNewVoice) : 0u);
-        voice->renders = std::min(voice->renders + 1, 2);
     }
 
     const std::array<VornPass, kLanes> passes{{{tables[0], count, flags[0]},
@@ -315,7 +322,7 @@ void VornRunTree::renderFadingIn(int part, VornVoice& voice, int count) {
     VornBufTable& table = lanePorts[0];
     sendApart(table, true);
     clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
-    renderStart(part, std::array{&voice}, count);
+    renderLeadIn(part, std::array{&voice}, count);
     sendApart(table, false);
 
     for (size_t i = 0; i < kSendPorts; ++i) {

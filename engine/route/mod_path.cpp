@@ -144,7 +144,7 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     // next render's slope starts from its end, and meanwhile the last ask holds. A note's first renders are measured:
     // its values jump, and the jump asks for the short renders that follow it.
     const bool tooShort = count + lastCount < 2 * kMeasured && started;
-    if (tooShort && !(route.voice && route.voice->renders < 2)) [[unlikely]] {
+    if (tooShort && !(route.voice && route.voice->sounded < kVornLeadIn)) [[unlikely]] {
         lastResult = result;
         askToReckonWithin(route, asked);
         return;

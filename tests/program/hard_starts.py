@@ -19,7 +19,7 @@ import time
 sys.dont_write_bytecode = True
 from driver import PATIENCE, Program, jack_server, run, wait_for
 from documents import HELP_MENU
-from first_run import ALERT_OK, LOGO, PRESET_NAME, SAVE_MENU, stored_texts, user_presets
+from first_run import ALERT_OK, LOGO, PRESET_NAME, SAVE_MENU, around, stored_texts, user_presets
 
 NOTICE = (360, 2, 318, 26)  # where the top bar says why there is no sound, or no library
 PRESET_LIST = (315, 67, 400, 300)
@@ -202,6 +202,84 @@ def a_termination_is_a_quit(executable, home):
     assert stored_preset(database) == current, "the current preset was not remembered"
 
 
+def a_quit_while_the_library_is_held(executable, home):
+    """Another program may hold the library for as long as it likes: a quit meanwhile is quick, and the next start
+    plays the preset that was current, and remembers it in the library."""
+    database = home / "kiv/quorvelin/quorvelin.patch_db"
+    factory = [row[0] for row in library_rows(database) if row[3] == 1]
+    current, other = factory[3], factory[4]
+    stored_preset(database, changed_to=current)
+    with Program(executable, home) as program:
+        stored_preset(database, changed_to=other)
+        holder = Holder(database)
+        try:
+            started = time.monotonic()
+            assert program.quit() == 0
+            took = time.monotonic() - started
+            assert took < PROMPT, f"the quit took {took:.1f} s"
+        finally:
+            holder.release()
+    with Program(executable, home) as program:
+        assert program.quit() == 0
+    assert stored_preset(database) == current, "the current preset was not remembered"
+
+
+def replaced(database, put):
+    def damage():
+        database.unlink()
+        put()
+    return damage
+
+
+def foreign_database(database):
+    with contextlib.closing(sqlite3.connect(database)) as connection, connection:
+        connection.executescript("CREATE TABLE QIR_CONFIG(ID, VALUE); CREATE TABLE SONGS(TITLE);"
+                                 "INSERT INTO QIR_CONFIG VALUES('kivdbversion', '9999');")
+
+
+def with_header_word(database, offset, value):
+    content = bytearray(database.read_bytes())
+    content[offset:offset + 4] = value.to_bytes(4, "big")
+    database.write_bytes(bytes(content))
+
+
+def preset_names(database):
+    return sorted(row[1] for row in library_rows(database))
+
+
+def damaged_libraries_are_rebuilt(executable, home, pictures, quiet_alert):
+    """A library that cannot be opened as this one, whatever SQLite says of it, is set aside and rebuilt at the next
+    start, which says so, and lists what a start without a library lists: every factory preset and every preset file
+    of the user's."""
+    database = home / "kiv/quorvelin/quorvelin.patch_db"
+    journal = database.with_name(database.name + "-journal")
+    database.unlink()
+    with Program(executable, home) as program:
+        whole_list = preset_list(program)
+        assert program.quit() == 0
+    names = preset_names(database)
+    assert len(user_presets(home)) == 2 and len(names) > 400, names
+    damages = {
+        "a schema format of 9": lambda: with_header_word(database, 44, 9),
+        "a folder": replaced(database, lambda: (database / "inside").mkdir(parents=True)),
+        "a folder for its journal": lambda: (journal / "inside").mkdir(parents=True),
+        "no table of presets": lambda: sqlite3.connect(database, isolation_level=None).execute("DROP TABLE ITEMS"),
+        "another program's, of version 9999": replaced(database, lambda: foreign_database(database)),
+    }
+    for what, damage in damages.items():
+        kept = set(database.parent.glob("quorvelin.patch_db.damaged-*"))
+        damage()
+        with Program(executable, home) as program:
+            wait_for(f"{what}: the alert", lambda: program.settled_pixels(around(ALERT_OK, 20)) != quiet_alert)
+            program.screenshot(pictures / "program-library-repaired.png")
+            with program.changing("the alert to close", LOGO):
+                program.click(ALERT_OK)
+            assert preset_list(program) == whole_list, f"{what}: the list is not whole"
+            assert program.quit() == 0
+        assert preset_names(database) == names, f"{what}: the library is not whole"
+        assert len(set(database.parent.glob("quorvelin.patch_db.damaged-*")) - kept) >= 1, f"{what}: nothing kept"
+
+
 def main(executable, pictures, home):
     print("no display", flush=True)
     no_display_is_said(executable, home)
@@ -213,11 +291,16 @@ def main(executable, pictures, home):
             missing_documents_are_said(program, pictures)
             top_bar = program.settled_pixels(TOP_BAR)
             shown_list = preset_list(program)
+            quiet_alert = program.settled_pixels(around(ALERT_OK, 20))
             assert program.quit() == 0
         print("a library that another program holds", flush=True)
         a_held_library_follows(executable, home, pictures, quiet_notice, top_bar, shown_list)
         print("a termination", flush=True)
         a_termination_is_a_quit(executable, home)
+        print("a quit while the library is held", flush=True)
+        a_quit_while_the_library_is_held(executable, home)
+        print("damaged libraries", flush=True)
+        damaged_libraries_are_rebuilt(executable, home, pictures, quiet_alert)
     print("no audio output", flush=True)
     no_audio_output_is_said(executable, home, pictures, quiet_notice)
 

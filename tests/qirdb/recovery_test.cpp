@@ -1,8 +1,10 @@
 // Nothing may lose a user's preset: not a crash, not a damaged database, not another process.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 
 #include "engine/support/bounded_run.h"
@@ -21,6 +23,8 @@ namespace {
 int callsToLive = 0;
 // No file can be given a name that ends so.
 const char* refusedName = nullptr;
+// Nor a name that holds this.
+const char* refusedPart = nullptr;
 
 template <class... Arguments>
 int countedCall(const char* name, Arguments... arguments) {
@@ -36,7 +40,9 @@ extern "C" {
 int fsync(int descriptor) { return countedCall("fsync", descriptor); }
 int fdatasync(int descriptor) { return countedCall("fdatasync", descriptor); }
 int rename(const char* from, const char* to) noexcept {
-    if (!refusedName || !std::string_view(to).ends_with(refusedName)) return countedCall("rename", from, to);
+    if ((!refusedName || !std::string_view(to).ends_with(refusedName)) &&
+        (!refusedPart || std::string_view(to).find(refusedPart) == std::string_view::npos))
+        return countedCall("rename", from, to);
     errno = EACCES;
     return -1;
 }
@@ -122,6 +128,24 @@ TEST_F(Recovery, KilledInARebuild) {
         [&](const Sounds& found) { EXPECT_EQ(found, presets); });
 }
 
+// What a repair sets aside is never lost: killed at any step, the next start finds the damaged file where it was, or
+// kept under its new name.
+TEST_F(Recovery, KilledInARepair) {
+    const juce::MemoryBlock damaged = bytesOf(std::string(5000, 'x'));
+    killEverywhere(
+        [&] {
+            putFile(databaseFile(), damaged);
+            callsToLive = fatalStep;
+            const TestInstance app(content);
+        },
+        [&](const Sounds& found) {
+            EXPECT_EQ(found, presets);
+            const auto kept = kivPrefsFolder().findChildFiles(juce::File::findFiles, false, "quorvelin.patch_db.*");
+            EXPECT_EQ(std::ranges::count_if(kept, [&](const juce::File& file) { return contentOf(file) == damaged; }),
+                      1);
+        });
+}
+
 TEST_F(Recovery, KilledInASave) {
     killEdit([](kivqir_db& library) { library.saveCurrentAsNew("d"); }, {{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 9}}});
     killEdit(&kivqir_db::saveCurrentPreset, {{{"a", 1}, {"b", 9}, {"c", 3}}});
@@ -172,29 +196,127 @@ TEST_F(Recovery, AFileThatCannotBeMovedGetsNoRowAndIsTriedAgain) {
     }
 }
 
-// The user is told when the file was damaged, and not when it was merely of an older format.
-TEST_F(Recovery, AnUnusableDatabaseIsRebuilt) {
-    const std::pair<std::function<void()>, bool> damages[] = {
-        {[] { putFile(databaseFile(), bytesOf(std::string(5000, 'x'))); }, true},
-        {[] { putFile(databaseFile(), {}); }, false},
-        {[] {
+// Whatever SQLite answers to a file, or does not, only another connection's lock keeps it from being rebuilt. The user
+// is told when the file was damaged or was not this library, and not when it was merely of an older format; what was
+// damaged is kept under another name.
+TEST_F(Recovery, AnUnusableDatabaseIsSetAsideAndRebuilt) {
+    const auto sql = [](const std::string& statements) { return [=] { Outsider().exec(statements); }; };
+    const auto replaced = [](const std::function<void()>& put) {
+        return [=] {
+            ASSERT_TRUE(databaseFile().deleteFile());
+            put();
+        };
+    };
+    const auto folder = [](const juce::File& where) {
+        return [=] { putFile(where.getChildFile("inside"), bytesOf("a folder in the way")); };
+    };
+    struct Damage {
+        const char* what;
+        std::function<void()> make;
+        bool told = true;
+    };
+    const Damage damages[] = {
+        {"not a database", [] { putFile(databaseFile(), bytesOf(std::string(5000, 'x'))); }},
+        {"empty", [] { putFile(databaseFile(), {}); }, false},
+        {"cut short",
+         [] {
              putFile(databaseFile(), {contentOf(databaseFile()).getData(), 5000});
-         },
-         true},
-        {[] { Outsider().setConfig("kivdbversion", 3007); }, false},
-        {[] { Outsider().removeConfig("kivdbversion"); }, false},
-        {[] { Outsider().dropTable("QIR_CONFIG"); }, false},
+         }},
+        {"of an older format", [] { Outsider().setConfig("kivdbversion", 3007); }, false},
+        {"without its version", [] { Outsider().removeConfig("kivdbversion"); }},
+        {"without its settings", [] { Outsider().dropTable("QIR_CONFIG"); }},
+        {"of a schema format that SQLite does not know",
+         [] {
+             auto file = contentOf(databaseFile());
+             static_cast<uint8_t*>(file.getData())[47] = 9;  // the last byte of the header's big-endian word at 44
+             putFile(databaseFile(), file);
+         }},
+        {"a folder", replaced(folder(databaseFile()))},
+        {"with a folder for a journal", folder(juce::File(databaseFile().getFullPathName() + "-journal"))},
+        {"without its table of presets", sql("DROP TABLE ITEMS")},
+        {"another program's, of a higher version", replaced([] {
+             Brellix::Qir::SqliteInterface foreign;
+             ASSERT_TRUE(foreign.open(databaseFile().getFullPathName(), true));
+             EXPECT_EQ(foreign.sqlite3Exec("CREATE TABLE QIR_CONFIG(ID, VALUE); CREATE TABLE SONGS(TITLE); "
+                                           "INSERT INTO QIR_CONFIG VALUES('kivdbversion', '9999')"),
+                       0);
+         })},
+        {"a pipe, where SQLite would wait for ever",
+         replaced([] { ASSERT_EQ(mkfifo(databaseFile().getFullPathName().toRawUTF8(), 0600), 0); })},
+        {"in write-ahead mode with a folder for its index, so that it can only be read",
+         [=] {
+             Outsider().exec("PRAGMA journal_mode = WAL");
+             folder(juce::File(databaseFile().getFullPathName() + "-shm"))();
+         }},
+        {"with a view for its table of presets",
+         sql("DROP TABLE ITEMS; CREATE VIEW ITEMS AS SELECT 1 AS ITEM_ID, '' AS ITEM_NAME, 0 AS TIMESTAMP_DATA, "
+             "0 AS FLAGS")},
+        {"with a full-text index that lost its content", sql("DROP TABLE ITEMS_FTS_content")},
+        {"with a column of another name", sql("ALTER TABLE ITEMS RENAME COLUMN ITEM_NAME TO TITLE")},
+    };
+    content.banks[0] = zipOf({{"Ostrevan.kivk", maker.rawKit(64)}, {"Amber.kivk", maker.rawKit(63)}});
+    Sounds expected = presets;
+    expected.insert({{"Ostrevan", 64}, {"Amber", 63}});
+    const auto setAside = [] {
+        std::set<juce::String> names;
+        for (const auto& entry : kivPrefsFolder().findChildFiles(juce::File::findFilesAndDirectories, false))
+            if (const auto name = entry.getFileName(); name.startsWith("quorvelin.patch_db.damaged-") &&
+                                                       !name.endsWith("-journal") && !name.endsWith("-wal") &&
+                                                       !name.endsWith("-shm"))
+                names.insert(name);
+        return names;
     };
     putPresets();
-    for (const auto& [damage, told] : damages) {
-        EXPECT_EQ(TestInstance(content).sounds(), presets);
+    for (const auto& [what, damage, told] : damages) {
+        SCOPED_TRACE(what);
+        {
+            TestInstance before(content);
+            EXPECT_FALSE(before.library.takeRebuildNotice());
+            EXPECT_EQ(before.sounds(), expected);
+        }
         Outsider().addPresetAttribute(1, 1000);
         damage();
+        const auto damagedBytes = std::filesystem::is_regular_file(databaseFile().getFullPathName().toStdString())
+                                      ? std::optional(contentOf(databaseFile()))
+                                      : std::nullopt;
+        const auto earlier = setAside();
+        const bool withCompanion = juce::File(databaseFile().getFullPathName() + "-journal").exists() ||
+                                   juce::File(databaseFile().getFullPathName() + "-shm").exists();
+
         TestInstance rebuilt(content);
         EXPECT_EQ(rebuilt.library.takeRebuildNotice(), told);
-        EXPECT_EQ(rebuilt.sounds(), presets);
+        EXPECT_EQ(rebuilt.sounds(), expected);
         EXPECT_THAT(Outsider().getPresetAttributes(1, kQirTypeCategory), IsEmpty());
+        std::vector<juce::String> added;
+        std::ranges::set_difference(setAside(), earlier, std::back_inserter(added));
+        EXPECT_EQ(added.size(), told ? 1u : 0u) << "only what was damaged is kept";
+        if (added.size() != 1) continue;
+        EXPECT_TRUE(!withCompanion || kivPrefsSiblingFile(added[0] + "-journal").exists() ||
+                    kivPrefsSiblingFile(added[0] + "-shm").exists())
+            << "what SQLite keeps beside the file goes with it";
+        if (damagedBytes) {
+            EXPECT_EQ(contentOf(kivPrefsSiblingFile(added[0])), *damagedBytes) << "kept whole";
+        }
     }
+}
+
+// A file that SQLite can read but not write, and that cannot be moved aside, lists its presets until it can.
+TEST_F(Recovery, AReadOnlyDatabaseThatCannotBeSetAsideIsReadAsItIs) {
+    putPresets();
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+    Outsider().exec("PRAGMA journal_mode = WAL");
+    putFile(juce::File(databaseFile().getFullPathName() + "-shm").getChildFile("inside"), bytesOf("a folder"));
+    refusedPart = ".damaged-";
+    {
+        TestInstance readOnly(content);
+        EXPECT_FALSE(readOnly.library.takeRebuildNotice());
+        EXPECT_EQ(readOnly.sounds(), presets);
+        EXPECT_LT(readOnly.saveAs("d", 4), KIV_OK);
+    }
+    refusedPart = nullptr;
+    TestInstance rebuilt(content);
+    EXPECT_TRUE(rebuilt.library.takeRebuildNotice());
+    EXPECT_EQ(rebuilt.saveAs("d", 4), KIV_OK);
 }
 
 // Bits flipped in the table of presets leave the settings readable: only a check of the whole file finds the damage.
@@ -349,6 +471,39 @@ TEST_F(Recovery, ASaveWhileTheDatabaseIsHeldWaitsAMomentForIt) {
     auto saved = presets;
     saved.emplace("d", 4);
     EXPECT_EQ(TestInstance(content).sounds(), saved);
+}
+
+// Another program may hold the database for as long as it likes: a quit meanwhile must neither wait for it nor forget
+// the current preset, and a later quit that reaches the database has the last word.
+TEST_F(Recovery, AQuitWhileTheDatabaseIsHeldKeepsTheCurrentPreset) {
+    putPresets();
+    const auto quitWhileHeld = [&](const juce::String& name) {
+        std::optional<TestInstance> app(std::in_place, content);
+        EXPECT_EQ(app->select(name), KIV_OK);
+        Outsider outsider;
+        outsider.exec("BEGIN EXCLUSIVE");
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        app.reset();
+        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 2000) << "the quit waited for the database";
+        outsider.exec("COMMIT");
+    };
+    quitWhileHeld("b");
+    EXPECT_EQ(TestInstance(content).library.getCurrentPreset().name, "b");
+    EXPECT_EQ(TestInstance(content).library.getCurrentPreset().name, "b") << "the next start lost it again";
+
+    quitWhileHeld("c");
+    {
+        TestInstance later(content);
+        EXPECT_EQ(later.library.getCurrentPreset().name, "c");
+        EXPECT_EQ(later.select("a"), KIV_OK);
+    }
+    EXPECT_EQ(TestInstance(content).library.getCurrentPreset().name, "a");
+    EXPECT_EQ(TestInstance(content).sounds(), presets);
+
+    // A rebuilt database deals its ids anew.
+    quitWhileHeld("b");
+    putFile(databaseFile(), bytesOf(std::string(5000, 'x')));
+    EXPECT_TRUE(TestInstance(content).library.hasNoCurrentPreset()) << "the old file's choice was taken";
 }
 
 TEST_F(Recovery, WithoutTheLockOnlyAFinishedDatabaseIsOpened) {

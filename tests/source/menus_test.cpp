@@ -213,12 +213,13 @@ TEST_F(SaveMenu, ImportsWhatItExported) {
 
 TEST_F(SaveMenu, ABadFileGetsAnAlertAndChangesNothing) {
     const auto file = folder.getChildFile("bad.qvln");
-    for (const auto& [content, words] :
-         {std::pair("", "The file could not be read."),
-          {"Neither a kit nor a kit file, however long it goes on.", "The file is not a preset."}}) {
+    for (const auto& [content, shown] :
+         {std::pair("", "Failed to Import Patch |bad.qvln\nKIV_ERR_FILE_READFAIL\nThe file could not be read."),
+          {"Neither a kit nor a kit file, however long it goes on.",
+           "Failed to Import Patch |bad.qvln\nKIV_ERR_FILE_UNKNOWNTYPE\nThe file is not a preset."}}) {
         ASSERT_EQ(kivWriteTextFile(file, content), KIV_OK);
         chooseFile(kImport, file);
-        EXPECT_THAT(takeAlert(), AllOf(HasSubstr("|bad.qvln"), HasSubstr(words), Not(HasSubstr("KIV_ERR"))));
+        EXPECT_EQ(takeAlert(), shown);
         EXPECT_EQ(nameIn(kits()), "Ostrevan");
     }
 }
@@ -227,7 +228,7 @@ TEST_F(SaveMenu, AFailedExportLeavesTheFileAsItWas) {
     const auto file = folder.getChildFile("kept.qvln");
     ASSERT_EQ(kivWriteTextFile(file, "precious"), KIV_OK);
     chooseFile(kExport, file.getChildFile("below a file.qvln"));
-    EXPECT_THAT(takeAlert(), AllOf(HasSubstr("the disk may be full"), Not(HasSubstr("KIV_ERR"))));
+    EXPECT_THAT(takeAlert(), HasSubstr("|below a file.qvln\nKIV_ERR_FILE_CREATEFAIL\nThe change could not be stored"));
 
     app->bridge().destroy();
     app->patches().clear();
@@ -268,7 +269,8 @@ TEST_F(SaveMenu, AlertsAndNameDialogsSpeakTheChosenLanguage) {
                       testing::EndsWith("\"make install\" legt die Dokumente dort ab.")));
     chooseFile(kImport, damaged);
     saveToGallery(*app->topDialog(), "alert-german");
-    EXPECT_EQ(takeAlert(), "Patch konnte nicht importiert werden|bad.qvln\nDie Datei ist kein Preset.");
+    EXPECT_EQ(takeAlert(),
+              "Patch konnte nicht importiert werden|bad.qvln\nKIV_ERR_FILE_UNKNOWNTYPE\nDie Datei ist kein Preset.");
     chooseFile(kExport, damaged.getChildFile("below a file.qvln"));
     EXPECT_THAT(takeAlert(), testing::StartsWith("Patch konnte nicht exportiert werden : "));
     enterName(kSaveAs, "Mein Klang");  // so that there is a preset of the user's to rename
@@ -282,7 +284,9 @@ TEST_F(SaveMenu, AlertsAndNameDialogsSpeakTheChosenLanguage) {
 
     ASSERT_TRUE(kivLangSelect("ja"));
     chooseFile(kImport, damaged);
-    EXPECT_EQ(takeAlert(), "パッチを読み込めませんでした|bad.qvln\nこのファイルはプリセットではありません。");
+    EXPECT_EQ(
+        takeAlert(),
+        "パッチを読み込めませんでした|bad.qvln\nKIV_ERR_FILE_UNKNOWNTYPE\nこのファイルはプリセットではありません。");
 }
 
 // The main window's panels and the dialogs of its menus, the settings and the about page; the editors have their own.
@@ -306,11 +310,18 @@ TEST_F(MainWindow, NoPanelOrDialogShowsTheProgramsOwnWords) {
     app->topDialog()->close();
     const juce::File damaged = kivUserDataDir().getChildFile("damaged.qvln");
     ASSERT_EQ(kivWriteTextFile(damaged, "Neither a kit nor a kit file."), KIV_OK);
-    for (const auto& [item, file] : {std::pair(zuxz_savemenu::kImport, damaged),
-                                     {zuxz_savemenu::kExport, damaged.getChildFile("below a file.qvln")}}) {
+    for (const auto& [item, file, code] :
+         {std::tuple(zuxz_savemenu::kImport, damaged, KIV_ERR_FILE_UNKNOWNTYPE),
+          {zuxz_savemenu::kExport, damaged.getChildFile("below a file.qvln"), KIV_ERR_FILE_CREATEFAIL}}) {
         pick(save, item);
         dynamic_cast<zuxdlg_fileio&>(*app->topDialog()).choose(file);
         ASSERT_EQ(app->topDialog()->getKind(), kZuxDlgAlert);
+        // The code's own text stands on a line of its own, after the file's name; the rest is words.
+        zux& message = *app->topDialog()->findChild(kZuxDlgMessage);
+        auto lines = juce::StringArray::fromLines(message.getText());
+        EXPECT_EQ(lines.indexOf(juce::String(kivResultText(code))), 1) << fourCCText(item);
+        lines.removeString(kivResultText(code));
+        message.setText(lines.joinIntoString("\n"));
         expectPlainWords(*app->topDialog(), "the alert of a failed " + fourCCText(item));
         app->topDialog()->close();
     }

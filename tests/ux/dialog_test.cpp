@@ -193,10 +193,11 @@ TEST_F(Dialog, AlertSaysInWordsWhatAnErrorMeans) {
         return label ? label->getText() : "no label";
     };
     EXPECT_EQ(shown(KIV_OK, "fine"), "fine");
-    EXPECT_EQ(shown(KIV_ERR_NOT_FOUND, "failed"), "failed\nThe file could not be found.");
+    EXPECT_EQ(shown(KIV_ERR_NOT_FOUND, "failed"), "failed\nKIV_ERR_NOT_FOUND\nThe file could not be found.");
     EXPECT_EQ(shown(KIV_ERR_DB_ADD_ITEM_FAILED, "failed"),
-              "failed\nThe change could not be stored: the disk may be full, or the folder read-only.");
-    EXPECT_EQ(shown(-9999, "failed"), "failed\nSomething went wrong.");
+              "failed\nKIV_ERR_DB_ADD_ITEM_FAILED\n"
+              "The change could not be stored: the disk may be full, or the folder read-only.");
+    EXPECT_EQ(shown(-9999, "failed"), "failed\nUnknown Error: -9999\nSomething went wrong.");
     EXPECT_EQ(shown(KIV_OK, juce::String::repeatedString(zuxUtf8("é"), 600)).length(), 511);
 }
 

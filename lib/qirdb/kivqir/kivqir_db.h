@@ -99,8 +99,9 @@ private:
     enum class FileState {
         Finished,
         Obsolete,    // of an older format, or its set-up never finished
-        Damaged,     // no database, or one whose pages do not hold together
-        Unreadable,  // just now: another process may hold it
+        ReadOnly,    // this library, whole, but SQLite will not write it: rebuilt as a damaged one, or read as it is
+        Damaged,     // whatever else cannot be opened as this library: it is set aside, and never deleted
+        Unreadable,  // just now: another process holds it
     };
 
     static constexpr const char* kKeyDefaultPreset = "kivdefpreset";
@@ -120,7 +121,12 @@ private:
     void connectAndLoad(bool loadStoredPreset);
     void timerCallback() override;
     juce::MemoryBlock engineKit();
+    // At a quit. Where the database cannot be reached at once, the choice is kept in a file of its own, which the
+    // next start that reaches it takes over.
+    void storeChoiceForNextStart();
+    void takeOverKeptChoice();
     KivResultCode openDatabase(bool mayCreate);
+    FileState examineDatabase(const juce::File& file);
     FileState inspectDatabase();
     bool createSchema() override;
     bool checkVersions();

@@ -1,4 +1,6 @@
 // The library's start-up and shut-down: its database file, the product's schema and the versions of its content.
+#include <filesystem>
+
 #include "kiv_files.h"
 #include "kiv_log.h"
 #include "kiv_prefs.h"
@@ -16,6 +18,8 @@ constexpr int kRetryLockTimeoutMilliseconds = 20;
 // it.
 constexpr int kWritePatienceMilliseconds = 3000;
 constexpr int kRetryIntervalMilliseconds = 1000;
+// A quit waits no longer for the database: another program may hold it for as long as it likes.
+constexpr int kQuitBusyTimeoutMilliseconds = 300;
 
 constexpr const char* kKeyDatabaseVersion = "kivdbversion";
 constexpr const char* kKeyAppVersion = "kivappversion";
@@ -37,6 +41,48 @@ constexpr const char* kSeedRows[] = {
 };
 
 juce::File databaseFile() { return kivPrefsSiblingFile("quorvelin.patch_db"); }
+// The preset that was current at a quit which could not reach the database, for the next start that can.
+juce::File keptChoiceFile() { return kivPrefsSiblingFile("quorvelin.next_preset"); }
+
+// What SQLite keeps beside a file under its name: a journal, or the log and index of write-ahead mode.
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+
+juce::File companion(const juce::File& file, const char* suffix) { return file.getFullPathName() + suffix; }
+
+std::filesystem::path pathOf(const juce::File& file) {
+    return reinterpret_cast<const char8_t*>(file.getFullPathName().toRawUTF8());
+}
+
+// SQLite cannot open a folder, and would wait for ever on a pipe.
+bool isPlainFile(const juce::File& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(pathOf(file), error);
+}
+
+// Whatever it is. Not File::moveFileTo, which copies what it cannot rename, and cannot move a pipe.
+bool move(const juce::File& from, const juce::File& to) {
+    std::error_code error;
+    std::filesystem::rename(pathOf(from), pathOf(to), error);
+    return !error;
+}
+
+// Moves the file, with whatever SQLite keeps beside it, to a name of its own beside it, for the user to keep or to
+// throw away. Null when it could not be moved.
+std::optional<juce::File> setAside(const juce::File& file) {
+    const juce::String stem =
+        file.getFullPathName() + ".damaged-" + juce::Time::getCurrentTime().formatted("%Y-%m-%d-%H%M%S");
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        const juce::File aside(stem + (attempt == 1 ? juce::String() : "-" + juce::String(attempt)));
+        if (aside.exists() || std::ranges::any_of(kCompanions, [&](auto* s) { return companion(aside, s).exists(); }))
+            continue;
+        // The file first: a journal that stayed behind would be taken for an orphan, and deleted.
+        if (!move(file, aside)) return std::nullopt;
+        for (const char* suffix : kCompanions)
+            if (companion(file, suffix).exists()) move(companion(file, suffix), companion(aside, suffix));
+        return aside;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -87,12 +133,32 @@ juce::MemoryBlock kivqir_db::engineKit() {
 KivResultCode kivqir_db::kivqir_un_init() {
     const Operation operation(*this);
     stopTimer();
-    if (fSearchClient && currentID != 0) setConfig(kKeyDefaultPreset, int(currentID));
+    if (fSearchClient && currentID != 0) storeChoiceForNextStart();
     deleteSearch(std::move(fSearchClient));
     searchResult = {};
     programs.clear();
     currentProgram = 0;
     return kivqir::kivqir_un_init();
+}
+
+void kivqir_db::storeChoiceForNextStart() {
+    const int normalTimeout = getBusyTimeout();
+    setBusyTimeout(kQuitBusyTimeoutMilliseconds);
+    const bool stored = setConfig(kKeyDefaultPreset, int(currentID));
+    setBusyTimeout(normalTimeout);
+    // A choice kept from an earlier quit is older than this one.
+    if (stored) {
+        keptChoiceFile().deleteFile();
+    } else if (kivWriteTextFile(keptChoiceFile(), juce::String(currentID)) == KIV_OK) {
+        kivLogWriteLine("kivqir - the database is held by another program; the current preset is kept beside it");
+    }
+}
+
+void kivqir_db::takeOverKeptChoice() {
+    const juce::File kept = keptChoiceFile();
+    if (!kept.existsAsFile()) return;
+    const int id = kept.loadFileAsString().getIntValue();
+    if (id <= 0 || setConfig(kKeyDefaultPreset, id)) kept.deleteFile();
 }
 
 bool kivqir_db::kivInitDBConnection(bool loadStoredPreset, int patience) {
@@ -153,6 +219,8 @@ void kivqir_db::connectAndLoad(bool loadStoredPreset) {
     runSearch();
     timing.step("creating_presets");
 
+    if (busyAtStart) return;
+    takeOverKeptChoice();
     if (!loadStoredPreset || busyAtStart) return;
     int pending = 0;
     getConfigInt(kKeyDefaultPreset, pending);
@@ -161,36 +229,76 @@ void kivqir_db::connectAndLoad(bool loadStoredPreset) {
 }
 
 // A damaged file is rebuilt like an obsolete one, from the factory banks and the user's preset files: its rows can no
-// longer be trusted, and reading them would fail at every start.
+// longer be trusted, and reading them would fail at every start. It is kept, under another name.
 KivResultCode kivqir_db::openDatabase(bool mayCreate) {
     const juce::File file = databaseFile();
     if (!file.getParentDirectory().isDirectory()) return KIV_ERR_FILE_NOTEXIST;
 
     bool damaged = false;
     if (file.exists()) {
-        FileState state = open(file.getFullPathName(), false) ? inspectDatabase() : FileState::Unreadable;
-        if (state == FileState::Finished && !isIntact())
-            state = lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
+        const FileState state = examineDatabase(file);
         if (state == FileState::Finished) return KIV_OK;
         close();
         // A file that cannot be read just now may be alive in another process.
-        if (state == FileState::Unreadable || !mayCreate || !file.deleteFile()) return KIV_ERR_FILE_CREATEFAIL;
-        damaged = state == FileState::Damaged;
-        if (damaged)
-            kivLogErr("kivqir - the database was damaged, and is rebuilt from the preset files", KIV_ERR_DB_ERROR);
+        if (state == FileState::Unreadable) return KIV_ERR_FILE_CREATEFAIL;
+        // Better a library that lists its presets and stores nothing than none.
+        const auto readAsItIs = [&] {
+            if (state != FileState::ReadOnly || !open(file.getFullPathName(), false)) return KIV_ERR_FILE_CREATEFAIL;
+            kivLogErr("kivqir - the database can only be read: its presets are listed, but nothing can be stored",
+                      KIV_ERR_DB_ERROR);
+            return KIV_OK;
+        };
+        if (!mayCreate) return readAsItIs();
+        damaged = state == FileState::Damaged || state == FileState::ReadOnly;
+        if (!damaged && !file.deleteFile()) return KIV_ERR_FILE_CREATEFAIL;
+        if (damaged) {
+            const auto aside = setAside(file);
+            if (!aside) {
+                kivLogErr("kivqir - the database is damaged, and could not be set aside", KIV_ERR_FILE_CREATEFAIL);
+                return readAsItIs();
+            }
+            kivLogErr("kivqir - the database was damaged; it is kept as " + aside->getFileName() +
+                          ", and the library is rebuilt from the preset files",
+                      KIV_ERR_DB_ERROR);
+        }
     }
-    // SQLite would play the old file's journal back into the new one.
-    const juce::File journal(file.getFullPathName() + "-journal");
-    if (!(mayCreate && journal.deleteFile() && open(file.getFullPathName(), true))) return KIV_ERR_FILE_CREATEFAIL;
+    // SQLite would play the old file's journal back into the new one. One that cannot be deleted, such as a folder,
+    // is set aside.
+    const juce::File journal = companion(file, "-journal");
+    if (!(mayCreate && (journal.deleteFile() || setAside(journal)) && open(file.getFullPathName(), true)))
+        return KIV_ERR_FILE_CREATEFAIL;
+    // The ids of a choice kept from the old file name other presets in the new one.
+    keptChoiceFile().deleteFile();
     rebuiltAfterDamage = rebuiltAfterDamage || damaged;
     return KIV_OK;
 }
 
+// Only a lock that another connection holds spares a file that cannot be opened as this library.
+kivqir_db::FileState kivqir_db::examineDatabase(const juce::File& file) {
+    if (!isPlainFile(file)) return FileState::Damaged;
+    if (!open(file.getFullPathName(), false))
+        return lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
+    const FileState state = inspectDatabase();
+    if (state != FileState::Finished) return state;
+    // A file that says it is finished must also be this library, writable, and whole; the check of its full-text
+    // index is a write.
+    const auto failure = [this](FileState otherwise) {
+        return lastStatementWasBusy() ? FileState::Unreadable : otherwise;
+    };
+    if (!holdsOwnSchema()) return failure(FileState::Damaged);
+    if (!acceptsWrites()) return failure(FileState::ReadOnly);
+    return isIntact() ? FileState::Finished : failure(FileState::Damaged);
+}
+
+// A file without tables is one whose creation was cut short; one whose settings are not ours is not this library.
 kivqir_db::FileState kivqir_db::inspectDatabase() {
     if (int version; tableExists("QIR_CONFIG") && getConfigInt(kKeyDatabaseVersion, version))
         return version < kDatabaseVersion ? FileState::Obsolete : FileState::Finished;
-    if (!lastStatementFailed()) return FileState::Obsolete;
-    return lastStatementFoundDamage() ? FileState::Damaged : FileState::Unreadable;
+    if (!lastStatementFailed()) {
+        const bool hasTables = Brellix::Qir::Statement(*this, "SELECT 1 FROM sqlite_master").step();
+        if (!lastStatementFailed()) return hasTables ? FileState::Damaged : FileState::Obsolete;
+    }
+    return lastStatementWasBusy() ? FileState::Unreadable : FileState::Damaged;
 }
 
 bool kivqir_db::createSchema() {

@@ -5,7 +5,8 @@
 namespace Brellix::Qir {
 namespace {
 
-// Part of the file format, to the letter.
+// Part of the file format, to the letter: a file whose statements differ is not this library (holdsOwnSchema), so a
+// change here comes with a new version of the library's database, or every earlier file is taken for a stranger's.
 constexpr const char* kSchema[] = {
     "CREATE TABLE ATTRIBUTE_TYPES(ATTRIBUTE_TYPE_ID INTEGER  NOT NULL PRIMARY KEY, "
     "ATTRIBUTE_TYPE_NAME VARCHAR(64) NOT NULL)",
@@ -57,6 +58,19 @@ bool DB::open(const juce::String& path, bool create) {
     if (!SqliteInterface::open(path, create)) return false;
     if (int version; getConfigInt(kKeySchemaVersion, version)) onDatabaseVersion(version);
     return true;
+}
+
+bool DB::holdsOwnSchema() {
+    // SQLite keeps each statement as it was given, so ours are found to the letter.
+    return std::ranges::all_of(kSchema, [this](std::string_view sql) {
+        return !sql.starts_with("CREATE") ||
+               Statement(*this, "SELECT 1 FROM sqlite_master WHERE sql = ?", juce::String(sql.data())).step();
+    });
+}
+
+bool DB::isIntact() {
+    return SqliteInterface::isIntact() &&
+           (!isFullTextEnabled() || run("INSERT INTO ITEMS_FTS(ITEMS_FTS) VALUES('integrity-check')"));
 }
 
 void DB::maintain() {

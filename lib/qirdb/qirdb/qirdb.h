@@ -17,6 +17,11 @@ public:
 
     bool open(const juce::String& path, bool create) override;
     void maintain() override;
+    // Whether every table and index of the schema stands in the file as it was created. Tables of its own that a
+    // file has besides do not count against it. False also when it could not look: lastStatementWasBusy then tells.
+    bool holdsOwnSchema();
+    // The file's own check, and that of its full-text index, which SQLite's passes over.
+    bool isIntact();
 
     // Settings. The getters return false, and leave `value` alone, for an absent key; getConfig also for an empty text.
     bool setConfig(const juce::String& key, const juce::String& value);

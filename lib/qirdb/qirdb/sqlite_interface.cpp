@@ -185,10 +185,6 @@ int SqliteInterface::sqlite3Exec(const std::string& sql, RowCallback rowCallback
 
 bool SqliteInterface::lastStatementFailed() const { return latestResult != SQLITE_OK; }
 
-bool SqliteInterface::lastStatementFoundDamage() const {
-    return latestResult == SQLITE_CORRUPT || latestResult == SQLITE_NOTADB;
-}
-
 bool SqliteInterface::lastStatementWasBusy() const {
     const int primary = latestResult & 0xff;  // the extended codes refine these
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -198,6 +194,8 @@ bool SqliteInterface::isIntact() {
     Statement check(*this, "PRAGMA integrity_check(1)");
     return check.step() && check.text(0) == "ok";
 }
+
+bool SqliteInterface::acceptsWrites() { return Savepoint(*this).isArmed(); }
 
 void SqliteInterface::maintain() { sqlite3Exec("PRAGMA wal_checkpoint; VACUUM; PRAGMA shrink_memory; ANALYZE"); }
 

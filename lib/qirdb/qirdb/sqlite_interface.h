@@ -105,11 +105,13 @@ public:
     int sqlite3Exec(const std::string& sql, RowCallback rowCallback = nullptr, void* context = nullptr);
     // These tell "no such row" from "could not be read".
     bool lastStatementFailed() const;
-    bool lastStatementFoundDamage() const;  // the file is corrupt, or no database at all
-    bool lastStatementWasBusy() const;      // another connection held a lock for longer than the busy timeout
+    bool lastStatementWasBusy() const;  // another connection held a lock for longer than the busy timeout
     // Whether every page, table and index of the file is sound. It reads the whole file, which takes milliseconds for
     // a library's database. False also when it could not look: lastStatementWasBusy then tells.
     bool isIntact();
+    // Whether a write could begin now: false for a file that SQLite may only read, and while another connection
+    // holds it (lastStatementWasBusy then tells). Not inside a savepoint.
+    bool acceptsWrites();
     // Compacts the file and refreshes the planner's statistics. Not inside a savepoint.
     virtual void maintain();
 

@@ -2,6 +2,7 @@
 
 #include "kiv_language.h"
 #include "kiv_log.h"
+#include "kiv_strings.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ zuxdlg_getstrings* openTextEntry(zuxParent parent, const juce::String& title,
 }  // namespace
 
 zuxdlg_alert::zuxdlg_alert(zuxParent parent, KivResultCode code, const juce::String& message) : zuxdlg(parent) {
-    // The user reads what went wrong; the code is for the log.
     if (code < 0) kivLogErr("alert - " + message, code);
-    const juce::String whole = code < 0 ? message + "\n" + kivLangResultWords(code) : message;
+    // The code's own text, as the table of results gives it, and on the line after it what it means to the user.
+    const juce::String whole =
+        code < 0 ? message + "\n" + kivResultText(code) + "\n" + kivLangResultWords(code) : message;
     fullMessage = zuxUtf8(utf8Prefix(whole.toRawUTF8(), kMaxMessageBytes));
 }
 

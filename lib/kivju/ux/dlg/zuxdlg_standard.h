@@ -18,7 +18,7 @@ private:
     juce::String fullMessage;
 };
 
-// A negative code adds its text below the message.
+// A negative code adds its text below the message, and below that what it means in the user's language.
 zuxdlg_alert* zuxdlg_alert_new(zuxParent parent, KivResultCode code, const juce::String& caption,
                                const juce::String& message);
 
