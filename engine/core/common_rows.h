@@ -77,16 +77,17 @@ inline VornText showSlope(float slope) {
 
 inline VornText showRatio(float knob) { return showSlope(vorndsp_CompSlope(knob)); }
 
-// From "threshold" to "rms window", by their defaults.
-constexpr auto dynamicsRows(double threshold, double ratio, double attack, double release) {
+// From "threshold" to "rms window", by their defaults. An attack of 0 takes each peak in full at its first sample.
+constexpr auto dynamicsRows(double threshold, double ratio, double attack, double release,
+                            double shortestAttack = 0.001) {
     // clang-format off
     return rows({
-        // name        min     max def        step  text
-        {"threshold",  1e-5,   1,  threshold, 0.01, showThresholdDb},
-        {"ratio",      -101.9, 20, ratio,     0.01, showRatio},
-        {"attack",     0.001,  1,  attack,    0.01, showCompTime},
-        {"release",    0.001,  1,  release,   0.01, showCompTime},
-        {"rms window", 0.01,   50, 10,        0.01, show<"%3.3fms">},
+        // name        min             max def        step  text
+        {"threshold",  1e-5,           1,  threshold, 0.01, showThresholdDb},
+        {"ratio",      -101.9,         20, ratio,     0.01, showRatio},
+        {"attack",     shortestAttack, 1,  attack,    0.01, showCompTime},
+        {"release",    0.001,          1,  release,   0.01, showCompTime},
+        {"rms window", 0.01,           50, 10,        0.01, show<"%3.3fms">},
     });
     // clang-format on
 }

@@ -1,4 +1,4 @@
-// Kit mixer: the four buses into the main output, through a limiter, a clip stage and a DC blocker, and into the
+// Kit mixer: the four buses into the main output, through a clip stage, a DC blocker and a limiter, and into the
 // feedback.
 #include "dsp/dynamics.h"
 #include "dsp/one_pole.h"
@@ -48,7 +48,7 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
         kMixerSpares<5>,
 
         rows({{"lim.emabled", 0, 1, 0, 0.01, showOnOff}, {"link AB", 0, 1, 1, 0.01, showOnOff}}),
-        dynamicsRows(0.833, -51.694, 0.0736, 0.6842),
+        dynamicsRows(0.833, -51.694, 0.0736, 0.6842, 0),  // with no attack, a ceiling
         rows({meterRow("comp level"), meterRow("env level A"), meterRow("env level B")}),
         kMixerSpares<5>);
     // clang-format on
@@ -114,11 +114,13 @@ struct vornfmix_kit final : VornBlock<vornfmix_kit, kParamCount, VornMixer> {
         for (int bus = 0; bus < kitbus::kBusCount; ++bus) sum.include(busPort(bus), gains[size_t(bus)]);
         if (!sum.empty()) sum.writeTo(kPortOutput);
 
+        // The limiter comes last, so that it holds what is heard. Before the DC blocker it pressed on offsets that
+        // never reach the output, and its gain moved the offset, which the blocker then let through as steps.
         const auto left = pass.port(kPortOutput), right = pass.port(kPortOutput + 1);
-        if (isOn(kLimiterOn)) limit(left, right);
         for (const auto channel : {left, right})
             vorndsp_ClipByMode(intParam(kClipLimit), channel.data(), channel.size());
         if (isOn(kDcBlocker)) vorndsp_DcBlockStereo(dcBlocker, left.data(), right.data(), left.size());
+        if (isOn(kLimiterOn)) limit(left, right);
     }
 
 private:

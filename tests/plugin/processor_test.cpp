@@ -1,9 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
 #include <thread>
 
+#include "compiler/audition.h"
 #include "engine/support/bounded_run.h"
 #include "engine/support/hostile_sounds.h"
 #include "kiv_files.h"
@@ -303,6 +305,38 @@ TEST_F(Processor, TheAudioThreadNeitherAllocatesNorLocksWhileOthersLoadSounds) {
 }
 
 // The host's thread restores a state that names a sound file whose chunks lie: it may not be held up for minutes.
+// A host that stops rendering once the reported tail has passed cuts nothing that is heard: every factory kit, its
+// hardest chord let go, falls below -60 dBFS within it, with its arpeggiator off and, where it has a pattern, on.
+TEST(Tail, EveryFactoryKitFallsBelowMinus60DbfsWithinTheReportedTail) {
+    constexpr float kHeard = 1e-3f;  // -60 dBFS
+    constexpr double kHold = 2;
+    // The kits play in the engine that a plug-in sets up, and leave it to go with the plug-in: an engine set up for
+    // them alone would stay, without the plug-in's reader of sound files, for the tests that follow.
+    const jucePlugProcessor plugin("Quorvelin");
+    const kitc::Factory factory = kitc::compileFactory(QUORVELIN_CONTENT_DIR, "");
+    ASSERT_GT(factory.kits.size(), 400u);
+    std::vector<std::string> late(factory.kits.size());
+    kitc::inParallel(factory.kits.size(), [&](size_t index) {
+        for (const bool arpeggiates : {false, true}) {
+            kitc::Kit kit = factory.kits[index];
+            if (arpeggiates && !factory.findPattern(kit.pattern)) continue;
+            kit.arpeggiates = arpeggiates;
+            const auto heard = kitc::record(factory, kit,
+                                            {.notes = {48, 52, 55, 59, 62, 65, 69, 72},
+                                             .velocity = 127,
+                                             .hold = kHold,
+                                             .tail = jucePlugProcessor::kTailSeconds + 1});
+            const auto end = size_t((kHold + jucePlugProcessor::kTailSeconds) * kitc::kSampleRate);
+            for (const auto& channel : heard.channels)
+                if (std::any_of(channel.begin() + std::ptrdiff_t(std::min(end, channel.size())), channel.end(),
+                                [](float x) { return std::abs(x) >= kHeard; }))
+                    late[index] = kit.name + (arpeggiates ? " (arpeggiated)" : "");
+        }
+    });
+    std::erase(late, "");
+    EXPECT_THAT(late, testing::IsEmpty());
+}
+
 TEST(EffectState, ASoundFileThatLiesHoldsUpNoRestore) {
     jucePlugProcessor processor("Quorvelin", true);
     const juce::File sound = kivUserDataDir().getChildFile("state liar.wav");

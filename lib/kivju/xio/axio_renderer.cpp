@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <thread>
@@ -32,18 +33,22 @@ kivMediaEventList takeSliceEvents(std::span<kivMediaEvent>& pending, int start, 
 // The gain, that guard and the peak take one pass, two vectors at a time: the guard is a compare and a mask in the
 // pass that the gain needs anyway, so silence and a steady signal pay for it alike, next to nothing. The vectors are
 // those of every x86-64 processor, or AVX2's where the processor has it: a multiply, compares and masks, the same
-// samples either way. Returns the largest sample, or 0.
+// samples either way. Answers the largest and the smallest sample, each 0 at the least and most.
 using Quad = float __attribute__((vector_size(16)));
 using QuadMask = int __attribute__((vector_size(16)));
 using Oct = float __attribute__((vector_size(32)));
 using OctMask = int __attribute__((vector_size(32)));
 
+struct Extremes {
+    float highest = 0, lowest = 0;
+};
+
 template <class Vector, class Mask>
-[[gnu::always_inline]] inline float scaleGuardedBody(const float* in, float* out, float gain, int frames) {
+[[gnu::always_inline]] inline Extremes scaleGuardedBody(const float* in, float* out, float gain, int frames) {
     constexpr size_t kLanes = sizeof(Vector) / sizeof(float);
     constexpr float kSmallest = std::numeric_limits<float>::min();
     constexpr int kStep = 2 * int(kLanes);
-    std::array<Vector, 2> peaks{};
+    std::array<Vector, 2> peaks{}, troughs{};
     int i = 0;
     for (; i + kStep <= frames; i += kStep) {
         for (size_t half = 0; half < 2; ++half) {
@@ -54,23 +59,28 @@ template <class Vector, class Mask>
             x = Vector(Mask(x) & isNormal);
             std::memcpy(out + i + half * kLanes, &x, sizeof x);
             peaks[half] = peaks[half] > x ? peaks[half] : x;
+            troughs[half] = troughs[half] < x ? troughs[half] : x;
         }
     }
-    float peak = 0;
-    for (size_t lane = 0; lane < kLanes; ++lane) peak = std::max({peak, peaks[0][lane], peaks[1][lane]});
+    Extremes found;
+    for (size_t lane = 0; lane < kLanes; ++lane) {
+        found.highest = std::max({found.highest, peaks[0][lane], peaks[1][lane]});
+        found.lowest = std::min({found.lowest, troughs[0][lane], troughs[1][lane]});
+    }
     for (; i < frames; ++i) {
         const float y = in[i] * gain;
         out[i] = std::abs(y) < kSmallest ? 0.0f : y;
-        peak = std::max(peak, out[i]);
+        found.highest = std::max(found.highest, out[i]);
+        found.lowest = std::min(found.lowest, out[i]);
     }
-    return peak;
+    return found;
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
 const bool kHasWideVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
-float scaleGuarded(const float* in, float* out, float gain, int frames) {
+Extremes scaleGuarded(const float* in, float* out, float gain, int frames) {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
     if (kHasWideVectors) {
         return [](const float* from, float* to, float scale, int count) __attribute__((target("avx2"))) {
@@ -80,6 +90,10 @@ float scaleGuarded(const float* in, float* out, float gain, int frames) {
     }
 #endif
     return scaleGuardedBody<Quad, QuadMask>(in, out, gain, frames);
+}
+
+bool carriesSound(const float* in, int frames) {
+    return std::any_of(in, in + frames, [](float x) { return x != 0; });
 }
 
 }  // namespace
@@ -128,25 +142,34 @@ void AxioLevels::process(int index, const float* in, float* out, int frames) {
     auto& channel = channels[index];
     if (const float gain = channel.gain; gain != channel.target) {
         channel.target = gain;
-        const int frames = glideFrames;
-        channel.step = (gain - channel.applied) / float(frames);
+        // A gain that no sample has passed through since it was reached was never heard: the new one takes over at
+        // once, so that a level set before the first sound (a restored state, a chosen program) is there from its
+        // first sample. Across a sound the change glides.
+        const int frames = channel.heard ? glideFrames.load() : 0;
+        channel.step = frames > 0 ? (gain - channel.applied) / float(frames) : 0;
         channel.glideLeft = frames;
+        if (frames == 0) channel.applied = gain;
     }
     if (!in || (channel.applied == 0 && channel.glideLeft == 0)) {
         FloatVectorOperations::clear(out, frames);
         channel.peak = 0;
+        if (frames > 0) channel.heard = in && carriesSound(in, frames);
         return;
     }
     // A glide's samples are few: they take the plain path, with the same guard.
     const int gliding = std::min(channel.glideLeft, frames);
-    float peak = 0;
+    Extremes found;
     for (int i = 0; i < gliding; ++i) {
         const float y = in[i] * (channel.applied += channel.step);
         out[i] = std::abs(y) < std::numeric_limits<float>::min() ? 0.0f : y;
-        peak = std::max(peak, out[i]);
+        found.highest = std::max(found.highest, out[i]);
+        found.lowest = std::min(found.lowest, out[i]);
     }
     if ((channel.glideLeft -= gliding) == 0) channel.applied = channel.target;
-    peak = std::max(peak, scaleGuarded(in + gliding, out + gliding, channel.applied, frames - gliding));
+    const Extremes rest = scaleGuarded(in + gliding, out + gliding, channel.applied, frames - gliding);
+    const float peak = std::max(found.highest, rest.highest);
+    // A gain so small that every product was flushed still passed what the input carried.
+    if (frames > 0) channel.heard = peak > 0 || std::min(found.lowest, rest.lowest) < 0 || carriesSound(in, frames);
     if (channel.peakWasRead.exchange(false) || peak > channel.peak) channel.peak = peak;
 }
 

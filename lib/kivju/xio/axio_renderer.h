@@ -17,7 +17,8 @@ public:
     float takeMeterDb(int channel);
 
     // Audio thread. Without `in`, the channel is silent. A new gain is reached in a straight line over
-    // kGlideSeconds at the device's rate, so that a level that jumps does not click.
+    // kGlideSeconds at the device's rate, so that a level that jumps does not click; after a buffer that carried no
+    // sound, at once.
     void process(int channel, const float* in, float* out, int frames);
 
     static constexpr double kGlideSeconds = 0.01;
@@ -34,6 +35,7 @@ private:
         // The audio thread's own.
         float applied = 0, step = 0, target = 0;
         int glideLeft = 0;
+        bool heard = false;  // whether the last buffer of any length carried a sound
     };
 
     std::array<Channel, kAxioChannels> channels;

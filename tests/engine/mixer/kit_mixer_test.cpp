@@ -1,4 +1,6 @@
 // The kit mixer's output stages, and the feedback loop through a whole instance.
+#include <numbers>
+
 #include "dsp/dynamics.h"
 #include "engine/support/engine_rig.h"
 #include "mixer_rig.h"
@@ -72,6 +74,70 @@ TEST(KitMixer, LimiterFallsBackAfterABurstAsItsDetectorDoes) {
         }
         EXPECT_GT(acted, 6000u);  // the fall lasts well past the burst
         EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// The limiter as a kit's ceiling sets it: a threshold, 100:1, no attack and a release of 60 ms. The knobs come from
+// the laws that their texts show.
+Settings ceilingAt(double thresholdDb, bool dcBlocker) {
+    const double threshold = std::pow(4095 * std::pow(10, thresholdDb / 20) / 4 + 1, 1 / 12.0) - 1;
+    const double release = std::pow(255 * 0.06 + 1, 1 / 8.0) - 1;
+    return {{kDcBlocker, dcBlocker}, {kLimiterOn, 1}, {kThreshold, threshold},
+            {kRatio, -101.9},        {kAttack, 0},    {kRelease, release}};
+}
+
+// Two seconds of a chord of sines at `peakDb` and an offset under it, which rises over the first half second, through
+// the kit mixer in sub-blocks of changing length; the left channel.
+Signal throughTheMixer(const Settings& settings, double peakDb, double offset) {
+    MixerRig rig(kVornType_KitMixer, kVornSlot_KitMixer, settings);
+    rig->RateChanged();
+    Signal chord(88200), out;
+    for (size_t i = 0; i < chord.size(); ++i) {
+        const double t = double(i) / 44100;
+        chord[i] = float(std::sin(2 * std::numbers::pi * 220 * t) + std::sin(2 * std::numbers::pi * 331 * t));
+    }
+    const float scale = float(std::pow(10, peakDb / 20)) / peak(chord);
+    constexpr int kLengths[]{256, 37, 200, 1, 129};
+    for (size_t done = 0, turn = 0; done < chord.size(); ++turn) {
+        const auto count = std::min(size_t(kLengths[turn % std::size(kLengths)]), chord.size() - done);
+        for (size_t i = 0; i < count; ++i) {
+            const float sample = float(offset * std::min(1.0, double(done + i) / 22050)) + scale * chord[done + i];
+            rig.port(kPortMix)[i] = sample;
+            rig.port(kPortMix + 1)[i] = 0.5f * sample;
+        }
+        rig.fill(kPortOutput, 0);
+        rig.fill(kPortOutput + 1, 0);
+        rig.shred(int(count), 0);
+        out.insert(out.end(), rig.port(kPortOutput).begin(), rig.port(kPortOutput).begin() + std::ptrdiff_t(count));
+        done += count;
+    }
+    return out;
+}
+
+// A ceiling leaves what lies under its level as it was, whatever offset rides under it that the DC blocker takes
+// away, and holds what passes it at its level from its first sample. The offset alone would pass the threshold: a
+// limiter ahead of the blocker pressed the whole chord down by 3 dB and more, and its gain moved the offset, which
+// the blocker let through as steps over the ceiling.
+TEST(KitMixer, ACeilingLeavesWhatLiesUnderItAlone) {
+    constexpr double kCeilingDb = -2;
+    const struct {
+        double peakDb, offset;
+        bool dcBlocker;
+    } under[]{{kCeilingDb - 1, 0, false}, {kCeilingDb - 1, 0, true}, {kCeilingDb - 1, 0.4, true}};
+    for (const auto& [peakDb, offset, dcBlocker] : under) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset << ", dc blocker " << dcBlocker);
+        Settings unlimited = ceilingAt(kCeilingDb, dcBlocker);
+        unlimited.push_back({kLimiterOn, 0});
+        const Signal plain = throughTheMixer(unlimited, peakDb, offset);
+        const Signal limited = throughTheMixer(ceilingAt(kCeilingDb, dcBlocker), peakDb, offset);
+        Signal difference(plain.size());
+        for (size_t i = 0; i < plain.size(); ++i) difference[i] = limited[i] - plain[i];
+        EXPECT_LT(decibels(rms(difference) / rms(plain)), -100);
+    }
+    for (const double offset : {0.0, 0.4}) {
+        SCOPED_TRACE(testing::Message() << "over it, offset " << offset);
+        const Signal held = throughTheMixer(ceilingAt(kCeilingDb, true), kCeilingDb + 6, offset);
+        EXPECT_NEAR(decibels(peak(held)), kCeilingDb, 0.1);
     }
 }
 

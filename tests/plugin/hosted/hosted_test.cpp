@@ -416,7 +416,7 @@ TEST_P(Hosted, ANewPatchsValuesAreThereWhenTheHostsCallReturns) {
 // A host that resets a parameter puts its kit control where a fresh preset has it, at rest (0), in whatever range the
 // current kit gives the control: the default that a VST3 host reads follows the kit. (A VST2 host has no defaults.)
 TEST_P(Hosted, AHostsDefaultIsTheControlsRestInTheCurrentKit) {
-    if (!isVst3()) GTEST_SKIP();
+    if (!isVst3()) GTEST_SKIP() << "a VST2 host reads no default of a parameter";
     jucePlugProcessor linked("Quorvelin");
     PluginPlayer reference(linked);
     Loaded synth(instrument);
@@ -703,6 +703,60 @@ TEST_P(Hosted, AJumpOfTheOutputLevelGlides) {
         size_t reached = 0;
         while (peak(std::span(after).subspan(reached, millisecond)) > 1.02f * settled) reached += millisecond;
         EXPECT_NEAR(double(reached) / rate, 0.01, 0.0015);
+    }
+}
+
+// The level of the difference between two sounds over their first `seconds`, against the second one's.
+double differenceDb(const StereoSignal& heard, const StereoSignal& reference, double seconds) {
+    const auto length = size_t(seconds * kRate);
+    double difference = 0, power = 0;
+    for (const auto side : {&StereoSignal::left, &StereoSignal::right}) {
+        for (size_t i = 0; i < length; ++i) {
+            const double a = (heard.*side)[i], b = (reference.*side)[i];
+            difference += (a - b) * (a - b);
+            power += b * b;
+        }
+    }
+    return 10 * std::log10((difference + 1e-30) / (power + 1e-30));
+}
+
+// A note held and let go, and the silence after it: what it leaves has died away when this returns.
+StereoSignal noteThenSilence(PluginPlayer& player) {
+    player.noteOn(60);
+    auto sound = player.render(0.1);
+    player.noteOff(60);
+    player.render(1.5);
+    return sound;
+}
+
+// A fresh instance's first note sounds as the same note struck later, in both editions, whether its kit came by a
+// state, before or after the host's first prepare, or by a program: the kit's output level is there from the first
+// sample, and nothing glides from a level that was never heard. "Wave Sine" plays the same samples at every strike,
+// under an output level of its own.
+TEST_P(Hosted, AFreshInstancesFirstNoteSoundsAsALaterOne) {
+    enum Way { kRestored, kRestoredBeforePreparing, kRestoredAWhileAgo, kChosen };
+    for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
+        PluginHost host(GetParam(), edition);
+        juce::MemoryBlock state;
+        {
+            Loaded source(host);
+            ASSERT_TRUE(source.player.selectProgram("Wave Sine"));
+            state = stateOf(*source.plugin);
+        }
+        for (const Way way : {kRestored, kRestoredBeforePreparing, kRestoredAWhileAgo, kChosen}) {
+            SCOPED_TRACE(testing::Message() << edition << ", way " << int(way));
+            const auto plugin = host.load();
+            if (way == kRestoredBeforePreparing) restore(*plugin, state);
+            PluginPlayer player(*plugin, kRate);
+            if (way == kRestored || way == kRestoredAWhileAgo) restore(*plugin, state);
+            if (way == kRestoredAWhileAgo) player.render(0.05);
+            if (way == kChosen) {
+                ASSERT_TRUE(player.selectProgram("Wave Sine"));
+            }
+            const auto first = noteThenSilence(player), later = noteThenSilence(player);
+            ASSERT_GT(peak(later.left), 0.05);
+            EXPECT_LT(differenceDb(first, later, 0.05), -60);
+        }
     }
 }
 
