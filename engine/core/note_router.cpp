@@ -42,8 +42,16 @@ void VornKeyList::remove(const Key* key) {
 }
 
 VornNoteRouter::VornNoteRouter(const VornLayout& layout, VornContext& context, VornRunTree& tree)
-    : layout(layout), context(context), tree(tree), parts(size_t(layout.partCount)) {
-    for (Part& part : parts) part.notes.resize(size_t(layout.maxVoices));
+    : layout(layout),
+      context(context),
+      tree(tree),
+      parts(size_t(layout.partCount)),
+      generatorSlot(layout.find(kVornSlot_Generator, 0)) {
+    for (int index = 0; Part & part : parts) {
+        part.notes.resize(size_t(layout.maxVoices));
+        part.patchSlot = layout.find(kVornSlot_Patch, index);
+        part.ampSlot = layout.find(kVornSlot_Amp, index++);
+    }
 }
 
 void VornNoteRouter::handle(const kivMediaEvent& event, int delay) {
@@ -70,7 +78,7 @@ bool VornNoteRouter::takesFreeVoice(const kivMediaEvent& event) const {
     const int part = event.channel;
     if (event.sourceTag != kSource_Generator) {
         if (offered.find(event) || offered.full()) return false;
-        const FIG& generator = tree.running(kVornSlot_Generator, 0);
+        const FIG& generator = tree.running(generatorSlot);
         const bool mayKeep = generator.figID() != kVornType_GenNone && !generator.bypassed &&
                              switchedOn(generator.ParamValue(gencommon::kEnabled)) &&
                              part == context.settings.kitMidiChannel;
@@ -113,7 +121,7 @@ void VornNoteRouter::midi(const kivMediaEvent& event) {
 // ---- The player's keys and the generator
 
 int VornNoteRouter::offer(FourCC code, kivMediaEvent event) {
-    return tree.running(kVornSlot_Generator, 0).Event(as(code, event));
+    return tree.running(generatorSlot).Event(as(code, event));
 }
 
 void VornNoteRouter::noteOn(const kivMediaEvent& event) {
@@ -261,7 +269,7 @@ int VornNoteRouter::voiceLimit(int part) const {
     return isMono(part) ? 1 : std::min({patchParam(part, kVoices), context.settings.voiceLimit, layout.maxVoices});
 }
 
-VornVoice& VornNoteRouter::takeVoice(int part) {
+VornVoice& VornNoteRouter::takeVoice(int part, int key, bool& keySounds) {
     using namespace patchblock;
     const auto voices = tree.voices(part);
     const int limit = voiceLimit(part);
@@ -273,16 +281,28 @@ VornVoice& VornNoteRouter::takeVoice(int part) {
         return std::tuple(!voice.isActive(), order == kStealByStage && voice.stage < kStageReleased,
                           order == kStealNewest ? ~age : age);
     };
+    // One walk counts the voices that sound, finds the first free one, and whether one sounds the key.
+    VornVoice* free = nullptr;
+    int sounding = 0;
+    keySounds = false;
+    for (VornVoice& voice : voices) {
+        if (voice.isActive()) {
+            ++sounding;
+            keySounds = keySounds || (voice.stage <= kStageReleased && note(part, voice).noteOn.dataA == key);
+        } else if (!free) {
+            free = &voice;
+        }
+    }
     // A limit that was lowered can cost several voices. The last one stolen plays the note.
     VornVoice* chosen = nullptr;
-    for (auto sounding = std::ranges::count_if(voices, &VornVoice::isActive); sounding >= limit; --sounding) {
+    for (; sounding >= limit; --sounding) {
         chosen = &*std::ranges::min_element(voices, {}, stealRank);
         // A mono part's one voice is taken while its release still sounds, where a cut would click.
         if (isMono(part) || patchParam(part, kStealMode) == kStealRelease) tree.fadeOut(part, *chosen);
         endVoice(part, *chosen);
     }
     // A mono part never sounds two notes at once: the new one comes in along the other half of the fade.
-    VornVoice& taken = chosen ? *chosen : *std::ranges::find_if_not(voices, &VornVoice::isActive);
+    VornVoice& taken = chosen ? *chosen : *free;
     if (chosen && isMono(part))
         *std::ranges::min_element(taken.fadesIn) = tree.fadeLength();
     else
@@ -300,10 +320,11 @@ void VornNoteRouter::endVoice(int part, VornVoice& voice) {
 void VornNoteRouter::startVoice(const VornKeyList::Key& key) {
     const kivMediaEvent& event = key.noteOn;
     const int part = event.channel;
-    VornVoice& voice = takeVoice(part);
-    for (VornVoice& other : tree.voices(part)) {
+    bool keySounds = false;
+    VornVoice& voice = takeVoice(part, event.dataA, keySounds);
+    for (VornVoice& other : keySounds ? tree.voices(part) : std::span<VornVoice>()) {
         if (other.stage <= kStageReleased && note(part, other).noteOn.dataA == event.dataA)
-            tree.running(kVornSlot_Amp, part, &other).Event(as(kEvent_NoteOverlap, event));
+            tree.running(parts[size_t(part)].ampSlot, &other).Event(as(kEvent_NoteOverlap, event));
     }
     voice.stage = kStageStarted;
     voice.delay = startDelay;

@@ -74,6 +74,7 @@ private:
         VornKeyList keys;
         std::vector<VoiceNote> notes;  // by voice
         int newest = 0;
+        int patchSlot = -1, ampSlot = -1;  // looked up once: the layout never changes
     };
 
     void noteOn(const kivMediaEvent& event);
@@ -90,10 +91,13 @@ private:
     void updateStats();
 
     int voiceLimit(int part) const;
-    int patchParam(int part, int index) const { return toInt(tree.running(kVornSlot_Patch, part).ParamValue(index)); }
+    int patchParam(int part, int index) const {
+        return toInt(tree.running(parts[size_t(part)].patchSlot).ParamValue(index));
+    }
     bool isMono(int part) const { return patchParam(part, patchblock::kVoiceMode) == patchblock::kMono; }
     VornVoice* monoVoice(int part);
-    VornVoice& takeVoice(int part);
+    // The voice that plays a new note of `key`, and whether another voice sounds that key.
+    VornVoice& takeVoice(int part, int key, bool& keySounds);
     void endVoice(int part, VornVoice& voice);
     void startVoice(const VornKeyList::Key& key);
     void assign(VornVoice& voice, const VornKeyList::Key& key, const kivMediaEvent& event);
@@ -110,4 +114,5 @@ private:
     uint32_t lastKeyId = 0;
     uint64_t lastAge = 0;
     int startDelay = 0;  // of the event at hand
+    int generatorSlot = -1;
 };

@@ -58,6 +58,7 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
         part.written.resize(size_t(layout.maxVoices));
         for (int slot = first; slot < end; ++slot) {
             const VornSlot& row = layout.row(slot);
+            if (row.mask & kMaskVoiceFilter) part.filterSlots.push_back(slot);
             if (!(row.mask & kMaskOsc)) continue;
             OscPorts& oscillator = part.oscillators.emplace_back(OscPorts{slot, row.ports.outputCount(), {}});
             for (int channel = 0; channel < oscillator.count; ++channel)
@@ -245,10 +246,15 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
     count -= delay;
     pointOscillatorPorts(part, group);
     if (delay > 0) {
+        // Three plain runs, which the compiler can do several pointers at a time: a note's lead-in comes here in most
+        // of its renders.
+        constexpr size_t kLaneEnd = kPortOsc1 + kLanePorts;
         for (size_t lane = 0; lane < group.size(); ++lane) {
-            lateTables[lane] = lanePorts[lane];
-            for (size_t port = 0; port < kPortCount; ++port)
-                if (port < kPortOsc1 || port >= kPortOsc1 + kLanePorts) lateTables[lane][port] += delay;
+            const VornBufTable& from = lanePorts[lane];
+            VornBufTable& to = lateTables[lane];
+            for (size_t port = 0; port < kPortOsc1; ++port) to[port] = from[port] + delay;
+            for (size_t port = kPortOsc1; port < kLaneEnd; ++port) to[port] = from[port];
+            for (size_t port = kLaneEnd; port < kPortCount; ++port) to[port] = from[port] + delay;
         }
     }
     const std::array<VornBufTable, kLanes>& tables = delay > 0 ? lateTables : lanePorts;
@@ -348,10 +354,8 @@ float VornRunTree::fadeInGain(const VornVoice& voice, int k) const {
 }
 
 void VornRunTree::clearFilters(int part, const VornVoice& voice) const {
-    const auto [first, end] = layout.range(VornScope::Voice, part);
-    for (int slot = first; slot < end; ++slot) {
-        if (isFilled(slot) && layout.row(slot).mask & kMaskVoiceFilter)
-            running(slot, &voice).ForEach([](FIG& block) { block.Reset(); });
+    for (const int slot : parts[size_t(part)].filterSlots) {
+        if (isFilled(slot)) running(slot, &voice).ForEach([](FIG& block) { block.Reset(); });
     }
 }
 

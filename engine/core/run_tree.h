@@ -111,6 +111,7 @@ private:
         int fadeCount = 0;             // the samples of `fades` that are still to be heard
         std::vector<VoiceStep> steps;  // in run order; its capacity is the voice scope's, so that no change allocates
         std::vector<OscPorts> oscillators;
+        std::vector<int> filterSlots;       // from the layout
         std::vector<WrittenPorts> written;  // by voice
     };
 

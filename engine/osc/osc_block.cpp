@@ -24,13 +24,15 @@ int VornOscBlock::Event(const kivMediaEvent& event) {
     velocityDraw = engine->noise.nextDraw();
     onset = std::max(onset, event.code == kEvent_NoteOn || event.code == kEvent_KeyOn ? Onset::Note : Onset::Update);
     runState = kStageStarted;
-    changed = true;
+    renoted = true;
     return KIV_OK;
 }
 
 void VornOscBlock::Prepare() {
     if (std::exchange(changed, false))
-        retuned = false, Configure();
+        retuned = renoted = false, Configure();
+    else if (std::exchange(renoted, false))
+        retuned = false, Renote();
     else if (std::exchange(retuned, false))
         Retune();
     if (onset == Onset::None) return;
@@ -45,7 +47,7 @@ void VornOscBlock::Shred(const VornPass& pass) {
         bend = std::clamp(voice->pitchBend, -1.f, 1.f);
         retuned = true;
     }
-    if (changed || retuned || onset != Onset::None) Prepare();  // most renders have nothing to prepare
+    if (changed || renoted || retuned || onset != Onset::None) Prepare();  // most renders have nothing to prepare
 
     // Most of the time the gains stand still, and the ports can be written at once.
     const auto portA = pass.port(portAssign.outA), portB = pass.port(portAssign.outB);

@@ -49,6 +49,9 @@ protected:
     // what follows from the pitch, which must give what Configure() would.
     virtual bool RetunesOnly(int /*index*/) const { return false; }
     virtual void Retune() { Configure(); }
+    // A new note or velocity and no other change since the last Configure(): a type that can derives only what follows
+    // from them, which must give what Configure() would.
+    virtual void Renote() { Configure(); }
 
     // Before the first render of a note, when the routes have already written.
     virtual void Start(Onset onset) = 0;
@@ -91,6 +94,7 @@ private:
     Onset onset = Onset::Note;
     bool changed = true;
     bool retuned = false;  // only the pitch has changed
+    bool renoted = false;  // only the note, the velocity and the pitch have changed
     // What Increment() worked out last: the main phase and its waves mostly share one pitch.
     struct LastIncrement {
         float tracking = 0;

@@ -138,6 +138,7 @@ protected:
             const Wave wave = ReadWave(i + 1);
             laws.steps[i] = StepLaw(main, wave, rows);
             settings.steps[i] = MakeStep(main, wave, laws.steps[i]);
+            laws.stepLevels[i] = StepLevel(main, wave);
         }
         if (const std::array<float, 3> passRows{main.steps[kSize], main.steps[kFrac], main.steps[kFine]};
             passRows != lastPassRows) {
@@ -146,9 +147,20 @@ protected:
         }
         Retune();
 
-        gain = vorn_TaperPow8(switchedOn(main.tuning[kPolarity]) ? main.level : -main.level) *
-               VelocityGain(main.tuning[kVelScale], main.tuning[kVelCurve]);
-        SetGains(gain, main.pan);
+        laws.level = {vorn_TaperPow8(switchedOn(main.tuning[kPolarity]) ? main.level : -main.level),
+                      main.tuning[kVelScale], main.tuning[kVelCurve]};
+        laws.pan = main.pan;
+        gain = laws.level.gain(*this);
+        SetGains(gain, laws.pan);
+    }
+
+    // Of all that Configure() derives, the levels follow the velocity and the pitches the note.
+    void Renote() override {
+        auto& settings = sequence.settings;
+        for (int i = 0; i < settings.stepCount; ++i) settings.steps[i].wave.gain = laws.stepLevels[i].gain(*this);
+        Retune();
+        gain = laws.level.gain(*this);
+        SetGains(gain, laws.pan);
     }
 
     // Reads only the rows of cents, semitones and octaves and the bend: a vibrato's route sets one of them every
@@ -250,6 +262,13 @@ private:
         return std::min(Increment(law.tracking, cents), kMaxIncrement);
     }
 
+    // A level and how the velocity scales it.
+    struct LevelLaw {
+        float level = 1, scale = 0, curve = 0;
+
+        float gain(const VornSequenceOsc& block) const { return level * block.VelocityGain(scale, curve); }
+    };
+
     static PitchLaw StepLaw(const Main& main, const Wave& from, const float* rows) {
         const bool tracks = main.wavesTrack && from.trackMode != oscmodes::kTrackOff;
         const float tracking = from.trackMode == oscmodes::kTrackSelf ? from.keyTrack : main.tuning[kTracking];
@@ -260,13 +279,15 @@ private:
         enum { kType, kShape, kLevel };
         VornWaveSequence::Step step{
             .type = toInt(from.form[kType]), .sync = from.sync, .constantPolarity = from.constantPolarity};
-        const float curve = from.velCurve >= 1 ? from.velCurve : main.tuning[kVelCurve];
-        step.wave = {.form = toInt(from.form[kShape]),
-                     .gain = from.form[kLevel] * VelocityGain(from.velScale, curve),
-                     .dc = from.dc};
+        step.wave = {.form = toInt(from.form[kShape]), .gain = StepLevel(main, from).gain(*this), .dc = from.dc};
         step.wave.setTiming(from.duty, from.phase);
         step.increment = Pitch(law, TuneCents(from.tuning), TuneCents(main.tuning), BendCents(main.bending));
         return step;
+    }
+
+    static LevelLaw StepLevel(const Main& main, const Wave& from) {
+        enum { kLevel = 2 };
+        return {from.form[kLevel], from.velScale, from.velCurve >= 1 ? from.velCurve : main.tuning[kVelCurve]};
     }
 
     // One cycle of a wave; the number after the last stands for the bare shape of the first.
@@ -288,6 +309,9 @@ private:
         PitchLaw main;
         std::array<PitchLaw, VornWaveSequence::kMaxSteps> steps;
         int bending = 0;  // the row of the bend range; add up and add down follow it
+        LevelLaw level;   // the main level after its taper
+        std::array<LevelLaw, VornWaveSequence::kMaxSteps> stepLevels;
+        float pan = 0;
     } laws;
     // The pass's length before it comes down by octaves, and the rows of size, frac and fine that it follows from.
     double passBase = 1;

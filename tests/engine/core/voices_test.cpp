@@ -89,6 +89,24 @@ TEST_F(Voices, StealingByReleaseFadesTheOldNoteWithinFiveMilliseconds) {
     EXPECT_LT(peak(difference.subspan(260)), 0.02 * peak(difference));
 }
 
+// A key struck again while its last note is released hurries that release, as the amp's overlap asks; a note of
+// another key leaves it alone.
+TEST_F(Voices, AKeyStruckAgainHurriesItsReleasingNoteAndNoOther) {
+    const struct {
+        int again;
+        double reduce;
+        int voices;
+    } cases[] = {{60, 10, 1}, {61, 10, 2}, {60, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.again << ", overlap reduce " << c.reduce);
+        engine.post(kivMakeNoteKillEvent());
+        engine.set({kVornSlot_Amp}, ampblock::kOverlapReduce, c.reduce);
+        play({64, 60, -60, c.again});
+        engine.render(2048);
+        EXPECT_EQ(engine.voices(), c.voices + 1);  // with the key that stays down
+    }
+}
+
 TEST_F(Voices, MonoPlaysTheLastKeyThatIsDown) {
     engine.set(kPatch, kVoiceMode, double(kMono));
     EXPECT_THAT(play({60, 64, 67}), ElementsAre(67));

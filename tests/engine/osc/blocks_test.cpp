@@ -421,6 +421,27 @@ TEST(WaveSequence, AWaveIsTunedByItsOwnRowsWhenOnlyThePitchMoves) {
     }
 }
 
+// A note after another takes its key and velocity as a fresh block takes its first note: the pitches and the levels
+// that follow from them, main and wave by wave, leave nothing of the last note.
+TEST(WaveSequence, ANoteAfterAnotherSoundsAsTheFirstNoteOfAFreshBlock) {
+    using namespace shapetresk;
+    const Settings start{{kTrigger, oscmodes::kReset},
+                         {kNumSteps, 1},
+                         {kVelScale, 1},
+                         {kKeyTrack, 50},
+                         {waveParam(2, kWaveShape), shapes::kSquare},
+                         {waveParam(2, kWaveVelScale), 1},
+                         {waveParam(2, kWaveVelCurve), 3}};
+    for (const auto& [note, velocity] : {std::pair{48, 20}, {84, 127}, {60, 90}}) {
+        SCOPED_TRACE(testing::Message() << "note " << note << ", velocity " << velocity);
+        OscRig played(kVornType_OscQuorvelin, start);
+        played.play(60, 700, 90);
+        const Signal again = played.play(note, 700, velocity);
+        EXPECT_EQ(again, OscRig(kVornType_OscQuorvelin, start).play(note, 700, velocity));
+        EXPECT_GT(peak(again), 0.01);
+    }
+}
+
 TEST(WaveSequence, APassFallsBackIntoStepAfterItsLengthHasMoved) {
     using namespace shapetresk;
     OscRig moved(kVornType_OscQuorvelin, {{kNumSteps, 1}, {kStepFrac, 0.3}}),
