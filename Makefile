@@ -79,7 +79,8 @@ WINE_TEST = scripts/with-wine /usr/bin/python3 -B -m unittest -v
 test-windows: windows test-packages
 	@scripts/install-packages wine
 	$(call cross,win64,win64,,test_plugin_hosted)
-	$(WINE_TEST) tests.windows.test_files tests.windows.test_wine.Ear tests.windows.test_wine.Plugins
+	$(WINE_TEST) tests.windows.test_files tests.windows.test_wine.Harness tests.windows.test_wine.Ear \
+		tests.windows.test_wine.Plugins
 	for try in 1 2 3; do $(WINE_TEST) tests.windows.test_wine.Program && exit 0; done; exit 1
 
 bench: all test-packages

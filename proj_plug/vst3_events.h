@@ -126,6 +126,37 @@ private:
     const int32 start, first, last;
 };
 
+// A host's events without the data events that no MIDI buffer can hold, which are answered as unreadable: JUCE's
+// component would copy such an event's bytes by a size turned negative or of gigabytes. A host's lone 0xF0 arrives as
+// one of 0xFFFFFFFF bytes.
+class HoldableEvents final : public Vst::IEventList {
+public:
+    explicit HoldableEvents(Vst::IEventList& all) : all(all) {}
+
+    int32 PLUGIN_API getEventCount() override { return all.getEventCount(); }
+
+    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
+        const tresult result = all.getEvent(index, event);
+        if (result != kResultOk || event.type != Vst::Event::kDataEvent) return result;
+        return event.data.size <= kMaxDataBytes && (event.data.bytes || event.data.size == 0) ? kResultOk
+                                                                                              : Steinberg::kResultFalse;
+    }
+
+    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
+    tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    // A MIDI buffer's event has a 16-bit size, which holds the 0xF0 and 0xF7 around the data too.
+    static constexpr Steinberg::uint32 kMaxDataBytes = 0xFFFF - 2;
+
+    Vst::IEventList& all;
+};
+
 // A host's events after the MIDI of the controllers' changes, which JUCE's component would put in its buffer before
 // the events: the processor receives the same MIDI in the same order. `Controller` tells which parameters are MIDI
 // controllers: `midiControllerOf(id)` gives an optional `Controller::MidiController`, a channel from 0 and a number

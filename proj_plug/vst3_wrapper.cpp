@@ -468,8 +468,11 @@ public:
         return result;
     }
 
-    tresult PLUGIN_API process(Vst::ProcessData& data) override {
-        if (data.numSamples < 0) return kInvalidArgument;
+    tresult PLUGIN_API process(Vst::ProcessData& hostData) override {
+        if (hostData.numSamples < 0) return kInvalidArgument;
+        std::optional<vst3events::HoldableEvents> holdable;
+        Vst::ProcessData data = hostData;
+        if (hostData.inputEvents) data.inputEvents = &holdable.emplace(*hostData.inputEvents);
         auto* ours = dynamic_cast<QuorvelinVST3Controller*>(controller.get());
         if (!ours || !data.inputParameterChanges) return processInSlices(data);
         ChangesWithoutEchoes changes(*ours, *data.inputParameterChanges);

@@ -2,8 +2,12 @@
 // buffers of 512 frames with its pattern off, at 44.1, 48, 88.2, 96, 176.4 and 192 kHz, and for each rate against
 // 48 kHz the held chord's power between 20 Hz and 20 kHz (dB), the centroid of its spectrum in that band (%), and the
 // pitch of the strongest line of the whole band (cents). Only the audible band is compared: what a higher rate holds
-// above 20 kHz the lower ones cannot. QUORVELIN_KITS, a part of a kit's "bank<number>/<name>", measures only the
-// kits that hold it ("|" parts several); QUORVELIN_CONTENT names another folder of kit sources than the project's.
+// above 20 kHz the lower ones cannot. A kit that has fallen silent by the end of the hold has no pitch there.
+// QUORVELIN_KITS, a part of a kit's "bank<number>/<name>", measures only the kits that hold it ("|" parts several);
+// QUORVELIN_CONTENT names another folder of kit sources than the project's. With QUORVELIN_FOLD set, a higher rate's
+// loudness and centroid are those of its whole spectrum folded into 48 kHz's band, as sampling at 48 kHz folds it:
+// where they then agree, what set the rates apart was the aliases that 48 kHz folds into the band, of a shaper, a
+// folder or a crusher.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +28,13 @@ constexpr double kLoudnessLimit = 0.5, kCentroidLimit = 5, kPitchLimit = 1;  // 
 struct Heard {
     double powerDb;   // 20 Hz to 20 kHz
     double centroid;  // Hz, in that band
-    double pitch;     // Hz: the strongest line of the whole band
+    double pitch;     // Hz: the strongest line of the whole band; NaN for silence
     double cents;     // of the pitch against the reference's
-    bool moved;       // another line than the reference's is the strongest: the cents are those of the strongest line
-                      // within a quarter tone of the reference's
+    bool moved;       // another line than the reference's is the strongest, and a line stands beside where the
+                      // reference's stood: the cents are that line's (two detuned voices, sidebands of a vibrato)
 };
+
+constexpr double kSilence = 1e-10;  // a mean square, -100 dB
 
 std::vector<float> mono(const StereoSignal& heard) {
     std::vector<float> sum(heard.left.size());
@@ -39,6 +45,8 @@ std::vector<float> mono(const StereoSignal& heard) {
 // Welch's method with Hann windows of about 90 ms, half overlapping, so that a hit at the chord's start counts as
 // much as its sustain. Each window's squares are scaled to a mean square of the signal, whatever its length.
 void measureBand(const std::vector<float>& held, double rate, Heard& heard) {
+    const bool folds = std::getenv("QUORVELIN_FOLD") && rate > kRates[kReference];
+    const double half = kRates[kReference] / 2;
     size_t size = 1;
     while (double(size) < rate * 0.08) size *= 2;
     double power = 0, moment = 0;
@@ -47,7 +55,8 @@ void measureBand(const std::vector<float>& held, double rate, Heard& heard) {
         const auto lines = lineAmplitudes(std::span(held).subspan(start, size));
         // lineAmplitudes() gives 2|X|/N for a Hann window whose mean square is 3/8: a line's mean square is a^2/2.
         for (size_t k = 0; k < lines.size(); ++k) {
-            const double frequency = double(k) * rate / double(size);
+            double frequency = double(k) * rate / double(size);
+            if (folds) frequency = half - std::abs(std::fmod(frequency, 2 * half) - half);
             if (frequency < kLowest || frequency > kHighest) continue;
             const double square = lines[k] * lines[k] / 2 / 1.5;  // 1.5: the Hann window's equivalent bandwidth
             power += square;
@@ -91,16 +100,22 @@ std::span<const float> steadyPart(const std::vector<float>& held, double rate) {
 // Against `reference`, unless that is null.
 void measurePitch(const std::vector<float>& held, double rate, const Heard* reference, Heard& heard) {
     const auto part = steadyPart(held, rate);
+    double square = 0;
+    for (const float sample : part) square += double(sample) * sample;
+    heard.pitch = heard.cents = NAN;
+    if (square / double(part.size()) < kSilence || (reference && std::isnan(reference->pitch))) return;
     const auto lines = lineAmplitudes(part);
     const double step = rate / double(2 * lines.size());
     heard.pitch = refine(part, double(strongestIn(lines, step, kLowest, rate / 2)) * step, step, rate);
     if (!reference) return;
     const auto cents = [&](double pitch) { return 1200 * std::log2(pitch / reference->pitch); };
     heard.cents = cents(heard.pitch);
-    heard.moved = std::abs(heard.cents) > 50;
-    if (!heard.moved) return;
-    const double quarter = std::exp2(1.0 / 24);
-    const size_t near = strongestIn(lines, step, reference->pitch / quarter, reference->pitch * quarter);
+    // Within two bins the two are one line. Beyond, the line that peaks within two bins of the reference's, where
+    // one does: a line that has itself moved leaves only its skirt there, which peaks at the window's edge.
+    if (std::abs(heard.pitch - reference->pitch) <= 2 * step) return;
+    const size_t near = strongestIn(lines, step, reference->pitch - 2 * step, reference->pitch + 2 * step);
+    if (near == 0 || near + 1 >= lines.size() || lines[near] < lines[near - 1] || lines[near] < lines[near + 1]) return;
+    heard.moved = true;
     heard.cents = cents(refine(part, double(near) * step, step, rate));
 }
 
@@ -147,8 +162,10 @@ void measure() {
     std::printf("# against 48 kHz: loudness/dB centroid/%% pitch/cents at");
     for (const double rate : kRates)
         if (rate != kRates[kReference]) std::printf(" %g", rate / 1000);
-    std::printf(" kHz; ! beyond %.1f dB, %.0f %%, %.0f cent; ~ another line is the strongest\n", kLoudnessLimit,
-                kCentroidLimit, kPitchLimit);
+    std::printf(
+        " kHz; ! beyond %.1f dB, %.0f %%, %.0f cent; ~ another line is the strongest, the cents of the one beside"
+        " the reference's; nan: silent at the hold's end\n",
+        kLoudnessLimit, kCentroidLimit, kPitchLimit);
     std::array<int, kCount> beyond{};
     for (size_t kit = 0; kit < chosen.size(); ++kit) {
         const Heard& reference = results[kit][kReference];
@@ -160,7 +177,7 @@ void measure() {
             const double centroid = 100 * (heard.centroid / reference.centroid - 1);
             const double cents = heard.cents;
             const bool out = !(std::abs(loudness) <= kLoudnessLimit && std::abs(centroid) <= kCentroidLimit &&
-                               std::abs(cents) <= kPitchLimit);
+                               (std::isnan(reference.pitch) || std::abs(cents) <= kPitchLimit));
             beyond[rate] += out;
             std::printf(" |%6.2f %6.1f %6.1f%s%s", loudness, centroid, cents, heard.moved ? "~" : " ", out ? "!" : " ");
         }

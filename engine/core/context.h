@@ -6,7 +6,10 @@
 
 #include <array>
 #include <limits>
+#include <mutex>
 #include <span>
+#include <string_view>
+#include <utility>
 
 #include "core/transport.h"
 #include "dsp/wave.h"
@@ -124,6 +127,28 @@ struct VornSettings {
     std::array<int, sysblock::kAssignedControllers> assignedControllers{};
 };
 
+// The sounds that loads have left out, until the host takes them. It has a lock of its own, so that taking them never
+// waits for a load.
+class VornRefusedSounds {
+public:
+    void add(std::string_view path, int code) {
+        const std::scoped_lock lock(mutex);
+        if (sounds.size() < size_t(kVornMaxRefusedSounds)) sounds.push_back({std::string(path), code});
+        ++count;
+    }
+
+    int take(std::vector<VornRefusedSound>& taken) {
+        const std::scoped_lock lock(mutex);
+        taken = std::exchange(sounds, {});
+        return std::exchange(count, 0);
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<VornRefusedSound> sounds;
+    int count = 0;
+};
+
 class VornContext {
 public:
     virtual ~VornContext() = default;
@@ -183,10 +208,11 @@ public:
     bool awaitingRate = false;
 
     // Edit side.
-    uint32_t treeRevision = 0;     // rises whenever a block is made or removed
-    bool contentsChanged = false;  // see FIG::ContentsChanged
-    bool loading = false;          // from the first block of a load until all have had kEvent_LoadEnd
-    bool ownsAudio = false;        // no render can run, so edit copies may touch what they share
+    VornRefusedSounds* refusedSounds = nullptr;  // the instance's
+    uint32_t treeRevision = 0;                   // rises whenever a block is made or removed
+    bool contentsChanged = false;                // see FIG::ContentsChanged
+    bool loading = false;                        // from the first block of a load until all have had kEvent_LoadEnd
+    bool ownsAudio = false;                      // no render can run, so edit copies may touch what they share
 };
 
 // Not on the audio thread.

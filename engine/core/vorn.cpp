@@ -16,12 +16,15 @@ struct VornEngInst {
     VornEngInst(VornLayout slots, const VornHost& host, int index, int randomSeries, bool rateToCome)
         : layout(std::move(slots)),
           audio(layout, host, index, randomSeries, rateToCome),
-          edit(layout, audio, randomSeries, rateToCome) {}
+          edit(layout, audio, randomSeries, rateToCome) {
+        edit.refusedSounds = &refusedSounds;
+    }
 
     const VornLayout layout;
     VornAudioSide audio;
     VornEditSide edit;
     std::mutex editMutex;
+    VornRefusedSounds refusedSounds;
 };
 
 // An instance is freed only when no call is using it. Counting the calls needs no lock.
@@ -129,6 +132,17 @@ int VornSyn_InstFree(int index) {
     const std::scoped_lock lock(libraryMutex);
     const int result = checkIndex(index);
     return result < 0 ? result : freeInstance(VornSyn_InstTable[size_t(index)]);
+}
+
+int VornSyn_TakeRefusedSounds(int index, std::vector<VornRefusedSound>& sounds) {
+    sounds.clear();
+    return withInstance(index, [&](VornEngInst& instance) {
+        try {
+            return instance.refusedSounds.take(sounds);
+        } catch (const std::bad_alloc&) {
+            return KIV_ERR_BUFFER_FAILALLOC;
+        }
+    });
 }
 
 int VornSyn_Tidy(int index) {

@@ -28,19 +28,63 @@ constexpr double kMatchedUpTo = 10000;  // Hz
 constexpr double kClipCube = 1.0 / 6;   // x - x^3 / 6 at 48 kHz
 
 // A stage g (1 + 1/z) / (1 + c/z) with g = (c + 1) / 2 is the bilinear image of 1 / (1 + s / K), s = j tan(pi f /
-// rate), with K = (1 + c) / (1 - c). The stage at `rate` whose gain equals that of the stage `c` at 48 kHz at its
-// corner, or at 10 kHz for a corner above: below there, where the two warps barely differ, the same response.
-double stageAtRate(double c, float rate) {
-    if (c >= 1) return 1;  // open
-    if (c <= -1) return -1;
-    const double k = (1 + c) / (1 - c), corner = std::atan(k) * kLadderReferenceRate / std::numbers::pi;
-    const double matched = std::min(corner, kMatchedUpTo);
-    const double scaled =
-        k * std::tan(std::numbers::pi * matched / rate) / std::tan(std::numbers::pi * matched / kLadderReferenceRate);
-    return (scaled - 1) / (scaled + 1);
+// rate), with K = (1 + c) / (1 - c): its phase is -atan(tan(pi f / rate) / K), its corner atan(K) 48000 / pi at
+// 48 kHz. The stage at `rate` is the one whose gain and phase equal those of the stage `c` at 48 kHz at one frequency,
+// and below it, where the two warps barely differ, nearly so: at its corner without resonance, and with it, as far
+// towards the frequency where the loop turns the phase by half a turn, where the resonance peaks, as `resonance`
+// goes to 1; never above 10 kHz. 48 kHz's loop, its stages and its sample of delay, turns half a turn where
+// poles atan(t / K) + 2 atan(t) = pi with t = tan(pi f / 48000), which rises with t (halfTurn).
+//
+// Below 48 kHz the loop's one sample is longer than 48 kHz's, by 2 pi f (1 / rate - 1 / 48000) of phase at f: there,
+// as far as the resonance goes, each stage turns that share less than 48 kHz's, and the feedback is scaled by the
+// gain that the stages then gain, (cos phi48 / cos phi)^poles, so that the loop is 48 kHz's at that frequency.
+struct StageAtRate {
+    double c, feedbackScale = 1;
+};
+
+// The x = atan(t) of that half turn, by Newton's steps kept within the bracket that they narrow: the slope of
+// atan(tan x / K) is K / (K^2 cos^2 x + sin^2 x). A few steps, where bisection took 32 (2.2 us a cutoff).
+double halfTurn(double k, int poles) {
+    double low = 0, high = std::numbers::pi / 2, x = std::atan(k);
+    for (int round = 0; round < 12; ++round) {
+        const double sine = std::sin(x), cosine = std::cos(x);
+        const double turn = poles * std::atan2(sine, k * cosine) + 2 * x - std::numbers::pi;
+        (turn < 0 ? low : high) = x;
+        const double slope = poles * k / (k * k * cosine * cosine + sine * sine) + 2;
+        double next = x - turn / slope;
+        if (!(next > low && next < high)) next = (low + high) / 2;
+        if (std::abs(next - x) < 1e-10) return next;
+        x = next;
+    }
+    return x;
 }
 
-void updateFeedback(VornLadder& ladder) { ladder.coefs.k = ladder.fullFeedback * ladder.resonance * ladder.resScale; }
+StageAtRate stageAtRate(double c, int poles, double resonance, float rate) {
+    if (c >= 1) return {1};  // open
+    if (c <= -1) return {-1};
+    const double k = (1 + c) / (1 - c), corner = std::atan(k) * kLadderReferenceRate / std::numbers::pi;
+    double matched = corner;
+    if (resonance > 0) {
+        const double turn = halfTurn(k, poles) * kLadderReferenceRate / std::numbers::pi;
+        matched += (turn - corner) * std::min(resonance, 1.0);
+    }
+    matched = std::min(matched, kMatchedUpTo);
+    const double atRate = std::tan(std::numbers::pi * matched / rate);
+    const double atReference = std::tan(std::numbers::pi * matched / kLadderReferenceRate);
+    if (rate >= kLadderReferenceRate || resonance <= 0) {
+        const double scaled = k * atRate / atReference;
+        return {(scaled - 1) / (scaled + 1)};
+    }
+    const double lag = 2 * std::numbers::pi * matched * (1 / double(rate) - 1 / double(kLadderReferenceRate));
+    const double reference = std::atan(atReference / k);
+    const double phase = std::max(reference - lag * std::min(resonance, 1.0) / poles, reference / 2);
+    const double scaled = atRate / std::tan(phase);
+    return {(scaled - 1) / (scaled + 1), std::pow(std::cos(reference) / std::cos(phase), poles)};
+}
+
+void updateFeedback(VornLadder& ladder) {
+    ladder.coefs.k = double(ladder.fullFeedback * ladder.resonance * ladder.resScale) * ladder.feedbackScale;
+}
 
 // One value for each of the ladders that run side by side, in the vectors that every processor has.
 struct Lanes {
@@ -155,9 +199,13 @@ constexpr int kAnyPoles = 0;
 // some 5 % dearer. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, more than 90 dB
 // below the fundamental under an LFO (tests/engine/core/glide_test.cpp).
 //
+// Where the feedback waits longer than a sample (`Delays`, above 48 kHz), what it feeds back is the output of the
+// loop's all-pass, whose input is the last stage's output `loopWait` samples before the previous one. The last stage
+// then takes its own memory apart from the feedback.
+//
 // T is double for one job, or Lanes (WideLanes in the wide build) for four. A ladder gives the same samples either
 // way.
-template <class T, int FixedPoles, bool Glides>
+template <class T, int FixedPoles, bool Glides, bool Delays>
 [[gnu::always_inline]] inline void render(const VornLadderJob* jobs, size_t n) {
     constexpr size_t kJobs = sizeof(T) / sizeof(double);
     constexpr bool kLimitsInput = FixedPoles == 3 || FixedPoles == 4;
@@ -173,7 +221,7 @@ template <class T, int FixedPoles, bool Glides>
     const auto feedbackOf = [&](T c, T g, T k) __attribute__((always_inline)) {
         std::array<T, kSlots> feedback{};
         for (int p = 0; p <= poles; ++p) feedback[p] = p == 0 ? k : feedback[p - 1] * g;
-        feedback[poles] = feedback[poles] + c;
+        if constexpr (!Delays) feedback[poles] = feedback[poles] + c;
         return feedback;
     };
 
@@ -198,6 +246,17 @@ template <class T, int FixedPoles, bool Glides>
     std::array<T, kSlots> s{};
     for (int p = 0; p <= poles; ++p) s[p] = gather<T>([&](size_t j) { return memory(j)[p]; });
     T last = s[poles];
+    // The last stage's outputs, the previous one first, and the all-pass's previous output.
+    const auto loopMemory = [&](size_t j) -> auto& { return jobs[j].ladder->loop[size_t(jobs[j].channel)]; };
+    std::array<T, std::tuple_size_v<VornLadder::LoopMemory>> past{};
+    T delayed{};
+    const int wait = jobs->ladder->loopWait;
+    const double allPass = jobs->ladder->loopAllPass;
+    if constexpr (Delays) {
+        past[0] = last;
+        for (size_t p = 1; p < past.size(); ++p) past[p] = gather<T>([&](size_t j) { return loopMemory(j)[p - 1]; });
+        delayed = gather<T>([&](size_t j) { return loopMemory(j).back(); });
+    }
 
     // What needs no memory: the input after its gain and the denormal guard, within -1..1 for three or four poles. In
     // the wide build four ladders take it as they go, four samples of a job at a time (V is then Quad, and `numbers`
@@ -228,15 +287,25 @@ template <class T, int FixedPoles, bool Glides>
     }
     // One sample of every job: its input in, its output out.
     const auto sample = [&](T open) __attribute__((always_inline)) {
+        T fed = last;
+        if constexpr (Delays) {
+            delayed = (past[size_t(wait)] - delayed) * allPass + past[size_t(wait) + 1];
+            fed = delayed;
+        }
         T before = s[0];
-        s[0] = open - feedback[0] * last;
+        s[0] = open - feedback[0] * fed;
         for (int p = 1; p < poles; ++p) {
             open = g * open + (g * before - c * s[p]);
             before = s[p];
-            s[p] = open - feedback[p] * last;
+            s[p] = open - feedback[p] * fed;
         }
-        const T x = (g * open + g * before) - feedback[poles] * last;
+        T x = (g * open + g * before) - feedback[poles] * fed;
+        if constexpr (Delays) x = x - c * last;
         last = limited(x - (x * x) * (x * cube));
+        if constexpr (Delays) {
+            for (size_t p = past.size() - 1; p > 0; --p) past[p] = past[p - 1];
+            past[0] = last;
+        }
         return highPass ? s[0] - last : last;
     };
     for (size_t start = 0; start < n; start += Glides ? kGlideStep : n) {
@@ -276,46 +345,57 @@ template <class T, int FixedPoles, bool Glides>
         else if (gain.value != 1)  // the usual output level is unity, and costs nothing
             for (size_t i = 0; i < n; ++i) out[j][i] *= gain.value;
         for (int p = 0; p <= poles; ++p) memory(j)[p] = laneOf(s[p], j);
+        if constexpr (Delays) {
+            for (size_t p = 1; p < past.size(); ++p) loopMemory(j)[p - 1] = laneOf(past[p], j);
+            loopMemory(j).back() = laneOf(delayed, j);
+        }
     }
 }
 
 // The baseline and the wide build of each kind of render.
-template <class T, int FixedPoles, bool Glides>
+template <class T, int FixedPoles, bool Glides, bool Delays>
 void renderBaseline(const VornLadderJob* jobs, size_t n) {
-    render<T, FixedPoles, Glides>(jobs, n);
+    render<T, FixedPoles, Glides, Delays>(jobs, n);
 }
 
-template <class T, int FixedPoles, bool Glides>
+template <class T, int FixedPoles, bool Glides, bool Delays>
 VORN_WIDE_TARGET void renderWide(const VornLadderJob* jobs, size_t n) {
-    render<std::conditional_t<std::is_same_v<T, Lanes>, WideLanes, T>, FixedPoles, Glides>(jobs, n);
+    render<std::conditional_t<std::is_same_v<T, Lanes>, WideLanes, T>, FixedPoles, Glides, Delays>(jobs, n);
 }
 
 template <class T>
 void renderByPoles(const VornLadderJob* jobs, size_t n) {
     using Render = void (*)(const VornLadderJob*, size_t);
     using Table = std::array<Render, 5>;
-    const auto table = []<bool Wide, bool Glides>() {
+    const auto table = []<bool Wide, bool Glides, bool Delays>() {
         const auto entry = [](auto poles) -> Render {
             if constexpr (Wide)
-                return renderWide<T, decltype(poles)::value, Glides>;
+                return renderWide<T, decltype(poles)::value, Glides, Delays>;
             else
-                return renderBaseline<T, decltype(poles)::value, Glides>;
+                return renderBaseline<T, decltype(poles)::value, Glides, Delays>;
         };
         return Table{entry(std::integral_constant<int, kAnyPoles>{}), entry(std::integral_constant<int, 1>{}),
                      entry(std::integral_constant<int, 2>{}), entry(std::integral_constant<int, 3>{}),
                      entry(std::integral_constant<int, 4>{})};
     };
-    static constexpr Table kSteady = table.template operator()<false, false>();
-    static constexpr Table kGliding = table.template operator()<false, true>();
-    static constexpr Table kWideSteady = table.template operator()<VORN_HAS_WIDE_BUILD, false>();
-    static constexpr Table kWideGliding = table.template operator()<VORN_HAS_WIDE_BUILD, true>();
+    // By the wide build, then whether the render glides, then whether the feedback waits.
+    static constexpr std::array<Table, 8> kTables{
+        table.template operator()<false, false, false>(),
+        table.template operator()<false, false, true>(),
+        table.template operator()<false, true, false>(),
+        table.template operator()<false, true, true>(),
+        table.template operator()<VORN_HAS_WIDE_BUILD, false, false>(),
+        table.template operator()<VORN_HAS_WIDE_BUILD, false, true>(),
+        table.template operator()<VORN_HAS_WIDE_BUILD, true, false>(),
+        table.template operator()<VORN_HAS_WIDE_BUILD, true, true>(),
+    };
     if (n == 0) return;
     const bool glides = std::any_of(jobs, jobs + sizeof(T) / sizeof(double), [](const VornLadderJob& job) {
         return job.from && *job.from != job.ladder->coefs;
     });
-    const size_t poles = size_t(jobs->ladder->poles) < kSteady.size() ? size_t(jobs->ladder->poles) : kAnyPoles;
-    const bool wide = vorndsp_WideVectors();
-    (wide ? (glides ? kWideGliding : kWideSteady) : (glides ? kGliding : kSteady))[poles](jobs, n);
+    const size_t poles = size_t(jobs->ladder->poles) < Table{}.size() ? size_t(jobs->ladder->poles) : kAnyPoles;
+    const size_t kind = 4 * size_t(vorndsp_WideVectors()) + 2 * size_t(glides) + size_t(jobs->ladder->loopDelays);
+    kTables[kind][poles](jobs, n);
 }
 
 }  // namespace
@@ -327,6 +407,15 @@ void vorndsp_LadderCoreInit(VornLadder& ladder) {
 
 void vorndsp_LadderSetSampleRate(VornLadder& ladder, float sampleRate) {
     ladder.sampleRate = sampleRate;
+    // The resonance peaks where the loop turns the phase by half a turn; its delay's share of that turn is 48 kHz's
+    // at every rate above, so that a peak has the frequency and the height that it has there. (With one sample,
+    // 192 kHz's peaks were 2 dB lower and higher up.) The all-pass's delay d at low frequencies, a = (1 - d) / (1 + d),
+    // is kept between a half and one and a half samples where it can be, where its delay is flattest.
+    const double extra = double(sampleRate) / kLadderReferenceRate - 1;
+    ladder.loopDelays = extra > 1e-9;
+    ladder.loopWait = ladder.loopDelays ? std::clamp(int(std::floor(extra - 0.5)), 0, 2) : 0;
+    const double rest = extra - ladder.loopWait;
+    ladder.loopAllPass = ladder.loopDelays ? (1 - rest) / (1 + rest) : 0;
     ladder.Clear();
     vorndsp_LadderSetCutoff(ladder, ladder.cutoff);
 }
@@ -336,7 +425,12 @@ void vorndsp_LadderSetCutoff(VornLadder& ladder, float cutoff) {
     // The warps were tuned at 48 kHz: the stage that they give there is the one that every rate matches.
     const double w = std::min(2.0 * ladder.cutoff / kLadderReferenceRate, 1.0);
     const double c = stageCoefficient(ladder.warp, w, ladder.poles);
-    ladder.coefs.c = ladder.sampleRate == kLadderReferenceRate ? c : stageAtRate(c, ladder.sampleRate);
+    const StageAtRate stage =
+        ladder.sampleRate == kLadderReferenceRate
+            ? StageAtRate{c}
+            : stageAtRate(c, ladder.poles, double(ladder.resonance * ladder.resScale), ladder.sampleRate);
+    ladder.coefs.c = stage.c;
+    ladder.feedbackScale = stage.feedbackScale;
     ladder.coefs.g = (ladder.coefs.c + 1) / 2;
     // The last stage clips what it keeps, so its clip acts again at every sample for as long as the stage remembers:
     // about 1 / (1 + c) samples. Its cubic term takes the share of that which 48 kHz gives, so that a tone is
@@ -348,14 +442,21 @@ void vorndsp_LadderSetCutoff(VornLadder& ladder, float cutoff) {
     updateFeedback(ladder);
 }
 
+// Away from 48 kHz the stages follow the resonance too.
 void vorndsp_LadderSetResonance(VornLadder& ladder, float resonance) {
     ladder.resonance = std::clamp(resonance, 0.0f, 1.0f);
-    updateFeedback(ladder);
+    if (ladder.sampleRate == kLadderReferenceRate)
+        updateFeedback(ladder);
+    else
+        vorndsp_LadderSetCutoff(ladder, ladder.cutoff);
 }
 
 void vorndsp_LadderSetResScale(VornLadder& ladder, float scale) {
     ladder.resScale = std::clamp(scale, 0.0f, 2.0f);
-    updateFeedback(ladder);
+    if (ladder.sampleRate == kLadderReferenceRate)
+        updateFeedback(ladder);
+    else
+        vorndsp_LadderSetCutoff(ladder, ladder.cutoff);
 }
 
 void vorndsp_LadderSetPoles(VornLadder& ladder, int poles) {
@@ -373,7 +474,10 @@ void vorndsp_LadderRender(const VornLadderJob& job, size_t n) { renderByPoles<do
 
 void vorndsp_LadderRenderTogether(std::span<const VornLadderJob, kVornLadderLanes> jobs, size_t n) {
     const auto isLikeFirst = [&](const VornLadderJob& job) {
-        return job.ladder->poles == jobs[0].ladder->poles && job.ladder->highPass == jobs[0].ladder->highPass;
+        const VornLadder &ladder = *job.ladder, &first = *jobs[0].ladder;
+        return ladder.poles == first.poles && ladder.highPass == first.highPass &&
+               ladder.loopDelays == first.loopDelays && ladder.loopWait == first.loopWait &&
+               ladder.loopAllPass == first.loopAllPass;
     };
     if (std::ranges::all_of(jobs, isLikeFirst)) return renderByPoles<Lanes>(jobs.data(), n);
     for (const VornLadderJob& job : jobs) renderByPoles<double>(&job, n);

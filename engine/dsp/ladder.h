@@ -1,5 +1,6 @@
-// A ladder of 1 to 32 one-pole stages, g (1 + 1/z) / (1 + c/z) each, with one sample of delay in its feedback.
-// The last stage is clipped, which bounds the loop at any setting. A record belongs to one thread at a time.
+// A ladder of 1 to 32 one-pole stages, g (1 + 1/z) / (1 + c/z) each, with one sample of delay in its feedback at
+// 48 kHz and as long a delay at a higher rate. The last stage is clipped, which bounds the loop at any setting. A
+// record belongs to one thread at a time.
 #pragma once
 
 #include <array>
@@ -45,17 +46,27 @@ struct VornLadder {
     bool highPass = false;
     float feedbackSlope = 0;    // 2.7 - poles^0.22
     float fullFeedback = 0;     // at resonance 1 and scale 1
+    double feedbackScale = 1;   // below 48 kHz, for the gain of stages that turn less
     double clipCube = 1.0 / 6;  // the last stage's clip is x - clipCube x^3
     VornLadderCoefs coefs;
+    // Above 48 kHz the feedback waits as long as 48 kHz's one sample does: `loopWait` whole samples more than one,
+    // then the all-pass (a + 1/z) / (1 + a/z) with a = `loopAllPass`, which delays the low frequencies by the rest.
+    bool loopDelays = false;
+    int loopWait = 0;  // 0..2
+    double loopAllPass = 0;
     std::array<Memory, 2> state{};
+    // The last stage's outputs before the previous one, then the all-pass's previous output.
+    using LoopMemory = std::array<double, 4>;
+    std::array<LoopMemory, 2> loop{};
 
-    void Clear() { state = {}; }
+    void Clear() { state = {}, loop = {}; }
 };
 
 // Four poles, low pass at 1000 Hz, for 44100 Hz.
 void vorndsp_LadderCoreInit(VornLadder& ladder);
 // Keeps the cutoff and clears the memories. The other setters keep the memories. The ladder sounds alike at every rate:
-// its stages have the corners, and its clip the hold, that the warps give at 48 kHz.
+// its stages have the corners, its clip the hold, and its feedback the delay, that the warps give at 48 kHz. Below
+// 48 kHz, where the feedback's one sample is longer than there, the stages turn less where the resonance peaks.
 void vorndsp_LadderSetSampleRate(VornLadder& ladder, float sampleRate);
 void vorndsp_LadderSetCutoff(VornLadder& ladder, float cutoff);
 void vorndsp_LadderSetResonance(VornLadder& ladder, float resonance);  // 0..1

@@ -115,14 +115,17 @@ struct vornfflt_decimator : VornAudioBlock<vornfflt_decimator, decimator::kParam
         {"lo pass bits", 1,    24.9, 24.9, 1,    showInt<>},
     });
     // clang-format on
+    static constexpr float kReferenceRate = 48000;
 
-    // The share of the samples that are taken at that note.
+    // The share of 48 kHz's samples that are taken at that note: at every rate it holds for as long, and its steps
+    // fold as much into the band. (As a share of the rate's own samples, a voice through it at 9 % was 27 % darker at
+    // 192 kHz.)
     float RateFor(float knob, int heard) const {
         return std::clamp(vorn_KeyTrackRatio(heard, param(kKeyTrack)) * vorn_TaperPow8(knob), 0.01f, 1.0f);
     }
 
     void UpdatePeriod() {
-        period = 1 / RateFor(param(kSampleRate), note);
+        period = sampleRate / kReferenceRate * (1 / RateFor(param(kSampleRate), note));
         // Left alone, a count far past a period close to 1 would take seconds to come round.
         if (counter >= period) counter = std::fmod(counter, period);
     }
@@ -135,6 +138,8 @@ struct vornfflt_decimator : VornAudioBlock<vornfflt_decimator, decimator::kParam
     }
 
     bool HearsKeys() const override { return !bypassed && param(kKeyTrack) != 0; }
+
+    void RateChanged() override { UpdatePeriod(); }
 
     void ParamChanged(int index) override {
         Frame::ParamChanged(index);

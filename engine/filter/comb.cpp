@@ -22,8 +22,14 @@ struct CombStep {
 
 // `Param` is the block's parameter enum. The delay jumps for a note and glides for a knob. The block has
 //     float FeedbackGain() const;  // what its feedback row asks for
+//     double LoopDelay() const;    // what its loop delays low frequencies by beside the line, in samples
 //     void ClearOwn();             // forgets its own memories, beside the lines
 // and its feedback and damping glide across each render.
+//
+// The loop is as long as the time at every rate, to a fraction of a sample, so that a string tunes to its key: the
+// line holds whole samples, and an all-pass (a + 1/z) / (1 + a/z), a = (1 - d) / (1 + d), delays the low frequencies
+// by the rest d, from a half to one and a half samples, where its delay is flattest. (Whole samples and a damping
+// left a string at C3 1.3 cents sharp at 48 kHz and 3.7 cents flat at 192 kHz.)
 template <class Block, class Param>
 struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
     using Frame = typename VornComb::VornAudioBlock;
@@ -59,8 +65,10 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
         if (index == Param::kClipThresh) limit = dbToGain(this->param(index));
         if (index == Param::kFeedback) feedback.set(static_cast<const Block&>(*this).FeedbackGain(), *this);
         if constexpr (requires { Param::kDamping; })
-            if (index == Param::kDamping || index == Param::kMode)
+            if (index == Param::kDamping || index == Param::kMode) {
                 damping.set(static_cast<const Block&>(*this).DampingGain(), *this);
+                GlideToDelay();
+            }
     }
 
     void BeginPass(const VornPass& pass) {
@@ -71,6 +79,7 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
     // A new note starts from silence, as in every other filter; a legato note rings on through the lines.
     void Reset() override {
         for (VornDelayLine& line : lines) line.Reset();
+        fractions = {};
         static_cast<Block&>(*this).ClearOwn();
     }
 
@@ -79,11 +88,16 @@ protected:
     // and memories) on by one sample; the state comes back as the run leaves it. Both stay in registers.
     template <class State, class Step>
     State Run(int channel, std::span<const float> in, std::span<float> out, VornGlide<> drive, State state, Step step) {
-        lines[channel].run(samples[channel], in.size(), [&](size_t i, float delayed) {
+        Fraction fraction = fractions[channel];
+        const float a = allPass;
+        lines[channel].run(samples[channel], in.size(), [&](size_t i, float whole) {
+            const float delayed = a * (whole - fraction.out) + fraction.in;
+            fraction = {whole, delayed};
             const CombStep result = step(state, in[i] * drive.next() + kDenormalGuard, delayed);
             out[i] = result.out;
             return result.written;
         });
+        fractions[channel] = fraction;
         return state;
     }
 
@@ -100,8 +114,12 @@ private:
 
     void GlideToDelay() {
         const float time = this->param(Param::kDelayTime) / vorn_KeyTrackRatio(note, this->param(Param::kKeyTrack));
-        const int length = toInt(std::clamp(time, kDelayTimeRow.min, kDelayTimeRow.max) * this->sampleRate);
-        for (VornDelayLine& line : lines) line.delay.glideTo(std::min(length, VornDelayLine::kInlineLength));
+        const double loop = double(std::clamp(time, kDelayTimeRow.min, kDelayTimeRow.max)) * this->sampleRate;
+        const double rest = std::max(loop - static_cast<const Block&>(*this).LoopDelay(), 1.0);
+        const int whole = std::clamp(int(std::floor(rest - 0.5)), 1, VornDelayLine::kInlineLength);
+        const double fraction = std::clamp(rest - whole, 0.0, 1.5);
+        allPass = float((1 - fraction) / (1 + fraction));
+        for (VornDelayLine& line : lines) line.delay.glideTo(whole);
     }
 
     void JumpToDelay() {
@@ -109,8 +127,15 @@ private:
         for (VornDelayLine& line : lines) line.delay.arrive();
     }
 
+    // The all-pass's last input and output.
+    struct Fraction {
+        float in = 0, out = 0;
+    };
+
     int note = kTrackingCentreNote;
     float limit = 1;
+    float allPass = 0;
+    std::array<Fraction, 2> fractions{};
     VornRamp<> feedback, damping;
     std::array<VornDelayLine, 2> lines;
     std::array<std::array<float, VornDelayLine::kInlineLength>, 2> samples{};
@@ -132,6 +157,12 @@ struct vornfflt_comb : VornComb<vornfflt_comb, combblock::Param> {
 
     void ClearOwn() { lowPassed = {}; }
     float FeedbackGain() const { return param(kFeedback); }
+    // The low pass's delay at low frequencies, p / (1 - p).
+    double LoopDelay() const {
+        if (intParam(kMode) != combblock::kJuju) return 0;
+        const double pole = std::clamp(double(DampingGain()), 0.0, 0.999);
+        return pole / (1 - pole);
+    }
     // As a low pass in the feedback the damping is its pole at 48 kHz, and elsewhere the pole of the same corner: a
     // string then loses as much in each of its round trips at every rate. As a blend it is the blend itself.
     float DampingGain() const {
@@ -198,6 +229,7 @@ struct vornfflt_comblpf : VornComb<vornfflt_comblpf, comblpf::Param> {
         {{"lpf feedback", -1, 1, 0, 0.02, showTenthPercent}, kDelayTimeRow, kSpare, kClipThreshRow, kKeyTrackRow});
 
     void ClearOwn() {}
+    double LoopDelay() const { return 0; }
     float FeedbackGain() const {
         constexpr float kMostPositive = 0.7f;
         const float knob = param(comblpf::kFeedback);

@@ -25,10 +25,23 @@ inline constexpr int kVornOwnSeries = -1;  // VornInstConfig::randomSeries: the 
 // Asks the host to post kEvent_ClockPing to the instance. It comes from the audio thread.
 inline constexpr FourCC kVornRequest_ClockPing = "hrPI"_cc;
 
+// What a sound file may hold for the engine to take it, whatever its reader could decode: the first two channels
+// sound, and a frame stays small enough for any reader to take one at a time.
+inline constexpr int kVornMaxSoundChannels = 64;
+inline constexpr int kVornMaxSoundSampleBits = 64;  // a double
+inline constexpr int kVornMaxSoundFrameBytes = kVornMaxSoundChannels * kVornMaxSoundSampleBits / 8;
+inline constexpr double kVornMinSoundRate = 1, kVornMaxSoundRate = 1e7;  // hertz
+
 // A decoded sound file.
 struct VornSoundData {
     float sampleRate = 0;
     std::vector<std::vector<float>> channels;  // one or two, equally long
+};
+
+// A sound that a load left out: the kit, patch or block loaded all the same, and keeps the path without the sound.
+struct VornRefusedSound {
+    std::string path;  // UTF-8
+    int code = KIV_OK;
 };
 
 // What the host gives the engine. Any callback may be missing.
@@ -73,6 +86,11 @@ int VornSyn_InstCreate(const VornInstConfig& config = {});
 
 // Waits for the calls that are under way on the instance.
 int VornSyn_InstFree(int instance);
+
+// Takes the sounds that the instance's loads have left out since the last call: the first kVornMaxRefusedSounds of
+// them, and answers how many there were. It does not wait for a load under way. Never on the audio thread.
+inline constexpr int kVornMaxRefusedSounds = 16;
+int VornSyn_TakeRefusedSounds(int instance, std::vector<VornRefusedSound>& sounds);
 
 // What every other call does first, for a host to call now and then: frees the copies that the render has handed back
 // (a load's old kit, some megabytes) and takes over what the other threads left. KIV_OK_NO_CHANGE, at once, while

@@ -69,7 +69,13 @@ public:
         chunk.skip(4 * size_t(chunk.count()));
         const size_t fieldSize = std::clamp<size_t>(chunk.word(), 1, kVornFilePathSize);
         const std::string path = chunk.text(fieldSize);
-        if (path.empty() || Load(path) < 0) Adopt({.name = path});
+        if (path.empty()) {
+            Adopt({});
+        } else if (const int result = Load(path); result < 0) {
+            // The rest loads all the same, and a save keeps the path; but whoever loaded it is told.
+            Adopt({.name = path});
+            if (engine->refusedSounds) engine->refusedSounds->add(path, result);
+        }
         return KIV_OK;
     }
 

@@ -1,6 +1,7 @@
 #include "osc/sample_set.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -29,9 +30,39 @@ int checkFile(const fs::path& path, uintmax_t& size) {
     return size > VornSamplePool::kMaxFileSize ? KIV_ERR_FILE_CHUNKTOOBIG : KIV_OK;
 }
 
+uint16_t halfAt(const char* bytes, bool bigEndian) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes);
+    return uint16_t(bigEndian ? b[0] << 8 | b[1] : b[1] << 8 | b[0]);
+}
+
+// An AIFF's rate is an 80-bit float: a sign and 15 bits of exponent, then 64 of mantissa with its leading one.
+double extendedAt(const char* bytes) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes);
+    uint64_t mantissa = 0;
+    for (int i = 2; i < 10; ++i) mantissa = mantissa << 8 | b[i];
+    const int exponent = (b[0] & 0x7F) << 8 | b[1];
+    const double value = std::ldexp(double(mantissa), exponent - 16383 - 63);
+    return b[0] & 0x80 ? -value : value;
+}
+
+// The channels, the sample size, the frame and the rate of a WAVE's "fmt " or an AIFF's "COMM": a reader handed a
+// frame wider than its scratch room reads nothing of it, again and again, for good.
+int checkSoundFormat(const char* body, uint32_t length, bool isAiff) {
+    if (length < (isAiff ? 18u : 16u)) return KIV_ERR_FILE_CHUNKDATABAD;
+    const int channels = isAiff ? int16_t(halfAt(body, true)) : halfAt(body + 2, false);
+    const int bits = isAiff ? int16_t(halfAt(body + 6, true)) : halfAt(body + 14, false);
+    const int frameBytes = isAiff ? channels * ((bits + 7) / 8) : halfAt(body + 12, false);
+    const double rate = isAiff ? extendedAt(body + 8) : VornChunkReader(std::as_bytes(std::span(body + 4, 4))).word();
+    if (channels < 1 || channels > kVornMaxSoundChannels || bits < 1 || bits > kVornMaxSoundSampleBits ||
+        channels * ((bits + 7) / 8) > kVornMaxSoundFrameBytes || frameBytes > kVornMaxSoundFrameBytes)
+        return KIV_ERR_FILE_FORMATNOTSUPPORTED;
+    return rate >= kVornMinSoundRate && rate <= kVornMaxSoundRate ? KIV_OK : KIV_ERR_FILE_CHUNKDATABAD;
+}
+
 // Decoders tend to accept a file that has been cut short, and believe what its chunks claim: a reader that trusts a
 // chunk of a few bytes to hold 64 MiB allocates that, and loops over what it promised. So every chunk is walked here,
-// before any reader sees the file, and each must end inside the container, which must end inside the file.
+// before any reader sees the file, and each must end inside the container, which must end inside the file; and the
+// format that it gives must be one that the engine plays.
 int checkSoundChunks(const fs::path& path, uintmax_t size) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return KIV_ERR_FILE_OPENFAIL;
@@ -55,6 +86,12 @@ int checkSoundChunks(const fs::path& path, uintmax_t size) {
         if (!file.seekg(std::streamoff(offset)) || !file.read(header, sizeof header)) return KIV_ERR_FILE_READFAIL;
         const uint32_t length = wordAt(header + 4);
         if (offset + sizeof header + length > end) return KIV_ERR_FILE_CHUNKDATABAD;
+        // A reader may take any of them; one without them is left to the reader to refuse.
+        if (std::string_view(header, 4) == (isAiff ? "COMM" : "fmt ")) {
+            char body[18]{};
+            if (!file.read(body, std::min<std::streamsize>(length, sizeof body))) return KIV_ERR_FILE_READFAIL;
+            if (const int result = checkSoundFormat(body, length, isAiff); result < 0) return result;
+        }
         offset += sizeof header + length + (length & 1);  // the pad byte of the last chunk may be missing
     }
     return KIV_OK;
@@ -64,7 +101,7 @@ int checkSound(VornSoundData& sound) {
     auto& channels = sound.channels;
     if (channels.size() > 2) channels.resize(2);
     if (channels.empty() || channels[0].empty() || channels[0].size() != channels.back().size() ||
-        !(sound.sampleRate >= 1 && sound.sampleRate <= 1e7f))
+        !(sound.sampleRate >= kVornMinSoundRate && sound.sampleRate <= kVornMaxSoundRate))
         return KIV_ERR_FILE_CHUNKDATABAD;
     for (auto& channel : channels)
         std::ranges::replace_if(
@@ -114,12 +151,20 @@ const VornSampleSet::Entry* VornSampleSet::find(int note) const {
     return found == entries.end() ? nullptr : &*found;
 }
 
-size_t VornSamplePool::heldBytes() const {
-    size_t held = 0;
-    for (const auto& [path, known] : loaded)
-        if (!known.sound.expired()) held += known.bytes;
-    return held;
+namespace {
+
+// The decoded bytes of the sounds that every pool of the process holds; each sound gives its bytes back as it dies.
+std::atomic<size_t> heldBytes = 0;
+
+bool reserve(size_t bytes, size_t budget) {
+    size_t held = heldBytes.load();
+    do {
+        if (held + bytes > budget) return false;
+    } while (!heldBytes.compare_exchange_weak(held, held + bytes));
+    return true;
 }
+
+}  // namespace
 
 int VornSamplePool::readSound(const VornHost& host, const fs::path& path, VornSampleSet::Entry& entry) {
     uintmax_t size = 0;
@@ -136,18 +181,22 @@ int VornSamplePool::readSound(const VornHost& host, const fs::path& path, VornSa
     }
 
     // Decoded, a sound takes about as many bytes as its file, or more.
-    if (heldBytes() + size > budget) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
+    if (heldBytes + size > budget) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
     if (const int result = checkSoundChunks(path, size); result < 0) return result;
     if (!host.hostReadSound) return KIV_ERR_FILE_NOTSUPPORTED;
-    const auto sound = std::make_shared<VornSoundData>();
+    auto decoded = std::make_unique<VornSoundData>();
     const std::u8string name = path.u8string();
-    if (const int result = host.hostReadSound(reinterpret_cast<const char*>(name.c_str()), *sound); result < 0)
+    if (const int result = host.hostReadSound(reinterpret_cast<const char*>(name.c_str()), *decoded); result < 0)
         return result;
-    if (const int result = checkSound(*sound); result < 0) return result;
-    const size_t bytes = sound->channels.size() * sound->channels[0].size() * sizeof(float);
-    if (heldBytes() + bytes > budget) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
+    if (const int result = checkSound(*decoded); result < 0) return result;
+    const size_t bytes = decoded->channels.size() * decoded->channels[0].size() * sizeof(float);
+    if (!reserve(bytes, budget)) return KIV_ERR_SAMP_NULLSAMPLEMEMORY;
+    const std::shared_ptr<const VornSoundData> sound(decoded.release(), [bytes](const VornSoundData* dying) {
+        delete dying;
+        heldBytes -= bytes;
+    });
     entry.sound = sound;
-    loaded[key] = {sound, size, time, bytes};
+    loaded[key] = {sound, size, time};
     return KIV_OK;
 }
 

@@ -29,9 +29,10 @@ struct VornSampleSet {
 class VornSamplePool {
 public:
     static constexpr uintmax_t kMaxFileSize = 512 << 20;
-    // What the sounds in use may take together, so that a bank of many large sounds, or of many links to one, is
-    // refused with KIV_ERR_SAMP_NULLSAMPLEMEMORY before it takes the machine's memory. Room for the largest sound
-    // twice over, as a slot's old sound is still held while its new one is read.
+    // What the sounds in use in the whole process may take together, whichever instances hold them, so that a bank
+    // of many large sounds, or of many links to one, or many instances of a kit, are refused with
+    // KIV_ERR_SAMP_NULLSAMPLEMEMORY before they take the machine's memory. Room for the largest sound twice over, as a
+    // slot's old sound is still held while its new one is read.
     static constexpr size_t kMaxHeldBytes = size_t(3) << 29;  // 1.5 GiB
 
     explicit VornSamplePool(size_t budget = kMaxHeldBytes) : budget(budget) {}
@@ -45,13 +46,11 @@ public:
 
 private:
     int readSound(const VornHost& host, const std::filesystem::path& path, VornSampleSet::Entry& entry);
-    size_t heldBytes() const;
 
     struct Loaded {
         std::weak_ptr<const VornSoundData> sound;
         uintmax_t size;
         std::filesystem::file_time_type time;
-        size_t bytes;  // decoded
     };
     std::map<std::filesystem::path, Loaded> loaded;  // by the path with its links resolved
     size_t budget;

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int kFrameMs = 65;
+// Below this a sample moves the trace by less than a fiftieth of a pixel, at the highest gain.
+constexpr float kSilence = 1e-4f;
 constexpr int kWrapWidth = 28;      // on either side of the cycle, where its neighbours show
 constexpr float kCornerInset = 17;  // of the outline's control points; it makes the four curves nearly a circle
 
@@ -56,8 +58,13 @@ void uxc_scopeobject::disconnect() {
 
 void uxc_scopeobject::onAudioBlock(const KIVAX_AUDIO_BLOCK& block, void* scope, kivMediaEventList*) {
     auto& self = *static_cast<uxc_scopeobject*>(scope);
-    if (self.running && !self.held && block.numOutputs > 0 && block.outputs[0])
-        self.ring.write(block.outputs[0], block.frames);
+    if (!self.running || self.held || block.numOutputs <= 0 || !block.outputs[0]) return;
+    const std::span samples(block.outputs[0], size_t(std::max(block.frames, 0)));
+    self.ring.write(samples.data(), block.frames);
+    const bool heard = std::ranges::any_of(samples, [](float x) { return std::abs(x) > kSilence; });
+    const int quiet =
+        heard ? 0 : std::min(self.quietSamples.load(std::memory_order_relaxed) + block.frames, kRingLength);
+    self.quietSamples.store(quiet, std::memory_order_relaxed);
 }
 
 void uxc_scopeobject::setRunning(bool run) {
@@ -75,7 +82,11 @@ void uxc_scopeobject::updateTimer() {
 void uxc_scopeobject::timerCallback() {
     if (!isShowing()) return;  // minimised
     if (mode == kScopeOutput) {
-        if (!held) repaint();  // the widget reads the ring as it paints
+        if (held) return;
+        // The widget reads the ring as it paints. A ring that holds only silence would draw the same flat line again.
+        const bool quiet = quietSamples.load(std::memory_order_relaxed) >= kRingLength;
+        if (!quiet || !paintedQuiet) repaint();
+        paintedQuiet = quiet;
     } else if (oddTick = !oddTick; !oddTick) {
         refresh();
     }

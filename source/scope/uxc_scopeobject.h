@@ -44,6 +44,9 @@ private:
     bool oddTick = false;
 
     std::atomic<bool> running = false, held = false;
+    // Samples of silence that the ring has taken since it last took a sound, up to its length. Its samples start at 0.
+    std::atomic<int> quietSamples = kRingLength;
+    bool paintedQuiet = false;
     std::vector<float> ringSamples = std::vector<float>(kRingLength);
     zuxDrawRing ring{.length = kRingLength, .samples = ringSamples.data()};
 

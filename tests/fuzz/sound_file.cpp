@@ -47,7 +47,11 @@ std::vector<EngineRig::Bytes> makeSeeds() {
                       encode(juce::AiffAudioFormat(), 2, 24), EngineRig::Bytes(bank.begin(), bank.end() - 1)};
     writeFile(bench().path("good.wav"), seeds[0]);
     // Files whose chunks lie about their size and their counts, which once held the reader up for minutes.
-    for (const std::string& liar : {hostile::cueFile(), hostile::bareCueFile(), hostile::samplerFile()}) {
+    // And frames wider than a reader takes at once, which once held it for good: 2,881 channels of 16 bits and one
+    // frame of them, and the same frame behind a format that fits.
+    for (const std::string& liar :
+         {hostile::cueFile(), hostile::bareCueFile(), hostile::samplerFile(), hostile::waveOf(2881, 16),
+          hostile::wave(hostile::format() + hostile::waveFormat(1, 2881, 44100, 16, 5762) + hostile::samples(2881))}) {
         const auto bytes = std::as_bytes(std::span(liar));
         seeds.emplace_back(bytes.begin(), bytes.end());
     }

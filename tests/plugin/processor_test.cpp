@@ -6,9 +6,11 @@
 #include <thread>
 
 #include "compiler/audition.h"
+#include "dlg/zuxdlgman.h"
 #include "engine/support/bounded_run.h"
 #include "engine/support/hostile_sounds.h"
 #include "kiv_files.h"
+#include "kiv_log.h"
 #include "kivapp.h"
 #include "kivqir/kivqir_db.h"
 #include "params/controls.h"
@@ -17,6 +19,7 @@
 #include "plug_processor.h"
 #include "plugin/real_time_watch.h"
 #include "plugin/support/player.h"
+#include "source/hostile_loads.h"
 #include "support/mouse.h"
 
 namespace {
@@ -359,6 +362,50 @@ TEST(EffectState, ASoundFileThatLiesHoldsUpNoRestore) {
         EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
         EXPECT_LT(run.milliseconds, 1000) << bytes.size() << " bytes";
     }
+}
+
+// Through the plug-in: a host's states, and the library's imports and kit changes. Each hostile sound file loads or is
+// refused within 64 MB; the processor time and the memory that each took are reported.
+TEST(EffectState, EveryHostileSoundFileLoadsOrIsRefused) {
+    jucePlugProcessor processor("Quorvelin");
+    HostileLoads loads(processor.getApp(), kivUserDataDir());
+    loads.runAll(processor.getApp(), [&](const juce::MemoryBlock& state) { restore(processor, state); });
+}
+
+// A host restores a state whose sound is refused: the state loads without it, the log says which and why, and the
+// editor says so when it opens.
+TEST(EffectState, ARestoreThatLeavesASoundOutSaysSo) {
+    kivLogInit();
+    kivLogOpen(true, kMakerName, kProductName);
+    const juce::File sound = kivUserDataDir().getChildFile("state wide.wav");
+    const auto put = [&](const std::string& bytes) {
+        ASSERT_EQ(kivWriteFile(sound, bytes.data(), bytes.size()), KIV_OK);
+    };
+    put(hostile::waveOf(2, 16, 100));
+    juce::String told;
+    {
+        jucePlugProcessor processor("Quorvelin");
+        axio& bridge = *processor.getApp().zuxaGetAxio();
+        ASSERT_EQ(bridge.dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_ObjID, int32_t(kVornType_OscSoundFile)), KIV_OK);
+        ASSERT_EQ(
+            bridge.dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_SoundFile, 0, sound.getFullPathName().toRawUTF8()),
+            KIV_OK);
+        const auto state = stateOf(processor);
+        put(hostile::waveOf(2881, 16));
+        restore(processor, state);
+        pumpMessages(50);
+        const std::unique_ptr<juce::AudioProcessorEditor> window(processor.createEditorIfNeeded());
+        ASSERT_TRUE(window);
+        pumpMessages(50);
+        if (auto* alert = processor.getApp().zuxaGetDialogManager()->getTopDialog())
+            told = alert->findChild(kZuxDlgTitle)->getText() + "|" + alert->findChild(kZuxDlgMessage)->getText();
+    }
+    kivLogExit();
+    EXPECT_THAT(told.toStdString(),
+                testing::AllOf(testing::HasSubstr("Sounds not loaded|"), testing::HasSubstr("state wide.wav")));
+    const auto log = kivUserDataDir().getChildFile("kiv/quorvelin.log").loadFileAsString().toStdString();
+    EXPECT_THAT(log, testing::HasSubstr("KIVERR " + std::to_string(KIV_ERR_FILE_FORMATNOTSUPPORTED) +
+                                        ", axio sound left out of a load : " + sound.getFullPathName().toStdString()));
 }
 
 }  // namespace

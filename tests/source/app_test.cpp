@@ -5,6 +5,7 @@
 #include "engine/support/allocation_guard.h"
 #include "engine/support/hostile_sounds.h"
 #include "engine/support/signal.h"
+#include "hostile_loads.h"
 #include "kiv_files.h"
 #include "kiv_log.h"
 #include "small_factory.h"
@@ -431,6 +432,16 @@ TEST(Application, StartsAfterItsPresetNamesASoundFileThatLies) {
     RunningApp app;
     app.patches().deleteCurrentPreset();
     EXPECT_EQ(selectNamed(app, "Ostrevan"), KIV_OK);
+}
+
+// Through the program, its window open: states, imports and kit changes. Each hostile sound file loads or is refused
+// within 64 MB; the processor time and the memory that each took are reported.
+TEST(Application, EveryHostileSoundFileLoadsOrIsRefused) {
+    RunningApp app;
+    app.zuxaCreateViews();
+    HostileLoads loads(app, kivUserDataDir());
+    loads.runAll(app,
+                 [&](const juce::MemoryBlock& state) { app.patches().setState(state.getData(), state.getSize()); });
 }
 
 TEST(Application, ANormalRunLogsNoError) {

@@ -2,6 +2,7 @@
 
 #include "ctl/zuxi_label.h"
 #include "dlg/zuxdlg_standard.h"
+#include "engine/support/hostile_sounds.h"
 #include "kiv_files.h"
 #include "kiv_language.h"
 #include "kiv_strings.h"
@@ -222,6 +223,43 @@ TEST_F(SaveMenu, ABadFileGetsAnAlertAndChangesNothing) {
         EXPECT_EQ(takeAlert(), shown);
         EXPECT_EQ(nameIn(kits()), "Ostrevan");
     }
+}
+
+// A preset whose sound file cannot be had loads without it, on import and on a kit change alike, and the window names
+// the sound and why.
+TEST_F(SaveMenu, AKitThatLeavesItsSoundOutSaysSo) {
+    const auto sound = folder.getChildFile("wide.wav");
+    const auto put = [&](const std::string& bytes) {
+        ASSERT_EQ(kivWriteFile(sound, bytes.data(), bytes.size()), KIV_OK);
+    };
+    put(hostile::waveOf(2, 16, 100));
+    ASSERT_EQ(app->bridge().dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_ObjID, int32_t(kVornType_OscSoundFile)),
+              KIV_OK);
+    ASSERT_EQ(
+        app->bridge().dspPropSet(0, kVornSlot_Osc1, 0, kVornPropID_SoundFile, 0, sound.getFullPathName().toRawUTF8()),
+        KIV_OK);
+    const auto select = [&](const juce::String& name) {
+        for (const auto& preset : app->allPresets())
+            if (preset.name == name) return app->patches().selectPresetByID(preset.presetID);
+        return KIV_ERR_NOT_FOUND;
+    };
+    enterName(kSaveAs, "Wide");
+    chooseFile(kExport, folder.getChildFile("Wide"));
+    ASSERT_GE(select("Ostrevan"), KIV_OK);
+    EXPECT_EQ(takeAlert(), "");
+
+    put(hostile::waveOf(2881, 16));
+    const auto told = testing::Eq(
+        "Sounds not loaded|The preset plays without these sounds, which could not be loaded:\nwide.wav\n"
+        "KIV_ERR_FILE_FORMATNOTSUPPORTED\nFiles of this kind cannot be read.");
+    chooseFile(kImport, folder.getChildFile("Wide.qvln"));
+    EXPECT_THAT(takeAlert(), told) << "on import";
+    EXPECT_EQ(nameIn(kits()), "Wide");
+    ASSERT_GE(select("Ostrevan"), KIV_OK);
+    EXPECT_EQ(takeAlert(), "");
+    ASSERT_GE(select("Wide"), KIV_OK);
+    EXPECT_THAT(takeAlert(), told) << "on a kit change";
+    EXPECT_EQ(takeAlert(), "") << "told once";
 }
 
 TEST_F(SaveMenu, AFailedExportLeavesTheFileAsItWas) {

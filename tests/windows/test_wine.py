@@ -6,6 +6,7 @@ import os
 import shutil
 import sqlite3
 import subprocess
+import tempfile
 import time
 import unittest
 import zipfile
@@ -94,6 +95,18 @@ class Ear(unittest.TestCase):
         self.assertEqual(strongest_note_name(note(440, 4)), "A")
         self.assertEqual(strongest_note_name(note(440 * 44100 / 48000, 4)), "G#")  # 48 kHz played at 44.1
         self.assertEqual(strongest_note_name(note(415.3, 0)), "G#")
+
+
+class Harness(unittest.TestCase):
+    def test_a_program_that_faults_fails_at_once_with_its_backtrace(self):
+        source = "int main(void) { volatile int *nowhere = 0; return *nowhere; }"
+        with tempfile.TemporaryDirectory() as folder:
+            program = Path(folder, "faults.exe")
+            subprocess.run(["x86_64-w64-mingw32-gcc", "-gdwarf-4", "-x", "c", "-o", program, "-"], input=source, text=True,
+                           check=True)
+            ended = subprocess.run(["wine", program], capture_output=True, text=True, timeout=60)
+        self.assertNotEqual(ended.returncode, 0)
+        self.assertRegex(ended.stdout, r"Backtrace:\n=>0 .* main\b")
 
 
 class Program(unittest.TestCase):

@@ -303,19 +303,41 @@ TEST(SoundFile, DecodesWaveAndAiffAndRefusesTheRest) {
     EXPECT_TRUE(sound.channels.empty());
 }
 
-// The decoder sees the format and the samples alone, so that no count in another chunk can hold it up: each of these
-// loads its sound or is refused within 100 ms of processor time and 10 MB.
+// The decoder sees the format and the samples alone, so that no count in another chunk can hold it up, and no frame
+// wider than it takes at once reaches it: each of these loads its sound or is refused within 100 ms of processor time
+// and 10 MB, straight from the bridge's reader.
 TEST(SoundFile, NoChunkThatLiesCanHoldTheReaderUp) {
     const auto file = kivUserDataDir().getChildFile("liar.wav");
-    for (const std::string& bytes : hostile::all()) {
+    for (const auto& bytes : {hostile::waveOf(2881, 16), hostile::waveOf(1921, 24), hostile::waveOf(1441, 32),
+                              hostile::aiffOf(2881, 16), hostile::waveOf(65, 16), hostile::aiffOf(65, 8)}) {
+        ASSERT_EQ(kivWriteFile(file, juce::MemoryBlock(bytes.data(), bytes.size())), KIV_OK);
+        EXPECT_TRUE(runBounded(10 << 20,
+                               [&] {
+                                   VornSoundData sound;
+                                   return axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound) ==
+                                          KIV_ERR_FILE_FORMATNOTSUPPORTED;
+                               })
+                        .finished)
+            << bytes.size() << " bytes";
+    }
+    // Many channels that each fit: the first two sound.
+    for (const auto& bytes :
+         {hostile::waveOf(64, 16, 10), hostile::aiffOf(64, 24, 10), hostile::waveOf(2, 32, 10, 44100, 3)}) {
+        ASSERT_EQ(kivWriteFile(file, juce::MemoryBlock(bytes.data(), bytes.size())), KIV_OK);
+        VornSoundData sound;
+        ASSERT_EQ(axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound), KIV_OK) << bytes.size();
+        EXPECT_EQ(sound.channels.size(), 2u);
+        EXPECT_EQ(sound.channels.at(0).size(), 10u);
+    }
+    for (const auto& [name, bytes] : hostile::many()) {
         ASSERT_EQ(kivWriteFile(file, juce::MemoryBlock(bytes.data(), bytes.size())), KIV_OK);
         const BoundedRun run = runBounded(10 << 20, [&] {
             VornSoundData sound;
             const auto result = axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound);
-            return result < KIV_OK || sound.channels.at(0).size() <= bytes.size() / 2;
+            return result < KIV_OK || (sound.channels.size() <= 2 && sound.channels.at(0).size() <= bytes.size());
         });
-        EXPECT_TRUE(run.finished) << bytes.size() << " bytes";
-        EXPECT_LT(run.milliseconds, 100) << bytes.size() << " bytes";
+        EXPECT_TRUE(run.finished) << name;
+        EXPECT_LT(run.milliseconds, 100) << name;
     }
     VornSoundData sound;
     ASSERT_EQ(axioReadSoundFile(file.getFullPathName().toRawUTF8(), sound), KIV_OK);

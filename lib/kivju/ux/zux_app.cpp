@@ -142,6 +142,7 @@ void zux_app::zuxaCreateViews() {
     followLanguageAndTheme();
     zuxaOnCreateViews();
     tellOfRepairedLibrary();
+    zuxaTellOfRefusedSounds();
 }
 
 // The start found the database damaged and rebuilt it; a library that waited for the database may do so later.
@@ -151,6 +152,24 @@ void zux_app::tellOfRepairedLibrary() {
                      kivLangTranslateOr("KEYMSG_LibraryRebuilt", 0,
                                         "The preset library was damaged, and has been rebuilt from your preset "
                                         "files. Your presets are kept; the tags you gave them are not."));
+}
+
+// A kit, a patch or a state loaded without some of its sounds: the log has each as it is taken, and the window names
+// them, with why the first was refused.
+void zux_app::zuxaTellOfRefusedSounds() {
+    if (fAxio)
+        for (VornRefusedSound& sound : fAxio->takeRefusedSounds())
+            if (untoldSounds.size() < size_t(kVornMaxRefusedSounds)) untoldSounds.push_back(std::move(sound));
+    if (untoldSounds.empty() || !mainComponent || ticksPaused) return;
+    juce::StringArray names;
+    for (const VornRefusedSound& sound : untoldSounds)
+        names.addIfNotAlreadyThere(juce::File(juce::String::fromUTF8(sound.path.c_str())).getFileName());
+    const KivResultCode first = untoldSounds.front().code;
+    untoldSounds.clear();
+    zuxdlg_alert_new(*this, first, kivLangTranslateOr("KEYMSG_SoundsLeftOutTitle", 0, "Sounds not loaded"),
+                     kivLangTranslateOr("KEYMSG_SoundsLeftOut", 0,
+                                        "The preset plays without these sounds, which could not be loaded:") +
+                         "\n" + names.joinIntoString("\n"));
 }
 
 void zux_app::zuxaRemoveViews() {
@@ -262,6 +281,7 @@ void zux_app::dispatch(FourCC message, int argument) {
         case kZuxMsgPresets:
             showPatchChange(argument);
             tellOfRepairedLibrary();
+            zuxaTellOfRefusedSounds();
             break;
         default: break;
     }

@@ -81,6 +81,7 @@ public:
     // --- Messages, updates and ticks.
 
     KivResultCode zuxaSendAppMsg(FourCC message, int argument = 0) override;
+    void zuxaTellOfRefusedSounds() override;
     void zuxaPostViewUpdate(zux& node, uint32_t flags, uint32_t updateBits) override;
     void zuxaDropViewUpdates(zux& node) override { viewUpdates.drop(node); }
     void zuxaDrainViewUpdates();
@@ -189,6 +190,7 @@ private:
     zuxViewUpdates viewUpdates;
     TickList fastTicks, secondTicks, slowTicks;
     bool ticksPaused = false;
+    std::vector<VornRefusedSound> untoldSounds;  // left out while there was no window
 
     juce::AudioProcessor* hostProcessor = nullptr;
     std::vector<HostParam> hostParams;

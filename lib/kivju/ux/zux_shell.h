@@ -48,6 +48,8 @@ public:
     virtual KivResultCode zuxaRemoveRenderHook(zuxRenderHook hook, void* context);
 
     virtual KivResultCode zuxaSendAppMsg(FourCC message, int argument = 0) = 0;
+    // Message thread, after a load: says which sounds the engine left out of it, once there is a window to say so in.
+    virtual void zuxaTellOfRefusedSounds() {}
 
     // Any thread; neither allocates nor waits. `flags` are kZuxPostRepaint and kZuxPostApply.
     virtual void zuxaPostViewUpdate(zux& node, uint32_t flags, uint32_t updateBits) = 0;

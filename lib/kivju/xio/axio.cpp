@@ -15,6 +15,9 @@ namespace {
 constexpr int kDeviceChannels = 2;
 constexpr int kLastBufferSizeIndex = 5;
 constexpr KivResultCode kUnknownNotice = -9999;
+// The bridge looks for the engine's requests this often while its generator's notes wait for a ping, and otherwise
+// only to tidy: each look wakes the process.
+constexpr int kPingMilliseconds = 10, kTidyMilliseconds = 100;
 
 // A failure on a thread that must not log. A run of the same failure makes one line.
 class LatchedError {
@@ -54,7 +57,7 @@ public:
         instance = created;
         if (rate > 0) dspxSampleRateChanged(rate);
         // Waking the message thread would cost the audio thread a lock and may allocate, so it looks by itself.
-        startTimerHz(100);
+        startTimer(kPingMilliseconds);
         return KIV_OK;
     }
 
@@ -116,6 +119,10 @@ private:
         if (axioTakePingRequest(instance)) VornSyn_Event(instance, {.code = kEvent_ClockPing});
         VornSyn_Tidy(instance);  // a kit change's old copies go now, not at the next edit
         logErrors();
+        float deferred = 0;
+        VornSyn_ParamGet(instance, 0, kVornSlot_System, 0, sysblock::kTrakEvents, deferred);
+        if (const int period = deferred > 0 ? kPingMilliseconds : kTidyMilliseconds; getTimerInterval() != period)
+            startTimer(period);
     }
 
     void logErrors() {
@@ -208,6 +215,16 @@ KivResultCode axio::dspPropSet(int part, FourCC slot, VornPath path, FourCC prop
 }
 
 KivResultCode axio::sendEvent(const kivMediaEvent& event) { return onInstance(VornSyn_Event, event); }
+
+std::vector<VornRefusedSound> axio::takeRefusedSounds() {
+    std::vector<VornRefusedSound> sounds;
+    const int instance = getInstanceIndex();
+    const int count = instance < 0 ? 0 : VornSyn_TakeRefusedSounds(instance, sounds);
+    for (const VornRefusedSound& sound : sounds)
+        kivLogErr("axio sound left out of a load : " + juce::String::fromUTF8(sound.path.c_str()), sound.code);
+    if (count > int(sounds.size())) kivLogPrintf("axio %d more sounds left out", count - int(sounds.size()));
+    return sounds;
+}
 
 KivResultCode axio::dspTrakGeenEnable(bool enable) {
     if (getInstanceIndex() < 0) return KIV_ERR_INST_NOT_INITIALIZED;

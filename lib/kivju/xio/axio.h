@@ -57,6 +57,9 @@ public:
     KivResultCode dspPropSet(int part, FourCC slot, VornPath path, FourCC property, int32_t word,
                              const void* data = nullptr);
     KivResultCode sendEvent(const kivMediaEvent& event);
+    // The sounds that the engine's loads have left out since the last call, each logged as it is taken. It does not
+    // wait for a load under way. Any thread but the audio thread.
+    std::vector<VornRefusedSound> takeRefusedSounds();
     KivResultCode allNotesOff() { return sendEvent(kivMakeNoteKillEvent()); }
     // Switches the note generator and its clock. Any thread, the audio thread too.
     KivResultCode dspTrakGeenEnable(bool enable);

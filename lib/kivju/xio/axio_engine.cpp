@@ -10,6 +10,7 @@
 namespace {
 
 constexpr juce::int64 kMaxSoundFrames = 1 << 26;  // 23 minutes at 48 kHz
+constexpr int kFramesAPiece = 1 << 16;
 
 struct {
     std::mutex mutex;
@@ -68,18 +69,33 @@ KivResultCode axioReadSoundFile(const char* path, VornSoundData& sound) {
     if (!juce::FileInputStream(file).openedOk()) return KIV_ERR_FILE_OPENFAIL;
     auto stream = axioOpenSoundChunks(file);
     if (!stream) return KIV_ERR_FILE_FORMATNOTSUPPORTED;
+    juce::InputStream& source = *stream;
     const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(stream)));
     if (!reader) return KIV_ERR_FILE_FORMATNOTSUPPORTED;
 
+    // JUCE's readers take a frame at a time into scratch room of their own: one wider than that room is never read,
+    // and the reader goes round for good. So nothing outside what the engine plays is read at all.
+    const auto bytesPerSample = juce::int64(reader->bitsPerSample + 7) / 8;
+    const auto frameBytes = juce::int64(reader->numChannels) * bytesPerSample;
+    if (reader->numChannels < 1 || reader->numChannels > unsigned(kVornMaxSoundChannels) || reader->bitsPerSample < 1 ||
+        reader->bitsPerSample > unsigned(kVornMaxSoundSampleBits) || frameBytes > kVornMaxSoundFrameBytes)
+        return KIV_ERR_FILE_FORMATNOTSUPPORTED;
     // The header may promise more than the file holds.
-    const auto frameBytes = juce::int64(reader->numChannels) * (reader->bitsPerSample / 8);
-    const auto frames = frameBytes > 0 ? std::min(reader->lengthInSamples, file.getSize() / frameBytes) : 0;
-    if (frames <= 0 || !(reader->sampleRate > 0)) return KIV_ERR_FILE_CHUNKDATABAD;
+    const auto frames = std::min(reader->lengthInSamples, file.getSize() / frameBytes);
+    if (frames <= 0 || !(reader->sampleRate >= kVornMinSoundRate && reader->sampleRate <= kVornMaxSoundRate))
+        return KIV_ERR_FILE_CHUNKDATABAD;
     if (frames > kMaxSoundFrames) return KIV_ERR_FILE_CHUNKTOOBIG;
 
     std::vector channels(std::min(reader->numChannels, 2u), std::vector<float>(size_t(frames)));
-    float* const targets[] = {channels.front().data(), channels.back().data()};
-    if (!reader->read(targets, int(channels.size()), 0, int(frames))) return KIV_ERR_FILE_READFAIL;
+    for (juce::int64 done = 0; done < frames;) {
+        const int count = int(std::min<juce::int64>(kFramesAPiece, frames - done));
+        float* const targets[] = {channels.front().data() + done, channels.back().data() + done};
+        const auto before = source.getPosition();
+        if (!reader->read(targets, int(channels.size()), done, count)) return KIV_ERR_FILE_READFAIL;
+        // A reader that takes nothing of a file that has more to give is going nowhere.
+        if (source.getPosition() == before && !source.isExhausted()) return KIV_ERR_FILE_READFAIL;
+        done += count;
+    }
     for (auto& channel : channels)
         std::ranges::replace_if(
             channel, [](float sample) { return !std::isfinite(sample); }, 0.f);

@@ -1,5 +1,7 @@
 #include "dsp/ladder.h"
 
+#include <complex>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,59 +58,62 @@ TEST(Ladder, AgreesWithThePlainRecursionWhileTheCutoffMoves) {
 // Four voices render side by side, bit for bit as each would alone; a voice whose note has just begun stands at its
 // coefficients while the others glide. The renders end on a step and off one, and shorter than a step or than the
 // four samples that the lanes cross in; one input gain glides, and the loud input reaches the limit of three and four
-// poles.
+// poles. At 176.4 kHz the feedback waits, whole samples and an all-pass.
 TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
     const float cutoffs[] = {300, 2000, 5000, 800};
-    for (const int poles : {1, 2, 3, 4, 5}) {
-        for (const bool highPass : {false, true}) {
-            for (const size_t length : {1, 3, 6, 8, 33, 203}) {
-                SCOPED_TRACE(testing::Message() << poles << " poles, high pass " << highPass << ", " << length);
-                std::array<VornLadder, kVornLadderLanes> together, alone, steady;
-                std::array<VornLadderCoefs, kVornLadderLanes> from;
-                std::array<std::vector<float>, kVornLadderLanes> inputs, outputs;
-                std::array<VornLadderJob, kVornLadderLanes> jobs;
-                for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
-                    together[lane] = makeLadder(poles, kLadderWarpPower, cutoffs[lane]);
-                    vorndsp_LadderSetResonance(together[lane], 0.8f);
-                    together[lane].highPass = highPass;
-                    from[lane] = together[lane].coefs;
-                    vorndsp_LadderSetCutoff(together[lane], 3 * cutoffs[lane]);
-                    alone[lane] = steady[lane] = together[lane];
-                    inputs[lane].resize(length);
-                    for (size_t i = 0; i < length; ++i)
-                        inputs[lane][i] = 3 * float(std::sin(0.05 * double(i + 1) * double(lane + 1)));
-                    outputs[lane].resize(length);
-                    const bool newVoice = lane % 2 == 1;
-                    const VornGlide<> inGain = lane == 2 ? VornGlide<>(0.5f, 0.01f) : VornGlide<>(0.5f);
-                    jobs[lane] = {&together[lane],
-                                  inputs[lane].data(),
-                                  outputs[lane].data(),
-                                  inGain,
-                                  {lane == 3 ? 2.0f : 1},
-                                  0,
-                                  newVoice ? nullptr : &from[lane]};
-                }
-                vorndsp_LadderRenderTogether(jobs, length);
-
-                for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
-                    const bool newVoice = lane % 2 == 1;
-                    std::vector<float> single(length), plain(length);
-                    VornLadderJob job = jobs[lane];
-                    job.ladder = &alone[lane], job.out = single.data();
-                    vorndsp_LadderRender(job, length);
-                    job.ladder = &steady[lane], job.out = plain.data(), job.from = nullptr;
-                    vorndsp_LadderRender(job, length);
-                    EXPECT_EQ(outputs[lane], single) << "lane " << lane;
-                    if (newVoice) {
-                        EXPECT_EQ(outputs[lane], plain) << "lane " << lane;
-                    } else if (length > 8) {
-                        EXPECT_NE(outputs[lane], plain) << "lane " << lane;  // it starts from the lower cutoff
+    for (const float rate : {48000.0f, 176400.0f})
+        for (const int poles : {1, 2, 3, 4, 5}) {
+            for (const bool highPass : {false, true}) {
+                for (const size_t length : {1, 3, 6, 8, 33, 203}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << rate << " Hz, " << poles << " poles, high pass " << highPass << ", " << length);
+                    std::array<VornLadder, kVornLadderLanes> together, alone, steady;
+                    std::array<VornLadderCoefs, kVornLadderLanes> from;
+                    std::array<std::vector<float>, kVornLadderLanes> inputs, outputs;
+                    std::array<VornLadderJob, kVornLadderLanes> jobs;
+                    for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
+                        together[lane] = makeLadder(poles, kLadderWarpPower, cutoffs[lane], rate);
+                        vorndsp_LadderSetResonance(together[lane], 0.8f);
+                        together[lane].highPass = highPass;
+                        from[lane] = together[lane].coefs;
+                        vorndsp_LadderSetCutoff(together[lane], 3 * cutoffs[lane]);
+                        alone[lane] = steady[lane] = together[lane];
+                        inputs[lane].resize(length);
+                        for (size_t i = 0; i < length; ++i)
+                            inputs[lane][i] = 3 * float(std::sin(0.05 * double(i + 1) * double(lane + 1)));
+                        outputs[lane].resize(length);
+                        const bool newVoice = lane % 2 == 1;
+                        const VornGlide<> inGain = lane == 2 ? VornGlide<>(0.5f, 0.01f) : VornGlide<>(0.5f);
+                        jobs[lane] = {&together[lane],
+                                      inputs[lane].data(),
+                                      outputs[lane].data(),
+                                      inGain,
+                                      {lane == 3 ? 2.0f : 1},
+                                      0,
+                                      newVoice ? nullptr : &from[lane]};
                     }
-                    EXPECT_EQ(together[lane].state, alone[lane].state) << "lane " << lane;
+                    vorndsp_LadderRenderTogether(jobs, length);
+
+                    for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
+                        const bool newVoice = lane % 2 == 1;
+                        std::vector<float> single(length), plain(length);
+                        VornLadderJob job = jobs[lane];
+                        job.ladder = &alone[lane], job.out = single.data();
+                        vorndsp_LadderRender(job, length);
+                        job.ladder = &steady[lane], job.out = plain.data(), job.from = nullptr;
+                        vorndsp_LadderRender(job, length);
+                        EXPECT_EQ(outputs[lane], single) << "lane " << lane;
+                        if (newVoice) {
+                            EXPECT_EQ(outputs[lane], plain) << "lane " << lane;
+                        } else if (length > 8) {
+                            EXPECT_NE(outputs[lane], plain) << "lane " << lane;  // it starts from the lower cutoff
+                        }
+                        EXPECT_EQ(together[lane].state, alone[lane].state) << "lane " << lane;
+                        EXPECT_EQ(together[lane].loop, alone[lane].loop) << "lane " << lane;
+                    }
                 }
             }
         }
-    }
 }
 
 // The warps as they stand at 48 kHz, where w is the cutoff over 24 kHz.
@@ -127,7 +132,7 @@ TEST(Ladder, WarpsItsCutoffAndStopsAtHalfTheRate) {
 
 // The gain of a quiet sine through a ladder without resonance, once it has settled: too quiet for the clip.
 double gainAt(VornLadder ladder, double frequency) {
-    constexpr double kAmplitude = 0.01;
+    constexpr double kAmplitude = 1e-4;
     const auto rate = double(ladder.sampleRate);
     const size_t settle = size_t(rate / 10), length = size_t(rate / 5);
     std::vector<float> in(settle + length), out(in.size());
@@ -183,6 +188,46 @@ TEST(Ladder, SqueezesALevelAsMuchAtEveryRate) {
         std::vector<float> held(size_t(rate / 5), float(kLevel));
         vorndsp_LadderRender(ladder, held.data(), held.data(), 1, 1, held.size());
         EXPECT_NEAR(20 * std::log10(held.back() / low), 0, 0.15) << rate << " Hz";
+    }
+}
+
+// The 48 kHz ladder's response, too quiet for its clip: G^N / (1 + k G^N / z) with G = g (1 + 1/z) / (1 + c/z).
+double gainAt48(const VornLadder& ladder, double frequency) {
+    const std::complex<double> z = std::polar(1.0, 2 * std::numbers::pi * frequency / 48000);
+    const auto& [c, g, k] = ladder.coefs;
+    const std::complex<double> stages = std::pow(g * (1.0 + 1.0 / z) / (1.0 + c / z), ladder.poles);
+    return std::abs(stages / (1.0 + k * stages / z));
+}
+
+// A strong resonance peaks where the loop turns the phase by half a turn, its delay's share with the rest: at every
+// rate at 48 kHz's frequency and height, found by the sum above (with a feedback of one sample at every rate, the
+// peak at 5 kHz, 26 dB over the input, stood 24 dB lower and 10 % higher up at 192 kHz, and at 44.1 kHz the ladder
+// sang on its own, 51 dB over the input at the edges). Within 1 dB of a peak so sharp is within 0.2 % of its
+// frequency.
+TEST(Ladder, ResonatesAtTheFrequencyAndHeightOf48kHzAtEveryRate) {
+    for (const float cutoff : {1000.0f, 5000.0f}) {
+        VornLadder reference = makeLadder(4, kLadderWarpPower, cutoff);
+        vorndsp_LadderSetResonance(reference, 0.9f);
+        double peak = cutoff / 2;
+        for (double f = peak; f < 4 * cutoff; f *= 1.0005)
+            if (gainAt48(reference, f) > gainAt48(reference, peak)) peak = f;
+        for (const float rate : {44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f}) {
+            VornLadder ladder = makeLadder(4, kLadderWarpPower, cutoff, rate);
+            vorndsp_LadderSetResonance(ladder, 0.9f);
+            for (const double f : {peak / 1.03, peak, peak * 1.03}) {
+                SCOPED_TRACE(testing::Message() << cutoff << " Hz, " << f << " Hz at " << rate << " Hz");
+                EXPECT_NEAR(20 * std::log10(gainAt(ladder, f) / gainAt48(reference, f)), 0, 1);
+            }
+            // The loop's delay carries from one render to the next: an impulse rings alike in one render or in 7s.
+            std::vector<float> whole(500), pieces(500);
+            whole[0] = pieces[0] = 1;
+            VornLadder other = ladder;
+            vorndsp_LadderRender(ladder, whole.data(), whole.data(), 1, 1, whole.size());
+            for (size_t start = 0; start < pieces.size(); start += 7)
+                vorndsp_LadderRender(other, pieces.data() + start, pieces.data() + start, 1, 1,
+                                     std::min<size_t>(7, pieces.size() - start));
+            EXPECT_EQ(whole, pieces) << rate << " Hz";
+        }
     }
 }
 

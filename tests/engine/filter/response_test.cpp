@@ -18,6 +18,13 @@ Transfer analogue(std::function<Complex(Complex s)> h) {
     return [h](Complex z) { return h(sOf(z)); };
 }
 
+// A comb's line as long as `samples` at low frequencies: whole samples, then the all-pass (a + 1/z) / (1 + a/z) with
+// a = (1 - d) / (1 + d) for the rest d, from a half to one and a half samples.
+Complex combLine(Complex z, double samples) {
+    const double whole = std::floor(samples - 0.5), d = samples - whole, a = (1 - d) / (1 + d);
+    return std::pow(z, -whole) * (a + 1.0 / z) / (1.0 + a / z);
+}
+
 Complex exponential(Complex z, double cutoff = kCutoff) {
     const double pole = std::exp(-2 * pi * cutoff / kRate);
     return (1 - pole) / (1.0 - pole / z);
@@ -73,6 +80,7 @@ std::vector<Case> cases() {
     const double toRate = 48000 / kRate, lowQ = pow6(0.5) * 0.979 + 0.02;
     const double radius = std::pow(std::pow(63 * 0.55 + 1, 1 / 6.0) - 1, toRate), blockerPole = std::pow(0.9, toRate);
     const double a = 0.92 * (std::pow(63 * 0.3 + 1, 1 / 6.0) - 1) + 0.01;
+    const double time = double(0.004088f) * kRate;
     const auto poles = [q](Complex s) { return s * s + s / q + 1.0; };
     const auto biquad = [](int mode, double knob = 0.2) {
         return Settings{{biquadblock::kMode, mode}, {biquadblock::kQ, knob}, {biquadblock::kPeakGain, 9}};
@@ -133,12 +141,14 @@ std::vector<Case> cases() {
         {kVornType_DcBlocker, {{dcblocker::kPole, 0.9}}, [=](Complex z) { return (z - 1.0) / (z - blockerPole); }},
 
         // The default delay is 196 samples at this rate.
-        {kVornType_Comb, {}, [](Complex z) { return 1.0 / (std::pow(z, 196) - 0.3 * 0.8 / (1.0 - 0.2 / z)); }},
-        {kVornType_Comb, {{combblock::kMode, 1}}, [](Complex z) { return 0.8 / (std::pow(z, 196) - 0.3) + 0.2; }},
-        {kVornType_Comb, {{combblock::kMode, 2}}, [](Complex z) { return 0.8 / (1.0 - 0.3 * std::pow(z, -196)); }},
-        {kVornType_Comb, {{combblock::kMode, 3}}, [](Complex z) { return 0.8 + 0.3 * std::pow(z, -196); }},
-        {kVornType_CombLpf, {{comblpf::kFeedback, 0.5}}, [](Complex z) { return 1.0 / (std::pow(z, 196) - 0.35); }},
-        {kVornType_CombLpf, {{comblpf::kFeedback, -0.5}}, [](Complex z) { return 1.0 / (std::pow(z, 196) + 0.5); }},
+        // The default time, 4.088 ms, is 196.224 samples at this rate; in the first the damping's low pass delays the
+        // low frequencies by 0.2 / 0.8 samples of them.
+        {kVornType_Comb, {}, [=](Complex z) { return 1.0 / (1.0 / combLine(z, time - 0.25) - 0.3 * 0.8 / (1.0 - 0.2 / z)); }},
+        {kVornType_Comb, {{combblock::kMode, 1}}, [=](Complex z) { return 0.8 / (1.0 / combLine(z, time) - 0.3) + 0.2; }},
+        {kVornType_Comb, {{combblock::kMode, 2}}, [=](Complex z) { return 0.8 / (1.0 - 0.3 * combLine(z, time)); }},
+        {kVornType_Comb, {{combblock::kMode, 3}}, [=](Complex z) { return 0.8 + 0.3 * combLine(z, time); }},
+        {kVornType_CombLpf, {{comblpf::kFeedback, 0.5}}, [=](Complex z) { return 1.0 / (1.0 / combLine(z, time) - 0.35); }},
+        {kVornType_CombLpf, {{comblpf::kFeedback, -0.5}}, [=](Complex z) { return 1.0 / (1.0 / combLine(z, time) + 0.5); }},
     };
     // clang-format on
 }
@@ -235,6 +245,30 @@ TEST(Comb, RingsAsHighAtEveryRate) {
                 return std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
             });
             EXPECT_NEAR(20 * std::log10(measured / expected), 0, 0.3) << resonance << " at " << rate << " Hz";
+        }
+    }
+}
+
+// A string tunes to its time at every rate: the loop's first resonance, where the line and the damping's low pass
+// together turn the phase by a whole turn, lies at 1 / time. (Whole samples and the damping's own delay left it 0.5
+// to 9 cents off at these times and rates.)
+TEST(Comb, TunesToItsTimeAtEveryRate) {
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        for (const double time : {0.0052, 0.0019}) {
+            FilterRig rig(kVornType_Comb,
+                          {{combblock::kFeedback, 0.98}, {combblock::kDamping, 0.4}, {combblock::kDelayTime, time}},
+                          rate);
+            rig.noteOn(60);
+            const Signal response = rig.process(impulse(size_t(rate / 2)));
+            const auto gainAt = [&](double hertz) {
+                return std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate)));
+            };
+            double low = 0.97 / time, high = 1.03 / time;
+            for (int round = 0; round < 60; ++round) {
+                const double a = low + (high - low) / 3, b = high - (high - low) / 3;
+                (gainAt(a) < gainAt(b) ? low : high) = gainAt(a) < gainAt(b) ? a : b;
+            }
+            EXPECT_NEAR(1200 * std::log2(low * time), 0, 0.3) << time << " s at " << rate << " Hz";
         }
     }
 }

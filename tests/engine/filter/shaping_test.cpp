@@ -66,15 +66,20 @@ Signal counting(size_t length) {
     return signal;
 }
 
+// A share of 0.096584 of 48 kHz's samples holds each for 10.354 of them, and for 20.708 at 96 kHz: the k-th is taken
+// at ceil(k period).
 TEST(Decimator, HoldsBothChannelsForAFractionalPeriodThatFollowsTheKeys) {
-    FilterRig rig(kVornType_Decimator, {{decimator::kSampleRate, 0.5}, {decimator::kKeyTrack, 100}});
-    rig.subBlock = 7;
-    auto [left, right] = rig.process(counting(40), counting(40));
-    EXPECT_EQ(left, right);
-    left.erase(std::unique(left.begin(), left.end()), left.end());
-    EXPECT_EQ(left, (Signal{0, 11, 21, 32}));
-    rig.noteOn(72);
-    EXPECT_EQ(rig.text(decimator::kSampleRate), "19.32%");
+    for (const auto& [rate, taken] : {std::pair{48000.0f, Signal{0, 11, 21, 32}}, {96000.0f, Signal{0, 21, 42, 63}}}) {
+        FilterRig rig(kVornType_Decimator, {{decimator::kSampleRate, 0.5}, {decimator::kKeyTrack, 100}}, rate);
+        rig.subBlock = 7;
+        const size_t length = size_t(taken.back()) + 8;
+        auto [left, right] = rig.process(counting(length), counting(length));
+        EXPECT_EQ(left, right);
+        left.erase(std::unique(left.begin(), left.end()), left.end());
+        EXPECT_EQ(left, taken) << rate << " Hz";
+        rig.noteOn(72);
+        EXPECT_EQ(rig.text(decimator::kSampleRate), "19.32%");
+    }
 }
 
 // T8(0.5) = (1.5^8 - 1) / 255 = 0.096584; an octave up doubles it.

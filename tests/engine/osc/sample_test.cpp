@@ -130,12 +130,29 @@ TEST_F(Samples, ABadFileIsRefusedAndTheOldSoundStays) {
         {write("cue.wav", hostile::cueFile()), KIV_ERR_FILE_CHUNKDATABAD},
         {write("bare cue.wav", hostile::bareCueFile()), KIV_ERR_FILE_CHUNKDATABAD},
         {write("sampler.wav", hostile::samplerFile()), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("wide.wav", hostile::waveOf(2881, 16)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("wide.aif", hostile::aiffOf(1441, 32)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("channels.wav", hostile::waveOf(65, 8)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("no channels.aif", hostile::aiffOf(0, 16)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("bits.wav", hostile::waveOf(1, 65)), KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("align.wav", hostile::wave(hostile::waveFormat(1, 1, 44100, 16, 5761) + hostile::samples(10))),
+         KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("wide second.wav",
+               hostile::wave(hostile::format() + hostile::waveFormat(1, 2881, 44100, 16, 5762) + hostile::samples(10))),
+         KIV_ERR_FILE_FORMATNOTSUPPORTED},
+        {write("rate.wav", hostile::waveOf(1, 16, 10, 10'000'001)), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("rate.aif", hostile::aiffOf(1, 16, 10, NAN)), KIV_ERR_FILE_CHUNKDATABAD},
+        {write("short format.wav", hostile::wave(hostile::chunk("fmt ", "\1\0") + hostile::samples(10))),
+         KIV_ERR_FILE_CHUNKDATABAD},
         {write("tail.wav", soundBytes(Signal(100)) + "data"), KIV_OK},
     };
     for (const auto& [path, code] : cases) EXPECT_EQ(rig.open(path), code) << path;
     soundsRead = 0;
-    for (const char* liar : {"cue.wav", "bare cue.wav", "sampler.wav"}) rig.open((folder / liar).string());
-    EXPECT_EQ(soundsRead, 0) << "a chunk that claims more than the file holds reaches no reader";
+    for (const char* liar :
+         {"cue.wav", "bare cue.wav", "sampler.wav", "wide.wav", "wide.aif", "channels.wav", "no channels.aif",
+          "bits.wav", "align.wav", "wide second.wav", "rate.wav", "rate.aif", "short format.wav"})
+        rig.open((folder / liar).string());
+    EXPECT_EQ(soundsRead, 0) << "a file whose chunks or format the engine cannot take reaches no reader";
     ASSERT_EQ(rig.open(good), KIV_OK);
     EXPECT_EQ(rig.path(), good);
     EXPECT_NEAR(pitchOf(rig.play(60, 4000)), 440, 0.1);
@@ -211,6 +228,48 @@ TEST_F(Samples, TheSoundsInUseStayWithinTheBudget) {
     links = {};
     many = {.name = many.name};
     EXPECT_EQ(pool.readBank(host, many), KIV_OK) << "the sounds let go of make room again";
+}
+
+// Each instance has a pool of its own, and all of them share one budget: a sound that one holds leaves less room for
+// the others, until it lets go of it.
+TEST_F(Samples, ThePoolsOfAProcessShareOneBudget) {
+    const std::string sound = soundBytes(Signal(1000));
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) write(name, sound);
+    constexpr size_t kTwoSounds = 2 * 1000 * sizeof(float) + 100;
+    const VornHost host{.hostReadSound = readSound};
+    VornSamplePool first(kTwoSounds), second(kTwoSounds);
+    VornSampleSet a{.name = (folder / "a.wav").string()}, b{.name = (folder / "b.wav").string()},
+        c{.name = (folder / "c.wav").string()};
+    ASSERT_EQ(first.readFile(host, a), KIV_OK);
+    ASSERT_EQ(first.readFile(host, b), KIV_OK);
+    EXPECT_EQ(second.readFile(host, c), KIV_ERR_SAMP_NULLSAMPLEMEMORY);
+    a = {};
+    c = {.name = c.name};
+    EXPECT_EQ(second.readFile(host, c), KIV_OK);
+}
+
+// A kit that names a sound that cannot be had loads without it, and says which and why.
+TEST_F(Samples, ALoadTellsOfTheSoundsThatItLeftOut) {
+    SampleRig saved(kVornType_OscSoundFile);
+    const std::string good = writeTone("good.wav", 440);
+    ASSERT_EQ(saved.open(good), KIV_OK);
+    const auto chunk = saved.save();
+    VornRefusedSounds refused;
+    SampleRig loaded(kVornType_OscSoundFile);
+    loaded.engine.refusedSounds = &refused;
+    std::vector<VornRefusedSound> taken;
+    ASSERT_EQ(loaded.load(chunk), KIV_OK);
+    EXPECT_EQ(refused.take(taken), 0);
+
+    fs::remove(good);
+    write("good.wav", hostile::waveOf(2881, 16));
+    ASSERT_EQ(loaded.load(chunk), KIV_OK);
+    ASSERT_EQ(refused.take(taken), 1);
+    EXPECT_EQ(taken.at(0).path, good);
+    EXPECT_EQ(taken.at(0).code, KIV_ERR_FILE_FORMATNOTSUPPORTED);
+    EXPECT_EQ(peak(loaded.play(60, 500)), 0);
+    EXPECT_EQ(loaded.save(), chunk) << "the path stays";
+    EXPECT_EQ(refused.take(taken), 0) << "each is told once";
 }
 
 TEST_F(Samples, AnInstanceReadsASoundOnceAndPlaysItToItsEnd) {

@@ -219,6 +219,63 @@ TEST_P(Hosted, ANegativeFrameCountIsRefused) {
     }
 }
 
+// A host's MIDI of the one byte 0xF0 reaches a VST3 as a data event of 0xFFFFFFFF bytes, and a host may give any size
+// at all: each that no MIDI buffer holds is dropped unread, in both editions, and the instance plays on.
+TEST_P(Hosted, SystemExclusiveDataThatNoBufferHoldsIsDropped) {
+    constexpr uint8_t kLoneStart = 0xF0;
+    constexpr uint32_t kSizes[] = {0, 0x7FFF'FFFF, 0xFFFF'FFFF};
+    for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
+        SCOPED_TRACE(edition);
+        PluginHost host(GetParam(), edition);
+        Loaded synth(host);
+        ASSERT_TRUE(synth.player.selectProgram("Bare Saw"));
+        synth.player.send(juce::MidiMessage(&kLoneStart, 1));
+        synth.player.render(0.01);
+        for (const uint32_t size : kSizes) {
+            EXPECT_EQ(host.processDataEvents(*synth.plugin, std::span(&size, 1)), 0) << size;
+        }
+        EXPECT_EQ(host.processDataEvents(*synth.plugin, kSizes), 0);
+        synth.player.noteOn(69);
+        synth.player.render(0.05);
+        EXPECT_TRUE(soundsAt(synth.player.render(0.25).left, 440, kRate)) << "it plays on";
+    }
+}
+
+// A VST2 host gives a program's name 24 bytes and a parameter's label, value and name 8, terminator and all: every one
+// of them, of every program and every parameter at rest and at its ends, stays within its field.
+TEST_P(Hosted, Vst2TextsStayWithinTheirFields) {
+    if (isVst3()) GTEST_SKIP() << "a VST3's texts carry their length";
+    using Text = PluginHost::Vst2Text;
+    for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
+        SCOPED_TRACE(edition);
+        PluginHost host(GetParam(), edition);
+        Loaded synth(host);
+        int overran = 0;
+        const auto check = [&](Text text, int index, const std::string& what) {
+            const auto answer = host.askVst2(*synth.plugin, text, index);
+            if (answer.overran) ++overran;
+            EXPECT_FALSE(answer.overran) << what << " " << index << ": " << answer.text;
+        };
+        for (int program = 0; program < synth.plugin->getNumPrograms(); ++program)
+            check(Text::programName, program, "program");
+        for (const int program : {1, synth.plugin->getNumPrograms() - 1}) {
+            synth.plugin->setCurrentProgram(program);
+            check(Text::currentProgramName, 0, "current program");
+        }
+        const auto& parameters = synth.plugin->getParameters();
+        for (int index = 0; index < parameters.size(); ++index) {
+            const float rest = parameters[index]->getValue();
+            for (const float value : {rest, 0.f, 1.f}) {
+                parameters[index]->setValue(value);
+                for (const Text text : {Text::parameterLabel, Text::parameterDisplay, Text::parameterName})
+                    check(text, index, "parameter");
+            }
+            parameters[index]->setValue(rest);
+        }
+        RecordProperty(std::string("overran_") + edition, overran);
+    }
+}
+
 // As a host plays it, at the default settings: each event of a buffer acts at its own frame.
 TEST_P(Hosted, NotesStartAndEndAtTheirFrame) {
     constexpr int kFrames = 1024, kTolerance = 4;
@@ -344,7 +401,9 @@ TEST_P(Hosted, ProgramsAndAutomationArrive) {
     for (auto* synth : {&plain, &quieter, &other}) synth->player.render(0.01);
     pumpMessages(100);
 
-    EXPECT_EQ(quieter.plugin->getParameters()[kHostParam_OutputLevel]->getName(32), "Output Level");
+    // A VST2's name has 8 bytes, its terminator among them.
+    EXPECT_EQ(quieter.plugin->getParameters()[kHostParam_OutputLevel]->getName(32),
+              isVst3() ? "Output Level" : "Output");
     plain.automate(kHostParam_OutputLevel, 100 / 124.f);  // its range is -100 to 24 dB
     quieter.automate(kHostParam_OutputLevel, 88 / 124.f);
     for (auto* synth : {&plain, &quieter}) synth->player.render(0.02);  // the new level glides in
@@ -416,7 +475,7 @@ TEST_P(Hosted, ANewPatchsValuesAreThereWhenTheHostsCallReturns) {
 // A host that resets a parameter puts its kit control where a fresh preset has it, at rest (0), in whatever range the
 // current kit gives the control: the default that a VST3 host reads follows the kit. (A VST2 host has no defaults.)
 TEST_P(Hosted, AHostsDefaultIsTheControlsRestInTheCurrentKit) {
-    if (!isVst3()) GTEST_SKIP();
+    if (!isVst3()) GTEST_SKIP() << "a VST2 host reads no default of a parameter";
     jucePlugProcessor linked("Quorvelin");
     PluginPlayer reference(linked);
     Loaded synth(instrument);

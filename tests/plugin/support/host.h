@@ -3,6 +3,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <span>
+#include <string>
+
 enum class PluginFormat { vst3, vst2 };
 
 class PluginHost {
@@ -21,6 +24,19 @@ public:
     // with room for 64 frames in each channel, the output in the input's memory or apart from it. Answers the
     // plug-in's result; 0 for a VST2, which answers nothing.
     int processRaw(juce::AudioPluginInstance& plugin, int frames, bool inPlace = true) const;
+
+    // Hands a VST3 one buffer of 64 frames with a system-exclusive data event of each of these sizes, whose bytes
+    // are a few. Answers the plug-in's result; 0 for a VST2, which is handed nothing.
+    int processDataEvents(juce::AudioPluginInstance& plugin, std::span<const uint32_t> sizes) const;
+
+    // What a VST2 writes when asked for one of its texts: the text, and whether it wrote past the format's field (a
+    // program's name 24 bytes, a parameter's label, value and name 8) or left it without its terminator.
+    enum class Vst2Text { programName, currentProgramName, parameterLabel, parameterDisplay, parameterName };
+    struct Vst2Answer {
+        std::string text;
+        bool overran = false;
+    };
+    Vst2Answer askVst2(juce::AudioPluginInstance& plugin, Vst2Text text, int index) const;
 
     // A value of the parameter at `index` among the plug-in's parameters, at a buffer's start.
     struct ParameterValue {

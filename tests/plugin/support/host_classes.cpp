@@ -123,3 +123,82 @@ std::vector<PluginHost::ParameterValue> PluginHost::processChanges(juce::AudioPl
     }
     return given;
 }
+
+namespace {
+
+// The host's events of one call, which lives on its stack.
+class DataEvents final : public Steinberg::Vst::IEventList {
+public:
+    explicit DataEvents(std::vector<Steinberg::Vst::Event> events) : events(std::move(events)) {}
+
+    Steinberg::int32 PLUGIN_API getEventCount() override { return Steinberg::int32(events.size()); }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& event) override {
+        if (index < 0 || size_t(index) >= events.size()) return Steinberg::kInvalidArgument;
+        event = events[size_t(index)];
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event&) override { return Steinberg::kNotImplemented; }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::vector<Steinberg::Vst::Event> events;
+};
+
+}  // namespace
+
+int PluginHost::processDataEvents(juce::AudioPluginInstance& plugin, std::span<const uint32_t> sizes) const {
+    if (kind == PluginFormat::vst2) return 0;
+    using namespace Steinberg;
+    constexpr int kFrames = 64;
+    static const uint8 kBytes[16] = {0x7E, 0x7F, 0x06, 0x01};
+    std::vector<Vst::Event> list;
+    for (const uint32_t size : sizes) {
+        Vst::Event event{};
+        event.type = Vst::Event::kDataEvent;
+        event.data = {size, Vst::DataEvent::kMidiSysEx, kBytes};
+        list.push_back(event);
+    }
+    DataEvents events(std::move(list));
+    float left[kFrames]{}, right[kFrames]{};
+    float* channels[] = {left, right};
+    auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
+    FUnknownPtr<Vst::IAudioProcessor> processor(component);
+    if (!processor) return kNoInterface;
+    Vst::AudioBusBuffers input, output;
+    input.numChannels = output.numChannels = 2;
+    input.channelBuffers32 = output.channelBuffers32 = channels;
+    Vst::ProcessData data;
+    data.numSamples = kFrames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    data.inputEvents = &events;
+    return processor->process(data);
+}
+
+PluginHost::Vst2Answer PluginHost::askVst2(juce::AudioPluginInstance& plugin, Vst2Text text, int index) const {
+    constexpr char kUntouched = '\x55';
+    const struct {
+        int opcode;
+        size_t field;
+    } kAsked[] = {{Vst2::effGetProgramNameIndexed, 24},
+                  {Vst2::effGetProgramName, 24},
+                  {Vst2::effGetParamLabel, 8},
+                  {Vst2::effGetParamDisplay, 8},
+                  {Vst2::effGetParamName, 8}};
+    const auto [opcode, field] = kAsked[size_t(text)];
+    std::array<char, 256> bytes;
+    bytes.fill(kUntouched);
+    auto* effect = static_cast<Vst2::AEffect*>(plugin.getPlatformSpecificData());
+    effect->dispatcher(effect, opcode, index, 0, bytes.data(), 0);
+    const auto end = std::find(bytes.begin(), bytes.begin() + field, '\0');
+    Vst2Answer answer{std::string(bytes.begin(), end)};
+    answer.overran = end == bytes.begin() + field ||
+                     std::any_of(bytes.begin() + field, bytes.end(), [&](char c) { return c != kUntouched; });
+    return answer;
+}

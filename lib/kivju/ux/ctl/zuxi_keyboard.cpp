@@ -6,7 +6,9 @@ namespace {
 
 using enum zuxi_keyboard_notestate::KeyFlag;
 
-constexpr int kPollMs = 14, kReactivatedPollMs = 70;
+// The engine's notes are read often while the keys change, and seldom once they have stood for a while (a chord held,
+// or no key at all): each read wakes the process.
+constexpr int kPollMs = 14, kRestingPollMs = 70, kSettleMs = 500;
 constexpr float kReleaseVelocity = 0.9f;  // of the releases that have no place on a key
 constexpr int kMiddleC = 60;
 constexpr float kWidestUnlabelledKey = 11;
@@ -48,7 +50,7 @@ void zuxi_keyboard::destroyNode() {
 
 void zuxi_keyboard::setActive(bool active) {
     if (active) {
-        if (!isTimerRunning()) startTimer(kReactivatedPollMs);
+        if (!isTimerRunning()) startTimer(kRestingPollMs);
         return;
     }
     stopTimer();
@@ -107,6 +109,7 @@ void zuxi_keyboard::setFingerNote(int note, float velocity, int finger) {
     const int previous = std::exchange(state->downNote, note), midiVelocity = int(velocity * 127);
     if (isKey(note)) sendNote(kEvent_NoteOn, note, midiVelocity);
     if (isKey(previous) && previous != note) sendNote(kEvent_NoteOff, previous, midiVelocity);
+    if (isTimerRunning()) showChanges();  // the finger's key at once, the engine's answer at the next poll
 }
 
 void zuxi_keyboard::releaseAll() {
@@ -162,7 +165,14 @@ void zuxi_keyboard::mouseUp(const juce::MouseEvent& event) {
 
 void zuxi_keyboard::timerCallback() {
     pollEngineNotes();
-    repaintChangedKeys();
+    showChanges();
+}
+
+void zuxi_keyboard::showChanges() {
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    if (repaintChangedKeys()) lastChange = now;
+    if (const int period = now - lastChange < kSettleMs ? kPollMs : kRestingPollMs; getTimerInterval() != period)
+        startTimer(period);
 }
 
 void zuxi_keyboard::pollEngineNotes() {
@@ -181,11 +191,13 @@ void zuxi_keyboard::pollEngineNotes() {
     mark(kVornPropID_VoiceNotes, kVoiceSounds, kVoiceGated);
 }
 
-void zuxi_keyboard::repaintChangedKeys() {
+bool zuxi_keyboard::repaintChangedKeys() {
     const auto flags = notes.currentFlags();
+    if (flags == notes.paintedFlags) return false;
     for (int note = 0; note < kKeyCount; ++note)
         if (flags[size_t(note)] != notes.paintedFlags[size_t(note)]) repaint(layout.toWidget(layout.keyArea(note)));
     notes.paintedFlags = flags;
+    return true;
 }
 
 juce::String zuxi_keyboard::getWhiteKeyText(int note) const {

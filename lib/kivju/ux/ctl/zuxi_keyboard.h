@@ -112,12 +112,14 @@ private:
     void trackPointer(juce::Point<int> point, bool down, int finger);
     void releaseAll();
     void timerCallback() override;
-    void repaintChangedKeys();
+    bool repaintChangedKeys();  // true if any key had changed
+    void showChanges();
     void drawKeys(juce::Graphics& g, bool black) const;
     void drawKeyLabel(juce::Graphics& g, int note, juce::Rectangle<int> area, juce::Colour ink) const;
     void drawEdges(juce::Graphics& g) const;
 
     zuxKeyLayout layout;
+    juce::uint32 lastChange = 0;  // of the keys shown, by the millisecond counter
     zuxi_keyboard_notestate notes;
     struct {
         float velocity = 1;

@@ -141,9 +141,10 @@ void zuxv_vorneditor::loadFile(FourCC dialogId, const juce::File& file) {
     const auto report = [&](KivResultCode result, const juce::String& failure) {
         if (result < 0) zuxdlg_alert_new(this, result, failure, file.getFileName());
     };
-    if (const auto* object = findRow(kWholeObjects, &WholeObject::loadDialog, dialogId))
+    if (const auto* object = findRow(kWholeObjects, &WholeObject::loadDialog, dialogId)) {
         report(loadObject(*this, *object, file), "Failed to Load " + juce::String(object->capitalised));
-    else if (const auto* param = findRow(kFileParams, &FileParam::dialog, dialogId))
+        getApp().zuxaTellOfRefusedSounds();
+    } else if (const auto* param = findRow(kFileParams, &FileParam::dialog, dialogId))
         report(engine().propSet(scopeId, subBlockPath, param->property, 0, file.getFullPathName().toRawUTF8()),
                param->failure);
 }
