@@ -11,8 +11,9 @@
 // A value that the controller tells the host of on the host's own thread (a program's, as the host selects it) may come
 // back to the component only with the host's next buffer, and a state restored in between has replaced it: Ardour,
 // opening a session, selects the saved program, sets the saved values and restores the state, and hands the component
-// what it was told of the program only then. In the first buffer after a restore such a value is dropped, and the host
-// is told of the restored one in its place.
+// what it was told of the program only then. In the first buffer after a restore such a value is dropped, from every
+// queue of the buffer that carries it, and the host is told of the restored one in its place. A host that heard of a
+// value twice (as an edit, and again as it read the values anew once told that they had changed) may pass it on twice.
 //
 // A VST3 host sends the MIDI controllers, pitch bend and channel pressure as changes of parameters that the plug-in
 // names for it, 130 on each of 16 channels. JUCE's controller would make an object for each of those 2,080
@@ -191,23 +192,28 @@ public:
     bool awaitsAny() const { return awaited.load(std::memory_order_acquire) > 0; }
 
     // On the audio thread, for the last value of each of the host's queues: whether it is an echo to drop. A value
-    // comes back once; after a restore's first buffer nothing is an echo any more.
+    // comes back once, but within a restore's first buffer an echo is dropped from each queue that carries it; after
+    // that buffer nothing is an echo any more.
     bool passedOn(Vst::ParamID id, Vst::ParamValue value, bool afterRestore) {
         for (auto& entry : told) {
             if (entry.id.load(std::memory_order_relaxed) != id) continue;
+            const bool same = std::abs(float(value) - entry.value.load(std::memory_order_relaxed)) <= kSameValue;
             auto stage = entry.stage.load(std::memory_order_acquire);
-            if (stage == Told::kNone || !entry.stage.compare_exchange_strong(stage, Told::kNone)) return false;
-            awaited.fetch_sub(1, std::memory_order_acq_rel);
-            return stage == Told::kStale && afterRestore &&
-                   std::abs(float(value) - entry.value.load(std::memory_order_relaxed)) <= kSameValue;
+            if (stage == Told::kEchoed) return same;
+            const bool echo = stage == Told::kStale && afterRestore && same;
+            if (stage == Told::kNone || !entry.stage.compare_exchange_strong(stage, echo ? Told::kEchoed : Told::kNone))
+                return false;
+            if (!echo) awaited.fetch_sub(1, std::memory_order_acq_rel);
+            return echo;
         }
         return false;
     }
 
     void afterRestoresBuffer() {
         for (auto& entry : told)
-            if (auto stage = Told::kStale; entry.stage.compare_exchange_strong(stage, Told::kNone))
-                awaited.fetch_sub(1, std::memory_order_acq_rel);
+            for (auto ended : {Told::kStale, Told::kEchoed})
+                if (entry.stage.compare_exchange_strong(ended, Told::kNone))
+                    awaited.fetch_sub(1, std::memory_order_acq_rel);
     }
 
     // The value that stays, as the processor has it. Safe on the audio thread.
@@ -311,14 +317,15 @@ private:
     static constexpr float kSameValue = 1e-6f;
 
     struct Told {
-        enum Stage : uint8 { kNone, kTold, kStale };
+        // kEchoed: dropped in the buffer under way, the first after a restore
+        enum Stage : uint8 { kNone, kTold, kStale, kEchoed };
         std::atomic<Vst::ParamID> id = Vst::kNoParamId;
         std::atomic<float> value = 0;
         std::atomic<Stage> stage = kNone;
     };
     std::array<Told, kMaxToldValues> told;
     std::atomic<bool> echoesDue = false;  // from a restore to the next buffer
-    std::atomic<int> awaited = 0;         // entries told or stale
+    std::atomic<int> awaited = 0;         // entries told, stale or echoed
 
     void noteTold(int index, Vst::ParamID id, float value) {
         if (!isPositiveAndBelow(index, int(told.size()))) return;
@@ -372,7 +379,7 @@ public:
             Vst::ParamValue value = 0;
             // JUCE's component takes the last point of each queue.
             if (!queue || queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultTrue) continue;
-            if (controller.passedOn(queue->getParameterId(), value, afterRestore) && count < int32(dropped.size()))
+            if (count < int32(dropped.size()) && controller.passedOn(queue->getParameterId(), value, afterRestore))
                 dropped[size_t(count++)] = {i, queue->getParameterId()};
         }
         if (afterRestore) controller.afterRestoresBuffer();
@@ -380,12 +387,15 @@ public:
 
     bool dropsAny() const { return count > 0; }
 
-    // The host hears of the values that stay, as of a change that the processor made.
+    // The host hears of the values that stay, as of a change that the processor made: once for each parameter.
     void tellHost(Vst::IParameterChanges* changes) const {
         for (int32 d = 0; changes && d < count; ++d) {
-            const auto value = controller.valueOf(dropped[size_t(d)].id);
+            const auto id = dropped[size_t(d)].id;
+            if (std::any_of(dropped.begin(), dropped.begin() + d, [id](const Dropped& e) { return e.id == id; }))
+                continue;
+            const auto value = controller.valueOf(id);
             int32 queueIndex = 0, pointIndex = 0;
-            if (auto* queue = value ? changes->addParameterData(dropped[size_t(d)].id, queueIndex) : nullptr)
+            if (auto* queue = value ? changes->addParameterData(id, queueIndex) : nullptr)
                 queue->addPoint(0, *value, pointIndex);
         }
     }

@@ -645,40 +645,45 @@ TEST_P(Hosted, ARestoredStateOutlastsAProgramsValuesThatTheHostPassesOnLate) {
         processor.getParameters()[kControl]->setValue(0.7f);
         return stateOf(processor);
     }();
-    Loaded synth(instrument);
-    synth.player.render(0.01);
-    std::vector<Value> told;
-    {
-        const HeardValues heard(*synth.plugin);
-        ASSERT_TRUE(synth.player.selectProgram("Input Echo"));
-        told = heard.reports;
+    // A host that heard of the values twice, as edits and as it read them anew, may pass each on twice.
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "each value twice" : "each value once");
+        Loaded synth(instrument);
+        synth.player.render(0.01);
+        std::vector<Value> told;
+        {
+            const HeardValues heard(*synth.plugin);
+            ASSERT_TRUE(synth.player.selectProgram("Input Echo"));
+            told = heard.reports;
+        }
+        const auto toldOf = [&](int row) {
+            const auto found = std::ranges::find(told | std::views::reverse, row, &Value::index);
+            return found != told.rend() ? std::optional(found->value) : std::nullopt;
+        };
+        ASSERT_TRUE(toldOf(kLevel) && toldOf(kControl));
+        ASSERT_GT(*toldOf(kLevel), 0.5f);  // the program's 0 dB
+        ASSERT_NE(*toldOf(kControl), 0.7f);
+
+        instrument.setBareState(*synth.plugin, edited);
+        auto firstBuffer = told;
+        if (twice) firstBuffer.insert(firstBuffer.end(), told.begin(), told.end());
+        for (auto& change : firstBuffer)  // the host's own automation in place of what it was told
+            if (change.index == kControl) change.value = 0.25f;
+        const auto given = instrument.processChanges(*synth.plugin, 64, firstBuffer);
+        auto values = valuesRestoredFrom(instrument, stateOf(*synth.plugin));
+        EXPECT_FLOAT_EQ(values[kLevel], 0.3f);
+        EXPECT_FLOAT_EQ(values[kControl], 0.25f);
+        EXPECT_THAT(given, testing::Contains(Value{kLevel, 0.3f}));
+
+        ASSERT_TRUE(synth.player.selectProgram("Input Echo"));  // as some hosts do after a restore: the same program
+        synth.player.render(0.01);
+        EXPECT_FLOAT_EQ(valuesRestoredFrom(instrument, stateOf(*synth.plugin))[kLevel], 0.3f);
+
+        instrument.processChanges(*synth.plugin, 64, told);
+        values = valuesRestoredFrom(instrument, stateOf(*synth.plugin));
+        EXPECT_FLOAT_EQ(values[kLevel], *toldOf(kLevel));
+        EXPECT_FLOAT_EQ(values[kControl], *toldOf(kControl));
     }
-    const auto toldOf = [&](int row) {
-        const auto found = std::ranges::find(told | std::views::reverse, row, &Value::index);
-        return found != told.rend() ? std::optional(found->value) : std::nullopt;
-    };
-    ASSERT_TRUE(toldOf(kLevel) && toldOf(kControl));
-    ASSERT_GT(*toldOf(kLevel), 0.5f);  // the program's 0 dB
-    ASSERT_NE(*toldOf(kControl), 0.7f);
-
-    instrument.setBareState(*synth.plugin, edited);
-    auto firstBuffer = told;
-    for (auto& change : firstBuffer)  // the host's own automation in place of what it was told
-        if (change.index == kControl) change.value = 0.25f;
-    const auto given = instrument.processChanges(*synth.plugin, 64, firstBuffer);
-    auto values = valuesRestoredFrom(instrument, stateOf(*synth.plugin));
-    EXPECT_FLOAT_EQ(values[kLevel], 0.3f);
-    EXPECT_FLOAT_EQ(values[kControl], 0.25f);
-    EXPECT_THAT(given, testing::Contains(Value{kLevel, 0.3f}));
-
-    ASSERT_TRUE(synth.player.selectProgram("Input Echo"));  // as some hosts do after a restore: the same program
-    synth.player.render(0.01);
-    EXPECT_FLOAT_EQ(valuesRestoredFrom(instrument, stateOf(*synth.plugin))[kLevel], 0.3f);
-
-    instrument.processChanges(*synth.plugin, 64, told);
-    values = valuesRestoredFrom(instrument, stateOf(*synth.plugin));
-    EXPECT_FLOAT_EQ(values[kLevel], *toldOf(kLevel));
-    EXPECT_FLOAT_EQ(values[kControl], *toldOf(kControl));
 }
 
 // A new instance begins with the factory's default kit, whichever kit another instance chose.
