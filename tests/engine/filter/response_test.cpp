@@ -218,6 +218,41 @@ TEST(AllPass, TurnsAtTheSameFrequencyAtEveryRate) {
     }
 }
 
+// An exponential section's high pass passes as much at every rate as at 48 kHz, where it gains a little less than the
+// analogue one (at 1.5 kHz, 192 kHz's passed 1.3 dB more through two sections); its low pass is the same to 0.06 dB
+// up to 3 kHz. The expected gains are 48 kHz's transfer functions.
+TEST(OnePole, HighPassGainsAsMuchAtEveryRate) {
+    const auto low = [](double hertz) { return exponential(std::polar(1.0, 2 * pi * hertz / 48000)); };
+    struct Mode {
+        FourCC type;
+        int mode;
+        std::function<Complex(double hertz)> expected;
+        std::vector<double> frequencies;
+    };
+    const Mode modes[] = {
+        {kVornType_OnePole, onepole::kHighPass, [&](double f) { return 1.0 - low(f); }, {100, 1500, 6000, 15000}},
+        {kVornType_TwoPole,
+         onepole::kHighPass,
+         [&](double f) { return std::pow(1.0 - low(f), 2); },
+         {100, 1500, 6000, 15000}},
+        {kVornType_TwoPole, onepole::kBandPass, [&](double f) { return low(f) * (1.0 - low(f)); }, {100, 1500, 3000}},
+    };
+    for (const Mode& m : modes) {
+        for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
+            FilterRig rig(m.type, {{onepole::kMode, m.mode}}, rate);
+            rig.set(onepole::kCutoffF, kCutoff);
+            rig.set(audioblock::kInLevel, 1);
+            rig.set(audioblock::kOutLevel, 1);
+            const Signal response = rig.process(impulse(size_t(rate / 10), 0.01f));
+            for (const double hertz : m.frequencies) {
+                const double measured = std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
+                EXPECT_NEAR(20 * std::log10(measured / std::abs(m.expected(hertz))), 0, 0.06)
+                    << fourCCText(m.type) << " mode " << m.mode << ", " << hertz << " Hz at " << rate << " Hz";
+            }
+        }
+    }
+}
+
 // A comb whose damping is a low pass in its feedback: 1 / (z^L - f (1 - d) / (1 - d / z)) at 48 kHz, L = 196 samples
 // of its default delay. Every rate rings as high on the loop's first and fourth resonances, the peaks of that gain
 // within 0.3 dB: its damping keeps its corner, and the loop loses as much on each round trip.
