@@ -7,7 +7,8 @@
 // QUORVELIN_CONTENT names another folder of kit sources than the project's. With QUORVELIN_FOLD set, a higher rate's
 // loudness and centroid are those of its whole spectrum folded into 48 kHz's band, as sampling at 48 kHz folds it:
 // where they then agree, what set the rates apart was the aliases that 48 kHz folds into the band, of a shaper, a
-// folder or a crusher.
+// folder or a crusher. QUORVELIN_TOP gives another top of the band than 20 kHz, in hertz, for loudness and centroid:
+// where the rates then agree, what set them apart lay above it, where 48 kHz's filters near their Nyquist frequency.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,7 @@ std::vector<float> mono(const StereoSignal& heard) {
 void measureBand(const std::vector<float>& held, double rate, Heard& heard) {
     const bool folds = std::getenv("QUORVELIN_FOLD") && rate > kRates[kReference];
     const double half = kRates[kReference] / 2;
+    const double highest = std::getenv("QUORVELIN_TOP") ? std::atof(std::getenv("QUORVELIN_TOP")) : kHighest;
     size_t size = 1;
     while (double(size) < rate * 0.08) size *= 2;
     double power = 0, moment = 0;
@@ -57,7 +59,7 @@ void measureBand(const std::vector<float>& held, double rate, Heard& heard) {
         for (size_t k = 0; k < lines.size(); ++k) {
             double frequency = double(k) * rate / double(size);
             if (folds) frequency = half - std::abs(std::fmod(frequency, 2 * half) - half);
-            if (frequency < kLowest || frequency > kHighest) continue;
+            if (frequency < kLowest || frequency > highest) continue;
             const double square = lines[k] * lines[k] / 2 / 1.5;  // 1.5: the Hann window's equivalent bandwidth
             power += square;
             moment += square * frequency;
