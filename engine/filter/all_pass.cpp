@@ -63,25 +63,10 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
+            if (Warped()) return ShredWarped(in, out, drive, level, memory[channel]);
             Walk a = coefWalk;
             const int order = intParam(kOrder);
             auto s = memory[channel];
-            if (Warped()) {
-                auto c = stageWalks;
-                for (size_t i = 0; i < in.size(); ++i) {
-                    const float first = c[0].next();
-                    float w = (in[i] * drive.next() + kDenormalGuard) + first * s[0];
-                    out[i] = (s[0] - first * w) * level.next();
-                    for (int k = 1; k < order; ++k) {
-                        const float coefficient = c[k].next();
-                        w += coefficient * s[k];
-                        s[k - 1] = s[k] - coefficient * w;
-                    }
-                    s[order - 1] = w;
-                }
-                memory[channel] = s;
-                return;
-            }
             for (size_t i = 0; i < in.size(); ++i) {
                 const float coefficient = a.next();
                 float w = (in[i] * drive.next() + kDenormalGuard) + coefficient * s[0];
@@ -97,6 +82,24 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     }
 
 private:
+    // As ShredChannel, each stage with its own coefficient.
+    [[gnu::noinline]] void ShredWarped(std::span<const float> in, std::span<float> out, Walk drive, Walk level,
+                                       std::array<float, kMaxOrder>& s) const {
+        const int order = Order();
+        auto c = stageWalks;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const float first = c[0].next();
+            float w = (in[i] * drive.next() + kDenormalGuard) + first * s[0];
+            out[i] = (s[0] - first * w) * level.next();
+            for (int k = 1; k < order; ++k) {
+                const float coefficient = c[k].next();
+                w += coefficient * s[k];
+                s[k - 1] = s[k] - coefficient * w;
+            }
+            s[order - 1] = w;
+        }
+    }
+
     int Order() const { return std::clamp(intParam(kOrder), 1, kMaxOrder); }
     bool Warped() const { return sampleRate != kPoleReferenceRate && intParam(kOrder) > 1; }
 

@@ -67,9 +67,9 @@ struct VornOnePoleChain : VornTunedFilter<Block, ParamCount_, Groups> {
             VornGlide<> pole = glides[s], highGain = highGlides[s];
             float y = sections[s].y[channel];
             for (size_t i = 0; i < in.size(); ++i) {
-                const float x = (in[i] + kDenormalGuard) * drive.next(), p = pole.next(), g = highGain.next();
+                const float x = (in[i] + kDenormalGuard) * drive.next(), p = pole.next();
                 y = (1 - p) * x + p * y;
-                out[i] = (highPass ? (x - y) * g : y) * level.next();
+                out[i] = (highPass ? (x - y) * highGain.next() : y) * level.next();
             }
             sections[s].y[channel] = y;
         }
