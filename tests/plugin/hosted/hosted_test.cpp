@@ -1117,6 +1117,20 @@ TEST_P(Hosted, AnInstanceLetGoFromInsideTheHostsMessageThreadGoesQuietly) {
     }
 }
 
+// A VST2 host asks whether the editor takes its keys itself. Told that it does not, JUCE's host on Windows hooks the
+// editor's window to pass them on, and the hook walks a list that keeps each of the host's windows after it is
+// deleted: it wrote into freed memory, and a later instance's teardown faulted.
+TEST_P(Hosted, TheHostLeavesTheKeysToTheEditor) {
+    if (isVst3()) GTEST_SKIP() << "only a VST2 host asks whether an editor takes its keys";
+    Loaded synth(instrument);
+    const std::unique_ptr<juce::AudioProcessorEditor> window(synth.plugin->createEditorIfNeeded());
+    if (!window) GTEST_SKIP() << "no display to show the editor on";
+    window->addToDesktop(0);
+    window->setVisible(true);
+    pumpMessages(50);
+    EXPECT_TRUE(window->keyPressed(juce::KeyPress('a'))) << "the host handles the keys itself";
+}
+
 // Also run with DISPLAY naming no server: the plug-in then offers no window, and a host that asks for one anyway
 // gets none, where it would have embedded ours on a connection that never opened.
 TEST_P(Hosted, WindowsOpenAndCloseWhileItPlays) {
