@@ -78,8 +78,8 @@ TEST_F(HostToBridge, AFloodLeavesRoomForTheTransport) {
     player.play(120);
     oneBuffer();
     ASSERT_EQ(events.size(), 1024u);
-    EXPECT_EQ(events[1022].dataA, 1022 % 128);
-    EXPECT_EQ(events[1023].code, kEvent_Transport);
+    EXPECT_EQ(events[0].code, kEvent_Transport);
+    EXPECT_EQ(events[1023].dataA, 1022 % 128);
 }
 
 TEST_F(HostToBridge, TheTransportKeepsItsLastValidTempoAndPosition) {
