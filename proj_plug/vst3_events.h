@@ -129,29 +129,48 @@ template <class Midi, class Controller>
 Gathered gather(const Controller& controller, Vst::IParameterChanges* changes, Vst::IEventList* events, Window window,
                 std::span<Midi> room, std::span<Midi> scratch) {
     Gathered gathered;
-    const auto add = [&](const std::optional<Midi>& midi) {
-        if (!midi || !window.holds(midi->offset)) return;
+    const auto add = [&](const Midi& midi) {
+        if (!window.holds(midi.offset)) return;
         if (gathered.count == room.size())
             gathered.whole = false;
         else
-            room[gathered.count++] = *midi;
+            room[gathered.count++] = midi;
     };
     for (int32 q = 0, queues = changes ? changes->getParameterCount() : 0; gathered.whole && q < queues; ++q) {
         auto* queue = changes->getParameterData(q);
         const auto source = queue ? controller.midiControllerOf(queue->getParameterId()) : std::nullopt;
         if (!source) continue;
-        const bool bends = source->number == Vst::kPitchBend;
+        const auto [channel, number] = *source;
+        const bool bends = number == Vst::kPitchBend;
+        // A controller's, the channel pressure's and the bend's messages differ in their value's bytes alone.
+        const auto common = number >= 0 && number <= Vst::kPitchBend
+                                ? detail::midiOfLegacy<Midi>(0, channel, number, 0, 0)
+                                : std::nullopt;
         for (int32 p = 0, points = queue->getPointCount(); gathered.whole && p < points; ++p) {
             int32 offset = 0;
             Vst::ParamValue value = 0;
             if (queue->getPoint(p, offset, value) != kResultTrue) continue;
             const int steps = detail::stepsOf(value, bends ? detail::kBendSteps : 128);
-            add(detail::midiOfLegacy<Midi>(offset, source->channel, source->number, steps & 0x7f, steps >> 7));
+            if (!common) {
+                if (const auto midi = detail::midiOfLegacy<Midi>(offset, channel, number, steps & 0x7f, steps >> 7))
+                    add(*midi);
+                continue;
+            }
+            Midi midi = *common;
+            midi.offset = offset;
+            if (bends) {
+                midi.bytes[1] = uint8_t(steps & 0x7f);
+                midi.bytes[2] = uint8_t(steps >> 7);
+            } else {
+                midi.bytes[midi.size - 1] = uint8_t(steps);
+            }
+            add(midi);
         }
     }
     Vst::Event event{};
     for (int32 e = 0, total = events ? events->getEventCount() : 0; gathered.whole && e < total; ++e)
-        if (events->getEvent(e, event) == kResultOk) add(detail::midiOfEvent<Midi>(event));
+        if (events->getEvent(e, event) == kResultOk)
+            if (const auto midi = detail::midiOfEvent<Midi>(event)) add(*midi);
     detail::sortByOffset(room.first(gathered.count), scratch.first(gathered.count));
     return gathered;
 }
