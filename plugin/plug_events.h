@@ -20,7 +20,8 @@ struct jucePlugMidi {
 
 class jucePlugEvents {
 public:
-    static constexpr int kCapacity = 1024;  // the transport among them
+    // The transport among them. A bend at every frame of a buffer of 1,024 and more goes in one list.
+    static constexpr int kCapacity = 2048;
     static constexpr int kMidiKeys = 128;
     // As many as a list takes whatever releases it owes from the last: a wrapper hands on no more at once.
     static constexpr int kMidiAtOnce = kCapacity - 1 - (kMidiKeys + 1);
