@@ -18,7 +18,7 @@ constexpr int kFastMs = 80;
 // How often the fast timer looks whether the frames still come, while they time the fast tick. A window that goes
 // without telling its components (a peer deleted under them) leaves the fast tick that long without a clock.
 constexpr int kFrameWatchMs = 500;
-constexpr juce::uint32 kEarlyMs = 4;  // a tick that is this close to due takes the frame, as frames are 10 to 17 ms
+constexpr juce::uint32 kEarlyMs = 2;  // a tick that is this close to due takes the frame, as frames are 10 to 17 ms
 
 constexpr struct {
     zux_app::TimerId id;

@@ -3,7 +3,7 @@
 namespace {
 
 // Frames come 10 to 17 ms apart; a tick that is this close to due takes the frame rather than wait a whole one more.
-constexpr juce::uint32 kEarlyMs = 4;
+constexpr juce::uint32 kEarlyMs = 2;
 
 }  // namespace
 
