@@ -15,9 +15,10 @@ namespace {
 constexpr int kDefaultEventMode = 1;
 
 constexpr int kFastMs = 80;
-// How often the fast timer looks whether the frames still come, while they time the fast tick. A window that goes
-// without telling its components (a peer deleted under them) leaves the fast tick that long without a clock.
-constexpr int kFrameWatchMs = 500;
+// How often the fast timer looks whether the frames still come, while they time the fast tick, and how long they may
+// stay away. A window that goes without telling its components (a peer deleted under them) leaves the fast tick
+// without a clock for at most the sum.
+constexpr int kFrameWatchMs = 500, kFramesGoneMs = 100;
 constexpr juce::uint32 kEarlyMs = 2;  // a tick that is this close to due takes the frame, as frames are 10 to 17 ms
 
 constexpr struct {
@@ -272,7 +273,7 @@ void zux_app::fastTick() {
 void zux_app::timerCallback(int timerId) {
     if (timerId == kFastTimer) {
         if (getTimerInterval(kFastTimer) == kFrameWatchMs) {
-            if (juce::Time::getMillisecondCounter() - lastFrame < juce::uint32(kFrameWatchMs)) return;
+            if (juce::Time::getMillisecondCounter() - lastFrame < juce::uint32(kFramesGoneMs)) return;
             startTimer(kFastTimer, kFastMs);  // the frames have stopped
         }
         fastTick();
