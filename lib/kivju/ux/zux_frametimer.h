@@ -7,7 +7,7 @@
 
 class zuxFrameTimer {
 public:
-    // The component must outlive the timer.
+    // The component must outlive the timer: a component that is its own timer lists the timer after its component base.
     explicit zuxFrameTimer(juce::Component* shown) : component(*shown) {}
     virtual ~zuxFrameTimer() = default;
 
