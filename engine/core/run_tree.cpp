@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -198,12 +199,28 @@ void VornRunTree::renderPatch(int part, int count) {
 }
 
 // A new voice's first render is its first sample alone: its modulators then stand at the note's first values, which
-// its ramps take at once. From there they glide to each render's last values, as in every voice, in renders that
-// double in length until kVornLeadIn samples of the note have sounded. The voices of a group began together.
+// its ramps take at once. From there they glide to each render's last values, as in every voice. Two more renders, to
+// its 16th and its 32nd sample, give its routes a curve to measure. From there each render is as long as the group's
+// routes ask (VornVoice::reckonWithin), but never shorter than all that has sounded before it (the renders double where
+// the routes curve fast), and the rest of the sub-block when no route asks, until kVornLeadIn samples of the note have
+// sounded. So a pluck's fast envelope is followed as closely as before, and a note whose routes go straight costs four
+// renders, where doubling from one sample would cost nine. The voices of a group began together.
 void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay) {
+    constexpr int kMeasured = 32;  // samples: the first, and then two renders of half this less one and half this
     for (int at = delay; at < count;) {
-        const int sounded = group[0]->sounded;
-        const int length = sounded < kVornLeadIn ? std::min(std::max(sounded, 1), count - at) : count - at;
+        const int sounded = group[0]->sounded, rest = count - at;
+        int length = rest;
+        if (sounded == 0) {
+            length = 1;
+        } else if (sounded < kMeasured) {
+            length = sounded < kMeasured / 2 ? kMeasured / 2 - sounded : kMeasured - sounded;
+        } else if (sounded < kVornLeadIn) {
+            int asked = std::numeric_limits<int>::max();
+            for (const VornVoice* voice : group) asked = std::min(asked, voice->reckonWithin);
+            length = std::max(asked, sounded);
+        }
+        length = std::min(length, rest);
+        for (VornVoice* voice : group) voice->reckonWithin = std::numeric_limits<int>::max();
         renderVoices(part, group, at + length, at);
         for (VornVoice* voice : group) voice->sounded = std::min(sounded + length, kVornLeadIn);
         at += length;
