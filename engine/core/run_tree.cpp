@@ -200,20 +200,18 @@ void VornRunTree::renderPatch(int part, int count) {
 
 // A new voice's first render is its first sample alone: its modulators then stand at the note's first values, which
 // its ramps take at once. From there they glide to each render's last values, as in every voice. Two more renders, to
-// its 16th and its 32nd sample, give its routes a curve to measure. From there each render is as long as the group's
-// routes ask (VornVoice::reckonWithin), but never shorter than all that has sounded before it (the renders double where
-// the routes curve fast), and the rest of the sub-block when no route asks, until kVornLeadIn samples of the note have
-// sounded. So a pluck's fast envelope is followed as closely as before, and a note whose routes go straight costs four
-// renders, where doubling from one sample would cost nine. The voices of a group began together.
+// its 4th and its 8th sample, give its routes a curve to measure (a plucked string hears even how its first samples
+// are cut). From there each render is as long as the group's routes ask (VornVoice::reckonWithin), but never shorter
+// than all that has sounded before it, so that the renders double where the routes curve fast, as a pluck's do; and
+// the rest of the sub-block is one render once no route asks, until kVornLeadIn samples of the note have sounded. The
+// voices of a group began together.
 void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay) {
-    constexpr int kMeasured = 32;  // samples: the first, and then two renders of half this less one and half this
+    constexpr int kMeasured = 8;  // samples, in renders of 1, 3 and 4
     for (int at = delay; at < count;) {
         const int sounded = group[0]->sounded, rest = count - at;
         int length = rest;
-        if (sounded == 0) {
-            length = 1;
-        } else if (sounded < kMeasured) {
-            length = sounded < kMeasured / 2 ? kMeasured / 2 - sounded : kMeasured - sounded;
+        if (sounded < kMeasured) {
+            length = sounded == 0 ? 1 : sounded < kMeasured / 2 ? kMeasured / 2 - sounded : kMeasured - sounded;
         } else if (sounded < kVornLeadIn) {
             int asked = std::numeric_limits<int>::max();
             for (const VornVoice* voice : group) asked = std::min(asked, voice->reckonWithin);
