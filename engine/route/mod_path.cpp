@@ -24,11 +24,13 @@ double lagCoefficient(float amount, float sampleRate) {
 }
 
 // Asks that the render reckon again within `within` samples. Every route asks of the whole engine: a voice rendered
-// in pieces of its own would read its patch's and the kit's modulators at the sub-block's end in each piece. A voice's
-// route asks of its voice too, for `own` samples, which its lead-in follows (VornVoice::reckonWithin).
+// in pieces of its own would read its patch's and the kit's modulators at the sub-block's end in each piece. A route
+// of a voice in its lead-in, which renders in pieces of its own, asks of its voice too, for `own` samples
+// (VornVoice::reckonWithin).
 void askToReckonWithin(const FIG& route, int within, int own) {
     route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
-    if (route.voice) route.voice->reckonWithin = std::min(route.voice->reckonWithin, own);
+    if (route.voice && route.voice->sounded < kVornLeadIn) [[unlikely]]
+        route.voice->reckonWithin = std::min(route.voice->reckonWithin, own);
 }
 
 float combined(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
