@@ -84,14 +84,14 @@ public:
     // Calls kernel(in, out, mix) with the levels in `mix` replaced by these: once, or in stretches while one moves.
     template <class Kernel>
     void render(std::span<const float> in, std::span<float> out, VornDelayMix mix, Kernel kernel) const {
-        vornForEachStretch(int(in.size()), dryWalk.moves() || wetWalk.moves(), [&](int start, int length) {
+        for (const auto [start, length] : VornStretches(int(in.size()), dryWalk.moves() || wetWalk.moves())) {
             const auto dryStretch = dryWalk.stretch(start, length), wetStretch = wetWalk.stretch(start, length);
             mix.dry = dryStretch.value;
             mix.dryStep = dryStretch.step;
             mix.wet = wetStretch.value;
             mix.wetStep = wetStretch.step;
             kernel(in.subspan(size_t(start), size_t(length)), out.subspan(size_t(start), size_t(length)), mix);
-        });
+        }
     }
 
 private:

@@ -20,13 +20,14 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     });
 
     void Init() override {
-        vorndsp_SmootherInit(shift, sampleRate, kGlideHz);
+        shift = {};
+        shift.setCutoff(kGlideHz, sampleRate);
         Frame::Init();
     }
 
     void RateChanged() override {
-        vorndsp_OnePoleSetSampleRate(shift.filter, sampleRate);
-        shift.Jump();
+        shift.setCutoff(kGlideHz, sampleRate);
+        shift.jump();
         coef.set(Coefficient(), *this);  // a coefficient of the old rate means nothing at the new one
         coef.jump();
         memory = {};
@@ -42,14 +43,14 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
             return coef.jump();
         }
         if (index != kShift) return Frame::ParamChanged(index);
-        shift.value = vorn_TaperPow6Inverse(param(kShift));
-        if (!isRunning()) shift.Jump();  // so that new copies start at the target
+        shift.target = vorn_TaperPow6Inverse(param(kShift));
+        if (!isRunning()) shift.jump();  // so that new copies start at the target
         coef.set(Coefficient(), *this);
     }
 
-    // The smoother moves as far as the pass is long; the coefficient glides from where it stood to there.
+    // The shift's follower moves as far as the pass is long; the coefficient glides from where it stood to there.
     void BeginPass(const VornPass& pass) {
-        shift.Advance(pass.count);
+        shift.advance(pass.count);
         coef.set(Coefficient(), *this);
         coefWalk = coef.walk(pass);
     }
@@ -76,7 +77,7 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
 private:
     float Coefficient() const {
         constexpr float kLowest = 0.01f, kSpan = 0.92f, kHighest = 0.93f;
-        return AtRate(std::clamp(kSpan * shift.Current() + kLowest, kLowest, kHighest));
+        return AtRate(std::clamp(kSpan * shift.value + kLowest, kLowest, kHighest));
     }
 
     // (z^-1 - a) / (1 - a z^-1) is the bilinear image of (1 - s / K) / (1 + s / K) with a = (1 - K) / (1 + K): its
@@ -87,7 +88,7 @@ private:
         return float((1 - k) / (1 + k));
     }
 
-    VornSmoother shift;
+    VornFollower<> shift;
     VornRamp<> coef;
     VornRamp<>::Walk coefWalk{};
     std::array<std::array<float, kMaxOrder>, 2> memory{};
