@@ -51,26 +51,26 @@ public:
 
     class Iterator {
     public:
-        Iterator(int each_, int count_, int stop_) : each(each_), count(count_), stop(stop_) {}
-        Stretch operator*() const { return {start, std::min(each, count - start)}; }
+        Iterator(int length_, int count_) : length(length_), count(count_) {}
+        Stretch operator*() const { return {start, length}; }
         Iterator& operator++() {
-            start += each;
+            start += length;
+            length = std::min(kVornLawStretch, count - start);
             return *this;
         }
-        bool operator==(std::default_sentinel_t) const { return start >= stop; }
+        bool operator==(std::default_sentinel_t) const { return start >= count; }
 
     private:
-        int start = 0, each, count, stop;
+        int start = 0, length, count;
     };
 
-    // An uncut render is one stretch, however short.
-    VornStretches(int count_, bool cut)
-        : each(cut ? kVornLawStretch : std::max(count_, 1)), count(count_), stop(cut ? count_ : std::max(count_, 1)) {}
-    Iterator begin() const { return {each, count, stop}; }
+    // A render has 1 sample or more.
+    VornStretches(int count_, bool cut) : count(count_), first(cut ? std::min(kVornLawStretch, count_) : count_) {}
+    Iterator begin() const { return {first, count}; }
     std::default_sentinel_t end() const { return {}; }
 
 private:
-    int each, count, stop;
+    int count, first;
 };
 
 // Two gains that glide together, the sides of a pair.
