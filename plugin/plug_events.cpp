@@ -12,13 +12,15 @@ kivMediaEvent kivMidiToMediaEvent(const uint8_t* bytes, int length) {
     return event;
 }
 
-void forEachShortMessage(const juce::MidiBuffer& midi, auto take) {
-    for (const auto message : midi) {
-        if (message.numBytes < 1 || message.numBytes > kMaxShortMessageBytes || message.data[0] == kMidiSysEx) continue;
-        auto event = kivMidiToMediaEvent(message.data, message.numBytes);
-        event.sampleOffset = message.samplePosition;
+void forEachShortMessage(std::span<const jucePlugMidi> given, const juce::MidiBuffer& midi, auto take) {
+    const auto takeShort = [&](const uint8_t* bytes, int size, int offset) {
+        if (size < 1 || size > kMaxShortMessageBytes || bytes[0] == kMidiSysEx) return;
+        auto event = kivMidiToMediaEvent(bytes, size);
+        event.sampleOffset = offset;
         take(event);
-    }
+    };
+    for (const jucePlugMidi& message : given) takeShort(message.bytes.data(), message.size, message.offset);
+    for (const auto message : midi) takeShort(message.data, message.numBytes, message.samplePosition);
 }
 
 bool liftsPedal(const kivMediaEvent& event) {
@@ -33,23 +35,26 @@ float finiteOrNaN(juce::Optional<double> value) {
 
 }  // namespace
 
-kivMediaEventList jucePlugEvents::collect(const juce::MidiBuffer& midi, const juce::AudioPlayHead* playHead) {
+kivMediaEventList jucePlugEvents::collect(std::span<const jucePlugMidi> given, const juce::MidiBuffer& midi,
+                                          const juce::AudioPlayHead* playHead) {
     count = 0;
     hasTransport = false;
+    // The transport first: it tells how things stand as the buffer begins, and a list in the order of its offsets
+    // is one that the engine need not sort.
+    if (playHead)
+        if (const auto position = playHead->getPosition()) addTransport(*position);
     addOwedReleases();
-    forEachShortMessage(midi, [this](const kivMediaEvent& event) {
-        if (count < kCapacity - 1)
+    forEachShortMessage(given, midi, [this](const kivMediaEvent& event) {
+        if (count < kCapacity)
             add(event);
         else
             leaveOut(event);
     });
-    if (playHead)
-        if (const auto position = playHead->getPosition()) addTransport(*position);
     return {count, events.data()};
 }
 
-void jucePlugEvents::skip(const juce::MidiBuffer& midi) {
-    forEachShortMessage(midi, [this](const kivMediaEvent& event) { leaveOut(event); });
+void jucePlugEvents::skip(std::span<const jucePlugMidi> given, const juce::MidiBuffer& midi) {
+    forEachShortMessage(given, midi, [this](const kivMediaEvent& event) { leaveOut(event); });
 }
 
 // The position goes in full beside the event, with the bar's start, which the event has no field for.

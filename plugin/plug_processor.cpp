@@ -78,7 +78,7 @@ void jucePlugProcessor::announceSampleRate() {
 void jucePlugProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
     if (buffer.getNumSamples() < 0) return;  // a wrapper may pass on what a host gives it
     checkSampleRate(getSampleRate());
-    auto list = events.collect(midi, getPlayHead());
+    auto list = events.collect(std::exchange(given, {}), midi, getPlayHead());
     midi.clear();
     if (audioCallback)
         render(buffer, list);
@@ -87,7 +87,7 @@ void jucePlugProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 }
 
 void jucePlugProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
-    events.skip(midi);
+    events.skip(std::exchange(given, {}), midi);
     midi.clear();
     AudioProcessor::processBlockBypassed(buffer, midi);
 }

@@ -34,6 +34,10 @@ public:
     // --- Audio thread.
 
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // For a wrapper that reads its host's events itself (the VST3's): the MIDI of the next processBlock or
+    // processBlockBypassed, in the order of its offsets and at most jucePlugEvents::kMidiAtOnce, taken before the
+    // MidiBuffer's. It must last until that call returns; the wrapper takes it back with an empty span.
+    void giveMidi(std::span<const jucePlugMidi> midi) { given = midi; }
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock;
     using AudioProcessor::processBlockBypassed;
@@ -96,6 +100,7 @@ private:
     KivNotifyCallback notifyCallback = nullptr;
     void* callbackData = nullptr;
     jucePlugEvents events;
+    std::span<const jucePlugMidi> given;
 
     std::atomic<float> sampleRate = 0;  // until the host names one
     std::atomic<bool> rateIsNews = false;

@@ -1,15 +1,15 @@
-// The event lists that the VST3 component hands on to JUCE's, and the cut of a call whose list is long.
+// A VST3 call's MIDI, gathered once from the host's two lists and handed to the processor whole, and the cut of a call
+// whose MIDI is more than the processor takes at once.
 //
-// JUCE's component reads a list once a call, from its first event to its last. Each list here reads the one under it
-// in that order too, carrying on from where an answer left off, so that a call costs each event a few reads however
-// many there are; a question out of that order is still answered, from a walk that starts again. Two readers may take
-// turns on one list, the cut of a long call and JUCE's component, and each has a cursor of its own: a question goes on
-// from the furthest cursor not past it, and where both are past it, the one used less lately starts again. JUCE puts
-// each event into a MidiBuffer by a search from the buffer's start, which costs a call the square of its events: a
-// long list is handed on in parts of at most kEventsAtOnce (forEachPart).
+// A host sends the MIDI controllers, pitch bend and channel pressure as the points of parameters that the plug-in
+// names for them, and notes as events. JUCE's component would put both into a MidiBuffer, each event by a search from
+// the buffer's start: a call would cost the square of its events, and the list would be read through a virtual call
+// for each question. Here each list is read once, from its first entry to its last, into room made before the call:
+// the controllers' points first, queue by queue, then the events, each turned into the MIDI that JUCE's component
+// would make of it, and the whole put in the order of its offsets, the earlier of the two at one sample first. The
+// processor then reads the room as it is.
 //
-// The lists live on the audio thread's stack for one call, allocate nothing and hold no reference beyond it. Only
-// the pluginterfaces of the SDK are needed here.
+// Nothing here allocates, waits or holds a reference beyond the call. Only the pluginterfaces of the SDK are needed.
 #pragma once
 
 #include <pluginterfaces/vst/ivstevents.h>
@@ -17,289 +17,186 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <algorithm>
-#include <array>
+#include <cmath>
+#include <cstdint>
 #include <optional>
+#include <span>
 
 namespace vst3events {
 
-using Steinberg::int32, Steinberg::tresult, Steinberg::kResultOk, Steinberg::kResultTrue, Steinberg::kInvalidArgument,
-    Steinberg::kNotImplemented, Steinberg::kNoInterface;
+using Steinberg::int32, Steinberg::kResultOk, Steinberg::kResultTrue;
 namespace Vst = Steinberg::Vst;
 
-// The events of one slice of a buffer, with offsets from the slice's start: the first slice takes what comes early,
-// the last what comes late.
-class SliceEvents final : public Vst::IEventList {
-public:
-    SliceEvents(Vst::IEventList& all, int32 start, int32 end, bool takesTheRest)
-        : all(all), start(start), end(end), takesTheRest(takesTheRest), total(all.getEventCount()) {}
+// The samples of a call that a gathering takes: [start, end), with those before when `early` and those from the end
+// on when `late`. A whole call is {0, frames, true, true}.
+struct Window {
+    int32 start = 0, end = 0;
+    bool early = true, late = true;
 
-    int32 PLUGIN_API getEventCount() override {
-        if (count < 0) {
-            Cursor counting;
-            count = 0;
-            for (Vst::Event event; readNext(counting, event);) ++count;
-        }
-        return count;
-    }
-
-    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
-        if (index < 0) return kInvalidArgument;
-        Cursor& cursor = cursorFor(index);
-        while (readNext(cursor, event)) {
-            if (cursor.served++ < index) continue;
-            event.sampleOffset = std::max(event.sampleOffset - start, 0);
-            return kResultOk;
-        }
-        return kInvalidArgument;
-    }
-
-    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
-    tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    bool holds(const Vst::Event& event) const {
-        return (event.sampleOffset >= start || start == 0) && (event.sampleOffset < end || takesTheRest);
-    }
-
-    struct Cursor {
-        int32 at = 0;      // the index in `all` of the next to read
-        int32 served = 0;  // the slice's index of the event found there
-    };
-
-    Cursor& cursorFor(int32 index) {
-        const size_t other = 1 - used;
-        if (cursors[other].served <= index &&
-            (cursors[used].served > index || cursors[other].served > cursors[used].served))
-            used = other;
-        else if (cursors[used].served > index)
-            cursors[used = other] = {};
-        return cursors[used];
-    }
-
-    // The next of the slice's events from `cursor` on, which then stands past it.
-    bool readNext(Cursor& cursor, Vst::Event& event) {
-        while (cursor.at < total)
-            if (all.getEvent(cursor.at++, event) == kResultOk && holds(event)) return true;
-        return false;
-    }
-
-    Vst::IEventList& all;
-    const int32 start, end;
-    const bool takesTheRest;
-    const int32 total;
-    int32 count = -1;  // until asked
-    std::array<Cursor, 2> cursors{};
-    size_t used = 0;  // the cursor of the last answer
+    bool holds(int32 offset) const { return (offset >= start || early) && (offset < end || late); }
 };
 
-// The events [first, last) of a list in the order of its offsets, which fall in one part of a call (forEachPart),
-// with offsets from the part's start.
-class PartEvents final : public Vst::IEventList {
-public:
-    PartEvents(Vst::IEventList& all, int32 start, int32 first, int32 last)
-        : all(all), start(start), first(first), last(last) {}
+namespace detail {
 
-    int32 PLUGIN_API getEventCount() override { return last - first; }
+constexpr uint8_t kNoteOff = 0x80, kNoteOn = 0x90, kPolyPressure = 0xA0, kController = 0xB0, kProgram = 0xC0,
+                  kChannelPressure = 0xD0, kPitchWheel = 0xE0, kQuarterFrame = 0xF1;
+constexpr int kMidiChannels = 16, kBendSteps = 0x4000;
 
-    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
-        if (index < 0 || index >= last - first || all.getEvent(first + index, event) != kResultOk)
-            return kInvalidArgument;
-        event.sampleOffset = std::max(event.sampleOffset - start, 0);
-        return kResultOk;
+inline uint8_t channelOf(int channel) { return uint8_t(std::clamp(channel, 0, kMidiChannels - 1)); }
+inline uint8_t seven(int value) { return uint8_t(std::clamp(value, 0, 127)); }
+
+// JUCE's scaling of a note's velocity or pressure, 0 to 1, to 127 steps, rounded to the nearest.
+inline uint8_t sevenOf(float value) { return value > 0 ? uint8_t(std::lrint(std::min(value * 127.0f, 127.0f))) : 0; }
+
+// JUCE's scaling of a controller's point, 0 to 1: 128 steps, the bend 16,384.
+inline int stepsOf(Vst::ParamValue value, int steps) { return value > 0 ? std::min(int(value * steps), steps - 1) : 0; }
+
+template <class Midi>
+Midi midiOf(int32 offset, uint8_t status, int channel, int data1, int data2 = -1) {
+    return Midi{offset,
+                uint8_t(data2 < 0 ? 2 : 3),
+                {uint8_t(status | channelOf(channel)), uint8_t(data1), uint8_t(std::max(data2, 0))}};
+}
+
+// What JUCE's component makes of a legacy MIDI event, as a controller's point or a host's event.
+template <class Midi>
+std::optional<Midi> midiOfLegacy(int32 offset, int channel, int number, int value, int value2) {
+    if (number >= 0 && number <= 127) return midiOf<Midi>(offset, kController, channel, number, seven(value));
+    switch (number) {
+        case Vst::kAfterTouch: return midiOf<Midi>(offset, kChannelPressure, channel, seven(value));
+        case Vst::kPitchBend: return midiOf<Midi>(offset, kPitchWheel, channel, value & 0x7f, value2 & 0x7f);
+        case Vst::kCtrlProgramChange: return midiOf<Midi>(offset, kProgram, channel, seven(value));
+        case Vst::kCtrlPolyPressure: return midiOf<Midi>(offset, kPolyPressure, channel, seven(value), seven(value2));
+        case Vst::kCtrlQuarterFrame:
+            // JUCE sends the channel, from 1, as the frame's kind.
+            return Midi{offset, 2, {kQuarterFrame, uint8_t(((channelOf(channel) + 1) << 4) | seven(value)), 0}};
+        default: return std::nullopt;
     }
+}
 
-    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
-    tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    Vst::IEventList& all;
-    const int32 start, first, last;
-};
-
-// A host's events without the data events that no MIDI buffer can hold, which are answered as unreadable: JUCE's
-// component would copy such an event's bytes by a size turned negative or of gigabytes. A host's lone 0xF0 arrives as
-// one of 0xFFFFFFFF bytes.
-class HoldableEvents final : public Vst::IEventList {
-public:
-    explicit HoldableEvents(Vst::IEventList& all) : all(all) {}
-
-    int32 PLUGIN_API getEventCount() override { return all.getEventCount(); }
-
-    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
-        const tresult result = all.getEvent(index, event);
-        if (result != kResultOk || event.type != Vst::Event::kDataEvent) return result;
-        return event.data.size <= kMaxDataBytes && (event.data.bytes || event.data.size == 0) ? kResultOk
-                                                                                              : Steinberg::kResultFalse;
-    }
-
-    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
-    tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    // A MIDI buffer's event has a 16-bit size, which holds the 0xF0 and 0xF7 around the data too.
-    static constexpr Steinberg::uint32 kMaxDataBytes = 0xFFFF - 2;
-
-    Vst::IEventList& all;
-};
-
-// A host's events after the MIDI of the controllers' changes, which JUCE's component would put in its buffer before
-// the events: the processor receives the same MIDI in the same order. `Controller` tells which parameters are MIDI
-// controllers: `midiControllerOf(id)` gives an optional `Controller::MidiController`, a channel from 0 and a number
-// of Vst::ControllerNumbers, and must be safe on the audio thread.
-template <class Controller>
-class ControllerEvents final : public Vst::IEventList {
-public:
-    ControllerEvents(const Controller& controller, Vst::IParameterChanges& changes, Vst::IEventList* hostEvents)
-        : controller(controller), changes(changes), hostEvents(hostEvents) {
-        Cursor counting;
-        for (Change change; readNext(counting, change);) ++count;
-    }
-
-    int32 controllerEventCount() const { return count; }
-
-    int32 PLUGIN_API getEventCount() override { return count + (hostEvents ? hostEvents->getEventCount() : 0); }
-
-    tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
-        if (index >= count) return hostEvents ? hostEvents->getEvent(index - count, event) : kInvalidArgument;
-        if (index < 0) return kInvalidArgument;
-        Cursor& cursor = cursorFor(index);
-        for (Change change; readNext(cursor, change);) {
-            if (cursor.served++ < index) continue;
-            event = eventOf(change);
-            return kResultOk;
+// The MIDI of a host's event. None for system-exclusive data, which the processor leaves out, and for the kinds that
+// JUCE's component has none for.
+template <class Midi>
+std::optional<Midi> midiOfEvent(const Vst::Event& event) {
+    const int32 at = event.sampleOffset;
+    switch (event.type) {
+        case Vst::Event::kNoteOnEvent:
+            return midiOf<Midi>(at, kNoteOn, event.noteOn.channel, seven(event.noteOn.pitch),
+                                sevenOf(event.noteOn.velocity));
+        case Vst::Event::kNoteOffEvent:
+            return midiOf<Midi>(at, kNoteOff, event.noteOff.channel, seven(event.noteOff.pitch),
+                                sevenOf(event.noteOff.velocity));
+        case Vst::Event::kPolyPressureEvent:
+            return midiOf<Midi>(at, kPolyPressure, event.polyPressure.channel, seven(event.polyPressure.pitch),
+                                sevenOf(event.polyPressure.pressure));
+        case Vst::Event::kLegacyMIDICCOutEvent: {
+            const auto& cc = event.midiCCOut;
+            return midiOfLegacy<Midi>(at, cc.channel, cc.controlNumber, cc.value, cc.value2);
         }
-        return kInvalidArgument;
+        default: return std::nullopt;
     }
+}
 
-    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
-    tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
+// Puts `midi` in the order of its offsets, keeping the order of those at one sample: runs already in order are merged
+// pairwise through `scratch`, as large as `midi`. A list in order costs one look at each.
+template <class Midi>
+void sortByOffset(std::span<Midi> midi, std::span<Midi> scratch) {
+    const auto earlier = [](const Midi& a, const Midi& b) { return a.offset < b.offset; };
+    if (std::is_sorted(midi.begin(), midi.end(), earlier)) return;
+    for (size_t width = 1; width < midi.size(); width *= 2) {
+        for (size_t first = 0; first < midi.size(); first += 2 * width) {
+            const size_t middle = std::min(first + width, midi.size()), last = std::min(first + 2 * width, midi.size());
+            std::merge(midi.begin() + first, midi.begin() + middle, midi.begin() + middle, midi.begin() + last,
+                       scratch.begin() + first, earlier);
+        }
+        std::copy(scratch.begin(), scratch.begin() + midi.size(), midi.begin());
     }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }  // it lives on the stack, for one call
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+}
 
-private:
-    using MidiController = typename Controller::MidiController;
+}  // namespace detail
 
-    struct Change {
-        MidiController source;
-        int32 offset = 0;
-        Vst::ParamValue value = 0;
+struct Gathered {
+    size_t count = 0;   // in order at the room's start
+    bool whole = true;  // false where there were more than the room holds, which then holds the first of them
+};
+
+// Gathers the MIDI of `window`: the points of the controllers' queues among `changes`, then the MIDI of `events`
+// (either may be null), in the order of their offsets, which stay as the host gave them. `Controller` tells which
+// parameters are MIDI controllers: `midiControllerOf(id)` gives an optional `Controller::MidiController`, a channel
+// from 0 and a number of Vst::ControllerNumbers, and must be safe on the audio thread. `Midi` is an aggregate of an
+// offset, a size and three bytes. `scratch` is as large as `room`.
+template <class Midi, class Controller>
+Gathered gather(const Controller& controller, Vst::IParameterChanges* changes, Vst::IEventList* events, Window window,
+                std::span<Midi> room, std::span<Midi> scratch) {
+    Gathered gathered;
+    const auto add = [&](const Midi& midi) {
+        if (!window.holds(midi.offset)) return;
+        if (gathered.count == room.size())
+            gathered.whole = false;
+        else
+            room[gathered.count++] = midi;
     };
-
-    struct Cursor {
-        int32 queue = 0, point = 0;  // where the next point is looked for
-        int32 served = 0;            // the index of the event found there
-    };
-
-    Cursor& cursorFor(int32 index) {
-        const size_t other = 1 - used;
-        if (cursors[other].served <= index &&
-            (cursors[used].served > index || cursors[other].served > cursors[used].served))
-            used = other;
-        else if (cursors[used].served > index)
-            cursors[used = other] = {};
-        return cursors[used];
-    }
-
-    // The next point that can be read of a controller's queue from `cursor` on, in the host's order.
-    bool readNext(Cursor& cursor, Change& change) {
-        for (; cursor.queue < changes.getParameterCount(); ++cursor.queue, cursor.point = 0) {
-            auto* data = changes.getParameterData(cursor.queue);
-            const std::optional<MidiController> source =
-                data ? controller.midiControllerOf(data->getParameterId()) : std::nullopt;
-            if (!source) continue;
-            while (cursor.point < data->getPointCount()) {
-                if (data->getPoint(cursor.point++, change.offset, change.value) != kResultTrue) continue;
-                change.source = *source;
-                return true;
+    for (int32 q = 0, queues = changes ? changes->getParameterCount() : 0; gathered.whole && q < queues; ++q) {
+        auto* queue = changes->getParameterData(q);
+        const auto source = queue ? controller.midiControllerOf(queue->getParameterId()) : std::nullopt;
+        if (!source) continue;
+        const auto [channel, number] = *source;
+        const bool bends = number == Vst::kPitchBend;
+        // A controller's, the channel pressure's and the bend's messages differ in their value's bytes alone.
+        const auto common = number >= 0 && number <= Vst::kPitchBend
+                                ? detail::midiOfLegacy<Midi>(0, channel, number, 0, 0)
+                                : std::nullopt;
+        for (int32 p = 0, points = queue->getPointCount(); gathered.whole && p < points; ++p) {
+            int32 offset = 0;
+            Vst::ParamValue value = 0;
+            if (queue->getPoint(p, offset, value) != kResultTrue) continue;
+            const int steps = detail::stepsOf(value, bends ? detail::kBendSteps : 128);
+            if (!common) {
+                if (const auto midi = detail::midiOfLegacy<Midi>(offset, channel, number, steps & 0x7f, steps >> 7))
+                    add(*midi);
+                continue;
             }
+            Midi midi = *common;
+            midi.offset = offset;
+            if (bends) {
+                midi.bytes[1] = uint8_t(steps & 0x7f);
+                midi.bytes[2] = uint8_t(steps >> 7);
+            } else {
+                midi.bytes[midi.size - 1] = uint8_t(steps);
+            }
+            add(midi);
         }
-        return false;
     }
+    Vst::Event event{};
+    for (int32 e = 0, total = events ? events->getEventCount() : 0; gathered.whole && e < total; ++e)
+        if (events->getEvent(e, event) == kResultOk)
+            if (const auto midi = detail::midiOfEvent<Midi>(event)) add(*midi);
+    detail::sortByOffset(room.first(gathered.count), scratch.first(gathered.count));
+    return gathered;
+}
 
-    // JUCE's scaling: a controller's value and the channel pressure in 128 steps, the bend in 16,384.
-    static Vst::Event eventOf(const Change& change) {
-        Vst::Event event{};
-        event.type = Vst::Event::kLegacyMIDICCOutEvent;
-        event.sampleOffset = change.offset;
-        auto& midi = event.midiCCOut;
-        midi.controlNumber = Steinberg::uint8(change.source.number);
-        midi.channel = Steinberg::int8(change.source.channel);
-        if (change.source.number == Vst::kPitchBend) {
-            const int bend = std::clamp(int(change.value * 0x4000), 0, 0x3fff);
-            midi.value = Steinberg::int8(bend & 0x7f);
-            midi.value2 = Steinberg::int8(bend >> 7);
-        } else {
-            midi.value = Steinberg::int8(std::clamp(int(change.value * 128.0), 0, 127));
-        }
-        return event;
-    }
-
-    const Controller& controller;
-    Vst::IParameterChanges& changes;
-    Vst::IEventList* const hostEvents;
-    int32 count = 0;
-    std::array<Cursor, 2> cursors{};
-    size_t used = 0;  // the cursor of the last answer
-};
-
-// At most this many events go to JUCE's component in one call, where they can be cut apart: its search then costs an
-// event at most this many steps, and the processor, which takes 1,023 events a call, leaves none out. A part costs a
-// render and JUCE's call, so parts are not much shorter.
-inline constexpr int32 kEventsAtOnce = 128;
-
-// A call of `frames` samples whose `events` are more than kEventsAtOnce and in the order of their offsets is cut into
-// parts, each with at most that many events unless one sample holds more, and each ending where a later sample's
-// events begin. `part(start, end, first, last)` is called for each in turn: the samples [start, end) and its events
-// [first, last), the last part's with those that come late. False, with no call, where the list is short, out of
-// order or the call has no samples.
-template <class Part>
-bool forEachPart(Vst::IEventList& events, int32 frames, Part&& part) {
-    const int32 total = events.getEventCount();
-    if (total <= kEventsAtOnce || frames <= 0) return false;
-    Vst::Event event;
-    for (int32 i = 0, last = 0; i < total; ++i) {
-        if (events.getEvent(i, event) != kResultOk || event.sampleOffset < last) return false;
-        last = event.sampleOffset;
-    }
-    // The events of one sample make a group; a part takes whole groups while they fit. A group is known to be whole
-    // when the next begins, or the list ends.
-    events.getEvent(0, event);
-    int32 start = 0, first = 0, group = 0, groupOffset = event.sampleOffset;
-    const auto groupEnds = [&](int32 end) {
-        if (end - first > kEventsAtOnce && group > first && groupOffset < frames) {
-            part(start, groupOffset, first, group);
-            start = groupOffset;
+// Cuts the samples [start, end) of a call, whose `midi` is in the order of its offsets, into parts where the MIDI is
+// more than `most`: each part has at most that many unless one sample holds more, and ends where a later sample's
+// MIDI begins. `part(start, end, first, last)` is called for each in turn: the samples [start, end) and the MIDI
+// [first, last), the first part's with what comes early, the last part's with what comes late. One part, the whole,
+// where the MIDI is no more than `most`.
+template <class Midi, class Part>
+void forEachPart(std::span<const Midi> midi, int32 start, int32 end, size_t most, Part&& part) {
+    size_t first = 0;
+    // The MIDI of one sample makes a group; a part takes whole groups while they fit.
+    for (size_t group = 0; midi.size() - first > most;) {
+        size_t next = group;
+        while (next < midi.size() && midi[next].offset == midi[group].offset) ++next;
+        if (next - first > most && group > first && midi[group].offset > start && midi[group].offset < end) {
+            part(start, midi[group].offset, first, group);
+            start = midi[group].offset;
             first = group;
+            continue;
         }
-    };
-    for (int32 i = 1; i < total; ++i) {
-        events.getEvent(i, event);
-        if (event.sampleOffset == groupOffset) continue;
-        groupEnds(i);
-        group = i;
-        groupOffset = event.sampleOffset;
+        if (next == midi.size()) break;
+        group = next;
     }
-    groupEnds(total);
-    part(start, frames, first, total);
-    return true;
+    part(start, end, first, midi.size());
 }
 
 }  // namespace vst3events

@@ -50,6 +50,7 @@ static_assert(JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNU
 #include <optional>
 #include <vector>
 
+#include "plug_processor.h"
 #include "vst3_events.h"
 
 namespace juce {
@@ -468,30 +469,42 @@ public:
         return result;
     }
 
+    tresult PLUGIN_API activateBus(Vst::MediaType type, Vst::BusDirection direction, int32 index,
+                                   TBool state) override {
+        const auto result = JuceVST3Component::activateBus(type, direction, index, state);
+        if (result == kResultTrue && type == Vst::kEvent && direction == Vst::kInput && index == 0)
+            takesMidi.store(state != 0, std::memory_order_release);
+        return result;
+    }
+
     tresult PLUGIN_API process(Vst::ProcessData& hostData) override {
         if (hostData.numSamples < 0) return kInvalidArgument;
-        std::optional<vst3events::HoldableEvents> holdable;
-        Vst::ProcessData data = hostData;
-        if (hostData.inputEvents) data.inputEvents = &holdable.emplace(*hostData.inputEvents);
         auto* ours = dynamic_cast<QuorvelinVST3Controller*>(controller.get());
-        if (!ours || !data.inputParameterChanges) return processInSlices(data);
-        ChangesWithoutEchoes changes(*ours, *data.inputParameterChanges);
-        if (!changes.dropsAny()) return processInSlices(data);
-        Vst::ProcessData kept = data;
+        if (!ours || !hostData.inputParameterChanges) return processInSlices(hostData);
+        ChangesWithoutEchoes changes(*ours, *hostData.inputParameterChanges);
+        if (!changes.dropsAny()) return processInSlices(hostData);
+        Vst::ProcessData kept = hostData;
         kept.inputParameterChanges = &changes;
         const auto result = processInSlices(kept);
-        changes.tellHost(data.outputParameterChanges);
+        changes.tellHost(hostData.outputParameterChanges);
         return result;
     }
 
 private:
     static constexpr int32 kMaxBuses = 4, kMaxChannels = 8;
+    // The MIDI of a call that is gathered at once; a call with more is taken in halves of its samples. Its pages are
+    // touched only as a call fills them.
+    static constexpr size_t kRoom = size_t(1) << 15;
 
     tresult processInSlices(Vst::ProcessData& data) {
-        if (data.numSamples <= announcedFrames) return processWithControllers(data);
+        if (data.numSamples <= announcedFrames) return processWindow(data, {0, data.numSamples, true, true});
         if (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses) return kInvalidArgument;
-        for (int32 start = 0; start < data.numSamples; start += announcedFrames)
-            if (const auto result = processSlice(data, start); result != kResultTrue) return result;
+        for (int32 start = 0; start < data.numSamples; start += announcedFrames) {
+            const int32 end = std::min(start + announcedFrames, data.numSamples);
+            if (const auto result = processWindow(data, {start, end, start == 0, end == data.numSamples});
+                result != kResultTrue)
+                return result;
+        }
         return kResultTrue;
     }
 
@@ -520,45 +533,49 @@ private:
         }
     };
 
-    // A slice of a buffer longer than the host announced.
-    tresult processSlice(Vst::ProcessData& data, int32 start) {
-        const int32 frames = std::min(announcedFrames, data.numSamples - start);
-        std::optional<vst3events::SliceEvents> events;
-        if (data.inputEvents)
-            events.emplace(*data.inputEvents, start, start + frames, start + frames >= data.numSamples);
-        Vst::ProcessData slice = data;
-        if (!cut(slice, start, frames, events ? &*events : nullptr, slices)) return kInvalidArgument;
-        return processWithControllers(slice);
-    }
-
-    tresult processWithControllers(Vst::ProcessData& data) {
+    // The samples of `window` of the host's call `data`, with their MIDI: gathered once, then handed to the
+    // processor beside JUCE's call, in parts where it is more than the processor takes at once. JUCE's component is
+    // given no events: it would put them into its MidiBuffer at a cost that grows with their square.
+    tresult processWindow(Vst::ProcessData& data, vst3events::Window window) {
         const auto* ours = dynamic_cast<const QuorvelinVST3Controller*>(controller.get());
-        std::optional<vst3events::ControllerEvents<QuorvelinVST3Controller>> events;
-        Vst::ProcessData withEvents = data;
-        if (ours && data.inputParameterChanges) {
-            events.emplace(*ours, *data.inputParameterChanges, data.inputEvents);
-            if (events->controllerEventCount() > 0) withEvents.inputEvents = &*events;
+        const bool withMidi = processor && takesMidi.load(std::memory_order_acquire);
+        vst3events::Gathered gathered;
+        if (withMidi && ours)
+            gathered = vst3events::gather(*ours, data.inputParameterChanges, data.inputEvents, window, room, scratch);
+        else if (withMidi)
+            gathered = vst3events::gather(NoControllers{}, nullptr, data.inputEvents, window, room, scratch);
+        if (!gathered.whole && window.end - window.start > 1) {
+            const int32 middle = window.start + (window.end - window.start) / 2;
+            const auto result = processWindow(data, {window.start, middle, window.early, false});
+            return result == kResultTrue ? processWindow(data, {middle, window.end, false, window.late}) : result;
         }
-        if (withEvents.inputEvents) {
-            if (const auto result = processInParts(withEvents)) return *result;
-        }
-        return JuceVST3Component::process(withEvents);
+        const std::span<jucePlugMidi> midi = room.first(gathered.count);
+        tresult result = kResultTrue;
+        const auto inPart = [&](int32 start, int32 end, size_t first, size_t last) {
+            if (result != kResultTrue) return;
+            const auto part = midi.subspan(first, last - first);
+            for (jucePlugMidi& message : part) message.offset = std::max(message.offset - start, 0);
+            Vst::ProcessData cutData = data;
+            if (start == 0 && end == data.numSamples)
+                cutData.inputEvents = nullptr;
+            else if (!cut(cutData, start, end - start, cuts))
+                result = kInvalidArgument;
+            if (result != kResultTrue) return;
+            if (processor) processor->giveMidi(part);
+            result = JuceVST3Component::process(cutData);
+            if (processor) processor->giveMidi({});
+        };
+        vst3events::forEachPart<jucePlugMidi>(midi, window.start, window.end, jucePlugEvents::kMidiAtOnce, inPart);
+        return result;
     }
 
-    // A long list in the order of its offsets goes to JUCE's component in parts (vst3events::forEachPart); nothing
-    // where it goes whole.
-    std::optional<tresult> processInParts(Vst::ProcessData& data) {
-        Vst::IEventList& all = *data.inputEvents;
-        tresult result = kResultTrue;
-        const auto inPart = [&](int32 start, int32 end, int32 first, int32 last) {
-            if (result != kResultTrue) return;
-            vst3events::PartEvents events(all, start, first, last);
-            Vst::ProcessData part = data;
-            result =
-                cut(part, start, end - start, &events, parts) ? JuceVST3Component::process(part) : kInvalidArgument;
+    // For a controller that is not ours: no parameter is a MIDI controller.
+    struct NoControllers {
+        struct MidiController {
+            int channel = 0, number = 0;
         };
-        return vst3events::forEachPart(all, data.numSamples, inPart) ? std::optional(result) : std::nullopt;
-    }
+        std::optional<MidiController> midiControllerOf(Vst::ParamID) const { return std::nullopt; }
+    };
 
     // Where a cut of a buffer reads and writes: the channels of its buses from `start` on.
     struct Cut {
@@ -566,10 +583,10 @@ private:
         Vst::ProcessContext context;
     };
 
-    // Makes `data`, a copy of a call's, the call's samples [start, start + frames) with `events`. The parameters'
+    // Makes `data`, a copy of a call's, the call's samples [start, start + frames), with no events. The parameters'
     // changes take effect with the first cut; the transport moves on to the cut's start. False where a bus has more
     // channels than there is room for.
-    static bool cut(Vst::ProcessData& data, int32 start, int32 frames, Vst::IEventList* events, Cut& into) {
+    static bool cut(Vst::ProcessData& data, int32 start, int32 frames, Cut& into) {
         const bool isDouble = data.symbolicSampleSize == Vst::kSample64;
         if (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses) return false;
         data.numSamples = frames;
@@ -577,7 +594,7 @@ private:
         data.outputs = into.outputs.from(data.outputs, data.numOutputs, start, isDouble);
         if ((data.numInputs > 0 && !data.inputs) || (data.numOutputs > 0 && !data.outputs)) return false;
         if (start > 0) data.inputParameterChanges = nullptr;
-        data.inputEvents = events;
+        data.inputEvents = nullptr;
         if (data.processContext) {
             into.context = *data.processContext;
             advance(into.context, start);
@@ -595,8 +612,13 @@ private:
     }
 
     int32 announcedFrames = 1024;  // JUCE's own assumption until the host says
-    Cut slices, parts;             // a slice may be cut into parts
+    Cut cuts;
     VSTComSmartPtr<JuceVST3EditController> controller;
+    jucePlugProcessor* const processor = dynamic_cast<jucePlugProcessor*>(&getPluginInstance());
+    std::atomic<bool> takesMidi = true;  // as JUCE's component, until the host turns the MIDI input off
+    const std::unique_ptr<jucePlugMidi[]> roomOwner = std::make_unique_for_overwrite<jucePlugMidi[]>(kRoom),
+                                          scratchOwner = std::make_unique_for_overwrite<jucePlugMidi[]>(kRoom);
+    const std::span<jucePlugMidi> room{roomOwner.get(), kRoom}, scratch{scratchOwner.get(), kRoom};
 };
 
 FUnknown* createQuorvelinComponent(Vst::IHostApplication* host) {

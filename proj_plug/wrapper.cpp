@@ -15,6 +15,12 @@ namespace {
 
 constexpr size_t kProgramNameField = 24, kParameterTextField = 8;  // bytes, the terminator among them
 
+// The answer to effKeysRequired that tells a host that the editor takes its keys itself. JUCE's wrapper answers 1 for
+// an editor that needs keys, which JUCE's own host reads as the opposite. On Windows that host then hooks the editor's
+// window to pass keys on, and the hook walks the host's list of its windows, which keeps each one after it is deleted:
+// from the second editor on, the hook read and wrote freed memory, and a later instance's teardown faulted.
+constexpr Vst2::VstIntPtr kEditorNeedsKeys = 0;
+
 Vst2::AEffectProcessProc juceRender = nullptr;
 Vst2::AEffectProcessDoubleProc juceRenderDouble = nullptr;
 Vst2::AEffectDispatcherProc juceDispatch = nullptr;
@@ -39,6 +45,7 @@ size_t textFieldOf(int opcode) {
 // Any thread, the audio thread among them: the room is on the stack.
 Vst2::VstIntPtr withinFields(Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* const pointer,
                              float option) {
+    if (opcode == Vst2::effKeysRequired) return kEditorNeedsKeys;
     const size_t field = textFieldOf(opcode);
     if (field == 0 || !pointer) return juceDispatch(effect, opcode, index, value, pointer, option);
     char text[128]{};  // JUCE's wrapper writes 33 bytes at most

@@ -187,6 +187,13 @@ void measureBend() {
         with / without, with / 1000, without / 1000, kNotes);
 }
 
+// The buffer that strikes the chord: a function of its own, so that a profiler can count it alone
+// (`--toggle-collect='*strikeChord*'`).
+[[gnu::noinline]] void strikeChord(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer,
+                                   juce::MidiBuffer& midi) {
+    plugin.processBlock(buffer, midi);
+}
+
 // 32 notes of "Three Saws" struck from silence in one 256-frame buffer through the VST3, against the buffer after it,
 // which they all sound in. The notes go up and the voices die away between turns. QUORVELIN_VST3 names another
 // build's VST3 to measure.
@@ -212,7 +219,7 @@ void measureChord() {
         plugin->processBlock(buffer, midi);
         player.render(2);
         midi = chord;
-        struck.push_back(bench::medianNanoseconds([&] { plugin->processBlock(buffer, midi); }, 1));
+        struck.push_back(bench::medianNanoseconds([&] { strikeChord(*plugin, buffer, midi); }, 1));
         after.push_back(bench::medianNanoseconds([&] { plugin->processBlock(buffer, none); }, 1));
     }
     const auto median = [](std::vector<double>& times) {

@@ -1,7 +1,7 @@
 // What a long list of events in one buffer costs the built VST3, handed to its own interface as a host sends it: pitch
 // bend as the points of one parameter's queue, notes as events. Each case beside one ten times as long, whose cost
-// should be some ten times as much, and a buffer with a bend at every frame beside one without. QUORVELIN_VST3 names
-// another build's VST3 to measure in its place.
+// should be some ten times as much, and a buffer with a bend at every frame beside one without, with no note and with
+// 16 notes held. QUORVELIN_VST3 names another build's VST3 to measure in its place.
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -21,6 +21,7 @@ using namespace Steinberg;
 
 constexpr double kRate = 48000;
 constexpr int kFrames = 1024;
+constexpr int kHeldNotes = 16, kLowestHeld = 36;
 
 template <class Interface>
 struct Answers : Interface {
@@ -152,15 +153,32 @@ void measure() {
         return times[times.size() / 2];
     };
 
-    const double none = median({"none"}, 31), everyFrame = median({"a bend at every frame", kFrames}, 31);
-    std::printf("a bend at every frame of %d\t%.1f us, %.2f x a buffer without (%.1f us)\n", kFrames, everyFrame / 1e3,
-                everyFrame / none, none / 1e3);
+    // The two kinds of buffer take turns, so that both see the machine's load alike.
+    const auto bendAtEveryFrame = [&](const char* with) {
+        std::vector<double> without, bent;
+        for (int turn = 0; turn < 31; ++turn) {
+            without.push_back(play({"none"}));
+            bent.push_back(play({"a bend at every frame", kFrames}));
+        }
+        std::ranges::sort(without);
+        std::ranges::sort(bent);
+        const double none = without[without.size() / 2], everyFrame = bent[bent.size() / 2];
+        std::printf("a bend at every frame of %d%s\t%.1f us, %.2f x a buffer without (%.1f us)\n", kFrames, with,
+                    everyFrame / 1e3, everyFrame / none, none / 1e3);
+    };
+    bendAtEveryFrame("");
     for (const auto& [shorter, longer] : {std::pair{Case{"bend points", 3000}, Case{"bend points", 30000}},
                                           {Case{"notes", 0, 3000}, Case{"notes", 0, 30000}}}) {
         const double few = median(shorter, 9), many = median(longer, 5);
         std::printf("%d and %d %s in one buffer\t%.2f ms and %.2f ms, %.1f x\n", shorter.bends + shorter.notes,
                     longer.bends + longer.notes, shorter.name, few / 1e6, many / 1e6, many / few);
     }
+
+    // As the engine's own figure has it: 16 notes sound, which each bend moves.
+    if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");
+    for (int note = 0; note < kHeldNotes; ++note) player.noteOn(kLowestHeld + 4 * note);
+    player.render(0.5);
+    bendAtEveryFrame(", 16 notes of \"Three Saws\" held");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // QUORVELIN_CONTENT names another folder of kit sources than the project's. With QUORVELIN_FOLD set, a higher rate's
 // loudness and centroid are those of its whole spectrum folded into 48 kHz's band, as sampling at 48 kHz folds it:
 // where they then agree, what set the rates apart was the aliases that 48 kHz folds into the band, of a shaper, a
-// folder or a crusher.
+// folder or a crusher. QUORVELIN_TOP gives another top of the band than 20 kHz, in hertz, for loudness and centroid:
+// where the rates then agree, what set them apart lay above it, where 48 kHz's filters near their Nyquist frequency.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@ constexpr double kRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 constexpr size_t kReference = 1;  // 48 kHz
 constexpr int kChord[] = {48, 52, 55, 59, 62, 65, 69, 72};
 constexpr double kHold = 2, kLowest = 20, kHighest = 20000;
+constexpr double kWindow = 4096;                                             // samples at 48 kHz
 constexpr double kLoudnessLimit = 0.5, kCentroidLimit = 5, kPitchLimit = 1;  // dB, %, cents
 
 struct Heard {
@@ -42,23 +44,27 @@ std::vector<float> mono(const StereoSignal& heard) {
     return sum;
 }
 
-// Welch's method with Hann windows of about 90 ms, half overlapping, so that a hit at the chord's start counts as
-// much as its sustain. Each window's squares are scaled to a mean square of the signal, whatever its length.
+// Welch's method with Hann windows of 85 ms, half overlapping, so that a hit at the chord's start counts as much as
+// its sustain. Each window's squares are scaled to a mean square of the signal, whatever its length. The windows are
+// as long at every rate, since a hit that decays within a few of them weighs as the windows fall on it: 44.1 kHz's
+// windows of a power of two, 93 ms, put percussion 0.6 dB below 48 kHz's, and 88.2 and 176.4 kHz's with it.
 void measureBand(const std::vector<float>& held, double rate, Heard& heard) {
     const bool folds = std::getenv("QUORVELIN_FOLD") && rate > kRates[kReference];
     const double half = kRates[kReference] / 2;
-    size_t size = 1;
-    while (double(size) < rate * 0.08) size *= 2;
+    const double highest = std::getenv("QUORVELIN_TOP") ? std::atof(std::getenv("QUORVELIN_TOP")) : kHighest;
+    const auto size = size_t(std::lround(kWindow * rate / kRates[kReference]));
     double power = 0, moment = 0;
     int windows = 0;
     for (size_t start = 0; start + size <= held.size(); start += size / 2, ++windows) {
         const auto lines = lineAmplitudes(std::span(held).subspan(start, size));
         // lineAmplitudes() gives 2|X|/N for a Hann window whose mean square is 3/8: a line's mean square is a^2/2.
+        // It pads the window to a power of two, whose bins share each line's square as padded / size of them.
+        const double padded = double(2 * lines.size()), share = double(size) / padded;
         for (size_t k = 0; k < lines.size(); ++k) {
-            double frequency = double(k) * rate / double(size);
+            double frequency = double(k) * rate / padded;
             if (folds) frequency = half - std::abs(std::fmod(frequency, 2 * half) - half);
-            if (frequency < kLowest || frequency > kHighest) continue;
-            const double square = lines[k] * lines[k] / 2 / 1.5;  // 1.5: the Hann window's equivalent bandwidth
+            if (frequency < kLowest || frequency > highest) continue;
+            const double square = lines[k] * lines[k] / 2 / 1.5 * share;  // 1.5: the Hann window's equivalent bandwidth
             power += square;
             moment += square * frequency;
         }

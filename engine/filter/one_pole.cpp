@@ -24,6 +24,9 @@ constexpr VornCutoffRows kSingleGroup{kCutoffS, kKeyTrack, kTuneNote};
 }  // namespace
 
 // One or two exponential sections in series. The block says through IsHighPass(section) which output each gives.
+// A section's high pass, x - y = p (1 - 1/z) / (1 - p/z), gains x / (e^x - 1) times what the analogue one gains, with
+// x = 2 pi cutoff / rate, below its cutoff and within 0.1 dB of that across the band to a cutoff of 10 kHz; that share
+// nears 1 as the rate rises. Scaled by 48 kHz's share over this rate's, it passes as much at every rate as at 48 kHz.
 template <class Block, size_t ParamCount_, size_t Sections, size_t Groups = 1>
 struct VornOnePoleChain : VornTunedFilter<Block, ParamCount_, Groups> {
     void PrepareRate() {
@@ -38,16 +41,21 @@ struct VornOnePoleChain : VornTunedFilter<Block, ParamCount_, Groups> {
         for (size_t s = 0; s < Sections; ++s) {
             if (Groups > 1 && int(s) != group) continue;
             poles[s].set(-vorndsp_OnePoleCoef(sections[s], hertz), *this);
+            highGains[s].set(HighPassGain(sections[s].cutoff), *this);
         }
     }
 
     void Arrive() {
         for (VornRamp<>& pole : poles) pole.jump();
+        for (VornRamp<>& gain : highGains) gain.jump();
     }
 
     // The pole glides, and 1 - pole with it: every point on the way is a one-pole of unity gain at DC.
     void BeginPass(const VornPass& pass) {
-        for (size_t s = 0; s < Sections; ++s) glides[s] = VornGlide<>::of(poles[s].walk(pass));
+        for (size_t s = 0; s < Sections; ++s) {
+            glides[s] = VornGlide<>::of(poles[s].walk(pass));
+            highGlides[s] = VornGlide<>::of(highGains[s].walk(pass));
+        }
     }
 
     // The input gain enters before the last section.
@@ -56,20 +64,30 @@ struct VornOnePoleChain : VornTunedFilter<Block, ParamCount_, Groups> {
             const bool last = s + 1 == Sections, highPass = static_cast<Block&>(*this).IsHighPass(int(s));
             VornGlide<> drive = last ? VornGlide<>::of(this->InLevel()) : 1;
             VornGlide<> level = last ? VornGlide<>::of(this->OutLevel()) : 1;
-            VornGlide<> pole = glides[s];
+            VornGlide<> pole = glides[s], highGain = highGlides[s];
             float y = sections[s].y[channel];
             for (size_t i = 0; i < in.size(); ++i) {
                 const float x = (in[i] + kDenormalGuard) * drive.next(), p = pole.next();
                 y = (1 - p) * x + p * y;
-                out[i] = (highPass ? x - y : y) * level.next();
+                out[i] = (highPass ? (x - y) * highGain.next() : y) * level.next();
             }
             sections[s].y[channel] = y;
         }
     }
 
     std::array<VornOnePole, Sections> sections;
-    std::array<VornRamp<>, Sections> poles;
-    std::array<VornGlide<>, Sections> glides;
+    std::array<VornRamp<>, Sections> poles, highGains;
+    std::array<VornGlide<>, Sections> glides, highGlides;
+
+private:
+    float HighPassGain(float cutoff) const {
+        if (this->sampleRate == kPoleReferenceRate) return 1;
+        const auto share = [cutoff](double rate) {
+            const double x = 2 * std::numbers::pi * cutoff / rate;
+            return x / std::expm1(x);
+        };
+        return float(share(kPoleReferenceRate) / share(this->sampleRate));
+    }
 };
 
 struct vornfflt_onepole : VornOnePoleChain<vornfflt_onepole, kParamCount, 1> {

@@ -74,12 +74,13 @@ TEST_F(HostToBridge, ShortMessagesBecomeEventsAndNoneComeBack) {
 }
 
 TEST_F(HostToBridge, AFloodLeavesRoomForTheTransport) {
-    for (int i = 0; i < 1500; ++i) player.noteOn(i % 128);
+    constexpr int kCapacity = jucePlugEvents::kCapacity;
+    for (int i = 0; i < kCapacity + 476; ++i) player.noteOn(i % 128);
     player.play(120);
     oneBuffer();
-    ASSERT_EQ(events.size(), 1024u);
-    EXPECT_EQ(events[1022].dataA, 1022 % 128);
-    EXPECT_EQ(events[1023].code, kEvent_Transport);
+    ASSERT_EQ(events.size(), size_t(kCapacity));
+    EXPECT_EQ(events[0].code, kEvent_Transport);
+    EXPECT_EQ(events[kCapacity - 1].dataA, (kCapacity - 2) % 128);
 }
 
 TEST_F(HostToBridge, TheTransportKeepsItsLastValidTempoAndPosition) {
@@ -184,7 +185,7 @@ TEST_F(Processor, ReleasesThatAFloodOrABypassSwallowsStillEndTheirNotes) {
     const MidiMessage releases[] = {MidiMessage::noteOff(1, 60), MidiMessage::controllerEvent(1, kMidiCC_Sustain, 0)};
 
     holdNote();
-    for (int i = 0; i < 1500; ++i) player.send(MidiMessage::pitchWheel(1, 0x2000));
+    for (int i = 0; i < jucePlugEvents::kCapacity + 476; ++i) player.send(MidiMessage::pitchWheel(1, 0x2000));
     for (const auto& message : releases) player.send(message);
     player.render(2);
     EXPECT_EQ(soundingVoices(), 0);

@@ -1,8 +1,9 @@
-// What JUCE's VST3 component is handed of a call's controllers and events: the same MIDI, in the same order, at the
-// same samples, however the lists are read and however the call is cut.
+// What the processor is handed of a VST3 call's controllers and events: the MIDI that JUCE's component would have put
+// into its buffer, in the same order, at the same samples, however the call is cut.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -12,6 +13,19 @@
 namespace {
 
 using namespace vst3events;
+using Steinberg::kInvalidArgument, Steinberg::kNotImplemented, Steinberg::kNoInterface, Steinberg::tresult;
+
+struct Midi {
+    int32 offset;
+    uint8_t size;
+    std::array<uint8_t, 3> bytes;
+    bool operator==(const Midi&) const = default;
+};
+
+void PrintTo(const Midi& midi, std::ostream* out) {
+    *out << "{" << midi.offset << ": " << int(midi.size) << " bytes " << int(midi.bytes[0]) << " " << int(midi.bytes[1])
+         << " " << int(midi.bytes[2]) << "}";
+}
 
 template <class Interface>
 struct Answers : Interface {
@@ -72,149 +86,203 @@ struct Controllers {
     }
 };
 
-// What tells one event from another here: its offset, its kind and its bytes.
-using Heard = std::tuple<int32, int32, int, int, int>;
-
-Heard heard(const Vst::Event& event, int32 offset) {
-    if (event.type == Vst::Event::kLegacyMIDICCOutEvent) {
-        const auto& cc = event.midiCCOut;
-        return {offset, event.type, cc.controlNumber * 16 + cc.channel, cc.value, cc.value2};
-    }
-    return {offset, event.type, event.noteOn.channel, event.noteOn.pitch, int(event.noteOn.velocity * 127)};
-}
-
-// As JUCE's component fills its buffer: each event after those at its sample and before.
-void insert(std::vector<Heard>& buffer, const Heard& event) {
-    buffer.insert(std::upper_bound(buffer.begin(), buffer.end(), event,
-                                   [](const Heard& a, const Heard& b) { return std::get<0>(a) < std::get<0>(b); }),
-                  event);
-}
-
-// One call as JUCE's component takes it from the lists here, each part at its place in the call.
-std::vector<Heard> handedOn(Changes& changes, Events& host, int32 frames, int& parts) {
-    const Controllers controllers;
-    ControllerEvents<Controllers> events(controllers, changes, &host);
-    std::vector<Heard> all;
-    const auto take = [&](Vst::IEventList& list, int32 start) {
-        std::vector<Heard> buffer;
-        Vst::Event event;
-        const int32 count = list.getEventCount();
-        for (int32 i = 0; i < count; ++i)
-            if (list.getEvent(i, event) == kResultOk) insert(buffer, heard(event, start + event.sampleOffset));
-        all.insert(all.end(), buffer.begin(), buffer.end());
-    };
-    parts = 0;
-    const bool cut = forEachPart(events, frames, [&](int32 start, int32 end, int32 first, int32 last) {
-        ++parts;
-        PartEvents part(events, start, first, last);
-        for (int32 i = first; i < last; ++i) {
-            Vst::Event event;
-            events.getEvent(i, event);
-            EXPECT_TRUE((event.sampleOffset >= start || i == 0) && (event.sampleOffset < end || end == frames)) << i;
-        }
-        const size_t before = all.size();
-        take(part, start);
-        // More only where one sample holds them all.
-        if (all.size() - before > size_t(kEventsAtOnce)) {
-            EXPECT_EQ(std::get<0>(all[before]), std::get<0>(all.back())) << all.size() - before;
-        }
-    });
-    if (!cut) take(events, 0);
-    return all;
-}
-
-// The same from the host's lists themselves, read point by point: the controllers first, then the events.
-std::vector<Heard> expected(Changes& changes, Events& host) {
-    std::vector<Heard> buffer;
-    for (Queue& queue : changes.queues) {
-        const Controllers::MidiController source = *Controllers().midiControllerOf(queue.id);
-        for (const auto& [offset, value] : queue.points) {
-            const int steps = int(value * (source.number == Vst::kPitchBend ? 0x4000 : 128));
-            const bool bend = source.number == Vst::kPitchBend;
-            insert(buffer, {offset, Vst::Event::kLegacyMIDICCOutEvent, source.number * 16 + source.channel,
-                            bend ? steps & 0x7f : steps, bend ? steps >> 7 : 0});
-        }
-    }
-    for (const Vst::Event& event : host.events) insert(buffer, heard(event, event.sampleOffset));
-    return buffer;
-}
-
-Vst::Event note(int32 offset, int pitch) {
+Vst::Event note(int32 offset, int pitch, float velocity = 100 / 127.0f) {
     Vst::Event event{};
     event.type = Vst::Event::kNoteOnEvent;
     event.sampleOffset = offset;
     event.noteOn.pitch = Steinberg::int16(pitch);
-    event.noteOn.velocity = 100 / 127.0f;
+    event.noteOn.velocity = velocity;
     return event;
 }
 
-TEST(Vst3Events, JucesComponentGetsEveryEventInOrderAtItsSample) {
+Midi noteMidi(int32 offset, int pitch) { return {offset, 3, {0x90, uint8_t(pitch), 100}}; }
+
+// As JUCE's component fills its buffer: each message after those at its sample and before.
+void insert(std::vector<Midi>& buffer, const Midi& midi) {
+    buffer.insert(std::upper_bound(buffer.begin(), buffer.end(), midi,
+                                   [](const Midi& a, const Midi& b) { return a.offset < b.offset; }),
+                  midi);
+}
+
+// The same from the host's lists themselves, read point by point: the controllers first, then the events (notes
+// here), each put into the buffer as JUCE's component would.
+std::vector<Midi> expected(Changes& changes, Events& host, Window window) {
+    std::vector<Midi> buffer;
+    for (Queue& queue : changes.queues) {
+        const auto source = Controllers().midiControllerOf(queue.id);
+        if (!source) continue;
+        const auto [channel, number] = *source;
+        for (const auto& [offset, value] : queue.points) {
+            const int steps = int(value * (number == Vst::kPitchBend ? 0x4000 : 128));
+            const Midi midi =
+                number == Vst::kPitchBend
+                    ? Midi{offset, 3, {uint8_t(0xE0 + channel), uint8_t(steps & 0x7f), uint8_t(steps >> 7)}}
+                    : Midi{offset, 3, {uint8_t(0xB0 + channel), uint8_t(number), uint8_t(steps)}};
+            if (window.holds(offset)) insert(buffer, midi);
+        }
+    }
+    for (const Vst::Event& event : host.events)
+        if (window.holds(event.sampleOffset)) insert(buffer, noteMidi(event.sampleOffset, event.noteOn.pitch));
+    return buffer;
+}
+
+TEST(Vst3Events, TheProcessorGetsEveryMessageInOrderAtItsSampleInPartsOfAtMostTheMost) {
     constexpr int32 kFrames = 512;
+    constexpr size_t kMost = 100;
     const Vst::ParamID bend = Controllers::kFirst + Vst::kPitchBend, wheel = Controllers::kFirst + 130 * 2 + 1;
     const struct {
         const char* name;
         int bends, wheels, notes;
         int32 from, spread;  // the events fall evenly on the samples [from, from + spread)
-        int32 late;          // a last note this far past the call's end, or 0
-        bool inParts;        // whether it is cut
+        int32 late;          // a last note this far past the call's end (or before its start), or 0
+        Window window;
+        int parts;  // at least; 1 where it goes whole
     } kCases[]{
-        {"a few of each", 20, 10, 30, 0, kFrames, 0, false},
-        {"a long bend", 3000, 0, 0, 0, kFrames - 40, 0, true},
-        {"long notes, one late", 0, 0, 2000, 3, kFrames - 40, 7, true},
-        {"notes crowded on three samples", 0, 0, 1000, 9, 3, 0, true},
-        {"a long bend and notes, out of order together", 1500, 0, 1500, 0, kFrames, 0, false},
-        {"two controllers", 600, 600, 0, 0, kFrames, 0, false},
+        {"a few of each", 20, 10, 30, 0, kFrames, 0, {0, kFrames}, 1},
+        {"a long bend", 3000, 0, 0, 0, kFrames - 40, 0, {0, kFrames}, 30},
+        {"long notes, one late", 0, 0, 2000, 3, kFrames - 40, 7, {0, kFrames}, 20},
+        {"notes crowded on three samples", 0, 0, 1000, 9, 3, 0, {0, kFrames}, 3},
+        {"a long bend and notes, out of order together", 1500, 0, 1500, 0, kFrames, 0, {0, kFrames}, 30},
+        {"two controllers, read queue by queue", 600, 600, 0, 0, kFrames, 0, {0, kFrames}, 12},
+        {"the middle of a longer call", 700, 0, 300, 0, 3 * kFrames, 0, {kFrames, 2 * kFrames, false, false}, 3},
+        {"the start of a longer call, with what comes early",
+         0,
+         0,
+         200,
+         0,
+         3 * kFrames,
+         -5,
+         {0, kFrames, true, false},
+         1},
+        {"the end of a longer call, with what comes late",
+         90,
+         0,
+         90,
+         0,
+         2 * kFrames,
+         3 * kFrames,
+         {kFrames, 2 * kFrames, false, true},
+         1},
     };
-    for (const auto& [name, bends, wheels, notes, from, spread, late, inParts] : kCases) {
+    std::vector<Midi> room(4000), scratch(4000);
+    for (const auto& [name, bends, wheels, notes, from, spread, late, window, parts] : kCases) {
+        SCOPED_TRACE(name);
         Changes changes;
         Events host;
         const auto at = [&](int i, int of) { return from + int32(int64_t(i) * spread / std::max(of, 1)); };
         if (bends) changes.queues.emplace_back(bend);
         if (wheels) changes.queues.emplace_back(wheel);
-        for (int i = 0; i < bends; ++i) changes.queues[0].points.push_back({at(i, bends), (i % 16384) / 16384.0});
+        changes.queues.emplace(changes.queues.begin(), 5, Queue::Points{{0, 0.5}});  // not a controller
+        for (int i = 0; i < bends; ++i) changes.queues[1].points.push_back({at(i, bends), (i % 16384) / 16384.0});
         for (int i = 0; i < wheels; ++i) changes.queues.back().points.push_back({at(i, wheels), (i % 128) / 128.0});
         for (int i = 0; i < notes; ++i) host.events.push_back(note(at(i, notes), i % 128));
-        if (late) host.events.push_back(note(kFrames + late, 60));
+        if (late) host.events.push_back(note(late < 0 ? late : late + kFrames, 60));
 
-        int parts = 0;
-        const auto got = handedOn(changes, host, kFrames, parts);
-        EXPECT_EQ(got, expected(changes, host)) << name;
-        EXPECT_EQ(parts > 0, inParts) << name;
-        if (inParts) {
-            EXPECT_GE(parts, std::min((bends + notes) / kEventsAtOnce, spread)) << name;
+        const Gathered gathered =
+            gather(Controllers(), &changes, &host, window, std::span<Midi>(room), std::span<Midi>(scratch));
+        ASSERT_TRUE(gathered.whole);
+        const auto midi = std::span<const Midi>(room).first(gathered.count);
+        EXPECT_EQ(std::vector(midi.begin(), midi.end()), expected(changes, host, window));
+
+        // The parts follow one another and each holds what falls on its samples, the first what comes early and
+        // the last what comes late; more than the most only where one sample holds them all.
+        int cuts = 0;
+        int32 reached = window.start;
+        size_t taken = 0;
+        forEachPart<Midi>(midi, window.start, window.end, kMost,
+                          [&](int32 start, int32 end, size_t first, size_t last) {
+                              ++cuts;
+                              EXPECT_EQ(start, reached);
+                              EXPECT_EQ(first, taken);
+                              EXPECT_LT(start, end);
+                              reached = end;
+                              taken = last;
+                              for (size_t i = first; i < last; ++i) {
+                                  EXPECT_TRUE(midi[i].offset >= start || start == window.start) << i;
+                                  EXPECT_TRUE(midi[i].offset < end || end == window.end) << i;
+                              }
+                              if (last - first > kMost) {
+                                  EXPECT_EQ(midi[first].offset, midi[last - 1].offset);
+                              }
+                          });
+        EXPECT_EQ(reached, window.end);
+        EXPECT_EQ(taken, midi.size());
+        if (parts == 1) {
+            EXPECT_EQ(cuts, 1);
+        } else {
+            EXPECT_GE(cuts, parts);
         }
     }
 }
 
-// JUCE reads in order, but a list answers any question alike.
-TEST(Vst3Events, AListReadOutOfOrderGivesTheSame) {
-    Changes changes;
-    changes.queues.emplace_back(5);  // not a controller
-    changes.queues.emplace_back(Controllers::kFirst + 7, Queue::Points{{0, 0.5}, {3, 0.25}, {3, 1}, {9, 0}});
-    changes.queues.emplace_back(Controllers::kFirst + Vst::kPitchBend, Queue::Points{{2, 0.75}, {4, 0.5}});
-    Events host;
-    for (int i = 0; i < 5; ++i) host.events.push_back(note(2 * i, 60 + i));
-    const Controllers controllers;
-    ControllerEvents<Controllers> events(controllers, changes, &host);
-    SliceEvents slice(events, 3, 8, false);
-    for (Vst::IEventList* list : {static_cast<Vst::IEventList*>(&events), static_cast<Vst::IEventList*>(&slice)}) {
-        const int32 count = list->getEventCount();
-        std::vector<Heard> inOrder, backwards;
-        Vst::Event event;
-        for (int32 i = 0; i < count; ++i) {
-            ASSERT_EQ(list->getEvent(i, event), kResultOk);
-            inOrder.push_back(heard(event, event.sampleOffset));
+// Each kind of a host's event as the MIDI that JUCE's component makes of it: velocities to the nearest of 127 steps,
+// channels and data bytes held to their range; none for data and for kinds that have no MIDI.
+TEST(Vst3Events, EachKindOfEventBecomesItsMidi) {
+    const auto legacy = [](int channel, int number, int value, int value2 = 0) {
+        Vst::Event event{};
+        event.type = Vst::Event::kLegacyMIDICCOutEvent;
+        event.midiCCOut = {uint8_t(number), Steinberg::int8(channel), Steinberg::int8(value), Steinberg::int8(value2)};
+        return event;
+    };
+    Vst::Event off{}, pressure{}, data{}, expression{};
+    off.type = Vst::Event::kNoteOffEvent;
+    off.noteOff = {.channel = 20, .pitch = 200, .velocity = 0.5f};
+    pressure.type = Vst::Event::kPolyPressureEvent;
+    pressure.polyPressure = {.channel = 2, .pitch = 61, .pressure = 1.5f};
+    static const uint8_t bytes[] = {0xF0, 0x01, 0xF7};
+    data.type = Vst::Event::kDataEvent;
+    data.data = {.size = 3, .type = Vst::DataEvent::kMidiSysEx, .bytes = bytes};
+    expression.type = Vst::Event::kNoteExpressionValueEvent;
+    const std::pair<Vst::Event, std::optional<std::array<int, 4>>> kCases[] = {
+        // size and bytes
+        {note(0, 60, 0.5f), std::array{3, 0x90, 60, 64}},  // 63.5 to the nearest even
+        {note(0, -3, 0.0f), std::array{3, 0x90, 0, 0}},
+        {note(0, 60, 2.0f), std::array{3, 0x90, 60, 127}},
+        {off, std::array{3, 0x8F, 127, 64}},
+        {pressure, std::array{3, 0xA2, 61, 127}},
+        {legacy(3, 7, 100), std::array{3, 0xB3, 7, 100}},
+        {legacy(-1, 7, -5), std::array{3, 0xB0, 7, 0}},
+        {legacy(0, Vst::kAfterTouch, 90), std::array{2, 0xD0, 90, 0}},
+        {legacy(15, Vst::kPitchBend, 0x23, 0x61), std::array{3, 0xEF, 0x23, 0x61}},
+        {legacy(4, Vst::kCtrlProgramChange, 12), std::array{2, 0xC4, 12, 0}},
+        {legacy(1, Vst::kCtrlPolyPressure, 64, 33), std::array{3, 0xA1, 64, 33}},
+        {legacy(1, Vst::kCtrlQuarterFrame, 5), std::array{2, 0xF1, 0x25, 0}},
+        {legacy(0, 140, 5), std::nullopt},
+        {data, std::nullopt},
+        {expression, std::nullopt},
+    };
+    for (const auto& [event, midi] : kCases) {
+        Events host;
+        host.events = {event};
+        std::array<Midi, 1> room, scratch;
+        const auto gathered =
+            gather(Controllers(), nullptr, &host, {0, 64}, std::span<Midi>(room), std::span<Midi>(scratch));
+        ASSERT_EQ(gathered.count, midi ? 1u : 0u) << event.type;
+        if (midi) {
+            EXPECT_EQ(room[0],
+                      (Midi{0, uint8_t((*midi)[0]), {uint8_t((*midi)[1]), uint8_t((*midi)[2]), uint8_t((*midi)[3])}}))
+                << event.type;
         }
-        for (int32 i = count; i-- > 0;) {
-            ASSERT_EQ(list->getEvent(i, event), kResultOk);
-            backwards.insert(backwards.begin(), heard(event, event.sampleOffset));
-        }
-        EXPECT_EQ(inOrder, backwards);
-        EXPECT_NE(list->getEvent(count, event), kResultOk);
-        EXPECT_NE(list->getEvent(-1, event), kResultOk);
     }
-    EXPECT_EQ(events.getEventCount(), 6 + 5);
-    EXPECT_EQ(slice.getEventCount(), 2 + 1 + 2);  // at 3, 3 and 4; notes at 4 and 6
+}
+
+// A call with more than the room holds says so, and the room holds the first of them in order.
+TEST(Vst3Events, MoreThanTheRoomHoldsIsToldApart) {
+    Changes changes;
+    changes.queues.emplace_back(Controllers::kFirst + Vst::kPitchBend,
+                                Queue::Points{{3, 0.5}, {8, 0.25}, {9, 0.75}, {20, 0}});
+    Events host;
+    host.events = {note(1, 60), note(2, 61)};
+    std::array<Midi, 5> room, scratch;
+    auto gathered = gather(Controllers(), &changes, &host, {0, 64}, std::span<Midi>(room), std::span<Midi>(scratch));
+    EXPECT_FALSE(gathered.whole);
+    ASSERT_EQ(gathered.count, 5u);
+    EXPECT_EQ(room[0], noteMidi(1, 60));
+    EXPECT_EQ(room[4].offset, 20);
+    gathered =
+        gather(Controllers(), &changes, &host, {0, 10, true, false}, std::span<Midi>(room), std::span<Midi>(scratch));
+    EXPECT_TRUE(gathered.whole);
+    EXPECT_EQ(gathered.count, 5u);
 }
 
 }  // namespace

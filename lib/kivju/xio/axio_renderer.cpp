@@ -21,7 +21,9 @@ kivMediaEventList takeSliceEvents(std::span<kivMediaEvent>& pending, int start, 
     for (auto event = pending.begin(); event != pending.end(); ++event) {
         if (event->sampleOffset >= end) continue;
         event->sampleOffset = std::max(event->sampleOffset, start) - start;
-        std::rotate(firstLater++, event, event + 1);
+        // Nothing to move while no later event stands before it, as in a buffer of one slice.
+        if (event != firstLater) std::rotate(firstLater, event, event + 1);
+        ++firstLater;
     }
     const kivMediaEventList due{int32_t(firstLater - pending.begin()), pending.data()};
     pending = {firstLater, pending.end()};

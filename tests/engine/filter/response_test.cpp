@@ -218,6 +218,67 @@ TEST(AllPass, TurnsAtTheSameFrequencyAtEveryRate) {
     }
 }
 
+// A nest of eight at 30 % is 48 kHz's lattice A_m = (A_m-1 / z - a) / (1 - a A_m-1 / z), A_0 = 1, the bilinear image
+// of an analogue all-pass; every rate gives that all-pass's image, in which its f stands where 48 kHz's stands at
+// (48000 / pi) atan(rate / 48000 tan(pi f / rate)), to 0.04 radians at 15 kHz at 192 kHz, where the stages' poles
+// crowd near 1. (With 48 kHz's coefficient in every stage, 44.1 kHz's phase was 0.56 radians off at 15 kHz and
+// 192 kHz's 0.17 at 5 kHz.)
+TEST(AllPass, NestIsTheSameAnalogueAllPassAtEveryRate) {
+    constexpr int kOrder = 8;
+    const double a = 0.92 * (std::pow(63 * 0.3 + 1, 1 / 6.0) - 1) + 0.01;
+    const auto nest = [&](double hertz) {
+        const Complex z = std::polar(1.0, 2 * pi * hertz / 48000);
+        Complex all = 1;
+        for (int m = 0; m < kOrder; ++m) all = (all / z - a) / (1.0 - a * all / z);
+        return all;
+    };
+    for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
+        FilterRig rig(kVornType_AllPass, {{allpass::kShift, 0.3}, {allpass::kOrder, kOrder}}, rate);
+        const Signal response = rig.process(impulse(size_t(rate / 10)));
+        for (const double hertz : {200.0, 1000.0, 5000.0, 15000.0}) {
+            const double at48 = 48000 / pi * std::atan(rate / 48000 * std::tan(pi * hertz / rate));
+            const Complex measured = transformAt(response, std::polar(1.0, 2 * pi * hertz / rate));
+            EXPECT_NEAR(std::abs(measured), 1, 1e-3) << hertz << " Hz at " << rate << " Hz";
+            EXPECT_NEAR(std::arg(measured / nest(at48)), 0, 0.05) << hertz << " Hz at " << rate << " Hz";
+        }
+    }
+}
+
+// An exponential section's high pass passes as much at every rate as at 48 kHz, where it gains a little less than the
+// analogue one (at 1.5 kHz, 192 kHz's passed 1.3 dB more through two sections); its low pass is the same to 0.06 dB
+// up to 3 kHz. The expected gains are 48 kHz's transfer functions.
+TEST(OnePole, HighPassGainsAsMuchAtEveryRate) {
+    const auto low = [](double hertz) { return exponential(std::polar(1.0, 2 * pi * hertz / 48000)); };
+    struct Mode {
+        FourCC type;
+        int mode;
+        std::function<Complex(double hertz)> expected;
+        std::vector<double> frequencies;
+    };
+    const Mode modes[] = {
+        {kVornType_OnePole, onepole::kHighPass, [&](double f) { return 1.0 - low(f); }, {100, 1500, 6000, 15000}},
+        {kVornType_TwoPole,
+         onepole::kHighPass,
+         [&](double f) { return std::pow(1.0 - low(f), 2); },
+         {100, 1500, 6000, 15000}},
+        {kVornType_TwoPole, onepole::kBandPass, [&](double f) { return low(f) * (1.0 - low(f)); }, {100, 1500, 3000}},
+    };
+    for (const Mode& m : modes) {
+        for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
+            FilterRig rig(m.type, {{onepole::kMode, m.mode}}, rate);
+            rig.set(onepole::kCutoffF, kCutoff);
+            rig.set(audioblock::kInLevel, 1);
+            rig.set(audioblock::kOutLevel, 1);
+            const Signal response = rig.process(impulse(size_t(rate / 10), 0.01f));
+            for (const double hertz : m.frequencies) {
+                const double measured = std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
+                EXPECT_NEAR(20 * std::log10(measured / std::abs(m.expected(hertz))), 0, 0.06)
+                    << fourCCText(m.type) << " mode " << m.mode << ", " << hertz << " Hz at " << rate << " Hz";
+            }
+        }
+    }
+}
+
 // A comb whose damping is a low pass in its feedback: 1 / (z^L - f (1 - d) / (1 - d / z)) at 48 kHz, L = 196 samples
 // of its default delay. Every rate rings as high on the loop's first and fourth resonances, the peaks of that gain
 // within 0.3 dB: its damping keeps its corner, and the loop loses as much on each round trip.

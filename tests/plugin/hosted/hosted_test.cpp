@@ -393,6 +393,31 @@ TEST_P(Hosted, ControllersBendAndPressurePlayAsTheMidiThatTheyCameFrom) {
     EXPECT_NE(heard, play(still, false));
 }
 
+// A buffer longer than the host announced renders in slices of the announced length, and a bend late in it acts at its
+// own sample, as in buffers of the announced length.
+TEST_P(Hosted, ABendLateInABufferLongerThanAnnouncedActsAtItsSample) {
+    if (!isVst3()) GTEST_SKIP() << "a VST2 host sends MIDI as it is";
+    constexpr int kAnnounced = 256, kLong = 4 * kAnnounced, kAt = 700;
+    const auto play = [&](int buffer, bool bends) {
+        Loaded synth(instrument);
+        EXPECT_TRUE(synth.player.selectProgram("Bare Saw"));
+        synth.player.prepare(kRate, kAnnounced);
+        synth.player.noteOn(60);
+        synth.player.render(0.1);
+        std::vector<float> sound;
+        for (int start = 0; start < kLong; start += buffer) {
+            std::vector<PluginHost::BendPoint> points;
+            if (bends && kAt >= start && kAt < start + buffer) points.push_back({kAt - start, 1.0});
+            const auto part = instrument.processBend(*synth.plugin, buffer, points);
+            sound.insert(sound.end(), part.begin(), part.end());
+        }
+        return sound;
+    };
+    const auto inOne = play(kLong, true);
+    EXPECT_EQ(inOne, play(kAnnounced, true));
+    EXPECT_NE(inOne, play(kLong, false));
+}
+
 TEST_P(Hosted, ProgramsAndAutomationArrive) {
     Loaded plain(instrument), quieter(instrument), other(instrument);
     ASSERT_TRUE(plain.player.selectProgram("Bare Saw"));
@@ -1115,6 +1140,20 @@ TEST_P(Hosted, AnInstanceLetGoFromInsideTheHostsMessageThreadGoesQuietly) {
         while (!released && juce::Time::getMillisecondCounter() < patience) pumpMessages(5);
         ASSERT_TRUE(released) << run;
     }
+}
+
+// A VST2 host asks whether the editor takes its keys itself. Told that it does not, JUCE's host on Windows hooks the
+// editor's window to pass them on, and the hook walks a list that keeps each of the host's windows after it is
+// deleted: it wrote into freed memory, and a later instance's teardown faulted.
+TEST_P(Hosted, TheHostLeavesTheKeysToTheEditor) {
+    if (isVst3()) GTEST_SKIP() << "only a VST2 host asks whether an editor takes its keys";
+    Loaded synth(instrument);
+    const std::unique_ptr<juce::AudioProcessorEditor> window(synth.plugin->createEditorIfNeeded());
+    if (!window) GTEST_SKIP() << "no display to show the editor on";
+    window->addToDesktop(0);
+    window->setVisible(true);
+    pumpMessages(50);
+    EXPECT_TRUE(window->keyPressed(juce::KeyPress('a'))) << "the host handles the keys itself";
 }
 
 // Also run with DISPLAY naming no server: the plug-in then offers no window, and a host that asks for one anyway

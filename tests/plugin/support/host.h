@@ -49,6 +49,15 @@ public:
     std::vector<ParameterValue> processChanges(juce::AudioPluginInstance& plugin, int frames,
                                                const std::vector<ParameterValue>& changes) const;
 
+    // Hands a VST3's own interface one buffer of `frames` frames with these points of the first channel's pitch bend,
+    // each an offset and a value from 0 to 1, and no other changes or events. Answers the left channel.
+    struct BendPoint {
+        int offset;
+        double value;
+    };
+    std::vector<float> processBend(juce::AudioPluginInstance& plugin, int frames,
+                                   const std::vector<BendPoint>& points) const;
+
     const juce::PluginDescription& description() const { return found; }
 
 private:

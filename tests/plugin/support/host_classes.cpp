@@ -5,6 +5,8 @@
 
 #include <deque>
 
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+
 namespace {
 
 using namespace Steinberg;
@@ -179,6 +181,82 @@ int PluginHost::processDataEvents(juce::AudioPluginInstance& plugin, std::span<c
     data.outputs = &output;
     data.inputEvents = &events;
     return processor->process(data);
+}
+
+namespace {
+
+// One queue of many points.
+class Points final : public Vst::IParamValueQueue {
+public:
+    Points(Vst::ParamID id, const std::vector<PluginHost::BendPoint>& points) : id(id), points(points) {}
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return int32(points.size()); }
+    tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override {
+        if (!juce::isPositiveAndBelow(index, points.size())) return kResultFalse;
+        offset = points[size_t(index)].offset;
+        value = points[size_t(index)].value;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API addPoint(int32, Vst::ParamValue, int32&) override { return kNotImplemented; }
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    const Vst::ParamID id;
+    const std::vector<PluginHost::BendPoint>& points;
+};
+
+class OneQueue final : public Vst::IParameterChanges {
+public:
+    explicit OneQueue(Points& queue) : queue(queue) {}
+
+    int32 PLUGIN_API getParameterCount() override { return 1; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override { return index == 0 ? &queue : nullptr; }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override { return nullptr; }
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    Points& queue;
+};
+
+}  // namespace
+
+std::vector<float> PluginHost::processBend(juce::AudioPluginInstance& plugin, int frames,
+                                           const std::vector<BendPoint>& points) const {
+    if (kind != PluginFormat::vst3) throw std::invalid_argument("a VST3");
+    const auto& parameters = plugin.getParameters();
+    const auto bend = std::ranges::find_if(parameters, [](auto* parameter) {
+        return parameter->getName(100) == "MIDI CC 0|" + juce::String(Vst::kPitchBend);
+    });
+    if (bend == parameters.end()) throw std::runtime_error("no parameter for the bend");
+    auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
+    FUnknownPtr<Vst::IAudioProcessor> processor(component);
+    if (!processor) throw std::runtime_error("no audio processor");
+    Points queue(idOf(**bend), points);
+    OneQueue changes(queue);
+    std::vector<float> left(static_cast<size_t>(frames)), right(left.size());
+    float* channels[] = {left.data(), right.data()};
+    Vst::AudioBusBuffers input, output;
+    input.numChannels = output.numChannels = 2;
+    input.channelBuffers32 = output.channelBuffers32 = channels;
+    Vst::ProcessData data;
+    data.numSamples = frames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    data.inputParameterChanges = &changes;
+    processor->process(data);
+    return left;
 }
 
 PluginHost::Vst2Answer PluginHost::askVst2(juce::AudioPluginInstance& plugin, Vst2Text text, int index) const {
