@@ -245,7 +245,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
     void BeginPass(const VornPass& pass) {
         dryWalk = dry.walk(pass);
         wetWalk = wet.walk(pass);
-        network.preDelayed = VornGlide<>::of(preDelayed.walk(pass));
+        network.preDelayed = preDelayed.walk(pass);
         for (size_t i = 0; i < shifts.size(); ++i) {
             const float from = shifts[i].value, to = shifts[i].advance(pass.count);
             network.shifts[i] = {from, (to - from) / float(pass.count)};
