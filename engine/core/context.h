@@ -90,6 +90,9 @@ struct VornVoice {
     int delay = 0;                   // the samples of the present sub-block that pass before a new voice begins
     bool isNew = false;              // until the first render of its note
     int sounded = 0;                 // the samples of its note rendered so far, counted to kVornLeadIn
+    // In its lead-in: the longest next render over which the straight lines of its own routes follow their modulation,
+    // as they asked in its last render (VornContext::reckonWithin without the floor).
+    int reckonWithin = std::numeric_limits<int>::max();
     // Where it takes over from its last note: the samples that remain of each fade-in that still runs. A note struck
     // while the last one still comes in goes on with that one's rest as well.
     std::array<int, 4> fadesIn{};
@@ -97,8 +100,8 @@ struct VornVoice {
     int activeSources = 0;
 };
 
-// A note's first samples render in stretches that double from one sample, so that routes, which reckon once a render,
-// follow the fastest moves of a note's modulation (a pluck, a snap of pitch) closely; this many of them.
+// A note's first samples render in stretches as short as its own routes ask, so that routes, which reckon once a
+// render, follow the fastest moves of a note's modulation (a pluck, a snap of pitch) closely; this many of them.
 inline constexpr int kVornLeadIn = 256;
 
 // The first and the last of the keys that are down, or that were down last.

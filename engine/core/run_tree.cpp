@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -198,12 +199,26 @@ void VornRunTree::renderPatch(int part, int count) {
 }
 
 // A new voice's first render is its first sample alone: its modulators then stand at the note's first values, which
-// its ramps take at once. From there they glide to each render's last values, as in every voice, in renders that
-// double in length until kVornLeadIn samples of the note have sounded. The voices of a group began together.
+// its ramps take at once. From there they glide to each render's last values, as in every voice. Two more renders, to
+// its 4th and its 8th sample, give its routes a curve to measure (a plucked string hears even how its first samples
+// are cut). From there each render is as long as the group's routes ask (VornVoice::reckonWithin), but never shorter
+// than all that has sounded before it, so that the renders double where the routes curve fast, as a pluck's do; and
+// the rest of the sub-block is one render once no route asks, until kVornLeadIn samples of the note have sounded. The
+// voices of a group began together.
 void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay) {
+    constexpr int kMeasured = 8;  // samples, in renders of 1, 3 and 4
     for (int at = delay; at < count;) {
-        const int sounded = group[0]->sounded;
-        const int length = sounded < kVornLeadIn ? std::min(std::max(sounded, 1), count - at) : count - at;
+        const int sounded = group[0]->sounded, rest = count - at;
+        int length = rest;
+        if (sounded < kMeasured) {
+            length = sounded == 0 ? 1 : sounded < kMeasured / 2 ? kMeasured / 2 - sounded : kMeasured - sounded;
+        } else if (sounded < kVornLeadIn) {
+            int asked = std::numeric_limits<int>::max();
+            for (const VornVoice* voice : group) asked = std::min(asked, voice->reckonWithin);
+            length = std::max(asked, sounded);
+        }
+        length = std::min(length, rest);
+        for (VornVoice* voice : group) voice->reckonWithin = std::numeric_limits<int>::max();
         renderVoices(part, group, at + length, at);
         for (VornVoice* voice : group) voice->sounded = std::min(sounded + length, kVornLeadIn);
         at += length;

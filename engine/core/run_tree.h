@@ -9,6 +9,13 @@
 #include "core/feedback_line.h"
 #include "core/slots.h"
 
+// A function that the compiler neither inlines nor specialises for the values of its callers, where it can say so.
+#if __has_cpp_attribute(gnu::noipa)
+#define VORN_UNSPECIALISED [[gnu::noipa]]
+#else
+#define VORN_UNSPECIALISED [[gnu::noinline]]
+#endif
+
 // No chain of gains gets here: a sample of this size comes from a filter on its way to infinity.
 inline constexpr float kVornBlownUp = 1e12f;
 
@@ -128,7 +135,8 @@ private:
     void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void renderFadingIn(int part, VornVoice& voice, int count);
     float fadeInGain(const VornVoice& voice, int k) const;
-    void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
+    // Out of line and not specialised, so that the compiler keeps the steady render of a group inside renderScope.
+    VORN_UNSPECIALISED void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void pointOscillatorPorts(int part, std::span<VornVoice* const> group);
     uint32_t writtenPorts(const Part& part, int voice) const;
     void findVoiceSteps(int part);

@@ -19,9 +19,13 @@ float lagCorner(float amount) {
 }
 
 // Asks that the render reckon again within `within` samples. Every route asks of the whole engine: a voice rendered
-// in pieces of its own would read its patch's and the kit's modulators at the sub-block's end in each piece.
-void askToReckonWithin(const FIG& route, int within) {
+// in pieces of its own would read its patch's and the kit's modulators at the sub-block's end in each piece. A route
+// of a voice in its lead-in, which renders in pieces of its own, asks of its voice too, for `own` samples
+// (VornVoice::reckonWithin).
+void askToReckonWithin(const FIG& route, int within, int own) {
     route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
+    if (route.voice && route.voice->sounded < kVornLeadIn) [[unlikely]]
+        route.voice->reckonWithin = std::min(route.voice->reckonWithin, own);
 }
 
 float combined(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
@@ -133,7 +137,7 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     const bool tooShort = count + lastCount < 2 * kMeasured && started;
     if (tooShort && !(route.voice && route.voice->sounded < kVornLeadIn)) [[unlikely]] {
         lastResult = result;
-        askToReckonWithin(route, asked);
+        askToReckonWithin(route, asked, asked);
         return;
     }
     const float slope = (result - lastResult) / float(count);
@@ -150,8 +154,9 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     }
     asked = std::numeric_limits<int>::max();
     if (stray > room && started) {
-        const int within = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), kShortest);
-        askToReckonWithin(route, within);
+        const int own = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), 1);
+        const int within = std::max(own, kShortest);
+        askToReckonWithin(route, within, own);
         asked = within;
     }
     started = lastCount > 0;

@@ -440,6 +440,45 @@ TEST(FastModulation, APanThroughTheCentreFollowsTheLawAtEverySample) {
     }
 }
 
+// A note's first sub-block follows its modulation as renders of one sample do, however fast that moves: an envelope
+// that falls within milliseconds onto a resonant cutoff (as a pluck's does) asks for short renders where it curves, one
+// that falls slowly for few. A render of one sample and then one straight line to the sub-block's end, or one from the
+// note's 8th sample, strays from the fine render by some 20 to 50 dB more in one case or another; the bounds stand a
+// few dB clear of what the renders that the routes ask for reach.
+TEST(LeadIn, ANotesFirstSubBlockFollowsItsEnvelopeAsRendersOfOneSampleDo) {
+    constexpr size_t kLength = 256;
+    struct Case {
+        double decay;  // seconds
+        double mostDb;
+    };
+    for (const auto [decay, mostDb] : {Case{0.003, -30}, Case{0.02, -9}, Case{0.5, -45}}) {
+        const auto firstSubBlock = [&](size_t frames) {
+            EngineRig engine{float(kRate)};
+            EXPECT_GE(engine.setType(kVornSlot_Filter1, kVornType_Ladder), 0);
+            engine.set({kVornSlot_Filter1}, xladder::kCutoffS, 0.2);
+            engine.set({kVornSlot_Filter1}, xladder::kResonance, 0.6);
+            const auto envelope = engine.add({kVornSlot_VoiceMods}, kVornType_EnvAdsr);
+            engine.set(envelope, envadsr::kAttackTime, 0);
+            engine.set(envelope, envadsr::kDecayTime, decay);
+            engine.set(envelope, envadsr::kSustainLevel, 0);
+            EXPECT_TRUE(route(engine, envelope, modcommon::kOutput, {kVornSlot_Filter1}, xladder::kCutoffS, 1).slot);
+            engine.noteOn(60);
+            Signal sound;
+            while (sound.size() < kLength) {
+                const Signal part = engine.render(frames).left;
+                sound.insert(sound.end(), part.begin(), part.end());
+            }
+            return sound;
+        };
+        const Signal whole = firstSubBlock(kLength), fine = firstSubBlock(1);
+        Signal difference(kLength);
+        for (size_t i = 0; i < kLength; ++i) difference[i] = whole[i] - fine[i];
+        const double db = decibels(rms(difference) / rms(fine));
+        RecordProperty("difference_dB_" + std::to_string(int(decay * 1000)), std::to_string(db));
+        EXPECT_LT(db, mostDb) << "a decay of " << decay << " s";
+    }
+}
+
 // Four voices' ladders render side by side as one; while their out level glides along its law they part and render
 // one at a time. Either way each voice sounds as it would alone.
 TEST(Glide, FourLaddersSoundAsEachAloneWhileTheirLevelMoves) {
