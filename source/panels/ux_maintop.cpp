@@ -66,15 +66,14 @@ void ux_maintop::applyLayoutRects(const zuxRectTable& rects) {
     addMenu<zuxz_savemenu>(kSaveMenu, {643, 33, 32, 32}, 9);
     addMenu<zuxz_helpmenu>(kHelpMenu, {956, 33, 30, 32}, 7);
     getApp().zuxaAddTickFast(*this);
+    getApp().zuxaAddTickSecond(*this);
     activate();
 }
 
 void ux_maintop::onFastTick() {
     axio* bridge = getApp().zuxaGetAxio();
     if (!bridge) return;
-    const int decimals = getApp().zuxaGetUIKind() == kZuxUIStandalone ? 3 : 2;
     showNotice(*bridge);
-    findChild(kLoad)->setText(juce::String::formatted("%0.*f%%", decimals, 100.0 * bridge->getCpuLoad()));
 
     if (bridge->getInstanceIndex() < 0) return;
     float count = 0;
@@ -82,6 +81,15 @@ void ux_maintop::onFastTick() {
     const KivResultCode result = bridge->dspParamGet(0, kVornSlot_System, 0, sysblock::kVoices, count, text);
     kivLogIfErr("ux_maintop - viewTimerTick : VornSyn_ParamGet ERR", result);
     findChild(kVoices)->setText(result < 0 ? "?" : text);
+}
+
+// The load is the average since the last reading. Read every second it stays legible, and a window at rest repaints
+// its label once a second rather than at every tick, as the audio thread's share moves in its last digits.
+void ux_maintop::onSecondTick() {
+    axio* bridge = getApp().zuxaGetAxio();
+    if (!bridge) return;
+    const int decimals = getApp().zuxaGetUIKind() == kZuxUIStandalone ? 3 : 2;
+    findChild(kLoad)->setText(juce::String::formatted("%0.*f%%", decimals, 100.0 * bridge->getCpuLoad()));
 }
 
 // Why there is no sound, or no library. The settings may open a device, a device may go away, and the other program

@@ -26,6 +26,7 @@ public:
 
     void applyLayoutRects(const zuxRectTable& rects) override;
     void onFastTick() override;
+    void onSecondTick() override;
     void onChildGestureEnd(zux& child, bool committed) override;
     void onDialogEvent(zuxdlg& dialog, FourCC event) override;
     void onAppMessage(FourCC message, int argument) override;

@@ -80,14 +80,16 @@ void uxc_scopeobject::updateTimer() {
 }
 
 void uxc_scopeobject::timerCallback() {
-    if (!isShowing()) return;  // minimised
     if (mode == kScopeOutput) {
         if (held) return;
-        // The widget reads the ring as it paints. A ring that holds only silence would draw the same flat line again.
+        // The widget reads the ring at each frame. A ring that holds only silence would draw the same flat line again.
         const bool quiet = quietSamples.load(std::memory_order_relaxed) >= kRingLength;
-        if (!quiet || !paintedQuiet) repaint();
+        if (quiet && paintedQuiet) return;
+        // Asked only now: on X, whether the window is minimised is a round trip to the server.
+        if (!isShowing() || !trace) return;
+        trace->repaintRingTrace();
         paintedQuiet = quiet;
-    } else if (oddTick = !oddTick; !oddTick) {
+    } else if (oddTick = !oddTick; !oddTick && isShowing()) {
         refresh();
     }
 }

@@ -4,13 +4,14 @@
 
 #include "ctl/zuxi_drawvect.h"
 #include "scope/scope_oscillator.h"
+#include "zux_frametimer.h"
 #include "zux_view.h"
 
-class uxc_scopeobject : public zux_view, public juce::Timer {
+class uxc_scopeobject : public zux_view, public zuxFrameTimer {
 public:
     static constexpr FourCC kTraceId = "Uso0"_cc;
 
-    using zux_view::zux_view;
+    explicit uxc_scopeobject(zuxParent parent) : zux_view(parent), zuxFrameTimer(this) {}
     ~uxc_scopeobject() override { disconnect(); }
 
     // It runs from its creation. Its timer also rests while it is in no window.

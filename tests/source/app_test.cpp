@@ -311,6 +311,34 @@ TEST_F(Plugin, PanelsOutliveTheWindowAndEachInstanceHasItsOwnScale) {
     EXPECT_THAT(notes, ElementsAre("tick"));
 }
 
+TEST_F(Plugin, TheFastTickRidesOnTheWindowsFramesAndTheTimerTakesItBackWithoutThem) {
+    const auto ticksIn = [&](int milliseconds) {
+        notes.clear();
+        pumpMessages(milliseconds);
+        return int(notes.size());
+    };
+    app.zuxaCreateViews();
+    Probe probe(app, notes);
+    app.zuxaAddTickFast(probe);
+    app.startTimer(zux_app::kFastTimer, 80);  // the fixture stops it
+    app.addToDesktop(0);
+    // Every 80 ms; a loaded machine may drop some, but never add any.
+    const int onFrames = ticksIn(1000);
+    EXPECT_GE(onFrames, 7);
+    EXPECT_LE(onFrames, 13);
+    EXPECT_GT(app.getTimerInterval(zux_app::kFastTimer), 80) << "the timer only watches that the frames come";
+
+    app.removeFromDesktop();  // which tells no component
+    ticksIn(700);
+    EXPECT_EQ(app.getTimerInterval(zux_app::kFastTimer), 80);
+    EXPECT_GE(ticksIn(1000), 7);
+
+    app.stopTimer(zux_app::kFastTimer);
+    app.addToDesktop(0);
+    EXPECT_EQ(ticksIn(300), 0) << "who stops the timer stops the ticks";
+    app.removeFromDesktop();
+}
+
 TEST_F(Plugin, AWidgetCanBeBoundToAnEngineParameterAndAPatchValue) {
     zux node(app);
     node.createFromLayout(

@@ -184,6 +184,7 @@ TEST_F(PanelTest, OutputStripMetersAndSetsTheLevel) {
 TEST_F(PanelTest, TopBarShowsLoadAndVoicesAndSilences) {
     app.tickFast();
     const juce::String idle = node(Top::kVoices).getText();
+    app.tickSecond();  // the load is read once a second
     EXPECT_THAT(node(Top::kLoad).getText().toStdString(), testing::MatchesRegex("[0-9]+\\.[0-9]{3}%"));
     click(ux_mainkeys::kKeyboard);
     app.noteOn(40);
@@ -238,6 +239,7 @@ TEST(PluginPanels, AreShorterAndShowFewerDecimals) {
     RunningApp plugin(kZuxUIPlugin);
     plugin.zuxaCreateViews();
     plugin.tickFast();
+    plugin.tickSecond();
     EXPECT_EQ(findNode<zuxi_keyboard>(plugin)->getHeight(), 72);
     EXPECT_THAT(findNode(plugin, Top::kLoad)->getText().toStdString(), testing::MatchesRegex("[0-9]+\\.[0-9]{2}%"));
     saveToGallery(plugin, "main-plugin");

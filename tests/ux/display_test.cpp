@@ -5,6 +5,7 @@
 #include "ctl/zuxi_logo.h"
 #include "ctl/zuxi_meter.h"
 #include "support/gallery.h"
+#include "support/mouse.h"
 #include "ux/fake_shell.h"
 
 namespace {
@@ -70,6 +71,66 @@ TEST_F(Display, TraceSurvivesBrokenSamplesAndIndexesWithoutWriting) {
             EXPECT_EQ(snapshotOf(scope).getPixelAt(0, 0), scope.getColourControl());
         }
     EXPECT_TRUE(std::isnan(samples[3]));
+}
+
+// Lies under the widgets of a window, and notes the area of each paint that reaches it.
+struct PaintedAreas : juce::Component {
+    void paint(juce::Graphics& g) override {
+        g.fillAll(juce::Colours::black);
+        areas.push_back(g.getClipBounds());
+    }
+    std::vector<juce::Rectangle<int>> areas;
+};
+
+TEST_F(Display, AMovingRingTraceRepaintsOnlyWhereItWasAndIs) {
+    std::vector<float> samples(4096);
+    const zuxDrawRing ring = ringOn(samples);
+    PaintedAreas under;
+    app.mainComponent.addAndMakeVisible(under, 0);
+    under.setBounds(app.mainComponent.getLocalBounds());
+    auto& scope = add<zuxi_drawvect>(zuxRec(kZuxDrawVector, kZuxNoId, {10, 20, 200, 120}));
+    scope.setProperty(kZuxPropBackColour, juce::Colours::darkblue);  // opaque: a paint replaces what was there
+    scope.setRecord({.traceKind = kDrawTraceRing, .amplitudeRange = 1, .ring = &ring});
+    app.mainComponent.addToDesktop(0);
+    pumpMessages(300);
+
+    // Sine waves about the centre line, 60 pixels to a unit.
+    const auto play = [&](float level) {
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = level * std::sin(float(i) / 7);
+    };
+    juce::Image shown;
+    const auto repaintAndMatch = [&](float level) {
+        play(level);
+        under.areas.clear();
+        scope.repaintRingTrace();
+        pumpMessages(100);
+        if (under.areas.empty()) return juce::Rectangle<int>();
+        const auto band = scope.getLocalArea(&under, under.areas.back());
+        // What the window shows: the last picture, painted over in the band alone, and a full paint must agree.
+        if (shown.isValid()) {
+            juce::Graphics g(shown);
+            g.reduceClipRegion(band);
+            scope.paintEntireComponent(g, false);
+        }
+        const juce::Image whole = snapshotOf(scope);
+        for (int y = 0; y < scope.getHeight(); ++y)
+            for (int x = 0; x < scope.getWidth(); ++x)
+                if (shown.isValid() && shown.getPixelAt(x, y) != whole.getPixelAt(x, y)) {
+                    ADD_FAILURE() << "at " << x << ", " << y << " after a band of " << band.toString();
+                    return band;
+                }
+        shown = whole;
+        return band;
+    };
+
+    EXPECT_EQ(repaintAndMatch(0.05f).getHeight(), scope.getHeight());  // the first reading paints it all
+    for (const auto& [level, lowest, highest] :
+         {std::tuple{0.05f, 6, 14}, {0.9f, 108, 120}, {0.0f, 108, 120}, {0.05f, 6, 14}}) {
+        const auto band = repaintAndMatch(level);
+        EXPECT_GE(band.getHeight(), lowest) << level;
+        EXPECT_LE(band.getHeight(), highest) << level;
+    }
+    app.mainComponent.removeFromDesktop();
 }
 
 TEST_F(Display, MeterFillsFromTheBottom) {

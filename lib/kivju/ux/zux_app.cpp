@@ -14,10 +14,17 @@ namespace {
 
 constexpr int kDefaultEventMode = 1;
 
+constexpr int kFastMs = 80;
+// How often the fast timer looks whether the frames still come, while they time the fast tick, and how long they may
+// stay away. A window that goes without telling its components (a peer deleted under them) leaves the fast tick
+// without a clock for at most the sum.
+constexpr int kFrameWatchMs = 500, kFramesGoneMs = 100;
+constexpr juce::uint32 kEarlyMs = 2;  // a tick that is this close to due takes the frame, as frames are 10 to 17 ms
+
 constexpr struct {
     zux_app::TimerId id;
     int milliseconds;
-} kTimers[] = {{zux_app::kFastTimer, 80}, {zux_app::kSecondTimer, 1000}, {zux_app::kSlowTimer, 10'000}};
+} kTimers[] = {{zux_app::kFastTimer, kFastMs}, {zux_app::kSecondTimer, 1000}, {zux_app::kSlowTimer, 10'000}};
 
 #if JUCE_WINDOWS
 constexpr const char* kSystemName = "Windows";
@@ -103,6 +110,7 @@ void zux_app::zuxaSysCreate(int instanceNumber, juce::AudioProcessor* processor,
     fAxio->startDevices();
     timing.step("audioStart");
     for (const auto& timer : kTimers) startTimer(timer.id, timer.milliseconds);
+    followFrames(true);
 }
 
 void zux_app::zuxaSysDestroy() {
@@ -111,6 +119,7 @@ void zux_app::zuxaSysDestroy() {
     kivDiagSetEngine(-1);
     fAxio->stopDevices();
     for (const auto& timer : kTimers) stopTimer(timer.id);
+    followFrames(false);
     timing.step("shutdown");
     zuxaOnDestroy();
     timing.step("destroy");
@@ -228,12 +237,46 @@ void zux_app::zuxaRemoveTicks(zux& node) {
     for (TickList* list : {&fastTicks, &secondTicks, &slowTicks}) list->remove(node);
 }
 
+// The main window repaints at the display's frames in any case. A fast tick that rides on them wakes nothing more.
+void zux_app::followFrames(bool attach) {
+    if (mainComponent) {
+        mainComponent->removeComponentListener(this);
+        if (attach) mainComponent->addComponentListener(this);
+    }
+    frames = attach && mainComponent ? juce::VBlankAttachment(mainComponent, [this] { onFrame(); })
+                                     : juce::VBlankAttachment();
+    if (!attach && getTimerInterval(kFastTimer) == kFrameWatchMs) startTimer(kFastTimer, kFastMs);
+}
+
+void zux_app::componentParentHierarchyChanged(juce::Component& component) {
+    // Out of its window: the timer takes the ticks back at once.
+    if (component.getPeer() == nullptr && getTimerInterval(kFastTimer) == kFrameWatchMs)
+        startTimer(kFastTimer, kFastMs);
+}
+
+void zux_app::onFrame() {
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    lastFrame = now;
+    if (!isTimerRunning(kFastTimer)) return;  // whoever stopped the timer stopped the ticks
+    if (getTimerInterval(kFastTimer) != kFrameWatchMs) startTimer(kFastTimer, kFrameWatchMs);
+    if (now - lastFastTick + kEarlyMs >= juce::uint32(kFastMs)) fastTick();
+}
+
+void zux_app::fastTick() {
+    lastFastTick = juce::Time::getMillisecondCounter();
+    zuxaDrainViewUpdates();
+    if (ticksPaused) return;
+    followLanguageAndTheme();
+    fastTicks.tick(&zux::onFastTick);
+}
+
 void zux_app::timerCallback(int timerId) {
     if (timerId == kFastTimer) {
-        zuxaDrainViewUpdates();
-        if (ticksPaused) return;
-        followLanguageAndTheme();
-        fastTicks.tick(&zux::onFastTick);
+        if (getTimerInterval(kFastTimer) == kFrameWatchMs) {
+            if (juce::Time::getMillisecondCounter() - lastFrame < juce::uint32(kFramesGoneMs)) return;
+            startTimer(kFastTimer, kFastMs);  // the frames have stopped
+        }
+        fastTick();
     } else if (timerId == kSecondTimer) {
         if (!ticksPaused) secondTicks.tick(&zux::onSecondTick);
         if (zuxaGetEngineInstance() >= 0) fAxio->reapplyEnginePrefs();

@@ -35,7 +35,11 @@ struct zuxParamTables {
     std::span<const ZUXAPP_PATCHPARAMDEF> patch;
 };
 
-class zux_app : public zux_shell, public kivqir_host, public kiv_unredo_host, public juce::MultiTimer {
+class zux_app : public zux_shell,
+                public kivqir_host,
+                public kiv_unredo_host,
+                public juce::MultiTimer,
+                private juce::ComponentListener {
 public:
     enum TimerId { kFastTimer = 101, kSecondTimer = 303, kSlowTimer = 505 };
 
@@ -162,6 +166,11 @@ private:
     void zuxaShowLibraryMsg(FourCC message, int argument) override { dispatch(message, argument); }
 
     void dispatch(FourCC message, int argument);
+    void fastTick();
+    void onFrame();
+    void followFrames(bool attach);
+    void componentParentHierarchyChanged(juce::Component&) override;
+    void componentBeingDeleted(juce::Component&) override { followFrames(false); }
     void tellOfRepairedLibrary();
     void showPatchChange(int change);
     void followLanguageAndTheme();
@@ -186,6 +195,10 @@ private:
     juce::String shownLanguage, shownTheme;  // what the views were last told
 
     juce::Component* mainComponent = nullptr;
+    // While the main component is in a window, its frames time the fast tick, and the fast timer only watches that
+    // they still come; without them the timer ticks.
+    juce::VBlankAttachment frames;
+    juce::uint32 lastFrame = 0, lastFastTick = 0;
     zuxRect designBounds, currentBounds;
     zuxViewUpdates viewUpdates;
     TickList fastTicks, secondTicks, slowTicks;

@@ -16,6 +16,7 @@ void stroke(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
 
 void zuxi_drawvect::setRecord(const zuxDrawVectRec& record) {
     drawing = record;
+    ringTraceSize = {};
     outlinePath.clear();
     if (!drawing.outlineOn) return;
     const auto& corners = drawing.outline;
@@ -131,18 +132,41 @@ void zuxi_drawvect::drawHighlights(juce::Graphics& g) const {
     stroke(g, runs, drawing.highlightColour);
 }
 
-void zuxi_drawvect::drawRingTrace(juce::Graphics& g) {
+void zuxi_drawvect::readRingTrace() {
+    ringTrace.clear();
+    ringTraceSize = getLocalBounds();
     const zuxDrawRing* ring = drawing.ring;
     if (ring == nullptr || ring->samples == nullptr || ring->length <= 0) return;
     const double step = std::abs(drawing.xStep) < kMostSamplesPerPixel ? drawing.xStep : 1;
     const int64_t freeStart = ring->getWriteIndex() - int64_t(getWidth() * step);
     const int64_t start = trigger.findStart(*ring, freeStart, drawing.triggerMode);
-    juce::Path trace;
     for (int x = 0; x < getWidth(); ++x) {
         const float y = heightOf(ring->read(start + int64_t(x * step)), drawing.scaleMode, drawing.gain);
-        x == 0 ? trace.startNewSubPath(0, y) : trace.lineTo(float(x), y);
+        x == 0 ? ringTrace.startNewSubPath(0, y) : ringTrace.lineTo(float(x), y);
     }
-    stroke(g, trace, drawing.mainColour);
+}
+
+// A quiet trace is a few pixels high, and the band around it is all that changes: what lies under and over the scope
+// is composited again only there.
+void zuxi_drawvect::repaintRingTrace() {
+    const bool held = drawing.traceKind == kDrawTraceRing && ringTraceSize == getLocalBounds() && !ringTrace.isEmpty();
+    const auto before = ringTrace.getBounds();
+    readRingTrace();
+    const auto after = ringTrace.getBounds();
+    const auto band = held ? before.getUnion(after) : after;
+    // The stroke's half width, and a pixel for its smoothed edge.
+    const float reach = kLineWidth / 2 + 1;
+    if (!held || !std::isfinite(band.getY()) || !std::isfinite(band.getBottom())) return repaint();
+    repaint(juce::Rectangle<float>(0, band.getY() - reach, float(getWidth()), band.getHeight() + 2 * reach)
+                .getSmallestIntegerContainer());
+}
+
+void zuxi_drawvect::drawRingTrace(juce::Graphics& g) {
+    if (ringTraceSize != getLocalBounds()) {
+        readRingTrace();
+        ringTraceSize = {};  // a paint of its own reads the ring again each time
+    }
+    stroke(g, ringTrace, drawing.mainColour);
 }
 
 void zuxi_drawobj::createFromLayout(const zuxViewLayoutRec& record) {

@@ -50,6 +50,9 @@ public:
 
     // Shows at the next repaint.
     void setRecord(const zuxDrawVectRec& record);
+    // For a ring trace that moves: reads the ring now, and repaints only the band that the trace covered before and
+    // covers now. Paints until the next call, or the next record, show this reading.
+    void repaintRingTrace();
     const zuxDrawVectRec& getRecord() const { return drawing; }
 
     // Background colour, frame colour and width, and graph colour (the grid's).
@@ -68,8 +71,11 @@ private:
     void drawWrapTraces(juce::Graphics& g) const;
     void drawHighlights(juce::Graphics& g) const;
     void drawRingTrace(juce::Graphics& g);
+    void readRingTrace();
 
     juce::Path outlinePath;
+    juce::Path ringTrace;
+    juce::Rectangle<int> ringTraceSize;  // the widget's size at the reading; empty while none is held
     zuxDrawTrigger trigger;
     juce::Colour backgroundColour, gridColour = getColourControl();
 };

@@ -7,7 +7,7 @@ namespace {
 using enum zuxi_keyboard_notestate::KeyFlag;
 
 // The engine's notes are read often while the keys change, and seldom once they have stood for a while (a chord held,
-// or no key at all): each read wakes the process.
+// or no key at all). The reads ride on the window's frames, and so wake no thread of their own.
 constexpr int kPollMs = 14, kRestingPollMs = 70, kSettleMs = 500;
 constexpr float kReleaseVelocity = 0.9f;  // of the releases that have no place on a key
 constexpr int kMiddleC = 60;
@@ -28,7 +28,7 @@ zuxi_keyboard_notestate::KeyFlags zuxi_keyboard_notestate::currentFlags() const 
     return flags;
 }
 
-zuxi_keyboard::zuxi_keyboard(zuxParent parent) : zuxi(parent, kZuxKeyboard) {
+zuxi_keyboard::zuxi_keyboard(zuxParent parent) : zuxi(parent, kZuxKeyboard), zuxFrameTimer(this) {
     setWantsKeyboardFocus(true);
     zuxi_keyboard::onFlagsChanged();
 }

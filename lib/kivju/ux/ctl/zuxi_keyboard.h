@@ -4,6 +4,7 @@
 
 #include "ctl/zuxi.h"
 #include "ctl/zuxi_keylayout.h"
+#include "zux_frametimer.h"
 
 struct zuxi_keyboard_notestate {
     static constexpr int kFingerCount = 32;
@@ -42,7 +43,7 @@ struct zuxi_keyboard_notestate {
     KeyFlags engineFlags{}, paintedFlags{};
 };
 
-class zuxi_keyboard : public zuxi<>, private juce::Timer {
+class zuxi_keyboard : public zuxi<>, private zuxFrameTimer {
 public:
     explicit zuxi_keyboard(zuxParent parent);
     ~zuxi_keyboard() override { setActive(false); }
