@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -33,6 +34,44 @@
 #include "dsp/taper.h"
 
 inline constexpr int kVornLawStretch = 16;
+
+// The stretches of a render of `count` samples: the whole of it, or kVornLawStretch samples each where it is `cut`
+// (a law bends along a row that moves). Walks that render together take the same stretches, each its own glide
+// across them:
+//
+//     for (const auto [start, length] : VornStretches(pass.count, a.bends() || b.bends())) {
+//         const auto gainA = a.stretch(start, length), gainB = b.stretch(start, length);
+//         ...
+//     }
+class VornStretches {
+public:
+    struct Stretch {
+        int start, length;
+    };
+
+    class Iterator {
+    public:
+        Iterator(int length_, int count_) : length(length_), count(count_) {}
+        Stretch operator*() const { return {start, length}; }
+        Iterator& operator++() {
+            start += length;
+            length = std::min(kVornLawStretch, count - start);
+            return *this;
+        }
+        bool operator==(std::default_sentinel_t) const { return start >= count; }
+
+    private:
+        int start = 0, length, count;
+    };
+
+    // A render has 1 sample or more.
+    VornStretches(int count_, bool cut) : count(count_), first(cut ? std::min(kVornLawStretch, count_) : count_) {}
+    Iterator begin() const { return {first, count}; }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    int count, first;
+};
 
 // Two gains that glide together, the sides of a pair.
 struct VornPairGlide {
@@ -160,8 +199,7 @@ public:
         void forEachStretch(int count, Visit visit) const {
             if (!bends_) return visit(0, count, stretch(0, count));
             Value before = first;
-            for (int start = 0; start < count; start += kVornLawStretch) {
-                const int length = std::min(kVornLawStretch, count - start);
+            for (const auto [start, length] : VornStretches(count, true)) {
                 const Value after = at(start + length);
                 visit(start, length, ramp_detail::line(before, after, length));
                 before = after;
@@ -259,10 +297,3 @@ template <class T = float>
 using VornRamp = VornRowGlide<VornSame<T>>;
 template <float (*Law)(float)>
 using VornLawRamp = VornRowGlide<VornKnobLaw<Law>>;
-
-// Calls `visit(start, length)` for each stretch of a render: the whole of it when nothing moves.
-template <class Visit>
-void vornForEachStretch(int count, bool moves, Visit visit) {
-    if (!moves) return visit(0, count);
-    for (int start = 0; start < count; start += kVornLawStretch) visit(start, std::min(kVornLawStretch, count - start));
-}

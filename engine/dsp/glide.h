@@ -10,10 +10,6 @@ struct VornGlide {
     VornGlide() = default;
     VornGlide(T steady) : value(steady) {}  // NOLINT: a plain number is a glide that stands still
     VornGlide(T from, T step_) : value(from), step(step_) {}
-    template <class Walk>
-    static VornGlide of(const Walk& walk) {
-        return {walk.value, walk.step};
-    }
 
     T next() { return value += step; }
     T at(int i) const { return value + step * T(i + 1); }

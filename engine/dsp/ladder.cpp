@@ -190,6 +190,40 @@ inline Quad limitedInput(Quad x) {
 
 constexpr int kAnyPoles = 0;
 
+// The steps of a render, each a function of what it is given.
+
+// The jobs' inputs after their gains and the denormal guard, within -1..1 for three or four poles, into their outputs,
+// where the render takes them: in loops of their own, which vectorise.
+template <bool LimitsInput>
+[[gnu::always_inline]] inline void limitInputs(const VornLadderJob* jobs, size_t count, size_t n) {
+    for (size_t j = 0; j < count; ++j) {
+        const VornLadderJob job = jobs[j];
+        const auto limit = [](float x) { return LimitsInput ? std::clamp(x, -1.0f, 1.0f) : x; };
+        if (const VornGlide<> gain = job.inGain; gain.moves())
+            for (int i = 0; i < int(n); ++i) job.out[i] = limit(job.in[i] * gain.at(i) + kDenormalGuard);
+        else
+            for (size_t i = 0; i < n; ++i) job.out[i] = limit(job.in[i] * gain.value + kDenormalGuard);
+    }
+}
+
+// The feedback into each of `poles` stages, and last that of the last stage with its own memory, which is fed back
+// too.
+template <bool Delays, class T, size_t Slots>
+[[gnu::always_inline]] inline std::array<T, Slots> feedbackOf(int poles, T c, T g, T k) {
+    std::array<T, Slots> feedback{};
+    for (int p = 0; p <= poles; ++p) feedback[p] = p == 0 ? k : feedback[p - 1] * g;
+    if constexpr (!Delays) feedback[poles] = feedback[poles] + c;
+    return feedback;
+}
+
+// A job's output level: the usual one is unity, and costs nothing.
+[[gnu::always_inline]] inline void scaleOutput(float* out, VornGlide<> gain, size_t n) {
+    if (gain.moves())
+        for (int i = 0; i < int(n); ++i) out[i] *= gain.at(i);
+    else if (gain.value != 1)
+        for (size_t i = 0; i < n; ++i) out[i] *= gain.value;
+}
+
 // Each stage is y[i] = g y[i-1] + g s[i-1] - c s[i], and y[0] = u - k s[N]. Run as written, every sample would wait
 // for the clipper and then for all the stages in turn. The stages are linear, though: they run here on the input
 // alone (`open`), and the feedback reaches each of them in a single step, scaled by k g^i.
@@ -217,13 +251,6 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
         return gather<T>([&](size_t j) { return get(jobs[j]); });
     };
     const auto memory = [&](size_t j) -> auto& { return jobs[j].ladder->state[size_t(jobs[j].channel)]; };
-    // The feedback into each stage, and last that of the last stage with its own memory, which is fed back too.
-    const auto feedbackOf = [&](T c, T g, T k) __attribute__((always_inline)) {
-        std::array<T, kSlots> feedback{};
-        for (int p = 0; p <= poles; ++p) feedback[p] = p == 0 ? k : feedback[p - 1] * g;
-        if constexpr (!Delays) feedback[poles] = feedback[poles] + c;
-        return feedback;
-    };
 
     const T cube = coefs([](const VornLadderJob& job) { return job.ladder->clipCube; });
     const T cTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.c; });
@@ -233,7 +260,7 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     std::array<T, kSlots> feedback;
     T cStep{}, gStep{}, kStep{};  // what a full step adds
     if constexpr (!Glides) {
-        feedback = feedbackOf(c, g, k);
+        feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
     } else {
         const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
         c = coefs([&](const VornLadderJob& job) { return start(job).c; });
@@ -275,16 +302,7 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
         x = inGainMoves ? x * (gain.value + gain.step * numbers) + kDenormalGuard : x * gain.value + kDenormalGuard;
         return kLimitsInput ? limitedInput(x) : x;
     };
-    if constexpr (!kCrosses) {
-        for (size_t j = 0; j < kJobs; ++j) {
-            const VornLadderJob job = jobs[j];
-            const auto limit = [](float x) { return kLimitsInput ? std::clamp(x, -1.0f, 1.0f) : x; };
-            if (const VornGlide<> gain = job.inGain; gain.moves())
-                for (int i = 0; i < int(n); ++i) job.out[i] = limit(job.in[i] * gain.at(i) + kDenormalGuard);
-            else
-                for (size_t i = 0; i < n; ++i) job.out[i] = limit(job.in[i] * gain.value + kDenormalGuard);
-        }
-    }
+    if constexpr (!kCrosses) limitInputs<kLimitsInput>(jobs, kJobs, n);
     // One sample of every job: its input in, its output out.
     const auto sample = [&](T open) __attribute__((always_inline)) {
         T fed = last;
@@ -317,7 +335,7 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
                 c = c + cStep, g = g + gStep, k = k + kStep;
             else
                 c = cTo, g = gTo, k = kTo;
-            feedback = feedbackOf(c, g, k);
+            feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
         }
         size_t i = start;
         if constexpr (kCrosses) {
@@ -340,10 +358,7 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
 
     s[poles] = last;
     for (size_t j = 0; j < kJobs; ++j) {
-        if (const VornGlide<> gain = jobs[j].outGain; gain.moves())
-            for (int i = 0; i < int(n); ++i) out[j][i] *= gain.at(i);
-        else if (gain.value != 1)  // the usual output level is unity, and costs nothing
-            for (size_t i = 0; i < n; ++i) out[j][i] *= gain.value;
+        scaleOutput(out[j], jobs[j].outGain, n);
         for (int p = 0; p <= poles; ++p) memory(j)[p] = laneOf(s[p], j);
         if constexpr (Delays) {
             for (size_t p = 1; p < past.size(); ++p) loopMemory(j)[p - 1] = laneOf(past[p], j);

@@ -1,4 +1,4 @@
-// First-order sections: low passes, a smoother, the DC blocker, and the feedback of a comb.
+// First-order sections: low passes, a follower, the DC blocker, and the feedback of a comb.
 // A record belongs to one thread at a time.
 #pragma once
 
@@ -37,27 +37,38 @@ inline void vorndsp_OnePoleSetSampleRate(VornOnePole& filter, float sampleRate) 
     vorndsp_OnePoleCoef(filter, filter.cutoff);
 }
 
-// Glides towards `value`, a fixed share of the way at each step.
-struct VornSmoother {
-    float value = 0;
-    VornOnePole filter;
+// ---- The one-pole follower
+//
+// It goes towards its target as a one-pole low pass goes towards a step: after n samples, pole^n of the way is left,
+// with pole = exp(-2 pi cutoff / rate). It is moved by a count of samples, not by calls, so that one moved once a
+// render keeps its speed however the renders are cut. `kStep` samples make a step (the samples short of one wait
+// for the next move); a double keeps a slow step's pole from rounding to 1.
 
-    float Step() { return filter.Step(value + kDenormalGuard); }
-    // As many steps as `samples` at once, so that a smoother stepped once a render keeps its speed however the
-    // renders are cut.
-    float Advance(int samples) {
-        const float left = std::pow(-filter.negPole, float(samples));
-        const float target = value + kDenormalGuard;
-        return filter.y[0] = target + (filter.y[0] - target) * left;
-    }
-    void Jump() { filter.y.fill(value); }
-    float Current() const { return filter.y[0]; }
-};
-
-inline void vorndsp_SmootherInit(VornSmoother& smoother, float sampleRate, float cutoff = 260) {
-    smoother = {.filter = {.cutoff = cutoff}};
-    vorndsp_OnePoleSetSampleRate(smoother.filter, sampleRate);
+// The share of the way that a follower at `cutoff` leaves in `samples` samples.
+template <class T>
+T vorndsp_FollowerPole(float cutoff, float sampleRate, int samples = 1) {
+    return std::exp(T(-2) * std::numbers::pi_v<T> * T(cutoff) * T(samples) / T(sampleRate));
 }
+
+template <class T = float, int kStep = 1>
+struct VornFollower {
+    T target = 0, value = 0;
+    T pole = 0;   // the share of the way left after a step
+    int due = 0;  // samples towards the next step
+
+    void setCutoff(float cutoff, float sampleRate) { pole = vorndsp_FollowerPole<T>(cutoff, sampleRate, kStep); }
+    T advance(int samples) {
+        int steps = samples;
+        if constexpr (kStep > 1) {
+            due += samples;
+            steps = due / kStep;
+            due -= steps * kStep;
+            if (steps == 0) return value;
+        }
+        return value = target + (value - target) * std::pow(pole, T(steps));
+    }
+    void jump() { value = target; }
+};
 
 // The share of the rate up to which the zero-delay-feedback filters may be tuned.
 inline constexpr float kHighestZdfCutoffShare = 0.42f;

@@ -84,14 +84,21 @@ public:
     // Calls kernel(in, out, mix) with the levels in `mix` replaced by these: once, or in stretches while one moves.
     template <class Kernel>
     void render(std::span<const float> in, std::span<float> out, VornDelayMix mix, Kernel kernel) const {
-        vornForEachStretch(int(in.size()), dryWalk.moves() || wetWalk.moves(), [&](int start, int length) {
+        if (!dryWalk.moves() && !wetWalk.moves()) {  // the usual case: one call, its levels standing
+            mix.dry = dryWalk.stretch(0, 0).value;
+            mix.dryStep = 0;
+            mix.wet = wetWalk.stretch(0, 0).value;
+            mix.wetStep = 0;
+            return kernel(in, out, mix);
+        }
+        for (const auto [start, length] : VornStretches(int(in.size()), true)) {
             const auto dryStretch = dryWalk.stretch(start, length), wetStretch = wetWalk.stretch(start, length);
             mix.dry = dryStretch.value;
             mix.dryStep = dryStretch.step;
             mix.wet = wetStretch.value;
             mix.wetStep = wetStretch.step;
             kernel(in.subspan(size_t(start), size_t(length)), out.subspan(size_t(start), size_t(length)), mix);
-        });
+        }
     }
 
 private:

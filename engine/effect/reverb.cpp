@@ -192,16 +192,16 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
             network.allocate(wholeSamples(kLongestPreDelaySeconds, sampleRate) + 1,
                              wholeSamples(kLongestLineSeconds, sampleRate) + 1);
         constexpr float kShiftGlideHz = 164.0f / 256;  // a time constant of a quarter of a second
-        for (VornSmoother& shift : shifts) vorndsp_SmootherInit(shift, sampleRate, kShiftGlideHz);
+        for (Shift& shift : shifts) shift.setCutoff(kShiftGlideHz, sampleRate);
         for (const int index : kShiftRows) ParamChanged(index);
         for (const int index : kDelayRows) ParamChanged(index);
         ParamChanged(kTone);
         // The lines are empty: nothing is heard that the shifts would glide over.
-        for (VornSmoother& shift : shifts) shift.Jump();
+        for (Shift& shift : shifts) shift.jump();
     }
 
     void Reset() override {
-        for (VornSmoother& shift : shifts) shift.filter.Clear();
+        for (Shift& shift : shifts) shift.value = 0;
     }
 
     // The rows that a preset has set are saved themselves, and may have been edited since.
@@ -246,9 +246,9 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
     void BeginPass(const VornPass& pass) {
         dryWalk = dry.walk(pass);
         wetWalk = wet.walk(pass);
-        network.preDelayed = VornGlide<>::of(preDelayed.walk(pass));
+        network.preDelayed = preDelayed.walk(pass);
         for (size_t i = 0; i < shifts.size(); ++i) {
-            const float from = shifts[i].Current(), to = shifts[i].Advance(pass.count);
+            const float from = shifts[i].value, to = shifts[i].advance(pass.count);
             network.shifts[i] = {from, (to - from) / float(pass.count)};
         }
         std::ranges::for_each(network.lines, &Network::Delay::arriveIfEmpty);
@@ -288,7 +288,7 @@ private:
             for (size_t i = 0; i < out.size(); ++i) out[i] = out[i] * wetGain + input[i] * dryGain;
             return;
         }
-        vornForEachStretch(int(out.size()), moves, [&](int start, int length) {
+        for (const auto [start, length] : VornStretches(int(out.size()), moves)) {
             const Walk dryGain = dryWalk.stretch(start, length), wetGain = wetWalk.stretch(start, length);
             const float outStart = level.value + float(start) * level.step;
             for (int i = 0; i < length; ++i) {
@@ -298,7 +298,7 @@ private:
                           input[size_t(start + i)] * (dryGain.value + after * dryGain.step)) *
                          gain;
             }
-        });
+        }
     }
 
     static size_t placeOf(int index, std::span<const int> list) {
@@ -324,15 +324,16 @@ private:
 
     // Only a running copy glides, so new copies start at their targets.
     void updateShift(size_t allpass) {
-        VornSmoother& shift = shifts[allpass];
-        shift.value = param(kShiftRows[allpass]);
-        if (!isRunning()) shift.Jump();
+        Shift& shift = shifts[allpass];
+        shift.target = param(kShiftRows[allpass]);
+        if (!isRunning()) shift.jump();
     }
 
     using Level = VornLawRamp<vorn_TaperPow6>;
+    using Shift = VornFollower<>;
 
     Reverberator network;
-    std::array<VornSmoother, Network::kAllpasses> shifts;
+    std::array<Shift, Network::kAllpasses> shifts;
     Level dry, wet;
     VornRamp<> preDelayed{1};
     Level::Walk dryWalk{}, wetWalk{};

@@ -215,6 +215,55 @@ template <size_t Channels, size_t Lanes, class Floats, class Ints>
     return slots;
 }
 
+// Where a sample reads while the taps' times move: the whole slots and the fraction beyond of each tap's `delay`,
+// held between one slot and the highest, and the base of the four slots that the cubic reads. The lanes whose reads
+// take more care are marked `careful`.
+template <class Floats, class Ints>
+struct TapPlace {
+    Ints whole, base, careful;
+    Floats fraction;
+    int head, written;
+    bool anyCareful;
+};
+
+template <class Floats, class Ints, class Doubles>
+[[gnu::always_inline]] inline TapPlace<Floats, Ints> tapPlace(Doubles delay, int head, int written, int length,
+                                                              Ints highest, Ints lastBase, Ints live) {
+    Ints whole = __builtin_convertvector(delay, Ints);
+    Floats fraction = __builtin_convertvector(delay - __builtin_convertvector(whole, Doubles), Floats);
+    const Ints outside = (whole < 1) | (whole >= highest);
+    fraction = outside ? Floats{} : fraction;
+    whole = whole < 1 ? Ints{} + 1 : whole >= highest ? highest : whole;
+    // Between slots, on the cubic through four of them; a time that stands reads its one slot, as the cubic does at a
+    // fraction of nothing.
+    Ints slot = head - whole;
+    slot += (slot < 0) & length;
+    const Ints careful = live & ((slot < 2) | (slot + 1 >= written) | ((whole < 2) & (fraction != 0)));
+    Ints base = slot - 2;
+    base = base < 0 ? Ints{} : base;
+    base = base > lastBase ? lastBase : base;
+    return {whole, base, careful, fraction, head, written, any(careful)};
+}
+
+// Each channel's taps at a place: on the cubic through four slots, and one by one where the place says so.
+template <size_t Channels, size_t Lanes, class Floats, class Ints>
+[[gnu::always_inline]] inline std::array<Floats, Channels> readAt(std::span<const float> line, int length, size_t taps,
+                                                                  const TapPlace<Floats, Ints>& place) {
+    const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), place.base);
+    std::array<Floats, Channels> delayed;
+    for (size_t c = 0; c < Channels; ++c) {
+        const auto& [oldest, older, newer, newest] = slots[c];
+        delayed[c] = vorn_Cubic4(newest, newer, older, oldest, place.fraction);
+        if (place.anyCareful) [[unlikely]] {
+            for (size_t tap = 0; tap < taps; ++tap)
+                if (place.careful[tap])
+                    delayed[c][tap] =
+                        carefulRead(line, place.head, length, place.written, place.whole[tap], place.fraction[tap], c);
+        }
+    }
+    return delayed;
+}
+
 template <size_t Channels, size_t Lanes>
 [[gnu::always_inline]] inline void render(VornTapJob& job, std::array<std::span<const float>, Channels> in,
                                           std::array<std::span<float>, Channels> out) {
@@ -314,12 +363,7 @@ template <size_t Channels, size_t Lanes>
 
     // Where each sample reads comes first, a stretch at a time. It waits on nothing that the line holds, while the
     // reads and their sums wait on what the line took a few samples before: apart, the reads come closer together.
-    struct Place {
-        Ints whole, base, careful;
-        Floats fraction;
-        int head, written;
-        bool anyCareful;
-    };
+    using Place = TapPlace<Floats, Ints>;
     static_assert(sizeof(Place) <= VornTapRoom::kPlaceBytes && alignof(Place) <= 64);
     Place* const places = reinterpret_cast<Place*>(job.room->places.data());
     for (size_t start = 0; start < count; start += kStretch) {
@@ -330,41 +374,13 @@ template <size_t Channels, size_t Lanes>
             VornDelayGlide::fillSide(moving, delays, stretch);
         for (size_t k = 0; k < stretch; ++k) {
             const int head = int(writePos);
-            // Whole slots and the fraction beyond, the delay held between one slot and the highest.
             Doubles delay;
             __builtin_memcpy(&delay, delays + k * kWidth, sizeof delay);
-            whole = __builtin_convertvector(delay, Ints);
-            Floats fraction = __builtin_convertvector(delay - __builtin_convertvector(whole, Doubles), Floats);
-            const Ints outside = (whole < 1) | (whole >= highest);
-            fraction = outside ? Floats{} : fraction;
-            whole = whole < 1 ? Ints{} + 1 : whole >= highest ? highest : whole;
-            // Between slots, on the cubic through four of them; a time that stands reads its one slot, as the cubic
-            // does at a fraction of nothing.
-            Ints slot = head - whole;
-            slot += (slot < 0) & length;
-            const Ints careful = live & ((slot < 2) | (slot + 1 >= written) | ((whole < 2) & (fraction != 0)));
-            Ints base = slot - 2;
-            base = base < 0 ? Ints{} : base;
-            base = base > lastBase ? lastBase : base;
-            places[k] = {whole, base, careful, fraction, head, written, any(careful)};
+            places[k] = tapPlace<Floats>(delay, head, written, length, highest, lastBase, live);
             moveOn(head);
         }
-        for (size_t k = 0; k < stretch; ++k) {
-            const Place& place = places[k];
-            const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), place.base);
-            std::array<Floats, Channels> delayed;
-            for (size_t c = 0; c < Channels; ++c) {
-                const auto& [oldest, older, newer, newest] = slots[c];
-                delayed[c] = vorn_Cubic4(newest, newer, older, oldest, place.fraction);
-                if (place.anyCareful) [[unlikely]] {
-                    for (size_t tap = 0; tap < job.taps; ++tap)
-                        if (place.careful[tap])
-                            delayed[c][tap] = carefulRead(line, place.head, length, place.written, place.whole[tap],
-                                                          place.fraction[tap], c);
-                }
-            }
-            take(start + k, place.head, delayed);
-        }
+        for (size_t k = 0; k < stretch; ++k)
+            take(start + k, places[k].head, readAt<Channels, Lanes>(line, length, job.taps, places[k]));
     }
     job.written = written;
     job.writePos = writePos;

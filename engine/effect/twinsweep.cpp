@@ -102,7 +102,7 @@ struct vornfefx_twinsweep : VornPortBlock<vornfefx_twinsweep, kParamCount> {
         if (bypassed) return;
         vornwav_Render(osc, pass.port(kSweepPort));
         if (portAssign.inputCount < 1 || portAssign.outputCount < 1) return;
-        glide1 = {VornGlide<>::of(frequency1.walk(pass)), VornGlide<>::of(damping1.walk(pass))};
+        glide1 = {frequency1.walk(pass), damping1.walk(pass)};
         filter2.begin(pass);
         walkGains(pass);
         shredSide(pass, 0, portAssign.inA, portAssign.outA);
@@ -138,7 +138,7 @@ private:
                                                secondRight};
         for (size_t k = 0; k < kGainCount; ++k) gains[k].set(to[k], *this);
         if (!std::exchange(gainsPlaced, true)) std::ranges::for_each(gains, &VornRamp<>::jump);
-        for (size_t k = 0; k < kGainCount; ++k) walks[k] = VornGlide<>::of(gains[k].walk(pass));
+        for (size_t k = 0; k < kGainCount; ++k) walks[k] = gains[k].walk(pass);
     }
 
     // a x `gainA` + b x `gainB`, gliding while either moves.

@@ -25,13 +25,14 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
     });
 
     void Init() override {
-        vorndsp_SmootherInit(shift, sampleRate, kGlideHz);
+        shift = {};
+        shift.setCutoff(kGlideHz, sampleRate);
         Frame::Init();
     }
 
     void RateChanged() override {
-        vorndsp_OnePoleSetSampleRate(shift.filter, sampleRate);
-        shift.Jump();
+        shift.setCutoff(kGlideHz, sampleRate);
+        shift.jump();
         SetCoefficients();  // a coefficient of the old rate means nothing at the new one
         JumpCoefficients();
         memory = {};
@@ -47,14 +48,14 @@ struct vornfflt_allpass : VornAudioBlock<vornfflt_allpass, kParamCount> {
             return JumpCoefficients();
         }
         if (index != kShift) return Frame::ParamChanged(index);
-        shift.value = vorn_TaperPow6Inverse(param(kShift));
-        if (!isRunning()) shift.Jump();  // so that new copies start at the target
+        shift.target = vorn_TaperPow6Inverse(param(kShift));
+        if (!isRunning()) shift.jump();  // so that new copies start at the target
         SetCoefficients();
     }
 
-    // The smoother moves as far as the pass is long; the coefficient glides from where it stood to there.
+    // The shift's follower moves as far as the pass is long; the coefficient glides from where it stood to there.
     void BeginPass(const VornPass& pass) {
-        shift.Advance(pass.count);
+        shift.advance(pass.count);
         SetCoefficients();
         coefWalk = coef.walk(pass);
         if (Warped())
@@ -106,7 +107,7 @@ private:
     void SetCoefficients() {
         coef.set(Coefficient(), *this);
         if (!Warped()) return;
-        const auto warped = WarpedStages(std::clamp(kSpan * shift.Current() + kLowest, kLowest, kHighest));
+        const auto warped = WarpedStages(std::clamp(kSpan * shift.value + kLowest, kLowest, kHighest));
         for (int k = 0; k < Order(); ++k) stages[k].set(warped[k], *this);
     }
 
@@ -154,7 +155,7 @@ private:
 
     static constexpr float kLowest = 0.01f, kSpan = 0.92f, kHighest = 0.93f;
 
-    float Coefficient() const { return AtRate(std::clamp(kSpan * shift.Current() + kLowest, kLowest, kHighest)); }
+    float Coefficient() const { return AtRate(std::clamp(kSpan * shift.value + kLowest, kLowest, kHighest)); }
 
     // (z^-1 - a) / (1 - a z^-1) is the bilinear image of (1 - s / K) / (1 + s / K) with a = (1 - K) / (1 + K): its
     // phase turns by 90 degrees at atan(K) rate / pi. The coefficient that keeps that frequency at this rate.
@@ -164,7 +165,7 @@ private:
         return float((1 - k) / (1 + k));
     }
 
-    VornSmoother shift;
+    VornFollower<> shift;
     VornRamp<> coef;
     VornRamp<>::Walk coefWalk{};
     std::array<VornRamp<>, kMaxOrder> stages;  // each stage's coefficient, while Warped()

@@ -72,8 +72,8 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
     }
 
     void BeginPass(const VornPass& pass) {
-        feedbackGlide = VornGlide<>::of(feedback.walk(pass));
-        dampingGlide = VornGlide<>::of(damping.walk(pass));
+        feedbackGlide = feedback.walk(pass);
+        dampingGlide = damping.walk(pass);
     }
 
     // A new note starts from silence, as in every other filter; a legato note rings on through the lines.
@@ -238,7 +238,7 @@ struct vornfflt_comblpf : VornComb<vornfflt_comblpf, comblpf::Param> {
 
     // The output level lies inside the limit: it glides in one line across the render.
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
-        Run(channel, in, out, InLevel(), std::pair{feedbackGlide, VornGlide<>::of(OutLevel())},
+        Run(channel, in, out, InLevel(), std::pair{feedbackGlide, OutLevel()},
             [clip = Clipper()](auto& glides, float x, float delayed) {
                 auto& [feedback, level] = glides;
                 return CombStep{x + feedback.next() * delayed, clip(delayed * level.next())};

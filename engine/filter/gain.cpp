@@ -96,12 +96,12 @@ private:
     template <auto Clip>
     void shred(int channel, std::span<const float> in, std::span<float> out) const {
         const float level = clipLevel;
-        vornForEachStretch(int(in.size()), inWalk.bends() || outWalk.bends(), [&](int start, int length) {
+        for (const auto [start, length] : VornStretches(int(in.size()), inWalk.bends() || outWalk.bends())) {
             auto before = inWalk.stretch(start, length);
             const auto [left, right] = outWalk.stretch(start, length);
             auto after = channel ? right : left;
             for (int i = start; i < start + length; ++i) out[i] = Clip(in[i] * before.next(), level) * after.next();
-        });
+        }
     }
 
     void updateGains() {

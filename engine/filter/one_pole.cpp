@@ -53,8 +53,8 @@ struct VornOnePoleChain : VornTunedFilter<Block, ParamCount_, Groups> {
     // The pole glides, and 1 - pole with it: every point on the way is a one-pole of unity gain at DC.
     void BeginPass(const VornPass& pass) {
         for (size_t s = 0; s < Sections; ++s) {
-            glides[s] = VornGlide<>::of(poles[s].walk(pass));
-            highGlides[s] = VornGlide<>::of(highGains[s].walk(pass));
+            glides[s] = poles[s].walk(pass);
+            highGlides[s] = highGains[s].walk(pass);
         }
     }
 
@@ -62,8 +62,8 @@ struct VornOnePoleChain : VornTunedFilter<Block, ParamCount_, Groups> {
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         for (size_t s = 0; s < Sections; ++s, in = out) {
             const bool last = s + 1 == Sections, highPass = static_cast<Block&>(*this).IsHighPass(int(s));
-            VornGlide<> drive = last ? VornGlide<>::of(this->InLevel()) : 1;
-            VornGlide<> level = last ? VornGlide<>::of(this->OutLevel()) : 1;
+            VornGlide<> drive = last ? this->InLevel() : 1;
+            VornGlide<> level = last ? this->OutLevel() : 1;
             VornGlide<> pole = glides[s], highGain = highGlides[s];
             float y = sections[s].y[channel];
             for (size_t i = 0; i < in.size(); ++i) {
@@ -141,7 +141,7 @@ struct vornfflt_onepoleva : VornTunedFilter<vornfflt_onepoleva, kParamCount> {
     void SetCutoff(int, float hertz) { coef.set(vorndsp_ZdfOnePoleCoef(section, hertz), *this); }
     void Reset() override { memory = {}; }
     void Arrive() { coef.jump(); }
-    void BeginPass(const VornPass& pass) { glide = VornGlide<double>::of(coef.walk(pass)); }
+    void BeginPass(const VornPass& pass) { glide = coef.walk(pass); }
 
     void PrepareRate() {
         section.sampleRate = sampleRate;
@@ -150,7 +150,7 @@ struct vornfflt_onepoleva : VornTunedFilter<vornfflt_onepoleva, kParamCount> {
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         const bool highPass = intParam(kMode) == kHighPass;
-        VornGlide<> drive = VornGlide<>::of(InLevel()), level = VornGlide<>::of(OutLevel());
+        VornGlide<> drive = InLevel(), level = OutLevel();
         VornGlide<double> g = glide;
         double z = memory[channel];
         for (size_t i = 0; i < in.size(); ++i) {

@@ -51,15 +51,12 @@ struct vornfflt_resonator : VornTunedFilter<vornfflt_resonator, kParamCount> {
         inputScale.jump();
     }
 
-    void BeginPass(const VornPass& pass) {
-        glides = {VornGlide<>::of(poles[0].walk(pass)), VornGlide<>::of(poles[1].walk(pass)),
-                  VornGlide<>::of(inputScale.walk(pass))};
-    }
+    void BeginPass(const VornPass& pass) { glides = {poles[0].walk(pass), poles[1].walk(pass), inputScale.walk(pass)}; }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         constexpr float kRailScale = 12;  // +36 dBFS
         auto [a1, a2, scale] = glides;
-        VornGlide<> drive = VornGlide<>::of(InLevel()), level = VornGlide<>::of(OutLevel());
+        VornGlide<> drive = InLevel(), level = OutLevel();
         float last = y1[channel], beforeLast = y2[channel];
         for (size_t i = 0; i < in.size(); ++i) {
             const float x = (in[i] + kDenormalGuard) * drive.next() * scale.next();

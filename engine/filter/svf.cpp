@@ -81,8 +81,8 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
     void Arrive() { frequency.jump(); }
 
     void BeginPass(const VornPass& pass) {
-        glide.frequency = VornGlide<>::of(frequency.walk(pass));
-        glide.damping = VornGlide<>::of(damping.walk(pass));
+        glide.frequency = frequency.walk(pass);
+        glide.damping = damping.walk(pass);
     }
 
     // This render's glides, with the levels' glides.

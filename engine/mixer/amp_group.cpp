@@ -193,7 +193,7 @@ void VornAmpGroup::glide(const VornPass& pass, const float* shape) {
     float* const left = pass.ports[kPortScratch];
     float* const right = pass.ports[kPortScratch + 1];
     const ShapedKernel addShaped = shapedKernel<true>(left, right);
-    vornForEachStretch(pass.count, bends, [&](int start, int length) {
+    for (const auto [start, length] : VornStretches(pass.count, bends)) {
         std::array<VornGlidePanInput, kMaxMixInputs> panned;
         for (size_t k = 0; k < inCount; ++k) {
             const auto [toLeft, toRight] = in[k].gains.stretch(start, length);
@@ -209,5 +209,5 @@ void VornAmpGroup::glide(const VornPass& pass, const float* shape) {
                        toRight.step},
                       length);
         }
-    });
+    }
 }

@@ -185,7 +185,7 @@ private:
     // A channel at a time, while a gain moves; in stretches while a law bends along it.
     template <class Kernel>
     void glideTo(int port, Kernel kernel) const {
-        vornForEachStretch(pass.count, bends, [&](int start, int length) {
+        for (const auto [start, length] : VornStretches(pass.count, bends)) {
             std::array<VornGlideInput, kitbus::kBusCount> left, right;
             for (size_t k = 0; k < count; ++k) {
                 const VornPairGlide gains = walks[k] ? walks[k]->stretch(start, length)
@@ -195,7 +195,7 @@ private:
             }
             kernel({left.data(), count}, samples(port) + start, size_t(length));
             kernel({right.data(), count}, samples(port + 1) + start, size_t(length));
-        });
+        }
     }
 
     const VornPass& pass;

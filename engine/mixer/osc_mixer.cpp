@@ -142,14 +142,14 @@ private:
             if (std::abs(gain.goal()) <= kQuietestSource) heard.set(source, false);
         });
         float* const out = pass.port(kPortFilter1 + dest).data();
-        vornForEachStretch(pass.count, moves, [&](int start, int length) {
+        for (const auto [start, length] : VornStretches(pass.count, moves)) {
             std::array<VornGlideInput, kSourceCount> inputs;
             for (size_t k = 0; k < count; ++k) {
                 const auto stretch = walks[k].stretch(start, length);
                 inputs[k] = {from[k] + start, stretch.value, stretch.step};
             }
             vorndsp_BufMixGlide({inputs.data(), count}, out + start, size_t(length));
-        });
+        }
     }
 
     // Out of line, as is glideAll, so that the usual render keeps few registers.
@@ -161,10 +161,10 @@ private:
             const Gain::Walk walk = gain.walk(pass);
             const float* const from = pass.port(send.from).data();
             float* const to = pass.port(send.to).data();
-            vornForEachStretch(pass.count, walk.moves(), [&](int start, int length) {
+            for (const auto [start, length] : VornStretches(pass.count, walk.moves())) {
                 const auto stretch = walk.stretch(start, length);
                 vorndsp_BufMixAddGlide({{{from + start, stretch.value, stretch.step}}}, to + start, size_t(length));
-            });
+            }
             if (std::abs(gain.goal()) <= kInaudibleGain) sends.set(number, false);
         });
     }

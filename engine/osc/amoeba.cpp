@@ -224,7 +224,7 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         float* outs[]{buffers.left, buffers.right};
         const int sides = buffers.right ? 2 : 1;
         forChunks(buffers.count, oversampling, [&](const VornChunkOfTime& chunk, int first) {
-            std::array<Bus, 2> buses;
+            std::array<Bus, 2>& buses = room.buses;
             RenderOperators(chunk, std::span(buses).first(size_t(sides)));
             for (int side = 0; side < sides; ++side) {
                 auto& [sum, dry] = buses[side];
@@ -248,7 +248,7 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         }
         const Smoothing::Law law{param(kSmoothAmount), param(kSmoothRate) / sampleRate, intParam(kSmoothCurve)};
         const int samples = chunk.count / chunk.oversampling;
-        std::array<Samples, 2> signals;
+        std::array<Samples, 2>& signals = room.signals;
         const float* previous = nullptr;
         for (int k = 0; k < kOperatorCount; ++k) {
             Stage& stage = stages[k];
@@ -320,7 +320,16 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         return std::isfinite(increment) ? increment : stages[0].op.settings.increment;
     }
 
+    // What a render works in, held here rather than on the audio thread's stack: the output's sides, and each
+    // operator's signal beside the one before it. On a cache line of its own: placed where it fell, it cost the
+    // render some 7 %.
+    struct alignas(64) Room {
+        std::array<Bus, 2> buses;
+        std::array<Samples, 2> signals;
+    };
+
     std::array<Stage, kOperatorCount> stages;
+    Room room;
     std::array<VornOscLowPass, 2> lowPasses;
     std::array<VornDownsampler, 2> downsamplers;
     VornDcBlocker dcBlocker;

@@ -1,7 +1,6 @@
 #include "route/mod_path.h"
 
 #include <limits>
-#include <numbers>
 #include <utility>
 
 #include "dsp/taper.h"
@@ -11,16 +10,12 @@ using namespace routing;
 
 namespace {
 
-constexpr int kLagStep = 16;  // samples
-
-// The part of the way that a lag goes in one step.
-double lagCoefficient(float amount, float sampleRate) {
+// The corner of a lag of `amount`.
+float lagCorner(float amount) {
     constexpr float kSlowest = 0.00001f, kFastest = 200;  // Hz
     constexpr int kExp3 = curves::kExp1 + 2;
-    const float corner =
-        amount > 0 ? vorn_TaperPow<4>(vornwav_ShapeValue(1.01f - std::min(amount, 1.0f), kExp3), kSlowest, kFastest)
-                   : kFastest;
-    return -std::expm1(-2 * std::numbers::pi * corner * kLagStep / sampleRate);
+    return amount > 0 ? vorn_TaperPow<4>(vornwav_ShapeValue(1.01f - std::min(amount, 1.0f), kExp3), kSlowest, kFastest)
+                      : kFastest;
 }
 
 // Asks that the render reckon again within `within` samples. Every route asks of the whole engine: a voice rendered
@@ -67,16 +62,8 @@ float vornfmod_rte_Combine(int mode, float base, float value, float raw, VornMod
 
 void VornModLag::set(float up, float down, float sampleRate) {
     on = up > 0 || down > 0;
-    rise = lagCoefficient(up, sampleRate);
-    fall = lagCoefficient(down, sampleRate);
-}
-
-float VornModLag::follow(float target, int count) {
-    if (!on) return target;
-    const double coefficient = target > state ? rise : fall;
-    // It counts samples, not calls: the samples short of a step wait for the next call.
-    for (due += count; due >= kLagStep; due -= kLagStep) state += (target - state) * coefficient;
-    return float(state);
+    rise = vorndsp_FollowerPole<double>(lagCorner(up), sampleRate, kStep);
+    fall = vorndsp_FollowerPole<double>(lagCorner(down), sampleRate, kStep);
 }
 
 // ---- Source

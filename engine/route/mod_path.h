@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/common_rows.h"
+#include "dsp/one_pole.h"
 #include "params/routes.h"
 #include "route/endpoint.h"
 
@@ -40,18 +41,25 @@ struct VornModModifier {
     float velocity = kUnplayedVelocity;  // of the last note
 };
 
-// A one-pole that follows upwards and downwards at speeds of their own, in steps of 16 samples.
+// A one-pole follower that goes upwards and downwards at speeds of their own, in steps of 16 samples.
 class VornModLag {
 public:
+    static constexpr int kStep = 16;  // samples
+
     // An amount of 0 or less is as fast as it goes; with two of them there is no lag.
     void set(float up, float down, float sampleRate);
-    float follow(float target, int count);
+    float follow(float target, int count) {
+        if (!on) return target;
+        state.pole = target > state.value ? rise : fall;
+        state.target = target;
+        return float(state.advance(count));
+    }
     bool active() const { return on; }
 
 private:
     bool on = false;
-    double rise = 1, fall = 1, state = 0;  // the slowest step is too small for a float
-    int due = 0;                           // samples towards the next step
+    double rise = 0, fall = 0;  // the poles of a step
+    VornFollower<double, kStep> state;
 };
 
 // What the routes onto one parameter share. It lives in the destination of the first of them.

@@ -130,6 +130,30 @@ TEST(DcBlocker, LetsAConstantDecayAcrossCalls) {
     EXPECT_FLOAT_EQ(b[1], -1.99f);
 }
 
+// A follower leaves exp(-2 pi cutoff t) of the way after t seconds, however its moves cut them; one of steps moves only
+// on whole steps, and the samples short of one wait for the next move.
+TEST(Follower, LeavesTheShareOfTheWayThatItsSamplesGiveHoweverTheyAreCut) {
+    constexpr float kRate = 48000, kCutoff = 3;
+    const double left = std::exp(-2 * std::numbers::pi * kCutoff * 4800 / kRate);  // after a tenth of a second
+    VornFollower<> whole, cut;
+    VornFollower<double, 16> stepped;
+    for (auto* follower : {&whole, &cut}) {
+        follower->setCutoff(kCutoff, kRate);
+        follower->target = 1;
+    }
+    stepped.setCutoff(kCutoff, kRate);
+    stepped.target = 1;
+    whole.advance(4800);
+    for (const int samples : {1, 255, 7, 4000, 537}) cut.advance(samples);
+    EXPECT_NEAR(whole.value, 1 - left, 1e-5);
+    EXPECT_NEAR(cut.value, 1 - left, 1e-5);
+
+    EXPECT_EQ(stepped.advance(15), 0);
+    EXPECT_NEAR(stepped.advance(1), 1 - std::exp(-2 * std::numbers::pi * kCutoff * 16 / kRate), 1e-12);
+    for (int i = 0; i < 4784 / 13; ++i) stepped.advance(13);  // 4784 samples, 13 at a time
+    EXPECT_NEAR(stepped.value, 1 - left, 1e-9);
+}
+
 // Calls of every length, across its pieces' borders, through a fall into silence long enough to rest and out again:
 // each sample is Step's to the bit.
 TEST(DcBlocker, StereoGivesEachSampleAsOneStepAtATimeDoes) {
