@@ -10,7 +10,8 @@ namespace {
 
 using Network = VornReverbNetwork;
 
-constexpr int kLineLength = 20001;                                          // 100 ms at 200 kHz
+constexpr int kLineLength = 20001;      // 100 ms at 200 kHz
+constexpr double kOpeningRate = 48000;  // the fixed reverb's opening sweep is reckoned at this rate
 constexpr double kLongestLineSeconds = 0.1, kLongestPreDelaySeconds = 0.5;  // the rows' ranges
 constexpr float kLongestDecaySeconds = 30;
 
@@ -345,14 +346,21 @@ struct vornfefx_reverbfixed : VornAudioBlock<vornfefx_reverbfixed, 1> {
     static constexpr auto kParams = rows({kIoModeRow});
 
     void Init() override {
-        network.allocate(kLineLength, kLineLength);
-        for (Network::Delay& line : network.lines) line.delay.jumpTo(kLineLength);  // it opens with a sweep
         std::ranges::transform(kShiftRows, network.shifts.begin(), defaultOf);
         RateChanged();
         FIG::Init();
     }
 
+    // It opens with a sweep: every line starts as long as its storage at 48 kHz, 417 ms, and glides to its delay as
+    // it glides there, in seconds at every rate. The lines hold that opening at this rate, and start empty.
     void RateChanged() override {
+        const int opening = std::max(kLineLength, wholeSamples(kLineLength / kOpeningRate, sampleRate));
+        network.allocate(opening, opening);
+        const float glideRate = float(double(VornDelayGlide::kNominalRate) * sampleRate / kOpeningRate);
+        for (Network::Delay& line : network.lines) {
+            line.delay.setCutoff(VornDelayLine::kDefaultGlideHz, glideRate);
+            line.delay.jumpTo(wholeSamples(kLineLength / kOpeningRate, sampleRate));
+        }
         constexpr float kDecaySeconds = 1.8f;
         for (size_t line = 0; line < Network::kLines; ++line)
             network.setDelay(line, defaultOf(kDelayRows[line]), sampleRate);

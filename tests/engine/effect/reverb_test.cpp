@@ -50,6 +50,30 @@ TEST(Reverb, TheFixedOneDiesAwayToo) {
     EXPECT_NEAR(decayTime(rig.process(impulse(120000)), 44100), 1.8, 0.15);
 }
 
+// The fixed one opens with a sweep of its lines from long to their delays, which is heard as a late and rising
+// entry: it comes as late, and as loud, at every rate as at 48 kHz. Reckoned in samples, the sweep let 192 kHz in
+// 0.27 s early and 8.6 dB louder over the second half second.
+TEST(Reverb, TheFixedOneOpensAlikeAtEveryRate) {
+    struct Opening {
+        double entry;       // seconds to the first sound of a tone that starts at once
+        double loudnessDb;  // of the second half second
+    };
+    const auto openingAt = [](float rate) {
+        FilterRig rig(kVornType_ReverbB, {}, rate);
+        const Signal out = rig.process(sine(size_t(rate), 220, rate, 0.3f));
+        const auto first = std::ranges::find_if(out, [](float x) { return std::abs(x) > 1e-4f; });
+        const auto half = size_t(rate / 2);
+        return Opening{double(first - out.begin()) / rate, decibels(rms(std::span(out).subspan(half, half)))};
+    };
+    const Opening reference = openingAt(48000);
+    EXPECT_GT(reference.entry, 0.1);
+    for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
+        const Opening opening = openingAt(rate);
+        EXPECT_NEAR(opening.entry, reference.entry, 0.002) << rate;
+        EXPECT_NEAR(opening.loudnessDb, reference.loudnessDb, 0.5) << rate;
+    }
+}
+
 TEST(Reverb, WithoutDiffusionOrDecayEachCombAnswersOnce) {
     FilterRig rig(kVornType_Reverb, {{kWetLevel, 1}, {kDecay, 0}, {kTone, 1}, {kPreDelay, 10}}, 100000);
     for (const int row : {kApf1Shift, kApf2Shift, kApf3Shift, kApf4Shift, kDryLevel}) rig.set(row, 0);
