@@ -66,6 +66,33 @@ Vst::ParamID idOf(const juce::AudioProcessorParameter& parameter) {
     return hosted ? Vst::ParamID(hosted->getParameterID().getLargeIntValue()) : Vst::kNoParamId;
 }
 
+// What a call of a VST3 component's process, past JUCE's host, passes beside two channels in and two out.
+struct ProcessCall {
+    Vst::IParameterChanges* changes = nullptr;
+    Vst::IParameterChanges* given = nullptr;
+    Vst::IEventList* events = nullptr;
+};
+
+tresult processVst3(juce::AudioPluginInstance& plugin, int frames, float** inputs, float** outputs,
+                    const ProcessCall& call = {}) {
+    auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
+    FUnknownPtr<Vst::IAudioProcessor> processor(component);
+    if (!processor) return kNoInterface;
+    Vst::AudioBusBuffers input, output;
+    input.numChannels = output.numChannels = 2;
+    input.channelBuffers32 = inputs;
+    output.channelBuffers32 = outputs;
+    Vst::ProcessData data;
+    data.numSamples = frames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    data.inputParameterChanges = call.changes;
+    data.outputParameterChanges = call.given;
+    data.inputEvents = call.events;
+    return processor->process(data);
+}
+
 }  // namespace
 
 int PluginHost::processRaw(juce::AudioPluginInstance& plugin, int frames, bool inPlace) const {
@@ -79,20 +106,7 @@ int PluginHost::processRaw(juce::AudioPluginInstance& plugin, int frames, bool i
         effect->processReplacing(effect, inputs, channels, frames);
         return 0;
     }
-    using namespace Steinberg;
-    auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
-    FUnknownPtr<Vst::IAudioProcessor> processor(component);
-    if (!processor) return kNoInterface;
-    Vst::AudioBusBuffers input, output;
-    input.numChannels = output.numChannels = 2;
-    input.channelBuffers32 = inputs;
-    output.channelBuffers32 = channels;
-    Vst::ProcessData data;
-    data.numSamples = frames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &input;
-    data.outputs = &output;
-    return processor->process(data);
+    return processVst3(plugin, frames, inputs, channels);
 }
 
 std::vector<PluginHost::ParameterValue> PluginHost::processChanges(juce::AudioPluginInstance& plugin, int frames,
@@ -101,23 +115,11 @@ std::vector<PluginHost::ParameterValue> PluginHost::processChanges(juce::AudioPl
     if (kind != PluginFormat::vst3 || frames > kRoom) throw std::invalid_argument("a VST3 and 64 frames at most");
     float left[kRoom]{}, right[kRoom]{};
     float* channels[] = {left, right};
-    auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
-    FUnknownPtr<Vst::IAudioProcessor> processor(component);
-    if (!processor) throw std::runtime_error("no audio processor");
     const auto& parameters = plugin.getParameters();
     Changes in, out;
     for (const auto& change : changes) in.queues.emplace_back(idOf(*parameters[change.index]), change.value);
-    Vst::AudioBusBuffers input, output;
-    input.numChannels = output.numChannels = 2;
-    input.channelBuffers32 = output.channelBuffers32 = channels;
-    Vst::ProcessData data;
-    data.numSamples = frames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &input;
-    data.outputs = &output;
-    data.inputParameterChanges = &in;
-    data.outputParameterChanges = &out;
-    processor->process(data);
+    if (processVst3(plugin, frames, channels, channels, {.changes = &in, .given = &out}) == kNoInterface)
+        throw std::runtime_error("no audio processor");
     std::vector<ParameterValue> given;
     for (const auto& queue : out.queues) {
         const auto found = std::ranges::find(parameters, queue.id, [](auto* p) { return idOf(*p); });
@@ -168,19 +170,7 @@ int PluginHost::processDataEvents(juce::AudioPluginInstance& plugin, std::span<c
     DataEvents events(std::move(list));
     float left[kFrames]{}, right[kFrames]{};
     float* channels[] = {left, right};
-    auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
-    FUnknownPtr<Vst::IAudioProcessor> processor(component);
-    if (!processor) return kNoInterface;
-    Vst::AudioBusBuffers input, output;
-    input.numChannels = output.numChannels = 2;
-    input.channelBuffers32 = output.channelBuffers32 = channels;
-    Vst::ProcessData data;
-    data.numSamples = kFrames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &input;
-    data.outputs = &output;
-    data.inputEvents = &events;
-    return processor->process(data);
+    return processVst3(plugin, kFrames, channels, channels, {.events = &events});
 }
 
 namespace {
@@ -239,23 +229,12 @@ std::vector<float> PluginHost::processBend(juce::AudioPluginInstance& plugin, in
         return parameter->getName(100) == "MIDI CC 0|" + juce::String(Vst::kPitchBend);
     });
     if (bend == parameters.end()) throw std::runtime_error("no parameter for the bend");
-    auto* component = static_cast<Vst::IComponent*>(plugin.getPlatformSpecificData());
-    FUnknownPtr<Vst::IAudioProcessor> processor(component);
-    if (!processor) throw std::runtime_error("no audio processor");
     Points queue(idOf(**bend), points);
     OneQueue changes(queue);
     std::vector<float> left(static_cast<size_t>(frames)), right(left.size());
     float* channels[] = {left.data(), right.data()};
-    Vst::AudioBusBuffers input, output;
-    input.numChannels = output.numChannels = 2;
-    input.channelBuffers32 = output.channelBuffers32 = channels;
-    Vst::ProcessData data;
-    data.numSamples = frames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &input;
-    data.outputs = &output;
-    data.inputParameterChanges = &changes;
-    processor->process(data);
+    if (processVst3(plugin, frames, channels, channels, {.changes = &changes}) == kNoInterface)
+        throw std::runtime_error("no audio processor");
     return left;
 }
 
