@@ -9,6 +9,7 @@
 #include "kiv_log.h"
 #include "kiv_theme.h"
 #include "kivqir/kivqir_db.h"
+#include "zux_frametimer.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr int kFastMs = 80;
 // stay away. A window that goes without telling its components (a peer deleted under them) leaves the fast tick
 // without a clock for at most the sum.
 constexpr int kFrameWatchMs = 500, kFramesGoneMs = 100;
-constexpr juce::uint32 kEarlyMs = 2;  // a tick that is this close to due takes the frame, as frames are 10 to 17 ms
 
 constexpr struct {
     zux_app::TimerId id;
@@ -259,7 +259,7 @@ void zux_app::onFrame() {
     lastFrame = now;
     if (!isTimerRunning(kFastTimer)) return;  // whoever stopped the timer stopped the ticks
     if (getTimerInterval(kFastTimer) != kFrameWatchMs) startTimer(kFastTimer, kFrameWatchMs);
-    if (now - lastFastTick + kEarlyMs >= juce::uint32(kFastMs)) fastTick();
+    if (zuxFrameTimer::isDue(lastFastTick, now, kFastMs)) fastTick();
 }
 
 void zux_app::fastTick() {

@@ -2,10 +2,13 @@
 
 namespace {
 
-// Frames come 10 to 17 ms apart; a tick that is this close to due takes the frame rather than wait a whole one more.
-constexpr juce::uint32 kEarlyMs = 2;
+constexpr juce::uint32 kEarlyMs = 2;  // how close to due a tick takes the frame
 
 }  // namespace
+
+bool zuxFrameTimer::isDue(juce::uint32 last, juce::uint32 now, int period) {
+    return now - last + kEarlyMs >= juce::uint32(period);
+}
 
 void zuxFrameTimer::startTimer(int milliseconds) {
     period = std::max(milliseconds, 1);
@@ -20,7 +23,7 @@ void zuxFrameTimer::stopTimer() {
 
 void zuxFrameTimer::onFrame() {
     const juce::uint32 now = juce::Time::getMillisecondCounter();
-    if (period <= 0 || now - lastTick + kEarlyMs < juce::uint32(period)) return;
+    if (period <= 0 || !isDue(lastTick, now, period)) return;
     lastTick = now;
     timerCallback();
 }

@@ -19,6 +19,10 @@ public:
 
     virtual void timerCallback() = 0;
 
+    // Whether a tick last taken at `last` (JUCE's millisecond counter) is due at `now`. Frames come 10 to 17 ms apart,
+    // so a tick that is close to due takes this frame rather than wait a whole one more.
+    static bool isDue(juce::uint32 last, juce::uint32 now, int period);
+
 private:
     void onFrame();
 
