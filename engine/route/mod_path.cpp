@@ -18,9 +18,10 @@ float lagCorner(float amount) {
                       : kFastest;
 }
 
-// The shortest render that a route asks of the engine's sub-blocks, and of its voice past the note's lead-in (where
-// renders double from one sample).
-constexpr int kShortest = 64, kShortestOfVoice = 64;
+// The shortest sub-block that a route asks of the engine: every voice renders in it, and at 64 samples a 12 Hz sweep
+// of a resonant cutoff and a 6 Hz pan through the centre still hold their 80 dB. A voice's route asks of its own
+// voice, and so of its group alone, down to renders of 8 samples, the step in which the ladder takes new coefficients.
+constexpr int kShortest = 64, kShortestOfVoice = 8;
 
 // Asks that the next render be no longer than `own` samples. A voice's route asks of its voice, whose renders cut
 // each step in pieces of their own; a route of the patch or the kit asks of the engine's sub-blocks, and so does one
