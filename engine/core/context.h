@@ -96,6 +96,11 @@ struct VornVoice {
     // In a render that ends before its step does, the samples of the step up to that render's end: its routes read
     // the patch's and the kit's modulators there. 0 in one that ends with the step.
     int pieceEnd = 0;
+    // The length of its last render that its routes, or this bound, held short; 0 once the bound is a whole
+    // sub-block. A render is no more than twice as long as that: the routes measured their curve over it, and where a
+    // sine crosses its middle it is nearly straight for a moment, which would ask for a long render that strays far
+    // once the sine bends again.
+    int asked = 0;
     // Where it takes over from its last note: the samples that remain of each fade-in that still runs. A note struck
     // while the last one still comes in goes on with that one's rest as well.
     std::array<int, 4> fadesIn{};

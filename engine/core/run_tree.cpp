@@ -212,8 +212,12 @@ void VornRunTree::renderInPieces(int part, std::span<VornVoice* const> group, in
     constexpr int kMeasured = 8;  // samples, in renders of 1, 3 and 4
     for (int at = delay; at < count;) {
         const int sounded = group[0]->sounded, rest = count - at;
-        int length = std::numeric_limits<int>::max();
-        for (const VornVoice* voice : group) length = std::min(length, voice->reckonWithin);
+        int limit = std::numeric_limits<int>::max();
+        for (const VornVoice* voice : group) {
+            limit = std::min(limit, voice->reckonWithin);
+            if (voice->asked > 0) limit = std::min(limit, 2 * voice->asked);
+        }
+        int length = limit;
         if (sounded < kMeasured)
             length = sounded == 0 ? 1 : sounded < kMeasured / 2 ? kMeasured / 2 - sounded : kMeasured - sounded;
         else if (sounded < kVornLeadIn)
@@ -223,6 +227,10 @@ void VornRunTree::renderInPieces(int part, std::span<VornVoice* const> group, in
         for (VornVoice* voice : group) {
             voice->reckonWithin = std::numeric_limits<int>::max();
             voice->pieceEnd = end < count ? end : 0;
+            if (length == limit)
+                voice->asked = length;
+            else if (2 * voice->asked >= kVornMaxSubBlock)
+                voice->asked = 0;
         }
         renderVoices(part, group, end, at);
         if (sounded < kVornLeadIn)

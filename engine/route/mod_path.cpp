@@ -18,10 +18,11 @@ float lagCorner(float amount) {
                       : kFastest;
 }
 
-// The shortest sub-block that a route asks of the engine: every voice renders in it, and at 64 samples a 12 Hz sweep
-// of a resonant cutoff and a 6 Hz pan through the centre still hold their 80 dB. A voice's route asks of its own
-// voice, and so of its group alone, down to renders of 8 samples, the step in which the ladder takes new coefficients.
-constexpr int kShortest = 64, kShortestOfVoice = 8;
+// The shortest render that a route asks for, of the engine's sub-blocks or of its voice's group past the note's lead-in
+// (where renders double from one sample). At 64 samples a 12 Hz sweep of a resonant cutoff and a 6 Hz pan through
+// the centre still hold their 80 dB, and a kit whose envelopes sweep a filter on every note costs half what it did at
+// 16.
+constexpr int kShortest = 64;
 
 // Asks that the next render be no longer than `own` samples. A voice's route asks of its voice, whose renders cut
 // each step in pieces of their own; a route of the patch or the kit asks of the engine's sub-blocks, and so does one
@@ -31,7 +32,7 @@ void askToReckonWithin(const FIG& route, bool ofStep, int own) {
     if (ofStep || !route.voice)
         route.engine->reckonWithin = std::min(route.engine->reckonWithin, std::max(own, kShortest));
     if (!route.voice) return;
-    const int within = route.voice->sounded < kVornLeadIn ? own : std::max(own, kShortestOfVoice);
+    const int within = route.voice->sounded < kVornLeadIn ? own : std::max(own, kShortest);
     route.voice->reckonWithin = std::min(route.voice->reckonWithin, within);
 }
 
@@ -121,8 +122,10 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     const float factor = scaled ? modifier.factor(route.part()) : 1;
     const float result =
         vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set);
+    // A random curve draws anew at each reckoning, so that what it sets jumps by design, and shorter renders would
+    // only draw more often; a lag smooths it into a curve to follow.
     if (result != lastResult || lastSlope != 0) {
-        followCurve(route, result, count);
+        if (curve < curves::kRandR0 || lag.active()) followCurve(route, result, count);
         recalled = false;
     } else {
         // It stands, as most do. A lag moves on while its target stands, and a random curve draws anew.
