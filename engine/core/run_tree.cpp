@@ -168,7 +168,7 @@ void VornRunTree::renderPatch(int part, int count) {
             if (!voice.isActive()) continue;
             if (voice.sounded >= kVornLeadIn && !voice.fadesInNow()) [[likely]] {  // it began before this sub-block
                 group[size++] = &voice;
-                if (size == kLanes) renderInPieces(part, {group.data(), std::exchange(size, 0)}, count);
+                if (size == kLanes) renderSteadily(part, {group.data(), std::exchange(size, 0)}, count);
                 continue;
             }
             if (apart(voice)) {
@@ -181,7 +181,7 @@ void VornRunTree::renderPatch(int part, int count) {
             fresh[freshSize++] = &voice;
             if (freshSize == kLanes) renderInPieces(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
         }
-        if (size > 0) renderInPieces(part, {group.data(), size}, count);
+        if (size > 0) renderSteadily(part, {group.data(), size}, count);
         if (freshSize > 0) renderInPieces(part, {fresh.data(), freshSize}, count);
         // One that begins where the sub-block ends waits for the next.
         if (someApart) {
@@ -196,6 +196,17 @@ void VornRunTree::renderPatch(int part, int count) {
         }
         mixFades(parts[size_t(part)], count);
     });
+}
+
+// Voices that sounded before the step: most often the step is one render, which stays inside renderScope.
+void VornRunTree::renderSteadily(int part, std::span<VornVoice* const> group, int count) {
+    const auto asksNothing = [](const VornVoice* voice) {
+        return voice->reckonWithin == std::numeric_limits<int>::max() && voice->asked == 0;
+    };
+    if (std::ranges::all_of(group, asksNothing)) [[likely]]
+        renderVoices(part, group, count);
+    else
+        renderInPieces(part, group, count);
 }
 
 // A group of voices renders the step in pieces as long as its routes ask (VornVoice::reckonWithin), reading the

@@ -37,8 +37,10 @@ public:
 
     // Where the next render of `count` samples is kept, or null.
     float* start(int count) {
-        length = wanted ? count : 0;
-        return wanted ? samples.data() : nullptr;
+        if (!wanted) [[likely]]
+            return nullptr;
+        length = count;
+        return samples.data();
     }
     // The value `end` samples into the last render, where it was kept and that is before its last sample.
     const float* at(int end) const { return end > 0 && end < length ? &samples[size_t(end - 1)] : nullptr; }
@@ -56,10 +58,14 @@ struct VornOutputBinding {
     void render(const VornPass& pass, VornSourceTrace& trace, Fill&& fill) const {
         const auto bound = pass.port(port);
         float* const kept = trace.start(pass.count);
-        float* const written = bound.empty() ? buffer : bound.data();
-        fill(written ? written : kept);
+        if (!kept) [[likely]] {
+            fill(bound.empty() ? buffer : bound.data());
+        } else {
+            float* const written = bound.empty() ? buffer : bound.data();
+            fill(written ? written : kept);
+            if (written) std::copy_n(written, pass.count, kept);
+        }
         if (buffer && buffer != bound.data()) std::ranges::copy(bound, buffer);
-        if (kept && written) std::copy_n(written, pass.count, kept);
     }
 
     int32_t port = kPortNone;
