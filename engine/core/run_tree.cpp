@@ -223,10 +223,11 @@ void VornRunTree::renderInPieces(int part, std::span<VornVoice* const> group, in
     constexpr int kMeasured = 8;  // samples, in renders of 1, 3 and 4
     for (int at = delay; at < count;) {
         const int sounded = group[0]->sounded, rest = count - at;
+        const bool steady = sounded >= kVornLeadIn;  // past the lead-in, which doubles its renders by a rule of its own
         int limit = std::numeric_limits<int>::max();
         for (const VornVoice* voice : group) {
             limit = std::min(limit, voice->reckonWithin);
-            if (voice->asked > 0) limit = std::min(limit, 2 * voice->asked);
+            if (steady && voice->asked > 0) limit = std::min(limit, 2 * voice->asked);
         }
         int length = limit;
         if (sounded < kMeasured)
@@ -238,10 +239,10 @@ void VornRunTree::renderInPieces(int part, std::span<VornVoice* const> group, in
         for (VornVoice* voice : group) {
             voice->reckonWithin = std::numeric_limits<int>::max();
             voice->pieceEnd = end < count ? end : 0;
-            if (length == limit)
-                voice->asked = length;
-            else if (2 * voice->asked >= kVornMaxSubBlock)
+            if (!steady || (length != limit && 2 * voice->asked >= kVornMaxSubBlock))
                 voice->asked = 0;
+            else if (length == limit)
+                voice->asked = length;
         }
         renderVoices(part, group, end, at);
         if (sounded < kVornLeadIn)
