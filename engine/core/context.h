@@ -90,9 +90,17 @@ struct VornVoice {
     int delay = 0;                   // the samples of the present sub-block that pass before a new voice begins
     bool isNew = false;              // until the first render of its note
     int sounded = 0;                 // the samples of its note rendered so far, counted to kVornLeadIn
-    // In its lead-in: the longest next render over which the straight lines of its own routes follow their modulation,
-    // as they asked in its last render (VornContext::reckonWithin without the floor).
+    // The longest next render over which the straight lines of its own routes follow their modulation, as they asked
+    // in its last render. A voice renders each step in pieces as long as its routes ask.
     int reckonWithin = std::numeric_limits<int>::max();
+    // In a render that ends before its step does, the samples of the step up to that render's end: its routes read
+    // the patch's and the kit's modulators there. 0 in one that ends with the step.
+    int pieceEnd = 0;
+    // The length of its last render that its routes, or this bound, held short; 0 once the bound is a whole
+    // sub-block. A render is no more than twice as long as that: the routes measured their curve over it, and where a
+    // sine crosses its middle it is nearly straight for a moment, which would ask for a long render that strays far
+    // once the sine bends again.
+    int asked = 0;
     // Where it takes over from its last note: the samples that remain of each fade-in that still runs. A note struck
     // while the last one still comes in goes on with that one's rest as well.
     std::array<int, 4> fadesIn{};
@@ -194,8 +202,10 @@ public:
     // Audio side: the samples after the present sub-block in which the generator will start or end no note. The
     // next sub-block ends there, so that it does so at its sample.
     int trakQuietFor = std::numeric_limits<int>::max();
-    // Audio side: the longest next sub-block over which every route's straight line still follows its modulation
-    // within what the ear can tell. Routes onto values that curve fast ask for shorter ones.
+    // Audio side: the longest next sub-block over which every straight line of the patches' and the kit's routes
+    // still follows its modulation within what the ear can tell; routes onto values that curve fast ask for shorter
+    // ones. A voice's routes ask of their voice (VornVoice::reckonWithin), unless they read a shared block that keeps
+    // only its value at the step's end.
     int reckonWithin = std::numeric_limits<int>::max();
     VornCvTable cvTable;
     VornFeedbackLine* feedback = nullptr;  // audio side

@@ -42,6 +42,7 @@ int FIG::Event(const kivMediaEvent& event) {
 void FIG::Bind(const FIGOBJ& place) {
     static_cast<FIGOBJ&>(*this) = place;
     for (int i = 0; i < children.size(); ++i) children[i].Bind(ChildPlace(i));
+    Placed();
 }
 
 void FIG::SetSampleRate(float rate) {

@@ -143,6 +143,9 @@ public:
     virtual void PortsChanged() {}  // portAssign is new
     virtual void Reset() {}         // clears the signal memories
     virtual void ClearShared() {}   // silences what the copies share, after the output has not been finite
+    // It has been told where it stands (by Bind), on the edit side or in the audio side's recovery, where it must
+    // find what it made the first time.
+    virtual void Placed() {}
 
     // ---- Audio thread
 
@@ -181,6 +184,10 @@ public:
     // their parameters at every sub-block, and a load there costs less than a call that the processor mispredicts.
     virtual const float* StoredValue(int /*index*/) const { return nullptr; }
     virtual float ReadSource(int index) { return ParamValue(index); }  // a route's read, which may draw a random number
+    // A voice's route reads this shared block, which renders a whole step before the voices: whether the block keeps
+    // what a route reads of it at each sample of the step, and that value `end` samples into the step.
+    virtual bool TraceSource(int /*index*/) { return false; }
+    virtual float ReadSourceWithin(int index, int /*end*/) { return ReadSource(index); }
     virtual VornText ParamText(int index, float value) const { return row(index).show(value); }
     virtual VornParmInfo ParamInfo(int index) const;
     virtual VornParmExtra ParamExtra(int /*index*/) const { return {}; }

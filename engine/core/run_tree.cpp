@@ -168,7 +168,7 @@ void VornRunTree::renderPatch(int part, int count) {
             if (!voice.isActive()) continue;
             if (voice.sounded >= kVornLeadIn && !voice.fadesInNow()) [[likely]] {  // it began before this sub-block
                 group[size++] = &voice;
-                if (size == kLanes) renderVoices(part, {group.data(), std::exchange(size, 0)}, count);
+                if (size == kLanes) renderSteadily(part, {group.data(), std::exchange(size, 0)}, count);
                 continue;
             }
             if (apart(voice)) {
@@ -177,12 +177,12 @@ void VornRunTree::renderPatch(int part, int count) {
             }
             // Those that began together go on together.
             if (freshSize > 0 && fresh[0]->sounded != voice.sounded)
-                renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+                renderInPieces(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
             fresh[freshSize++] = &voice;
-            if (freshSize == kLanes) renderLeadIn(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
+            if (freshSize == kLanes) renderInPieces(part, {fresh.data(), std::exchange(freshSize, 0)}, count);
         }
-        if (size > 0) renderVoices(part, {group.data(), size}, count);
-        if (freshSize > 0) renderLeadIn(part, {fresh.data(), freshSize}, count);
+        if (size > 0) renderSteadily(part, {group.data(), size}, count);
+        if (freshSize > 0) renderInPieces(part, {fresh.data(), freshSize}, count);
         // One that begins where the sub-block ends waits for the next.
         if (someApart) {
             for (VornVoice& voice : voices(part)) {
@@ -190,7 +190,7 @@ void VornRunTree::renderPatch(int part, int count) {
                 if (voice.fadesInNow())
                     renderFadingIn(part, voice, count);
                 else if (voice.delay < count)
-                    renderLeadIn(part, std::array{&voice}, count, voice.delay);
+                    renderInPieces(part, std::array{&voice}, count, voice.delay);
                 voice.delay = std::max(0, voice.delay - count);
             }
         }
@@ -198,30 +198,56 @@ void VornRunTree::renderPatch(int part, int count) {
     });
 }
 
+// Voices that sounded before the step: most often the step is one render, which stays inside renderScope.
+void VornRunTree::renderSteadily(int part, std::span<VornVoice* const> group, int count) {
+    const auto asksNothing = [](const VornVoice* voice) {
+        return voice->reckonWithin == std::numeric_limits<int>::max() && voice->asked == 0;
+    };
+    if (std::ranges::all_of(group, asksNothing)) [[likely]]
+        renderVoices(part, group, count);
+    else
+        renderInPieces(part, group, count);
+}
+
+// A group of voices renders the step in pieces as long as its routes ask (VornVoice::reckonWithin), reading the
+// patch's and the kit's modulators at each piece's end; where none asks, the step is one render. So a fast route
+// shortens the renders of its own group alone.
+//
 // A new voice's first render is its first sample alone: its modulators then stand at the note's first values, which
 // its ramps take at once. From there they glide to each render's last values, as in every voice. Two more renders, to
 // its 4th and its 8th sample, give its routes a curve to measure (a plucked string hears even how its first samples
-// are cut). From there each render is as long as the group's routes ask (VornVoice::reckonWithin), but never shorter
-// than all that has sounded before it, so that the renders double where the routes curve fast, as a pluck's do; and
-// the rest of the sub-block is one render once no route asks, until kVornLeadIn samples of the note have sounded. The
-// voices of a group began together.
-void VornRunTree::renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay) {
+// are cut). From there, until kVornLeadIn samples of the note have sounded, a piece is never shorter than all that
+// has sounded before it, so that the renders double where the routes curve fast, as a pluck's do. The voices of a
+// group in its lead-in began together.
+void VornRunTree::renderInPieces(int part, std::span<VornVoice* const> group, int count, int delay) {
     constexpr int kMeasured = 8;  // samples, in renders of 1, 3 and 4
     for (int at = delay; at < count;) {
         const int sounded = group[0]->sounded, rest = count - at;
-        int length = rest;
-        if (sounded < kMeasured) {
-            length = sounded == 0 ? 1 : sounded < kMeasured / 2 ? kMeasured / 2 - sounded : kMeasured - sounded;
-        } else if (sounded < kVornLeadIn) {
-            int asked = std::numeric_limits<int>::max();
-            for (const VornVoice* voice : group) asked = std::min(asked, voice->reckonWithin);
-            length = std::max(asked, sounded);
+        const bool steady = sounded >= kVornLeadIn;  // past the lead-in, which doubles its renders by a rule of its own
+        int limit = std::numeric_limits<int>::max();
+        for (const VornVoice* voice : group) {
+            limit = std::min(limit, voice->reckonWithin);
+            if (steady && voice->asked > 0) limit = std::min(limit, 2 * voice->asked);
         }
+        int length = limit;
+        if (sounded < kMeasured)
+            length = sounded == 0 ? 1 : sounded < kMeasured / 2 ? kMeasured / 2 - sounded : kMeasured - sounded;
+        else if (sounded < kVornLeadIn)
+            length = std::max(length, sounded);
         length = std::min(length, rest);
-        for (VornVoice* voice : group) voice->reckonWithin = std::numeric_limits<int>::max();
-        renderVoices(part, group, at + length, at);
-        for (VornVoice* voice : group) voice->sounded = std::min(sounded + length, kVornLeadIn);
-        at += length;
+        const int end = at + length;
+        for (VornVoice* voice : group) {
+            voice->reckonWithin = std::numeric_limits<int>::max();
+            voice->pieceEnd = end < count ? end : 0;
+            if (!steady || (length != limit && 2 * voice->asked >= kVornMaxSubBlock))
+                voice->asked = 0;
+            else if (length == limit)
+                voice->asked = length;
+        }
+        renderVoices(part, group, end, at);
+        if (sounded < kVornLeadIn)
+            for (VornVoice* voice : group) voice->sounded = std::min(sounded + length, kVornLeadIn);
+        at = end;
     }
 }
 
@@ -320,6 +346,7 @@ void VornRunTree::fadeOut(int index, VornVoice& voice) {
     // For this render the amp sends to buffers of its own.
     VornBufTable& table = lanePorts[0];
     sendApart(table, true);
+    voice.pieceEnd = 0;  // the renders ahead read what the patch's and the kit's modulators stand at now
     for (int done = 0; done < length && voice.isActive(); done += context.settings.subBlockSize) {
         const int count = std::min(length - done, context.settings.subBlockSize);
         clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
@@ -342,7 +369,7 @@ void VornRunTree::renderFadingIn(int part, VornVoice& voice, int count) {
     VornBufTable& table = lanePorts[0];
     sendApart(table, true);
     clearPorts(table, kPortPatchEffect, kPortEffectBus, count);
-    renderLeadIn(part, std::array{&voice}, count);
+    renderInPieces(part, std::array{&voice}, count);
     sendApart(table, false);
 
     for (size_t i = 0; i < kSendPorts; ++i) {

@@ -135,8 +135,9 @@ private:
     void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void renderFadingIn(int part, VornVoice& voice, int count);
     float fadeInGain(const VornVoice& voice, int k) const;
+    void renderSteadily(int part, std::span<VornVoice* const> group, int count);
     // Out of line and not specialised, so that the compiler keeps the steady render of a group inside renderScope.
-    VORN_UNSPECIALISED void renderLeadIn(int part, std::span<VornVoice* const> group, int count, int delay = 0);
+    VORN_UNSPECIALISED void renderInPieces(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void pointOscillatorPorts(int part, std::span<VornVoice* const> group);
     uint32_t writtenPorts(const Part& part, int voice) const;
     void findVoiceSteps(int part);

@@ -109,7 +109,7 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
 
     void Shred(const VornPass& pass) override {
         if (synced()) UpdateRate();
-        binding.render(pass, [&](float* out) {
+        binding.render(pass, trace, [&](float* out) {
             // What routes read is its value at the render's last sample.
             float& last = param(modcommon::kOutput);
             if (out) {

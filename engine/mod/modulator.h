@@ -27,6 +27,16 @@ public:
     // A key restarts, retunes or redraws every kind of modulator.
     bool HearsKeys() const override { return !bypassed; }
 
+    // A shared copy that writes its samples keeps them for the voices' routes, which read it within the step.
+    void Placed() override {
+        if (isRunning() && !voice && Binding()) trace.make();
+    }
+    bool TraceSource(int index) override { return index == modcommon::kOutput && trace.want(); }
+    float ReadSourceWithin(int index, int end) override {
+        const float* const kept = index == modcommon::kOutput && !bypassed ? trace.at(end) : nullptr;
+        return kept ? *kept : ReadSource(index);
+    }
+
 protected:
     // The first version whose chunk has a name, in the types that are older than that.
     static constexpr uint32_t kVersionWithName = 0x01020000;
@@ -57,6 +67,7 @@ protected:
     float seconds(int timeRow) const { return ParamValue(timeRow) + ParamValue(timeRow + 1); }
 
     VornText name;
+    VornSourceTrace trace;  // of the output row, which Binding's render keeps
 };
 
 // A modulator whose voices share a free runner.

@@ -57,7 +57,7 @@ protected:
         if (this->synced()) UpdateRate();
         if (std::exchange(unstarted, false)) StartUnkeyed();
         if (std::exchange(stepPending, false)) NextStep(true);
-        this->binding.render(pass, [&](float* out) { run(out, pass.count); });
+        this->binding.render(pass, this->trace, [&](float* out) { run(out, pass.count); });
         this->stored(Row::kSquareOut) = phase < kVornHalfCycleSteps;
     }
 

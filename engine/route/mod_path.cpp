@@ -18,14 +18,22 @@ float lagCorner(float amount) {
                       : kFastest;
 }
 
-// Asks that the render reckon again within `within` samples. Every route asks of the whole engine: a voice rendered
-// in pieces of its own would read its patch's and the kit's modulators at the sub-block's end in each piece. A route
-// of a voice in its lead-in, which renders in pieces of its own, asks of its voice too, for `own` samples
-// (VornVoice::reckonWithin).
-void askToReckonWithin(const FIG& route, int within, int own) {
-    route.engine->reckonWithin = std::min(route.engine->reckonWithin, within);
-    if (route.voice && route.voice->sounded < kVornLeadIn) [[unlikely]]
-        route.voice->reckonWithin = std::min(route.voice->reckonWithin, own);
+// The shortest render that a route asks for, of the engine's sub-blocks or of its voice's group past the note's lead-in
+// (where renders double from one sample). At 64 samples a 12 Hz sweep of a resonant cutoff and a 6 Hz pan through
+// the centre still hold their 80 dB, and a kit whose envelopes sweep a filter on every note costs half what it did at
+// 16.
+constexpr int kShortest = 64;
+
+// Asks that the next render be no longer than `own` samples. A voice's route asks of its voice, whose renders cut
+// each step in pieces of their own; a route of the patch or the kit asks of the engine's sub-blocks, and so does one
+// that reads a shared block that keeps its value at the step's end alone (VornModSource::followsStep), since every
+// piece of the step would read that value.
+void askToReckonWithin(const FIG& route, bool ofStep, int own) {
+    if (ofStep || !route.voice)
+        route.engine->reckonWithin = std::min(route.engine->reckonWithin, std::max(own, kShortest));
+    if (!route.voice) return;
+    const int within = route.voice->sounded < kVornLeadIn ? own : std::max(own, kShortest);
+    route.voice->reckonWithin = std::min(route.voice->reckonWithin, within);
 }
 
 float combined(int mode, float base, float value, float raw, VornModRange full, VornModRange set) {
@@ -70,6 +78,9 @@ void VornModLag::set(float up, float down, float sampleRate) {
 
 void VornModSource::resolve(const FIG& route) {
     block = endpoint.running(route);
+    const bool shared = block && !block->voice;
+    traced = route.voice && shared && block->TraceSource(endpoint.index);
+    stepClocked = !route.voice || (shared && !traced);
     const float min = endpoint.min, max = endpoint.max;
     reading.range = (min < 0) == (max < 0) ? std::abs(max - min) : std::max(std::abs(min), std::abs(max));
     scale = reading.range > 1e-15f ? 1 / reading.range : 0;
@@ -85,7 +96,9 @@ bool VornModSource::readsKeys() const {
 void VornModSource::read(const FIG& route) {
     if (!block) return;
     if (pendingWrites) VornModDestCache::flush(pendingWrites);
-    const float x = block->ReadSource(endpoint.index), min = endpoint.min, max = endpoint.max;
+    const int end = traced ? route.voice->pieceEnd : 0;
+    const float x = end > 0 ? block->ReadSourceWithin(endpoint.index, end) : block->ReadSource(endpoint.index);
+    const float min = endpoint.min, max = endpoint.max;
     const float raw = x > max ? max : x >= min ? x * level : min;
     const float value = (raw - from) * scale - below;
 
@@ -109,8 +122,10 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     const float factor = scaled ? modifier.factor(route.part()) : 1;
     const float result =
         vornfmod_rte_Combine(mode, base, output * factor, raw * factor, {endpoint.min, endpoint.max}, set);
+    // A random curve draws anew at each reckoning, so that what it sets jumps by design, and shorter renders would
+    // only draw more often; a lag smooths it into a curve to follow.
     if (result != lastResult || lastSlope != 0) {
-        followCurve(route, result, count);
+        if (curve < curves::kRandR0 || lag.active()) followCurve(route, result, count);
         recalled = false;
     } else {
         // It stands, as most do. A lag moves on while its target stands, and a random curve draws anew.
@@ -124,11 +139,8 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
 
 // A straight line of L samples strays from a curve by at most its second derivative times L squared over 8. The
 // derivative comes from the slopes of the last two renders; a jump (a controller, a new note) asks for a few short
-// renders after it, down to kShortest samples. Every voice renders as short as the shortest ask, so the floor is what a
-// kit whose envelopes sweep a filter on every note pays: at 64 samples a 12 Hz sweep of a resonant cutoff and a 6 Hz
-// pan through the centre still hold their 80 dB, and such a kit costs half what it did at 16.
+// renders after it, down to kShortest samples.
 [[gnu::always_inline]] inline void VornModDest::followCurve(const FIG& route, float result, int count) {
-    constexpr int kShortest = 64;
     constexpr float kLongest = float(kVornMaxSubBlock) * kVornMaxSubBlock / 8;
     // A render of a few samples after another, as in host buffers of 1 and 255 frames by turns, is not measured: the
     // change across the two is hardly more than the rounding of their results, and a slope from it would be noise. The
@@ -137,7 +149,7 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     const bool tooShort = count + lastCount < 2 * kMeasured && started;
     if (tooShort && !(route.voice && route.voice->sounded < kVornLeadIn)) [[unlikely]] {
         lastResult = result;
-        askToReckonWithin(route, asked, asked);
+        if (asked != std::numeric_limits<int>::max()) askToReckonWithin(route, stepClocked, asked);
         return;
     }
     const float slope = (result - lastResult) / float(count);
@@ -154,10 +166,8 @@ void VornModDest::reckon(const FIG& route, const VornModValue& reading, int coun
     }
     asked = std::numeric_limits<int>::max();
     if (stray > room && started) {
-        const int own = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), 1);
-        const int within = std::max(own, kShortest);
-        askToReckonWithin(route, within, own);
-        asked = within;
+        asked = std::max(int(float(kVornMaxSubBlock) * std::sqrt(room / stray)), 1);
+        askToReckonWithin(route, stepClocked, asked);
     }
     started = lastCount > 0;
     lastResult = result;

@@ -198,6 +198,9 @@ public:
     void read(const FIG& route);
     const FIG* resolvedBlock() const { return block; }
     bool readsKeys() const;  // the notes and velocities of the keys that the part holds
+    // Whether the route's reading moves with the step rather than with the pieces of its voice: a route of the patch
+    // or the kit, or a voice's route onto a shared block that keeps no trace of the step.
+    bool followsStep() const { return stepClocked; }
 
     VornModEndpoint endpoint{VornEnd::Source};
     VornModModifier modifier;
@@ -211,6 +214,8 @@ public:
 private:
     FIG* block = nullptr;
     float scale = 0, from = 0, below = 0;  // from a raw reading to a value: (raw - from) * scale - below
+    bool traced = false;                   // a shared block read within the step (FIG::TraceSource)
+    bool stepClocked = true;
 };
 
 class VornModDest {
@@ -232,6 +237,10 @@ public:
             standing.stood(n, version, *chain, lastBase, lastResult);
         }
     }
+
+    // Whether its asks for shorter renders go to the engine's sub-blocks (VornModSource::followsStep) as well as to
+    // its voice.
+    void askOfStep(bool step) { stepClocked = step; }
 
     // Its rows have changed, so a reading that stands may no longer give what it gave.
     void rowsChanged() {
@@ -267,6 +276,7 @@ private:
     float fastSpan = 0;                           // of the last whole quarter, if it was fast; 0 if not
     int swept = 0;                                // samples left of this quarter
     int quarters = 0;                             // since the route began to move, up to 2
+    bool stepClocked = true;                      // see askOfStep
 
 public:
     float level = 1, offset = 0;

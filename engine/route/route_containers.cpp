@@ -109,9 +109,12 @@ private:
         ++engine->copyEdits;  // the chains are made anew, which routes that stand write
         modulated.clear();
         for (const auto& route : children) {
-            asRoute(*route).source().resolve(*route);
+            VornModSource& source = asRoute(*route).source();
+            source.resolve(*route);
             route->ForEach([&](FIG& part) {
-                if (asRoute(part).hasDest()) modulated.add(part, asRoute(part).dest());
+                if (!asRoute(part).hasDest()) return;
+                modulated.add(part, asRoute(part).dest());
+                asRoute(part).dest().askOfStep(source.followsStep());
             });
         }
         // A route that reads a block which others write finds their values in place.

@@ -440,6 +440,31 @@ TEST(FastModulation, APanThroughTheCentreFollowsTheLawAtEverySample) {
     }
 }
 
+// Each voice keeps its own clock: a fast route of its own (a resonant cutoff's sweep) renders it in pieces of a step,
+// and in each piece its routes read the patch's or the kit's modulators where that piece ends. A vibrato that such an
+// LFO drives glides as in a voice that renders whole steps; read at the step's end in every piece, it would leave a
+// staircase a step's rate from every partial, some 50 dB up.
+TEST(Scopes, AVoiceInPiecesOfItsOwnReadsTheSharedModulatorsAtEachPiecesEnd) {
+    const double fundamental = 440 * std::exp2((84 - 69) / 12.0);
+    for (const FourCC mods : {kVornSlot_PatchMods, kVornSlot_KitMods}) {
+        EngineRig engine{float(kRate)};
+        ASSERT_GE(engine.setType(kVornSlot_Filter1, kVornType_Ladder), 0);
+        engine.set({kVornSlot_Filter1}, xladder::kCutoffS, 0.5);
+        engine.set({kVornSlot_Filter1}, xladder::kResonance, 0.8);
+        ASSERT_TRUE(lfoOn(engine, {kVornSlot_Filter1}, xladder::kCutoffS, 0.05, {}, 12).slot);
+        const auto lfo = engine.add({mods}, kVornType_Lfo);
+        engine.set(lfo, modlfo::kSpeedF, kLfoSpeed);
+        engine.set(lfo, modlfo::kShape, shapes::kSine);
+        ASSERT_TRUE(route(engine, lfo, modcommon::kOutput, kOsc1, shapetresk::kTuneCents, 0.785).slot);
+        engine.noteOn(84);
+        engine.render(24000);
+        const Signal sound = engine.render(48000).left;
+        const double db = staircaseDb(sound, fundamental, kLfoSpeed, 256);
+        RecordProperty(mods == kVornSlot_PatchMods ? "patch_lines_dB" : "kit_lines_dB", std::to_string(db));
+        EXPECT_LT(db, -90) << (mods == kVornSlot_PatchMods ? "the patch's LFO" : "the kit's LFO");
+    }
+}
+
 // A note's first sub-block follows its modulation as renders of one sample do, however fast that moves: an envelope
 // that falls within milliseconds onto a resonant cutoff (as a pluck's does) asks for short renders where it curves, one
 // that falls slowly for few. A render of one sample and then one straight line to the sub-block's end, or one from the

@@ -10,6 +10,7 @@
 
 #include "kivapp.h"
 #include "kivqir/kiv_patch.h"
+#include "kivqir/kivqir_db.h"
 #include "params/mixers.h"
 #include "params/system.h"
 #include "plug_processor.h"
@@ -72,6 +73,18 @@ juce::MemoryBlock bareSawAfter(const std::function<void(kivapp&)>& edit) {
     jucePlugProcessor processor("Quorvelin");
     EXPECT_TRUE(PluginPlayer(processor).selectProgram("Bare Saw"));
     edit(processor.getApp());
+    return stateOf(processor);
+}
+
+// The state of a factory kit that is no host program, as the program writes it.
+juce::MemoryBlock stateOfKit(const juce::String& name) {
+    jucePlugProcessor processor("Quorvelin");
+    kivqir_db& library = *processor.getApp().zuxaGetPatchDB();
+    library.clearSearch();
+    int position = 0;
+    while (position < library.getNumPresets() && library.getPresetAt(position).name != name) ++position;
+    EXPECT_LT(position, library.getNumPresets()) << "no kit " << name;
+    EXPECT_EQ(library.selectPresetAt(position), KIV_OK);
     return stateOf(processor);
 }
 
@@ -342,6 +355,49 @@ TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
         RecordProperty("band_dB_" + lengths, std::to_string(anywhere));
         EXPECT_LT(lines, -90) << cut;
         EXPECT_LT(anywhere, -90) << cut << ", anywhere between the harmonics";
+    }
+}
+
+// "Colossus Horn Bass" with its Growl (the LY axis) up: a 23 Hz LFO of the voice sweeps a resonant ladder's cutoff. In
+// buffers of one frame every sample of the sweep is reckoned anew, and that is how it should sound however the host
+// cuts its buffers. What a cut does wrong (a staircase of the sweep, a slope that follows the buffers) is what the
+// sound differs by: its strongest line anywhere from 20 Hz up, against the sound's own strongest line. The routes'
+// renders of 64 samples and the ladder's steps of 8 leave some -61 dB in every cut; the bound holds that, a few dB
+// clear, so that a cut which steps or follows the buffers shows.
+TEST_P(Hosted, AFastSweepOfAResonantCutoffSoundsAsInBuffersOfOneFrame) {
+    const auto kit = stateOfKit("Colossus Horn Bass");
+    const auto play = [&](const std::vector<int>& buffers, float growl) {
+        Loaded synth(instrument);
+        synth.player.prepare(kRate, std::ranges::max(buffers));
+        synth.player.bufferSizes = buffers;
+        instrument.setBareState(*synth.plugin, kit);
+        synth.automate(kHostParam_VectorLY, growl);
+        synth.player.noteOn(48);
+        synth.player.render(0.5);
+        return synth.player.render(1).left;
+    };
+    const auto strongestLine = [](const Signal& signal) {
+        const std::vector<double> lines = lineAmplitudes(signal);
+        const auto from = size_t(std::ceil(20 / (kRate / double(2 * lines.size()))));
+        return *std::max_element(lines.begin() + std::ptrdiff_t(from), lines.end());
+    };
+    const auto difference = [](const Signal& a, const Signal& b) {
+        Signal apart(a.size());
+        std::ranges::transform(a, b, apart.begin(), std::minus());
+        return apart;
+    };
+    const Signal fine = play({1}, 1);
+    const double strongest = strongestLine(fine);
+    ASSERT_GT(strongest, 0.01);
+    ASSERT_GT(rms(difference(fine, play({1}, 0))), 0.1 * rms(fine)) << "the Growl is not heard";
+    for (const std::vector<int>& buffers : {std::vector{256}, {333}, {441}, {1, 255}}) {
+        std::string lengths;
+        for (const int frames : buffers) lengths += (lengths.empty() ? "" : "_") + std::to_string(frames);
+        const Signal apart = difference(play(buffers, 1), fine);
+        const double line = decibels(strongestLine(apart) / strongest);
+        RecordProperty("line_dB_" + lengths, std::to_string(line));
+        RecordProperty("level_dB_" + lengths, std::to_string(decibels(rms(apart) / rms(fine))));
+        EXPECT_LT(line, -55) << "buffers of " << lengths;
     }
 }
 
