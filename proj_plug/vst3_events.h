@@ -148,13 +148,15 @@ public:
             from.common = number >= 0 && number <= Vst::kPitchBend
                               ? detail::midiOfLegacy<Midi>(0, channel, number, 0, 0)
                               : std::nullopt;
+            if (from.common) from.head = *from.common;  // whose value's bytes alone each point sets
             if (readNext(from)) heap[waiting++] = uint32_t(used++);
         }
         if (events) {
             sources[used] = {nullptr, events, 0, events->getEventCount()};
             if (readNext(sources[used])) heap[waiting++] = uint32_t(used++);
         }
-        for (size_t i = waiting / 2; i-- > 0;) siftDown(i);
+        std::make_heap(heap.begin(), heap.begin() + ptrdiff_t(waiting),
+                       [this](uint32_t a, uint32_t b) { return before(b, a); });
     }
 
     // Takes the next of the call's MIDI into `room`, as much as it holds. The samples that it covers run from `start`,
@@ -208,21 +210,14 @@ private:
     };
 
     // The source's next entry that has MIDI into its head; false where none is left.
-    static bool readNext(Source& from) {
+    static bool readNext(Source& from) { return from.queue ? readPoint(from) : readEvent(from); }
+
+    // A controller's point: most of a long call's MIDI, and so read without a call of its own.
+    static bool readPoint(Source& from) {
         while (from.next < from.count) {
-            const int32 index = from.next++;
-            if (!from.queue) {
-                Vst::Event event{};
-                if (from.events->getEvent(index, event) != kResultOk) continue;
-                if (const auto midi = detail::midiOfEvent<Midi>(event)) {
-                    from.head = *midi;
-                    return true;
-                }
-                continue;
-            }
             int32 offset = 0;
             Vst::ParamValue value = 0;
-            if (from.queue->getPoint(index, offset, value) != kResultTrue) continue;
+            if (from.queue->getPoint(from.next++, offset, value) != kResultTrue) continue;
             const int steps = detail::stepsOf(value, from.bends ? detail::kBendSteps : 128);
             if (!from.common) {
                 const auto midi =
@@ -231,7 +226,6 @@ private:
                 from.head = *midi;
                 return true;
             }
-            from.head = *from.common;
             from.head.offset = offset;
             if (from.bends) {
                 from.head.bytes[1] = uint8_t(steps & 0x7f);
@@ -240,6 +234,18 @@ private:
                 from.head.bytes[from.head.size - 1] = uint8_t(steps);
             }
             return true;
+        }
+        return false;
+    }
+
+    [[gnu::noinline]] static bool readEvent(Source& from) {
+        while (from.next < from.count) {
+            Vst::Event event{};
+            if (from.events->getEvent(from.next++, event) != kResultOk) continue;
+            if (const auto midi = detail::midiOfEvent<Midi>(event)) {
+                from.head = *midi;
+                return true;
+            }
         }
         return false;
     }
@@ -253,10 +259,11 @@ private:
     void siftDown(size_t at) {
         if (waiting < 2) return;
         const uint32_t moving = heap[at];
-        for (size_t child; (child = 2 * at + 1) < waiting; at = child) {
+        for (size_t child = 2 * at + 1; child < waiting; child = 2 * at + 1) {
             if (child + 1 < waiting && before(heap[child + 1], heap[child])) ++child;
             if (!before(heap[child], moving)) break;
             heap[at] = heap[child];
+            at = child;
         }
         heap[at] = moving;
     }
