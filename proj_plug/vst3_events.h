@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -170,15 +171,25 @@ public:
         std::copy_n(room.begin() + carriedFrom, count, room.begin());
         carried = 0;
         bool inOrder = true;
-        while (waiting > 0 && count < room.size()) {
+        while (waiting > 1 && count < room.size()) {
             Source& from = sources[heap[0]];
             inOrder = inOrder && (count == 0 || from.head.offset >= room[count - 1].offset);
             room[count++] = from.head;
-            if (readNext(from)) {
-                siftDown(0);
-            } else {
-                heap[0] = heap[--waiting];
-                siftDown(0);
+            if (!readNext(from)) heap[0] = heap[--waiting];
+            siftDown(0);
+        }
+        // The last source left, as a call with one controller's stream has from the start, goes without the heap.
+        if (waiting == 1) {
+            Source& from = sources[heap[0]];
+            int32 latest = count > 0 ? room[count - 1].offset : std::numeric_limits<int32>::min();
+            while (count < room.size()) {
+                inOrder = inOrder && from.head.offset >= latest;
+                latest = from.head.offset;
+                room[count++] = from.head;
+                if (!readNext(from)) {
+                    waiting = 0;
+                    break;
+                }
             }
         }
         const auto taken = room.first(count);
