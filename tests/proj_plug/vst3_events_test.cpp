@@ -169,6 +169,7 @@ TEST(Vst3Events, TheProcessorGetsEveryMessageOnceInOrderAtItsSampleInPartsOfAtMo
         {"a call of three slices, with what comes early and late", 90, 0, 200, 0, 3 * kFrames, -5, 3 * kFrames, kFrames,
          4000, 3, 3},
         {"more than the room holds", 2000, 700, 1300, 0, kFrames, 0, kFrames, kFrames, 450, 9, 40},
+        {"a bend alone, more than the room holds", 3000, 0, 0, 0, kFrames, 0, kFrames, kFrames, 450, 7, 30},
         {"more than the room holds, in slices, with what comes late", 2000, 0, 1000, 0, 2 * kFrames, 9, 2 * kFrames,
          kFrames, 300, 10, 30},
         {"as much as the room holds, and one late", 0, 0, 300, 0, kFrames, 1, kFrames, kFrames, 301, 1, 3},
