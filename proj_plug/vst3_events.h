@@ -179,9 +179,7 @@ public:
             siftDown(0);
         }
         // The last source left, as a call with one controller's stream has from the start, goes without the heap.
-        if (waiting == 1 && sources[heap[0]].queue && sources[heap[0]].common) {
-            if (streamPoints(sources[heap[0]], room, count, inOrder)) waiting = 0;
-        } else if (waiting == 1) {
+        if (waiting == 1) {
             Source& from = sources[heap[0]];
             int32 latest = count > 0 ? room[count - 1].offset : std::numeric_limits<int32>::min();
             while (count < room.size()) {
@@ -249,43 +247,6 @@ private:
             return true;
         }
         return false;
-    }
-
-    // A controller's points, from its head on, straight into the room at `count` while it has room, the reading's
-    // state kept in registers across the host's calls. True where none is left.
-    static bool streamPoints(Source& from, std::span<Midi> room, size_t& count, bool& inOrder) {
-        Vst::IParamValueQueue* const queue = from.queue;
-        const int32 points = from.count;
-        const bool bends = from.bends;
-        const int steps = bends ? detail::kBendSteps : 128;
-        const size_t valueByte = size_t(from.head.size - 1);
-        int32 next = from.next, latest = count > 0 ? room[count - 1].offset : std::numeric_limits<int32>::min();
-        Midi midi = from.head;
-        bool left = true;
-        while (left && count < room.size()) {
-            inOrder = inOrder && midi.offset >= latest;
-            latest = midi.offset;
-            room[count++] = midi;
-            left = false;
-            while (next < points) {
-                int32 offset = 0;
-                Vst::ParamValue value = 0;
-                if (queue->getPoint(next++, offset, value) != kResultTrue) continue;
-                const int step = detail::stepsOf(value, steps);
-                midi.offset = offset;
-                if (bends) {
-                    midi.bytes[1] = uint8_t(step & 0x7f);
-                    midi.bytes[2] = uint8_t(step >> 7);
-                } else {
-                    midi.bytes[valueByte] = uint8_t(step);
-                }
-                left = true;
-                break;
-            }
-        }
-        from.next = next;
-        from.head = midi;
-        return !left;
     }
 
     [[gnu::noinline]] static bool readEvent(Source& from) {
