@@ -44,7 +44,19 @@ kivMediaEventList jucePlugEvents::collect(std::span<const jucePlugMidi> given, c
     if (playHead)
         if (const auto position = playHead->getPosition()) addTransport(*position);
     addOwedReleases();
-    forEachShortMessage(given, midi, [this](const kivMediaEvent& event) {
+    // A wrapper's MIDI is most of a long list, so it is written in place.
+    const auto into = std::span(events).subspan(size_t(count));
+    const size_t fits = std::min(given.size(), into.size());
+    for (size_t i = 0; i < fits; ++i) {
+        const jucePlugMidi& message = given[i];
+        if (message.size < 1 || message.size > kMaxShortMessageBytes || message.bytes[0] == kMidiSysEx) continue;
+        kivMediaEvent& event = events[size_t(count++)];
+        event = kivMakeMidiEvent(message.bytes[0], message.size > 1 ? message.bytes[1] : 0,
+                                 message.size > 2 ? message.bytes[2] : 0);
+        kivMediaEventConvert(event);
+        event.sampleOffset = message.offset;
+    }
+    forEachShortMessage(given.subspan(fits), midi, [this](const kivMediaEvent& event) {
         if (count < kCapacity)
             add(event);
         else

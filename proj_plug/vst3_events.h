@@ -1,15 +1,15 @@
-// A VST3 call's MIDI, gathered once from the host's two lists and handed to the processor whole, and the cut of a call
-// whose MIDI is more than the processor takes at once.
+// A VST3 call's MIDI, read once from the host's two lists and handed to the processor in the order of its offsets,
+// and the cut of a call whose MIDI is more than the processor takes at once.
 //
 // A host sends the MIDI controllers, pitch bend and channel pressure as the points of parameters that the plug-in
 // names for them, and notes as events. JUCE's component would put both into a MidiBuffer, each event by a search from
 // the buffer's start: a call would cost the square of its events, and the list would be read through a virtual call
-// for each question. Here each list is read once, from its first entry to its last, into room made before the call:
-// the controllers' points first, queue by queue, then the events, each turned into the MIDI that JUCE's component
-// would make of it, and the whole put in the order of its offsets, the earlier of the two at one sample first. The
-// processor then reads the room as it is.
+// for each question. Here each entry of each list is read once, whatever the call's length and number of entries,
+// into room made before the call, turned into the MIDI that JUCE's component would make of it and merged with the
+// others by offset as it comes, the controllers first at one sample. The processor then reads the room as it is.
 //
-// Nothing here allocates, waits or holds a reference beyond the call. Only the pluginterfaces of the SDK are needed.
+// Nothing here allocates but a Reader's constructor, and nothing waits or holds a reference beyond the call. Only the
+// pluginterfaces of the SDK are needed.
 #pragma once
 
 #include <pluginterfaces/vst/ivstevents.h>
@@ -19,22 +19,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace vst3events {
 
 using Steinberg::int32, Steinberg::kResultOk, Steinberg::kResultTrue;
 namespace Vst = Steinberg::Vst;
-
-// The samples of a call that a gathering takes: [start, end), with those before when `early` and those from the end
-// on when `late`. A whole call is {0, frames, true, true}.
-struct Window {
-    int32 start = 0, end = 0;
-    bool early = true, late = true;
-
-    bool holds(int32 offset) const { return (offset >= start || early) && (offset < end || late); }
-};
 
 namespace detail {
 
@@ -115,64 +108,208 @@ void sortByOffset(std::span<Midi> midi, std::span<Midi> scratch) {
 
 }  // namespace detail
 
-struct Gathered {
-    size_t count = 0;   // in order at the room's start
-    bool whole = true;  // false where there were more than the room holds, which then holds the first of them
+// What one `Reader::take` leaves in the room: `count` messages, in the order of their offsets, for the samples up to
+// `end`.
+struct Taken {
+    size_t count = 0;
+    int32 end = 0;
 };
 
-// Gathers the MIDI of `window`: the points of the controllers' queues among `changes`, then the MIDI of `events`
-// (either may be null), in the order of their offsets, which stay as the host gave them. `Controller` tells which
-// parameters are MIDI controllers: `midiControllerOf(id)` gives an optional `Controller::MidiController`, a channel
-// from 0 and a number of Vst::ControllerNumbers, and must be safe on the audio thread. `Midi` is an aggregate of an
-// offset, a size and three bytes. `scratch` is as large as `room`.
-template <class Midi, class Controller>
-Gathered gather(const Controller& controller, Vst::IParameterChanges* changes, Vst::IEventList* events, Window window,
-                std::span<Midi> room, std::span<Midi> scratch) {
-    Gathered gathered;
-    const auto add = [&](const Midi& midi) {
-        if (!window.holds(midi.offset)) return;
-        if (gathered.count == room.size())
-            gathered.whole = false;
-        else
-            room[gathered.count++] = midi;
+// Reads a call's MIDI from the host's two lists, each entry once however many there are: the points of the
+// controllers' queues among the parameters' changes, and the events, each turned into the MIDI that JUCE's component
+// would make of it. The lists are merged as they are read, by offset and then queue by queue with the events last, so
+// that what comes out is what JUCE's component would put in its buffer: the controllers first at one sample, each
+// queue's and the events' own order kept. A call whose MIDI is more than the room holds is taken in turns that each
+// end where a later sample's MIDI begins.
+//
+// A queue's points are in the order of time; an event list need not be. Within one turn the room is put in order
+// whatever the lists' order; an entry that comes in a later turn than its offset acts at that turn's start.
+template <class Midi>
+class Reader {
+public:
+    // `mostQueues`: how many of the controllers' queues a call may have; one for each controller's parameter.
+    // Allocates; nothing else here does.
+    explicit Reader(size_t mostQueues) : sources(mostQueues + 1), heap(mostQueues + 1) {}
+
+    // Starts on a call. `Controller` tells which parameters are MIDI controllers: `midiControllerOf(id)` gives an
+    // optional `Controller::MidiController`, a channel from 0 and a number of Vst::ControllerNumbers, and must be safe
+    // on the audio thread. Either list may be null. `Midi` is an aggregate of an offset, a size and three bytes.
+    template <class Controller>
+    void begin(const Controller& controller, Vst::IParameterChanges* changes, Vst::IEventList* events) {
+        used = waiting = carried = 0;
+        for (int32 q = 0, queues = changes ? changes->getParameterCount() : 0; q < queues; ++q) {
+            auto* queue = changes->getParameterData(q);
+            const auto source = queue ? controller.midiControllerOf(queue->getParameterId()) : std::nullopt;
+            if (!source || used + 1 == sources.size()) continue;
+            const auto [channel, number] = *source;
+            Source& from = sources[used];
+            from = {queue, nullptr, 0, queue->getPointCount(), channel, number};
+            from.bends = number == Vst::kPitchBend;
+            // A controller's, the channel pressure's and the bend's messages differ in their value's bytes alone.
+            from.common = number >= 0 && number <= Vst::kPitchBend
+                              ? detail::midiOfLegacy<Midi>(0, channel, number, 0, 0)
+                              : std::nullopt;
+            if (from.common) from.head = *from.common;  // whose value's bytes alone each point sets
+            if (readNext(from)) heap[waiting++] = uint32_t(used++);
+        }
+        if (events) {
+            sources[used] = {nullptr, events, 0, events->getEventCount()};
+            if (readNext(sources[used])) heap[waiting++] = uint32_t(used++);
+        }
+        std::make_heap(heap.begin(), heap.begin() + ptrdiff_t(waiting),
+                       [this](uint32_t a, uint32_t b) { return before(b, a); });
+    }
+
+    // Takes the next of the call's MIDI into `room`, as much as it holds. The samples that it covers run from `start`,
+    // where the last turn ended, to the end it answers: the call's `end`, or the offset of the earliest MIDI that
+    // waits for the next turn. Where one sample holds more than the room, the turn covers that sample and the rest of
+    // its MIDI acts at the next; where the call's last sample and what comes late are more than the room, the rest is
+    // left out unread. `scratch` is as large as `room`.
+    Taken take(std::span<Midi> room, std::span<Midi> scratch, int32 start, int32 end) {
+        const auto earlier = [](const Midi& a, const Midi& b) { return a.offset < b.offset; };
+        size_t count = std::min(carried, room.size());
+        std::copy_n(room.begin() + carriedFrom, count, room.begin());
+        carried = 0;
+        bool inOrder = true;
+        while (waiting > 1 && count < room.size()) {
+            Source& from = sources[heap[0]];
+            inOrder = inOrder && (count == 0 || from.head.offset >= room[count - 1].offset);
+            room[count++] = from.head;
+            if (!readNext(from)) heap[0] = heap[--waiting];
+            siftDown(0);
+        }
+        // The last source left, as a call with one controller's stream has from the start, goes without the heap.
+        if (waiting == 1) {
+            Source& from = sources[heap[0]];
+            int32 latest = count > 0 ? room[count - 1].offset : std::numeric_limits<int32>::min();
+            while (count < room.size()) {
+                inOrder = inOrder && from.head.offset >= latest;
+                latest = from.head.offset;
+                room[count++] = from.head;
+                if (!readNext(from)) {
+                    waiting = 0;
+                    break;
+                }
+            }
+        }
+        const auto taken = room.first(count);
+        if (!inOrder) detail::sortByOffset(taken, scratch.first(count));
+        if (waiting == 0) return {count, end};
+        // What comes late waits with the call's last sample.
+        const int32 next = std::min(sources[heap[0]].head.offset, end - 1);
+        if (next > start) {
+            // What is at `next` and after waits, so that a sample's MIDI stays in one turn.
+            const auto keep = size_t(std::lower_bound(taken.begin(), taken.end(), Midi{next}, earlier) - taken.begin());
+            carriedFrom = keep;
+            carried = count - keep;
+            return {keep, next};
+        }
+        if (start + 1 < end) return {count, start + 1};
+        waiting = 0;
+        return {count, end};
+    }
+
+private:
+    struct Source {
+        Vst::IParamValueQueue* queue = nullptr;  // or, where null, the events
+        Vst::IEventList* events = nullptr;
+        int32 next = 0, count = 0;
+        int channel = 0, number = 0;
+        bool bends = false;
+        std::optional<Midi> common;
+        Midi head{};  // the earliest not yet taken
     };
-    for (int32 q = 0, queues = changes ? changes->getParameterCount() : 0; gathered.whole && q < queues; ++q) {
-        auto* queue = changes->getParameterData(q);
-        const auto source = queue ? controller.midiControllerOf(queue->getParameterId()) : std::nullopt;
-        if (!source) continue;
-        const auto [channel, number] = *source;
-        const bool bends = number == Vst::kPitchBend;
-        // A controller's, the channel pressure's and the bend's messages differ in their value's bytes alone.
-        const auto common = number >= 0 && number <= Vst::kPitchBend
-                                ? detail::midiOfLegacy<Midi>(0, channel, number, 0, 0)
-                                : std::nullopt;
-        for (int32 p = 0, points = queue->getPointCount(); gathered.whole && p < points; ++p) {
+
+    // The source's next entry that has MIDI into its head; false where none is left.
+    static bool readNext(Source& from) { return from.queue ? readPoint(from) : readEvent(from); }
+
+    // A controller's point: most of a long call's MIDI, and so read without a call of its own.
+    static bool readPoint(Source& from) {
+        while (from.next < from.count) {
             int32 offset = 0;
             Vst::ParamValue value = 0;
-            if (queue->getPoint(p, offset, value) != kResultTrue) continue;
-            const int steps = detail::stepsOf(value, bends ? detail::kBendSteps : 128);
-            if (!common) {
-                if (const auto midi = detail::midiOfLegacy<Midi>(offset, channel, number, steps & 0x7f, steps >> 7))
-                    add(*midi);
-                continue;
+            if (from.queue->getPoint(from.next++, offset, value) != kResultTrue) continue;
+            const int steps = detail::stepsOf(value, from.bends ? detail::kBendSteps : 128);
+            if (!from.common) {
+                const auto midi =
+                    detail::midiOfLegacy<Midi>(offset, from.channel, from.number, steps & 0x7f, steps >> 7);
+                if (!midi) continue;
+                from.head = *midi;
+                return true;
             }
-            Midi midi = *common;
-            midi.offset = offset;
-            if (bends) {
-                midi.bytes[1] = uint8_t(steps & 0x7f);
-                midi.bytes[2] = uint8_t(steps >> 7);
+            from.head.offset = offset;
+            if (from.bends) {
+                from.head.bytes[1] = uint8_t(steps & 0x7f);
+                from.head.bytes[2] = uint8_t(steps >> 7);
             } else {
-                midi.bytes[midi.size - 1] = uint8_t(steps);
+                from.head.bytes[from.head.size - 1] = uint8_t(steps);
             }
-            add(midi);
+            return true;
         }
+        return false;
     }
-    Vst::Event event{};
-    for (int32 e = 0, total = events ? events->getEventCount() : 0; gathered.whole && e < total; ++e)
-        if (events->getEvent(e, event) == kResultOk)
-            if (const auto midi = detail::midiOfEvent<Midi>(event)) add(*midi);
-    detail::sortByOffset(room.first(gathered.count), scratch.first(gathered.count));
-    return gathered;
+
+    [[gnu::noinline]] static bool readEvent(Source& from) {
+        while (from.next < from.count) {
+            Vst::Event event{};
+            if (from.events->getEvent(from.next++, event) != kResultOk) continue;
+            if (const auto midi = detail::midiOfEvent<Midi>(event)) {
+                from.head = *midi;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The heap of the sources that have an entry waiting, the earliest on top; at one offset the one read first.
+    bool before(uint32_t a, uint32_t b) const {
+        const int32 x = sources[a].head.offset, y = sources[b].head.offset;
+        return x < y || (x == y && a < b);
+    }
+
+    void siftDown(size_t at) {
+        if (waiting < 2) return;
+        const uint32_t moving = heap[at];
+        for (size_t child = 2 * at + 1; child < waiting; child = 2 * at + 1) {
+            if (child + 1 < waiting && before(heap[child + 1], heap[child])) ++child;
+            if (!before(heap[child], moving)) break;
+            heap[at] = heap[child];
+            at = child;
+        }
+        heap[at] = moving;
+    }
+
+    std::vector<Source> sources;
+    std::vector<uint32_t> heap;
+    size_t used = 0, waiting = 0;
+    size_t carriedFrom = 0, carried = 0;  // in the room, what the last turn left for the next
+};
+
+// Goes through a call of `frames` samples, whose MIDI `reader` has begun on, in slices of at most `slice` samples that
+// end where a multiple of `slice` does, and in turns where its MIDI is more than `room` holds: `turn(start, end,
+// midi)` for each, the samples [start, end) and their MIDI in the room, the first's with what comes early, the
+// last's with what comes late. One where the call is no longer than `slice` and the room holds its MIDI; at least
+// one however short the call. Stops after one that answers false.
+template <class Midi, class Turn>
+void forEachTurn(Reader<Midi>& reader, int32 frames, int32 slice, std::span<Midi> room, std::span<Midi> scratch,
+                 Turn&& turn) {
+    const auto offsetBefore = [](const Midi& midi, int32 offset) { return midi.offset < offset; };
+    int32 start = 0;
+    do {
+        const Taken taken = reader.take(room, scratch, start, frames);
+        const auto midi = room.first(taken.count);
+        for (size_t first = 0;;) {
+            const auto end = int32(std::min(int64_t(start) - start % slice + slice, int64_t(taken.end)));
+            const size_t last =
+                end == taken.end
+                    ? midi.size()
+                    : size_t(std::lower_bound(midi.begin() + first, midi.end(), end, offsetBefore) - midi.begin());
+            if (!turn(start, end, midi.subspan(first, last - first))) return;
+            start = end;
+            first = last;
+            if (start >= taken.end) break;
+        }
+    } while (start < frames);
 }
 
 // Cuts the samples [start, end) of a call, whose `midi` is in the order of its offsets, into parts where the MIDI is
@@ -183,13 +320,16 @@ Gathered gather(const Controller& controller, Vst::IParameterChanges* changes, V
 template <class Midi, class Part>
 void forEachPart(std::span<const Midi> midi, int32 start, int32 end, size_t most, Part&& part) {
     size_t first = 0;
-    // The MIDI of one sample makes a group; a part takes whole groups while they fit.
+    // The MIDI of one sample makes a group, what comes early with the first sample's and what comes late with the
+    // last's; a part takes whole groups while they fit.
+    const auto at = [&](size_t i) { return std::max(std::min(midi[i].offset, end - 1), start); };
     for (size_t group = 0; midi.size() - first > most;) {
         size_t next = group;
-        while (next < midi.size() && midi[next].offset == midi[group].offset) ++next;
-        if (next - first > most && group > first && midi[group].offset > start && midi[group].offset < end) {
-            part(start, midi[group].offset, first, group);
-            start = midi[group].offset;
+        while (next < midi.size() && at(next) == at(group)) ++next;
+        if (next - first > most && group > first && at(group) > start) {
+            const int32 cut = at(group);
+            part(start, cut, first, group);
+            start = cut;
             first = group;
             continue;
         }

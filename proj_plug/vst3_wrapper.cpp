@@ -492,20 +492,30 @@ public:
 
 private:
     static constexpr int32 kMaxBuses = 4, kMaxChannels = 8;
-    // The MIDI of a call that is gathered at once; a call with more is taken in halves of its samples. Its pages are
-    // touched only as a call fills them.
+    // The MIDI of a call that is taken at once; a call with more is taken in turns. Its pages are touched only as a
+    // call fills them.
     static constexpr size_t kRoom = size_t(1) << 15;
+    // A queue for each MIDI controller's parameter.
+    static constexpr size_t kMostQueues = size_t(vst3events::detail::kMidiChannels * Vst::kCountCtrlNumber);
 
+    // The call's samples in slices of at most the announced length, each slice in turns where its MIDI is more than
+    // the room holds. The MIDI is read once, as the turns go.
     tresult processInSlices(Vst::ProcessData& data) {
-        if (data.numSamples <= announcedFrames) return processWindow(data, {0, data.numSamples, true, true});
-        if (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses) return kInvalidArgument;
-        for (int32 start = 0; start < data.numSamples; start += announcedFrames) {
-            const int32 end = std::min(start + announcedFrames, data.numSamples);
-            if (const auto result = processWindow(data, {start, end, start == 0, end == data.numSamples});
-                result != kResultTrue)
-                return result;
-        }
-        return kResultTrue;
+        if (data.numSamples > announcedFrames && (data.numInputs > kMaxBuses || data.numOutputs > kMaxBuses))
+            return kInvalidArgument;
+        const auto* ours = dynamic_cast<const QuorvelinVST3Controller*>(controller.get());
+        const bool withMidi = processor && takesMidi.load(std::memory_order_acquire);
+        if (withMidi && ours)
+            reader.begin(*ours, data.inputParameterChanges, data.inputEvents);
+        else
+            reader.begin(NoControllers{}, nullptr, withMidi ? data.inputEvents : nullptr);
+        tresult result = kResultTrue;
+        vst3events::forEachTurn(reader, data.numSamples, announcedFrames, room, scratch,
+                                [&](int32 start, int32 end, std::span<jucePlugMidi> midi) {
+                                    result = processTurn(data, start, end, midi);
+                                    return result == kResultTrue;
+                                });
+        return result;
     }
 
     struct Buses {
@@ -533,28 +543,17 @@ private:
         }
     };
 
-    // The samples of `window` of the host's call `data`, with their MIDI: gathered once, then handed to the
-    // processor beside JUCE's call, in parts where it is more than the processor takes at once. JUCE's component is
-    // given no events: it would put them into its MidiBuffer at a cost that grows with their square.
-    tresult processWindow(Vst::ProcessData& data, vst3events::Window window) {
-        const auto* ours = dynamic_cast<const QuorvelinVST3Controller*>(controller.get());
-        const bool withMidi = processor && takesMidi.load(std::memory_order_acquire);
-        vst3events::Gathered gathered;
-        if (withMidi && ours)
-            gathered = vst3events::gather(*ours, data.inputParameterChanges, data.inputEvents, window, room, scratch);
-        else if (withMidi)
-            gathered = vst3events::gather(NoControllers{}, nullptr, data.inputEvents, window, room, scratch);
-        if (!gathered.whole && window.end - window.start > 1) {
-            const int32 middle = window.start + (window.end - window.start) / 2;
-            const auto result = processWindow(data, {window.start, middle, window.early, false});
-            return result == kResultTrue ? processWindow(data, {middle, window.end, false, window.late}) : result;
-        }
-        const std::span<jucePlugMidi> midi = room.first(gathered.count);
+    // The samples [start, end) of the host's call `data`, with their MIDI, handed to the processor beside JUCE's call
+    // in parts where it is more than the processor takes at once. JUCE's component is given no events: it would put
+    // them into its MidiBuffer at a cost that grows with their square.
+    tresult processTurn(Vst::ProcessData& data, int32 start, int32 end, std::span<jucePlugMidi> midi) {
         tresult result = kResultTrue;
         const auto inPart = [&](int32 start, int32 end, size_t first, size_t last) {
             if (result != kResultTrue) return;
             const auto part = midi.subspan(first, last - first);
-            for (jucePlugMidi& message : part) message.offset = std::max(message.offset - start, 0);
+            // In the order of their offsets: none is early unless the first.
+            if (start > 0 || (!part.empty() && part.front().offset < 0))
+                for (jucePlugMidi& message : part) message.offset = std::max(message.offset - start, 0);
             Vst::ProcessData cutData = data;
             if (start == 0 && end == data.numSamples)
                 cutData.inputEvents = nullptr;
@@ -565,7 +564,7 @@ private:
             result = JuceVST3Component::process(cutData);
             if (processor) processor->giveMidi({});
         };
-        vst3events::forEachPart<jucePlugMidi>(midi, window.start, window.end, jucePlugEvents::kMidiAtOnce, inPart);
+        vst3events::forEachPart<jucePlugMidi>(midi, start, end, jucePlugEvents::kMidiAtOnce, inPart);
         return result;
     }
 
@@ -619,6 +618,7 @@ private:
     const std::unique_ptr<jucePlugMidi[]> roomOwner = std::make_unique_for_overwrite<jucePlugMidi[]>(kRoom),
                                           scratchOwner = std::make_unique_for_overwrite<jucePlugMidi[]>(kRoom);
     const std::span<jucePlugMidi> room{roomOwner.get(), kRoom}, scratch{scratchOwner.get(), kRoom};
+    vst3events::Reader<jucePlugMidi> reader{kMostQueues};
 };
 
 FUnknown* createQuorvelinComponent(Vst::IHostApplication* host) {

@@ -1,6 +1,6 @@
 // What a long list of events in one buffer costs the built VST3, handed to its own interface as a host sends it: pitch
-// bend as the points of one parameter's queue, notes as events. Each case beside one ten times as long, whose cost
-// should be some ten times as much, and a buffer with a bend at every frame beside one without, with no note and with
+// bend as the points of one parameter's queue, notes as events. Each case beside a shorter one, whose cost should
+// grow in proportion, and a buffer with a bend at every frame beside one without, with no note and with
 // 16 notes held. QUORVELIN_VST3 names another build's VST3 to measure in its place.
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
@@ -167,12 +167,16 @@ void measure() {
                     everyFrame / 1e3, everyFrame / none, none / 1e3);
     };
     bendAtEveryFrame("");
-    for (const auto& [shorter, longer] : {std::pair{Case{"bend points", 3000}, Case{"bend points", 30000}},
-                                          {Case{"notes", 0, 3000}, Case{"notes", 0, 30000}}}) {
-        const double few = median(shorter, 9), many = median(longer, 5);
-        std::printf("%d and %d %s in one buffer\t%.2f ms and %.2f ms, %.1f x\n", shorter.bends + shorter.notes,
-                    longer.bends + longer.notes, shorter.name, few / 1e6, many / 1e6, many / few);
+    // A path linear in the events costs 10, 33 and 100 times as much as 3,000 of them.
+    const double fewBends = median({"bend points", 3000}, 9);
+    std::printf("3000 bend points in one buffer\t%.2f ms\n", fewBends / 1e6);
+    for (const int bends : {30000, 100000, 300000}) {
+        const double many = median({"bend points", bends}, 5);
+        std::printf("%d bend points in one buffer\t%.2f ms, %.1f x\n", bends, many / 1e6, many / fewBends);
     }
+    const double fewNotes = median({"notes", 0, 3000}, 9), manyNotes = median({"notes", 0, 30000}, 5);
+    std::printf("3000 and 30000 notes in one buffer\t%.2f ms and %.2f ms, %.1f x\n", fewNotes / 1e6, manyNotes / 1e6,
+                manyNotes / fewNotes);
 
     // As the engine's own figure has it: 16 notes sound, which each bend moves.
     if (!player.selectProgram("Three Saws")) throw std::runtime_error("There is no program \"Three Saws\".");

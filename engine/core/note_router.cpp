@@ -98,23 +98,24 @@ bool VornNoteRouter::takesFreeVoice(const kivMediaEvent& event) const {
 void VornNoteRouter::midi(const kivMediaEvent& event) {
     VornPartState& part = context.parts[size_t(event.channel)];
     const auto number = size_t(event.dataB);
-    const float value = unit(event.dataC);
     switch (event.dataA & 0xF0) {
         case kMidi_PolyPressure:
-            if (number < part.polyPressure.size()) part.polyPressure[number] = value;
+            if (number < part.polyPressure.size()) part.polyPressure[number] = unit(event.dataC);
             break;
         case kMidi_ChannelPressure: part.pressure = unit(event.dataB); break;
         case kMidi_PitchBend:
             part.pitchBend =
                 bipolar(std::clamp(event.dataC, 0, kMidiMax) << 7 | std::clamp(event.dataB, 0, kMidiMax), 0x2000);
             break;
-        case kMidi_Controller:
+        case kMidi_Controller: {
+            const float value = unit(event.dataC);
             if (number < part.controllers.size()) part.controllers[number] = value;
             if (number == kMidiCC_ModWheel) part.modWheel = value;
             if (number == kMidiCC_Volume) part.volume = value;
             if (number == kMidiCC_Pan) part.pan = bipolar(event.dataC, 64);
             if (number == kMidiCC_Sustain) part.sustain = event.dataC >= 64;
             break;
+        }
     }
 }
 

@@ -43,10 +43,12 @@ struct Queue final : Answers<Vst::IParamValueQueue> {
 
     Vst::ParamID id;
     Points points;
+    int reads = 0;
 
     Vst::ParamID PLUGIN_API getParameterId() override { return id; }
     int32 PLUGIN_API getPointCount() override { return int32(points.size()); }
     tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override {
+        ++reads;
         if (index < 0 || size_t(index) >= points.size()) return Steinberg::kResultFalse;
         std::tie(offset, value) = points[size_t(index)];
         return kResultTrue;
@@ -64,9 +66,11 @@ struct Changes final : Answers<Vst::IParameterChanges> {
 
 struct Events final : Answers<Vst::IEventList> {
     std::vector<Vst::Event> events;
+    int reads = 0;
 
     int32 PLUGIN_API getEventCount() override { return int32(events.size()); }
     tresult PLUGIN_API getEvent(int32 index, Vst::Event& event) override {
+        ++reads;
         if (index < 0 || size_t(index) >= events.size()) return kInvalidArgument;
         event = events[size_t(index)];
         return kResultOk;
@@ -106,7 +110,7 @@ void insert(std::vector<Midi>& buffer, const Midi& midi) {
 
 // The same from the host's lists themselves, read point by point: the controllers first, then the events (notes
 // here), each put into the buffer as JUCE's component would.
-std::vector<Midi> expected(Changes& changes, Events& host, Window window) {
+std::vector<Midi> expected(Changes& changes, Events& host) {
     std::vector<Midi> buffer;
     for (Queue& queue : changes.queues) {
         const auto source = Controllers().midiControllerOf(queue.id);
@@ -114,19 +118,35 @@ std::vector<Midi> expected(Changes& changes, Events& host, Window window) {
         const auto [channel, number] = *source;
         for (const auto& [offset, value] : queue.points) {
             const int steps = int(value * (number == Vst::kPitchBend ? 0x4000 : 128));
-            const Midi midi =
-                number == Vst::kPitchBend
-                    ? Midi{offset, 3, {uint8_t(0xE0 + channel), uint8_t(steps & 0x7f), uint8_t(steps >> 7)}}
-                    : Midi{offset, 3, {uint8_t(0xB0 + channel), uint8_t(number), uint8_t(steps)}};
-            if (window.holds(offset)) insert(buffer, midi);
+            insert(buffer, number == Vst::kPitchBend
+                               ? Midi{offset, 3, {uint8_t(0xE0 + channel), uint8_t(steps & 0x7f), uint8_t(steps >> 7)}}
+                               : Midi{offset, 3, {uint8_t(0xB0 + channel), uint8_t(number), uint8_t(steps)}});
         }
     }
-    for (const Vst::Event& event : host.events)
-        if (window.holds(event.sampleOffset)) insert(buffer, noteMidi(event.sampleOffset, event.noteOn.pitch));
+    for (const Vst::Event& event : host.events) insert(buffer, noteMidi(event.sampleOffset, event.noteOn.pitch));
     return buffer;
 }
 
-TEST(Vst3Events, TheProcessorGetsEveryMessageInOrderAtItsSampleInPartsOfAtMostTheMost) {
+// A call's turns as the component takes them, each with its samples and its MIDI.
+struct Turn {
+    int32 start, end;
+    std::vector<Midi> midi;
+};
+
+std::vector<Turn> turnsOf(Changes* changes, Events* host, int32 frames, int32 slice, size_t roomSize) {
+    Reader<Midi> reader(8);
+    std::vector<Midi> room(roomSize), scratch(roomSize);
+    reader.begin(Controllers(), changes, host);
+    std::vector<Turn> turns;
+    forEachTurn(reader, frames, slice, std::span(room), std::span(scratch),
+                [&](int32 start, int32 end, std::span<Midi> midi) {
+                    turns.push_back({start, end, {midi.begin(), midi.end()}});
+                    return true;
+                });
+    return turns;
+}
+
+TEST(Vst3Events, TheProcessorGetsEveryMessageOnceInOrderAtItsSampleInPartsOfAtMostTheMost) {
     constexpr int32 kFrames = 512;
     constexpr size_t kMost = 100;
     const Vst::ParamID bend = Controllers::kFirst + Vst::kPitchBend, wheel = Controllers::kFirst + 130 * 2 + 1;
@@ -135,86 +155,90 @@ TEST(Vst3Events, TheProcessorGetsEveryMessageInOrderAtItsSampleInPartsOfAtMostTh
         int bends, wheels, notes;
         int32 from, spread;  // the events fall evenly on the samples [from, from + spread)
         int32 late;          // a last note this far past the call's end (or before its start), or 0
-        Window window;
-        int parts;  // at least; 1 where it goes whole
+        int32 frames, slice;
+        size_t room;
+        int turns, parts;  // at least; 1 where it goes whole
     } kCases[]{
-        {"a few of each", 20, 10, 30, 0, kFrames, 0, {0, kFrames}, 1},
-        {"a long bend", 3000, 0, 0, 0, kFrames - 40, 0, {0, kFrames}, 30},
-        {"long notes, one late", 0, 0, 2000, 3, kFrames - 40, 7, {0, kFrames}, 20},
-        {"notes crowded on three samples", 0, 0, 1000, 9, 3, 0, {0, kFrames}, 3},
-        {"a long bend and notes, out of order together", 1500, 0, 1500, 0, kFrames, 0, {0, kFrames}, 30},
-        {"two controllers, read queue by queue", 600, 600, 0, 0, kFrames, 0, {0, kFrames}, 12},
-        {"the middle of a longer call", 700, 0, 300, 0, 3 * kFrames, 0, {kFrames, 2 * kFrames, false, false}, 3},
-        {"the start of a longer call, with what comes early",
-         0,
-         0,
-         200,
-         0,
-         3 * kFrames,
-         -5,
-         {0, kFrames, true, false},
-         1},
-        {"the end of a longer call, with what comes late",
-         90,
-         0,
-         90,
-         0,
-         2 * kFrames,
-         3 * kFrames,
-         {kFrames, 2 * kFrames, false, true},
-         1},
+        {"a few of each", 20, 10, 30, 0, kFrames, 0, kFrames, kFrames, 4000, 1, 1},
+        {"a long bend", 3000, 0, 0, 0, kFrames - 40, 0, kFrames, kFrames, 4000, 1, 30},
+        {"long notes, one late", 0, 0, 2000, 3, kFrames - 40, 7, kFrames, kFrames, 4000, 1, 20},
+        {"notes crowded on three samples", 0, 0, 1000, 9, 3, 0, kFrames, kFrames, 4000, 1, 3},
+        {"a long bend and notes, out of order together", 1500, 0, 1500, 0, kFrames, 0, kFrames, kFrames, 4000, 1, 30},
+        {"two controllers, read queue by queue", 600, 600, 0, 0, kFrames, 0, kFrames, kFrames, 4000, 1, 12},
+        {"a call of three slices", 700, 0, 300, 0, 3 * kFrames, 0, 3 * kFrames, kFrames, 4000, 3, 3},
+        {"a call of three slices, with what comes early and late", 90, 0, 200, 0, 3 * kFrames, -5, 3 * kFrames, kFrames,
+         4000, 3, 3},
+        {"more than the room holds", 2000, 700, 1300, 0, kFrames, 0, kFrames, kFrames, 450, 9, 40},
+        {"a bend alone, more than the room holds", 3000, 0, 0, 0, kFrames, 0, kFrames, kFrames, 450, 7, 30},
+        {"more than the room holds, in slices, with what comes late", 2000, 0, 1000, 0, 2 * kFrames, 9, 2 * kFrames,
+         kFrames, 300, 10, 30},
+        {"as much as the room holds, and one late", 0, 0, 300, 0, kFrames, 1, kFrames, kFrames, 301, 1, 3},
     };
-    std::vector<Midi> room(4000), scratch(4000);
-    for (const auto& [name, bends, wheels, notes, from, spread, late, window, parts] : kCases) {
-        SCOPED_TRACE(name);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
         Changes changes;
         Events host;
-        const auto at = [&](int i, int of) { return from + int32(int64_t(i) * spread / std::max(of, 1)); };
-        if (bends) changes.queues.emplace_back(bend);
-        if (wheels) changes.queues.emplace_back(wheel);
+        const auto at = [&](int i, int of) { return c.from + int32(int64_t(i) * c.spread / std::max(of, 1)); };
+        if (c.bends) changes.queues.emplace_back(bend);
+        if (c.wheels) changes.queues.emplace_back(wheel);
         changes.queues.emplace(changes.queues.begin(), 5, Queue::Points{{0, 0.5}});  // not a controller
-        for (int i = 0; i < bends; ++i) changes.queues[1].points.push_back({at(i, bends), (i % 16384) / 16384.0});
-        for (int i = 0; i < wheels; ++i) changes.queues.back().points.push_back({at(i, wheels), (i % 128) / 128.0});
-        for (int i = 0; i < notes; ++i) host.events.push_back(note(at(i, notes), i % 128));
-        if (late) host.events.push_back(note(late < 0 ? late : late + kFrames, 60));
+        for (int i = 0; i < c.bends; ++i) changes.queues[1].points.push_back({at(i, c.bends), (i % 16384) / 16384.0});
+        for (int i = 0; i < c.wheels; ++i) changes.queues.back().points.push_back({at(i, c.wheels), (i % 128) / 128.0});
+        for (int i = 0; i < c.notes; ++i) host.events.push_back(note(at(i, c.notes), i % 128));
+        if (c.late) host.events.push_back(note(c.late < 0 ? c.late : c.late + c.frames, 60));
 
-        const Gathered gathered =
-            gather(Controllers(), &changes, &host, window, std::span<Midi>(room), std::span<Midi>(scratch));
-        ASSERT_TRUE(gathered.whole);
-        const auto midi = std::span<const Midi>(room).first(gathered.count);
-        EXPECT_EQ(std::vector(midi.begin(), midi.end()), expected(changes, host, window));
+        const auto turns = turnsOf(&changes, &host, c.frames, c.slice, c.room);
+        std::vector<Midi> all;
+        for (const Turn& turn : turns) all.insert(all.end(), turn.midi.begin(), turn.midi.end());
+        EXPECT_EQ(all, expected(changes, host));
+        // Each of the host's entries is read once, however many turns the call takes.
+        int reads = host.reads;
+        for (const Queue& queue : changes.queues) reads += queue.reads;
+        EXPECT_EQ(reads, c.bends + c.wheels + c.notes + (c.late != 0));
+        EXPECT_GE(int(turns.size()), c.turns);
+        if (c.turns == 1) {
+            EXPECT_EQ(turns.size(), 1u);
+        }
 
-        // The parts follow one another and each holds what falls on its samples, the first what comes early and
-        // the last what comes late; more than the most only where one sample holds them all.
+        // The turns and their parts follow one another, none longer than a slice, and each holds what falls on its
+        // samples, the first what comes early and the last what comes late; more than the most only where one
+        // sample holds them all.
         int cuts = 0;
-        int32 reached = window.start;
-        size_t taken = 0;
-        forEachPart<Midi>(midi, window.start, window.end, kMost,
-                          [&](int32 start, int32 end, size_t first, size_t last) {
-                              ++cuts;
-                              EXPECT_EQ(start, reached);
-                              EXPECT_EQ(first, taken);
-                              EXPECT_LT(start, end);
-                              reached = end;
-                              taken = last;
-                              for (size_t i = first; i < last; ++i) {
-                                  EXPECT_TRUE(midi[i].offset >= start || start == window.start) << i;
-                                  EXPECT_TRUE(midi[i].offset < end || end == window.end) << i;
-                              }
-                              if (last - first > kMost) {
-                                  EXPECT_EQ(midi[first].offset, midi[last - 1].offset);
-                              }
-                          });
-        EXPECT_EQ(reached, window.end);
-        EXPECT_EQ(taken, midi.size());
-        if (parts == 1) {
+        int32 reached = 0;
+        for (const Turn& turn : turns) {
+            EXPECT_EQ(turn.start, reached);
+            EXPECT_LE(turn.end - turn.start, c.slice);
+            EXPECT_LE(turn.midi.size(), c.room);
+            size_t taken = 0;
+            forEachPart<Midi>(
+                turn.midi, turn.start, turn.end, kMost, [&](int32 start, int32 end, size_t first, size_t last) {
+                    ++cuts;
+                    EXPECT_EQ(start, reached);
+                    EXPECT_EQ(first, taken);
+                    EXPECT_LT(start, end);
+                    reached = end;
+                    taken = last;
+                    for (size_t i = first; i < last; ++i) {
+                        EXPECT_TRUE(turn.midi[i].offset >= start || start == 0) << i;
+                        EXPECT_TRUE(turn.midi[i].offset < end || end == c.frames) << i;
+                    }
+                    // What comes early or late counts as at the part's first or last sample.
+                    const auto at = [&](size_t i) { return std::clamp(turn.midi[i].offset, start, end - 1); };
+                    if (last - first > kMost) {
+                        EXPECT_EQ(at(first), at(last - 1));
+                    }
+                });
+            EXPECT_EQ(reached, turn.end);
+            EXPECT_EQ(taken, turn.midi.size());
+        }
+        EXPECT_EQ(reached, c.frames);
+        if (c.parts == 1) {
             EXPECT_EQ(cuts, 1);
         } else {
-            EXPECT_GE(cuts, parts);
+            EXPECT_GE(cuts, c.parts);
         }
     }
 }
-
 // Each kind of a host's event as the MIDI that JUCE's component makes of it: velocities to the nearest of 127 steps,
 // channels and data bytes held to their range; none for data and for kinds that have no MIDI.
 TEST(Vst3Events, EachKindOfEventBecomesItsMidi) {
@@ -254,35 +278,38 @@ TEST(Vst3Events, EachKindOfEventBecomesItsMidi) {
     for (const auto& [event, midi] : kCases) {
         Events host;
         host.events = {event};
-        std::array<Midi, 1> room, scratch;
-        const auto gathered =
-            gather(Controllers(), nullptr, &host, {0, 64}, std::span<Midi>(room), std::span<Midi>(scratch));
-        ASSERT_EQ(gathered.count, midi ? 1u : 0u) << event.type;
+        const auto turns = turnsOf(nullptr, &host, 64, 64, 1);
+        ASSERT_EQ(turns.size(), 1u);
+        ASSERT_EQ(turns[0].midi.size(), midi ? 1u : 0u) << event.type;
         if (midi) {
-            EXPECT_EQ(room[0],
+            EXPECT_EQ(turns[0].midi[0],
                       (Midi{0, uint8_t((*midi)[0]), {uint8_t((*midi)[1]), uint8_t((*midi)[2]), uint8_t((*midi)[3])}}))
                 << event.type;
         }
     }
 }
 
-// A call with more than the room holds says so, and the room holds the first of them in order.
-TEST(Vst3Events, MoreThanTheRoomHoldsIsToldApart) {
+// Where one sample holds more than the room, a turn takes that sample and what is left of it acts at the next, in its
+// order. What comes late waits with the last sample, and what of them the room cannot hold is left out unread.
+TEST(Vst3Events, MoreThanTheRoomAtOneSampleActsAtTheNext) {
     Changes changes;
-    changes.queues.emplace_back(Controllers::kFirst + Vst::kPitchBend,
-                                Queue::Points{{3, 0.5}, {8, 0.25}, {9, 0.75}, {20, 0}});
+    changes.queues.emplace_back(Controllers::kFirst + Vst::kPitchBend, Queue::Points{{2, 0.5}, {4, 0.25}});
     Events host;
-    host.events = {note(1, 60), note(2, 61)};
-    std::array<Midi, 5> room, scratch;
-    auto gathered = gather(Controllers(), &changes, &host, {0, 64}, std::span<Midi>(room), std::span<Midi>(scratch));
-    EXPECT_FALSE(gathered.whole);
-    ASSERT_EQ(gathered.count, 5u);
-    EXPECT_EQ(room[0], noteMidi(1, 60));
-    EXPECT_EQ(room[4].offset, 20);
-    gathered =
-        gather(Controllers(), &changes, &host, {0, 10, true, false}, std::span<Midi>(room), std::span<Midi>(scratch));
-    EXPECT_TRUE(gathered.whole);
-    EXPECT_EQ(gathered.count, 5u);
+    for (int i = 0; i < 7; ++i) host.events.push_back(note(2, 60 + i));
+    for (int i = 0; i < 7; ++i) host.events.push_back(note(12, 70 + i));
+    const Midi bendAt2{2, 3, {0xE0, 0, 0x40}}, bendAt4{4, 3, {0xE0, 0, 0x20}};
+    const auto turns = turnsOf(&changes, &host, 10, 10, 3);
+    const std::vector<std::tuple<int32, int32, std::vector<Midi>>> kTurns{
+        {0, 2, {}},
+        {2, 3, {bendAt2, noteMidi(2, 60), noteMidi(2, 61)}},
+        {3, 4, {noteMidi(2, 62), noteMidi(2, 63), noteMidi(2, 64)}},
+        {4, 9, {noteMidi(2, 65), noteMidi(2, 66), bendAt4}},
+        {9, 10, {noteMidi(12, 70), noteMidi(12, 71), noteMidi(12, 72)}},
+    };
+    ASSERT_EQ(turns.size(), kTurns.size());
+    for (size_t i = 0; i < turns.size(); ++i)
+        EXPECT_EQ(std::tuple(turns[i].start, turns[i].end, turns[i].midi), kTurns[i]) << i;
+    EXPECT_EQ(host.reads, 7 + 4);
 }
 
 }  // namespace

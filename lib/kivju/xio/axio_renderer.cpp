@@ -20,7 +20,8 @@ kivMediaEventList takeSliceEvents(std::span<kivMediaEvent>& pending, int start, 
     auto firstLater = pending.begin();
     for (auto event = pending.begin(); event != pending.end(); ++event) {
         if (event->sampleOffset >= end) continue;
-        event->sampleOffset = std::max(event->sampleOffset, start) - start;
+        // Written only where it moves: a buffer of one slice leaves most lists as they are.
+        if (start > 0 || event->sampleOffset < 0) event->sampleOffset = std::max(event->sampleOffset, start) - start;
         // Nothing to move while no later event stands before it, as in a buffer of one slice.
         if (event != firstLater) std::rotate(firstLater, event, event + 1);
         ++firstLater;

@@ -474,6 +474,23 @@ TEST_P(Hosted, ABendLateInABufferLongerThanAnnouncedActsAtItsSample) {
     EXPECT_NE(inOne, play(kLong, false));
 }
 
+// However many points a buffer's bend has, and however the buffer is cut, the plug-in reads each of them once, and
+// JUCE's component the last once more, as the value that its parameter is left with.
+TEST_P(Hosted, EachBendPointIsReadOnceHoweverMany) {
+    if (!isVst3()) GTEST_SKIP() << "a VST2 host sends MIDI as it is";
+    constexpr int kAnnounced = 256;
+    Loaded synth(instrument);
+    synth.player.prepare(kRate, kAnnounced);
+    for (const auto& [frames, count] :
+         {std::pair{kAnnounced, 1000}, {kAnnounced, 100'000}, {3 * kAnnounced, 100'000}}) {
+        std::vector<PluginHost::BendPoint> points;
+        for (int i = 0; i < count; ++i) points.push_back({int(int64_t(i) * frames / count), (i % 100) / 100.0});
+        int reads = 0;
+        instrument.processBend(*synth.plugin, frames, points, &reads);
+        EXPECT_EQ(reads, count + 1) << frames << " frames, " << count << " points";
+    }
+}
+
 TEST_P(Hosted, ProgramsAndAutomationArrive) {
     Loaded plain(instrument), quieter(instrument), other(instrument);
     ASSERT_TRUE(plain.player.selectProgram("Bare Saw"));

@@ -50,13 +50,14 @@ public:
                                                const std::vector<ParameterValue>& changes) const;
 
     // Hands a VST3's own interface one buffer of `frames` frames with these points of the first channel's pitch bend,
-    // each an offset and a value from 0 to 1, and no other changes or events. Answers the left channel.
+    // each an offset and a value from 0 to 1, and no other changes or events. Answers the left channel, and counts in
+    // `reads` the points that the plug-in read.
     struct BendPoint {
         int offset;
         double value;
     };
-    std::vector<float> processBend(juce::AudioPluginInstance& plugin, int frames,
-                                   const std::vector<BendPoint>& points) const;
+    std::vector<float> processBend(juce::AudioPluginInstance& plugin, int frames, const std::vector<BendPoint>& points,
+                                   int* reads = nullptr) const;
 
     const juce::PluginDescription& description() const { return found; }
 

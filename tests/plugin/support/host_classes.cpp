@@ -178,11 +178,13 @@ namespace {
 // One queue of many points.
 class Points final : public Vst::IParamValueQueue {
 public:
-    Points(Vst::ParamID id, const std::vector<PluginHost::BendPoint>& points) : id(id), points(points) {}
+    Points(Vst::ParamID id, const std::vector<PluginHost::BendPoint>& points, int* reads)
+        : id(id), points(points), reads(reads) {}
 
     Vst::ParamID PLUGIN_API getParameterId() override { return id; }
     int32 PLUGIN_API getPointCount() override { return int32(points.size()); }
     tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override {
+        if (reads) ++*reads;
         if (!juce::isPositiveAndBelow(index, points.size())) return kResultFalse;
         offset = points[size_t(index)].offset;
         value = points[size_t(index)].value;
@@ -199,6 +201,7 @@ public:
 private:
     const Vst::ParamID id;
     const std::vector<PluginHost::BendPoint>& points;
+    int* const reads;
 };
 
 class OneQueue final : public Vst::IParameterChanges {
@@ -222,14 +225,14 @@ private:
 }  // namespace
 
 std::vector<float> PluginHost::processBend(juce::AudioPluginInstance& plugin, int frames,
-                                           const std::vector<BendPoint>& points) const {
+                                           const std::vector<BendPoint>& points, int* reads) const {
     if (kind != PluginFormat::vst3) throw std::invalid_argument("a VST3");
     const auto& parameters = plugin.getParameters();
     const auto bend = std::ranges::find_if(parameters, [](auto* parameter) {
         return parameter->getName(100) == "MIDI CC 0|" + juce::String(Vst::kPitchBend);
     });
     if (bend == parameters.end()) throw std::runtime_error("no parameter for the bend");
-    Points queue(idOf(**bend), points);
+    Points queue(idOf(**bend), points, reads);
     OneQueue changes(queue);
     std::vector<float> left(static_cast<size_t>(frames)), right(left.size());
     float* channels[] = {left.data(), right.data()};
