@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <numbers>
 #include <type_traits>
@@ -12,6 +13,122 @@
 namespace {
 
 constexpr float kMaxDamping = 1.9f;
+constexpr double kReferenceRate = 48000;
+
+using Complex = std::complex<double>;
+
+// In single precision up to the angle, as f has always been reckoned.
+double stepCoefficient(float cutoff, float stepRate, bool ideal) {
+    const double angle = std::numbers::pi * (cutoff / stepRate);
+    return 2 * (ideal ? std::sin(angle) : angle);
+}
+
+// One sample of the loop, `steps` steps with the input held, as a map of the memories (low, band) and the input:
+// after the sample, s' = P s + g x; before its last step, P1 s + g1 x.
+struct SampleMap {
+    double p[2][2]{{1, 0}, {0, 1}}, g[2]{};
+    double p1[2][2]{{1, 0}, {0, 1}}, g1[2]{};
+    double f, q;
+
+    SampleMap(double f, double q, int steps) : f(f), q(q) {
+        const double m[2][2]{{1, f}, {-f, 1 - f * (q + f)}};
+        for (int step = 0; step < steps; ++step) {
+            if (step == steps - 1) std::ranges::copy(&p[0][0], &p[0][0] + 4, &p1[0][0]), g1[0] = g[0], g1[1] = g[1];
+            const double was[2][2]{{p[0][0], p[0][1]}, {p[1][0], p[1][1]}}, in[2]{g[0], g[1]};
+            for (int row = 0; row < 2; ++row) {
+                for (int column = 0; column < 2; ++column)
+                    p[row][column] = m[row][0] * was[0][column] + m[row][1] * was[1][column];
+                g[row] = m[row][0] * in[0] + m[row][1] * in[1] + (row == 1 ? f : 0);
+            }
+        }
+    }
+
+    // The low, high and band taps' response at `z`.
+    std::array<Complex, 3> taps(Complex z) const {
+        const Complex a = z - p[0][0], b = -p[0][1], c = -p[1][0], d = z - p[1][1], det = a * d - b * c;
+        const Complex s0 = (d * g[0] - b * g[1]) / det, s1 = (a * g[1] - c * g[0]) / det;
+        const Complex before0 = p1[0][0] * s0 + p1[0][1] * s1 + g1[0], before1 = p1[1][0] * s0 + p1[1][1] * s1 + g1[1];
+        return {z * s0, 1.0 - before0 - (q + f) * before1, z * s1};
+    }
+};
+
+// The f and q at this rate whose step has the poles of 48 kHz's step raised to 48000 / rate, each at the same
+// hertz and with the same decay in seconds; false where a pole has no such image (one on the negative axis).
+bool matchPoles(double f, double q, double exponent, double& fAt, double& qAt) {
+    const double trace = 2 - f * (q + f), det = 1 - f * q, disc = trace * trace / 4 - det;
+    double product, sum;
+    if (disc >= 0) {
+        const double first = trace / 2 + std::sqrt(disc), second = trace / 2 - std::sqrt(disc);
+        if (second <= 0) return false;
+        product = std::pow(first * second, exponent);
+        sum = std::pow(first, exponent) + std::pow(second, exponent);
+    } else {
+        const double angle = std::atan2(std::sqrt(-disc), trace / 2) * exponent;
+        if (det <= 0 || angle >= std::numbers::pi) return false;
+        const double radius = std::pow(det, exponent / 2);
+        product = radius * radius;
+        sum = 2 * radius * std::cos(angle);
+    }
+    const double square = 1 + product - sum;
+    if (!(square > 0)) return false;
+    fAt = std::sqrt(square);
+    qAt = (1 - product) / fAt;
+    return qAt >= 0;
+}
+
+// The shares of the three taps at this rate that come nearest 48 kHz's notch, low plus high, across the audible
+// band: least squares on the complex responses at frequencies spread evenly in octaves.
+VornSvfMix fitNotch(const SampleMap& reference, const SampleMap& here, double rate) {
+    constexpr int kPoints = 12;
+    constexpr double kLowest = 20, kHighest = 20000;
+    double normal[3][4]{};  // the normal equations, with their right-hand side
+    for (int point = 0; point < kPoints; ++point) {
+        const double hertz = kLowest * std::pow(kHighest / kLowest, double(point) / (kPoints - 1));
+        const auto at = [&](double r) { return std::polar(1.0, 2 * std::numbers::pi * hertz / r); };
+        const auto heard = reference.taps(at(kReferenceRate));
+        const Complex wanted = heard[0] + heard[1];
+        const auto taps = here.taps(at(rate));
+        for (const bool real : {true, false}) {
+            const auto part = [real](Complex value) { return real ? value.real() : value.imag(); };
+            const double row[4]{part(taps[0]), part(taps[1]), part(taps[2]), part(wanted)};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 4; ++j) normal[i][j] += row[i] * row[j];
+        }
+    }
+    for (int pivot = 0; pivot < 3; ++pivot)
+        for (int below = pivot + 1; below < 3; ++below) {
+            const double factor = normal[below][pivot] / normal[pivot][pivot];
+            for (int j = pivot; j < 4; ++j) normal[below][j] -= factor * normal[pivot][j];
+        }
+    double share[3];
+    for (int i = 2; i >= 0; --i) {
+        share[i] = normal[i][3];
+        for (int j = i + 1; j < 3; ++j) share[i] -= normal[i][j] * share[j];
+        share[i] /= normal[i][i];
+    }
+    return {float(share[0]), float(share[1]), float(share[2])};
+}
+
+// f and q from the cutoff and the resonance, and at another rate, for a record that keeps 48 kHz's response, those
+// of 48 kHz's poles and the notch's shares.
+void setCoefficients(VornSvf& svf) {
+    const int steps = svf.oversampling + 1;
+    svf.frequency = float(stepCoefficient(svf.cutoff, float(steps) * svf.sampleRate, svf.ideal));
+    svf.damping = svf.baseDamping;
+    svf.remixed = false;
+    if (!svf.keepsReference || svf.sampleRate == kReferenceRate || svf.baseDamping <= 0) return;
+    const float cutoff = std::min(svf.cutoff, vorndsp_SvfMaxCutoff(float(kReferenceRate), svf.oversampling));
+    const SampleMap reference(stepCoefficient(cutoff, float(steps * kReferenceRate), svf.ideal), svf.baseDamping,
+                              steps);
+    double f, q;
+    if (!matchPoles(reference.f, reference.q, kReferenceRate / svf.sampleRate, f, q)) return;
+    const VornSvfMix notch = fitNotch(reference, SampleMap(f, q, steps), svf.sampleRate);
+    if (!std::isfinite(notch.low) || !std::isfinite(notch.high) || !std::isfinite(notch.band)) return;
+    svf.frequency = float(f);
+    svf.damping = float(q);
+    svf.notchAtRate = notch;
+    svf.remixed = true;
+}
 
 void updateRange(VornSvf& svf) {
     svf.maxCutoff = vorndsp_SvfMaxCutoff(svf.sampleRate, svf.oversampling);
@@ -45,12 +162,12 @@ void vorndsp_SvfSetOversampling(VornSvf& svf, int extraSteps) {
 
 void vorndsp_SvfSetCutoff(VornSvf& svf, float cutoff) {
     svf.cutoff = std::min(std::max(cutoff, 1.0f), svf.maxCutoff);
-    const double angle = std::numbers::pi * (svf.cutoff / (float(svf.oversampling + 1) * svf.sampleRate));
-    svf.frequency = float(2 * (svf.ideal ? std::sin(angle) : angle));
+    setCoefficients(svf);
 }
 
 void vorndsp_SvfSetResonance(VornSvf& svf, float resonance) {
-    svf.damping = std::min(kMaxDamping, 1 / (1000 * vorn_TaperPow<12>(std::clamp(resonance, 0.0f, 1.0f)) + 0.5f));
+    svf.baseDamping = std::min(kMaxDamping, 1 / (1000 * vorn_TaperPow<12>(std::clamp(resonance, 0.0f, 1.0f)) + 0.5f));
+    setCoefficients(svf);
 }
 
 void vorndsp_SvfRender(VornSvf& svf, int channel, VornSvfMix mix, const float* in, float* out,
