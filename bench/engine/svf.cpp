@@ -83,6 +83,14 @@ double nanosecondsPerSet(float rate, bool keepsReference) {
 }
 
 void run() {
+    // The first record at a rate makes that rate's fits, off the audio thread; later ones find them.
+    for (int take = 0; take < 2; ++take) {
+        VornSvf svf;
+        vorndsp_SvfInit(svf);
+        svf.keepsReference = true;
+        const double time = bench::medianNanoseconds([&] { vorndsp_SvfSetSampleRate(svf, 88200); }, 1);
+        std::printf("%s record at 88200 Hz: %.3g ms\n", take == 0 ? "first" : "second", time / 1e6);
+    }
     for (const float rate : {48000.0f, 96000.0f})
         for (const bool keepsReference : {false, true})
             std::printf("a set of the cutoff, %.0f Hz, %s: %.2f ns\n", rate,
