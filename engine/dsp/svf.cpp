@@ -164,11 +164,15 @@ struct VornSvfFits {
             for (int row = 0; row < kDampingAxis.points; ++row) {
                 Fit* fits = &steps[size_t(extra)][size_t(row * kRow)];
                 // Where 48 kHz's poles have no image, the grid goes on in a straight line from the two fits below,
-                // which only the last cell before that edge reads.
-                for (int column = 0; column < kRow; ++column)
-                    if (!fitAt(kFrequencyAxis.at(column), kDampingAxis.at(row), extra + 1, fits[column]) && column > 1)
+                // which only the last cell before that edge reads; or, with none below, holds the plain coefficients.
+                for (int column = 0; column < kRow; ++column) {
+                    const float q = kDampingAxis.at(row);
+                    if (fitAt(kFrequencyAxis.at(column), q, extra + 1, fits[column])) continue;
+                    fits[column] = {exponent, q, kSvfNotch.low, kSvfNotch.high, kSvfNotch.band};
+                    if (column > 1)
                         for (int value = 0; value < kValues; ++value)
                             fits[column][value] = 2 * fits[column - 1][value] - fits[column - 2][value];
+                }
             }
         }
     }
