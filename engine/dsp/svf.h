@@ -64,6 +64,17 @@ struct VornSvfStage {
     }
 };
 
+struct VornSvfFits;  // 48 kHz's response at another rate
+
+// Where the record's cutoff last fell among its rate's fits: each value's start and slope across that cell, at the
+// record's q and steps.
+struct VornSvfCell {
+    int column = -1, oversampling = 0;
+    float damping = 0;
+    bool checks = true;  // whether some f in it lacks matched poles, so that each set asks
+    std::array<float, 5> start{}, slope{};
+};
+
 // Set up by vorndsp_SvfInit. After changing `ideal`, set the cutoff again.
 struct VornSvf {
     static constexpr int kMaxOversampling = 3;
@@ -75,6 +86,16 @@ struct VornSvf {
     float damping = 0;     // the coefficient q
     int oversampling = 0;  // extra steps for each sample
     bool ideal = false;    // f = 2 sin(pi w) in place of 2 pi w
+    // At another rate than 48 kHz, f and q give the poles of 48 kHz's loop at the same hertz, and a notch is mixed
+    // of the taps in the shares of `notchAtRate`, which put its zeros where 48 kHz's stand: the same corner, the same
+    // notch and the same depth. Set it before the rate, which finds them in that rate's fits, made when a record
+    // first takes the rate: off the audio thread, as any rate is set. Cutoff and resonance then cost a lookup.
+    bool keepsReference = false;
+    const VornSvfFits* fits = nullptr;  // the rate's, where the record keeps 48 kHz's response there
+    VornSvfCell cell;
+    bool remixed = false;   // `notchAtRate` is not a plain notch
+    float baseDamping = 0;  // q as the resonance gives it, at 48 kHz
+    VornSvfMix notchAtRate = kSvfNotch;
     std::array<VornSvfStage, 2> channels{};
 
     void Clear() { channels = {}; }
@@ -89,6 +110,14 @@ void vorndsp_SvfSetOversampling(VornSvf& svf, int extraSteps);
 float vorndsp_SvfMaxCutoff(float sampleRate, int extraSteps);
 void vorndsp_SvfSetCutoff(VornSvf& svf, float cutoff);
 void vorndsp_SvfSetResonance(VornSvf& svf, float resonance);  // 0..1
+
+// `mix` at the record's rate: its notch, the share that low and high have in common, mixed of `notchAtRate`.
+inline VornSvfMix vorndsp_SvfMixAtRate(const VornSvf& svf, VornSvfMix mix) {
+    const float notch = std::min(mix.low, mix.high);
+    if (!svf.remixed || notch <= 0) return mix;
+    const VornSvfMix& made = svf.notchAtRate;
+    return {mix.low - notch + notch * made.low, mix.high - notch + notch * made.high, mix.band + notch * made.band};
+}
 
 // What one render glides: f and q, and the gains. Each point on a straight line between two settings is stable too,
 // since neither coefficient passes the larger of its ends, and the bound on f^2 + 2 f q holds at the largest of both.

@@ -39,14 +39,23 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
     static constexpr VornCutoffRows kCutoffRows[]{{Param::kCutoffS, Param::kKeyTrack, Param::kTuneNote}};
     static constexpr bool kRefitsToRate = true;
 
-    VornSvfFilter() { vorndsp_SvfInit(svf); }
+    VornSvfFilter() {
+        vorndsp_SvfInit(svf);
+        svf.keepsReference = true;
+    }
 
     float MaxCutoff(float rate) const { return vorndsp_SvfMaxCutoff(rate, svf.oversampling); }
     auto InputLevel() const { return this->InLevelUnder(Param::kResonance, Param::kRes2Level); }
 
+    // At another rate than 48 kHz the cutoff moves q as well, and the resonance f.
     void SetCutoff(int, float hertz) {
         vorndsp_SvfSetCutoff(svf, hertz);
+        setCoefficients();
+    }
+
+    void setCoefficients() {
         frequency.set(svf.frequency, *this);
+        damping.set(svf.damping, *this);
     }
 
     void PrepareRate() {
@@ -56,13 +65,11 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
 
     void ParamChanged(int index) override {
         switch (index) {
-            case Param::kResonance:
-                vorndsp_SvfSetResonance(svf, this->param(index));
-                return damping.set(svf.damping, *this);
+            case Param::kResonance: vorndsp_SvfSetResonance(svf, this->param(index)); return setCoefficients();
             case Param::kFreqCalc:  // a choice, which jumps
                 svf.ideal = this->intParam(index) > 0;
                 SetCutoff(0, svf.cutoff);
-                return frequency.jump();
+                return jumpCoefficients();
             case Param::kOversampling: return SetOversampling(this->intParam(index));
             default: VornSvfFilter::Tuned::ParamChanged(index);
         }
@@ -74,11 +81,17 @@ struct VornSvfFilter : VornTunedFilter<Block, Param::kParamCount> {
         vorndsp_SvfSetOversampling(svf, extraSteps);
         this->UpdateRange();
         this->Refit();
-        frequency.set(svf.frequency, *this);
-        frequency.jump();
+        setCoefficients();
+        jumpCoefficients();
     }
 
-    void Arrive() { frequency.jump(); }
+    void Arrive() { jumpCoefficients(); }
+
+    // Where the cutoff moves q as well, q jumps with f.
+    void jumpCoefficients() {
+        frequency.jump();
+        if (svf.remixed) damping.jump();
+    }
 
     void BeginPass(const VornPass& pass) {
         glide.frequency = frequency.walk(pass);
@@ -131,7 +144,8 @@ struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
-            vorndsp_SvfRender(svf, channel, Mix(), in.data(), out.data(), Glide(drive, level), in.size());
+            vorndsp_SvfRender(svf, channel, vorndsp_SvfMixAtRate(svf, Mix()), in.data(), out.data(),
+                              Glide(drive, level), in.size());
         });
     }
 
@@ -148,7 +162,7 @@ struct vornfflt_svf : VornSvfFilter<vornfflt_svf, svf2pole::Param> {
             const auto in = voice.pass->port(portAssign.inA), out = voice.pass->port(portAssign.outA);
             apart = apart || in.empty() || out.empty() || copy.InLevelWalk().bends() || copy.OutLevelWalk().bends() ||
                     copy.svf.oversampling != svf.oversampling;
-            return VornSvfJob{&copy.svf.channels[0], copy.Mix(), in.data(), out.data(),
+            return VornSvfJob{&copy.svf.channels[0], vorndsp_SvfMixAtRate(copy.svf, copy.Mix()), in.data(), out.data(),
                               copy.Glide(copy.InLevel(), copy.OutLevel())};
         });
         if (!apart) return vorndsp_SvfRenderTogether(jobs, svf.oversampling, size_t(voices[0].pass->count));
@@ -175,8 +189,9 @@ struct vornfflt_xsvf : VornSvfFilter<vornfflt_xsvf, svfxpole::Param> {
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
-            vorndsp_SvfChain(svf, std::span(sections[channel]).first(intParam(kPoles)), kPlainMixes[intParam(kMode)],
-                             in.data(), out.data(), Glide(drive, level), in.size());
+            vorndsp_SvfChain(svf, std::span(sections[channel]).first(intParam(kPoles)),
+                             vorndsp_SvfMixAtRate(svf, kPlainMixes[intParam(kMode)]), in.data(), out.data(),
+                             Glide(drive, level), in.size());
         });
     }
 

@@ -279,6 +279,42 @@ TEST(OnePole, HighPassGainsAsMuchAtEveryRate) {
     }
 }
 
+// A state-variable section gives 48 kHz's response in hertz at every rate: 48 kHz's transfer function, that of its
+// loop with the input held for each of its steps. Its notch stands as deep at the same frequency (where 48 kHz's
+// deepest point lay, 192 kHz's stood 17 dB higher with three steps a sample and 24 dB deeper with one), and its low
+// pass keeps its corner.
+TEST(Svf, SoundsAsAt48kHzAtEveryRate) {
+    struct Mode {
+        int mode, steps;
+        Transfer expected;
+        std::vector<double> frequencies;
+        double tolerance;  // dB
+    };
+    const Mode modes[] = {
+        {svf2pole::kNotch, 3, svf(1, 1, 0, 3), {100, 1000, 1450, 1515, 1600, 3000, 15000}, 0.5},
+        {svf2pole::kNotch, 1, svf(1, 1, 0), {100, 1000, 1450, 1500, 1600, 3000, 15000}, 0.5},
+        {svf2pole::kLowPass, 2, svf(1, 0, 0, 2), {100, 1000, 1500, 3000, 6000}, 0.1},
+    };
+    for (const Mode& m : modes) {
+        for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
+            FilterRig rig(
+                kVornType_Svf,
+                {{svf2pole::kResonance, 0.25}, {svf2pole::kMode, m.mode}, {svf2pole::kOversampling, m.steps - 1}},
+                rate);
+            rig.set(svf2pole::kCutoffF, kCutoff);
+            rig.set(audioblock::kInLevel, 1);
+            rig.set(audioblock::kOutLevel, 1);
+            const Signal response = rig.process(impulse(size_t(rate / 4), 0.01f));
+            for (const double hertz : m.frequencies) {
+                const double measured = std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
+                const double expected = std::abs(m.expected(std::polar(1.0, 2 * pi * hertz / 48000)));
+                EXPECT_NEAR(20 * std::log10(measured / expected), 0, m.tolerance)
+                    << "mode " << m.mode << ", " << m.steps << " steps, " << hertz << " Hz at " << rate << " Hz";
+            }
+        }
+    }
+}
+
 // A comb whose damping is a low pass in its feedback: 1 / (z^L - f (1 - d) / (1 - d / z)) at 48 kHz, L = 196 samples
 // of its default delay. Every rate rings as high on the loop's first and fourth resonances, the peaks of that gain
 // within 0.3 dB: its damping keeps its corner, and the loop loses as much on each round trip.
