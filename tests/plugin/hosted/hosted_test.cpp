@@ -809,23 +809,29 @@ double differenceDb(const StereoSignal& heard, const StereoSignal& reference, do
     return 10 * std::log10((difference + 1e-30) / (power + 1e-30));
 }
 
-// A note held and let go, and the silence after it: what it leaves has died away when this returns.
+// A note held and let go, and the silence after it: what it leaves, its echo and its room too, has died away when
+// this returns.
 StereoSignal noteThenSilence(PluginPlayer& player, int key) {
     player.noteOn(key);
     auto sound = player.render(0.1);
     player.noteOff(key);
-    player.render(1.5);
+    player.render(3);
     return sound;
 }
 
 // A fresh instance's first note sounds as the same note struck later, in both editions, whether its kit came by a
 // state, before or after the host's first prepare, or by a program: the kit's output level is there from the first
-// sample, and nothing glides from a level or a pitch that was never heard. "Wave Sine" plays the same samples at
-// every strike, under an output level of its own; "Start Glide Lead" glides from the pitch that sounded last, and
-// its first note from its own.
+// sample, nothing glides from a level or a pitch that was never heard, and no filter keeps what the last note left.
+// Each kit plays the same samples at every strike: "Wave Sine" under an output level of its own; "Start Glide Lead"
+// glides from the pitch that sounded last, and its first note from its own; "Ring Steel Lead" blocks the DC of its
+// ring modulator, and "Robot Yeah Lead" holds its samples in a decimator.
 TEST_P(Hosted, AFreshInstancesFirstNoteSoundsAsALaterOne) {
     enum Way { kRestored, kRestoredBeforePreparing, kRestoredAWhileAgo, kChosen };
-    const std::pair<const char*, int> kits[] = {{"Wave Sine", 60}, {"Start Glide Lead", 72}, {"Start Glide Lead", 41}};
+    const std::pair<const char*, int> kits[] = {{"Wave Sine", 60},
+                                                {"Start Glide Lead", 72},
+                                                {"Start Glide Lead", 41},
+                                                {"Ring Steel Lead", 72},
+                                                {"Robot Yeah Lead", 41}};
     for (const auto& [kit, key] : kits) {
         for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
             PluginHost host(GetParam(), edition);
