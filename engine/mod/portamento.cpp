@@ -10,8 +10,8 @@ namespace {
 
 constexpr float kSemitonesAtOne = 60;
 constexpr float kOctaveSize = 12, kHighestNote = 127;
-// What the free runner holds until a voice has published a pitch: a glide that follows the sounding pitch then has
-// none to come from, and the note starts at its own.
+// What the free runner holds until the part's first note: a glide that follows the sounding pitch has none to come
+// from then, and that note starts at its own.
 constexpr float kNothingSounded = std::numeric_limits<float>::quiet_NaN();
 
 float roundTo(float semitones, float interval) { return std::floor(semitones / interval + 0.5f) * interval; }
@@ -77,6 +77,9 @@ struct vornfmod_portamento final
             RegisterNote(event.dataA);
             startGlide(event);
             setUpGlide();
+            // Until a voice publishes, the first note's pitch is the one that sounds: the notes of a chord struck
+            // with it glide from there.
+            if (VornFreeRunner* common = runner(); common && std::isnan(common->value)) common->value = startNote;
         } else if (leavesNote(event)) {
             UnregisterNote(last.note);
         }

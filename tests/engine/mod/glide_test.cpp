@@ -52,6 +52,15 @@ TEST(Portamento, EachModeHasItsOrigin) {
     }
 }
 
+// The notes of a chord that a part's first note begins glide from that note's pitch, as no other has sounded.
+TEST(Portamento, AChordThatBeginsAPartGlidesFromItsFirstNote) {
+    ModRig rig(kVornType_Portamento, {{kTrigMode, kLegato}});
+    const auto a = rig.newVoice(), b = rig.newVoice();
+    a->Event(midiNote(40));
+    b->Event(midiNote(72));
+    EXPECT_NEAR(72 + 60 * rig.run({a.get(), b.get()}, 1, 1), 40, 0.01);
+}
+
 TEST(Portamento, TimeFollowsDistanceDirectionAndClock) {
     const auto seconds = [](std::initializer_list<Setting> settings) {
         ModRig rig(kVornType_Portamento, settings);
