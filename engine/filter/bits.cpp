@@ -139,6 +139,12 @@ struct vornfflt_decimator : VornAudioBlock<vornfflt_decimator, decimator::kParam
 
     bool HearsKeys() const override { return !bypassed && param(kKeyTrack) != 0; }
 
+    // A note takes its first sample at once, as in a fresh copy, and never holds one of the note before.
+    void Reset() override {
+        held = {};
+        counter = 0;
+    }
+
     void RateChanged() override { UpdatePeriod(); }
 
     void ParamChanged(int index) override {

@@ -100,6 +100,10 @@ struct vornfflt_ringmath : VornPortBlock<vornfflt_ringmath, kParamCount> {
         for (int index = 0; index < kParamCount; ++index) ParamSet(index, row(index).def);
     }
 
+    // A note starts from silence, as in a fresh copy: the blocker follows the signal before the amp, which a note
+    // that died away leaves at its full level.
+    void Reset() override { dcBlocker.Clear(); }
+
     void RateChanged() override {
         vorndsp_DcBlockerSetSampleRate(dcBlocker, sampleRate);
         UpdatePitch();

@@ -1,4 +1,7 @@
 // Portamento: a pitch offset that glides to 0 from wherever the trigger mode says that the note comes from.
+#include <cmath>
+#include <limits>
+
 #include "mod/glide.h"
 
 using namespace portamento;
@@ -7,6 +10,9 @@ namespace {
 
 constexpr float kSemitonesAtOne = 60;
 constexpr float kOctaveSize = 12, kHighestNote = 127;
+// What the free runner holds until the part's first note: a glide that follows the sounding pitch has none to come
+// from then, and that note starts at its own.
+constexpr float kNothingSounded = std::numeric_limits<float>::quiet_NaN();
 
 float roundTo(float semitones, float interval) { return std::floor(semitones / interval + 0.5f) * interval; }
 
@@ -40,7 +46,7 @@ struct vornfmod_portamento final
 
     void Init() override {
         VornNoteGlide::Init();
-        if (VornFreeRunner* common = runner()) common->value = float(last.note);
+        if (VornFreeRunner* common = runner()) common->value = kNothingSounded;
     }
 
     void RateChanged() override { setUpGlide(); }
@@ -71,6 +77,9 @@ struct vornfmod_portamento final
             RegisterNote(event.dataA);
             startGlide(event);
             setUpGlide();
+            // Until a voice publishes, the first note's pitch is the one that sounds: the notes of a chord struck
+            // with it glide from there.
+            if (VornFreeRunner* common = runner(); common && std::isnan(common->value)) common->value = startNote;
         } else if (leavesNote(event)) {
             UnregisterNote(last.note);
         }
@@ -93,7 +102,8 @@ private:
         const VornFreeRunner* common = runner();
         const float note = float(event.dataA), remembered = float(part().rememberedNote);
         // Level scales beyond 1 overshoot, and each quick note would add to the overshoot of the one before.
-        const float sounding = common ? std::clamp(common->value, 0.0f, kHighestNote) : note;
+        const float sounding =
+            common && !std::isnan(common->value) ? std::clamp(common->value, 0.0f, kHighestNote) : note;
         const float above = std::min(note + kOctaveSize, kHighestNote), below = std::max(note - kOctaveSize, 0.0f);
 
         // Every note-on from MIDI is marked as legato, so the list of held notes must say whether it is.

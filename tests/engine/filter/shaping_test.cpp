@@ -200,6 +200,24 @@ TEST(RingMath, SplitsAndJoinsItsTuningAndSavesItWhole) {
     }
 }
 
+// A voice resets its filters as it starts a note: a processor with a memory then plays as a fresh copy does, and not
+// on from what the last note left there at its full level, before the amp.
+TEST(Processors, PlayAfterAResetAsAFreshCopy) {
+    const std::pair<FourCC, Settings> cases[] = {
+        // Its oscillator frozen at its crest, so that only the DC blocker remembers.
+        {kVornType_RingMath, {{ringmath::kOscStartPhase, 90}, {ringmath::kOscFreezeTrig, 1}}},
+        {kVornType_Decimator, {{decimator::kSampleRate, 0.3}}},
+    };
+    for (const auto& [type, settings] : cases) {
+        SCOPED_TRACE(fourCCText(type));
+        FilterRig used(type, settings), fresh(type, settings);
+        used.process(Signal(4000, 1));
+        used->Reset();
+        const Signal in = sine(256, 440, 44100, 0.5);
+        EXPECT_THAT(used.process(in), isCloseTo(fresh.process(in), 1e-6f));
+    }
+}
+
 TEST(Processors, ShowTheirValues) {
     const struct {
         FourCC type;

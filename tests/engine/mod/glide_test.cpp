@@ -18,19 +18,21 @@ TEST(SlopeGen, GlidesOnceInItsKeyTrackedTime) {
     EXPECT_EQ(rig.get(modslope::kGateOutEnd), 1);
 }
 
+// A mode that follows the sounding pitch has none before its first note, which then starts at its own pitch: a
+// glide from a pitch that was never played would make the first note of a fresh instance another than the next.
 TEST(Portamento, EachModeHasItsOrigin) {
     struct Case {
         int mode;
-        float lone, overlapping;  // where 40, and then 72, come from; the part remembers 50
+        float lone, overlapping, later;  // where 40, then 72, then 64 alone come from; the part remembers 50
     };
-    for (const Case& c : {Case{kLegato, 57, 40},
-                          {kLegatoFirst, 57, 40},
-                          {kLegatoX, 40, 40},
-                          {kReset, 50, 50},
-                          {kResetX, 40, 50},
-                          {kOctave, 52, 60},
-                          {kOctaveAbove, 52, 84},
-                          {kOctaveBelow, 28, 60}}) {
+    for (const Case& c : {Case{kLegato, 40, 40, 72},
+                          {kLegatoFirst, 40, 40, 40},
+                          {kLegatoX, 40, 40, 64},
+                          {kReset, 50, 50, 50},
+                          {kResetX, 40, 50, 64},
+                          {kOctave, 52, 60, 52},
+                          {kOctaveAbove, 52, 84, 76},
+                          {kOctaveBelow, 28, 60, 52}}) {
         ModRig rig(kVornType_Portamento, {{kTrigMode, double(c.mode)}});
         SCOPED_TRACE(rig.text(kTrigMode));
         rig.engine.parts[0].rememberedNote = 50;
@@ -42,7 +44,21 @@ TEST(Portamento, EachModeHasItsOrigin) {
         EXPECT_NEAR(72 + 60 * rig.run({a.get(), b.get()}, 1, 1), c.overlapping, 0.01);
         rig.run({a.get(), b.get()}, 20);
         EXPECT_NEAR(b->ParamValue(kNoteOut), 72, std::abs(72 - c.overlapping) / 4410 + 1e-4) << "within one step";
+        a->Event(midiNote(40, kEvent_NoteOff));
+        b->Event(midiNote(72, kEvent_NoteOff));
+        rig.run({a.get(), b.get()}, 2000);
+        b->Event(midiNote(64));
+        EXPECT_NEAR(64 + 60 * rig.run({b.get()}, 1, 1), c.later, 0.01);
     }
+}
+
+// The notes of a chord that a part's first note begins glide from that note's pitch, as no other has sounded.
+TEST(Portamento, AChordThatBeginsAPartGlidesFromItsFirstNote) {
+    ModRig rig(kVornType_Portamento, {{kTrigMode, kLegato}});
+    const auto a = rig.newVoice(), b = rig.newVoice();
+    a->Event(midiNote(40));
+    b->Event(midiNote(72));
+    EXPECT_NEAR(72 + 60 * rig.run({a.get(), b.get()}, 1, 1), 40, 0.01);
 }
 
 TEST(Portamento, TimeFollowsDistanceDirectionAndClock) {

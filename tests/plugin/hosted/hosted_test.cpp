@@ -882,44 +882,142 @@ double differenceDb(const StereoSignal& heard, const StereoSignal& reference, do
     return 10 * std::log10((difference + 1e-30) / (power + 1e-30));
 }
 
-// A note held and let go, and the silence after it: what it leaves has died away when this returns.
-StereoSignal noteThenSilence(PluginPlayer& player) {
-    player.noteOn(60);
+// A note held and let go, and the silence after it: what it leaves, its echo and its room too, has died away when
+// this returns.
+StereoSignal noteThenSilence(PluginPlayer& player, int key) {
+    player.noteOn(key);
     auto sound = player.render(0.1);
-    player.noteOff(60);
-    player.render(1.5);
+    player.noteOff(key);
+    player.render(3);
     return sound;
 }
 
 // A fresh instance's first note sounds as the same note struck later, in both editions, whether its kit came by a
 // state, before or after the host's first prepare, or by a program: the kit's output level is there from the first
-// sample, and nothing glides from a level that was never heard. "Wave Sine" plays the same samples at every strike,
-// under an output level of its own.
+// sample, nothing glides from a level or a pitch that was never heard, and no filter keeps what the last note left.
+// Each kit plays the same samples at every strike: "Wave Sine" under an output level of its own; "Start Glide Lead"
+// glides from the pitch that sounded last, and its first note from its own; "Ring Steel Lead" blocks the DC of its
+// ring modulator, and "Robot Yeah Lead" holds its samples in a decimator.
 TEST_P(Hosted, AFreshInstancesFirstNoteSoundsAsALaterOne) {
     enum Way { kRestored, kRestoredBeforePreparing, kRestoredAWhileAgo, kChosen };
-    for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
-        PluginHost host(GetParam(), edition);
-        juce::MemoryBlock state;
-        {
-            Loaded source(host);
-            ASSERT_TRUE(source.player.selectProgram("Wave Sine"));
-            state = stateOf(*source.plugin);
-        }
-        for (const Way way : {kRestored, kRestoredBeforePreparing, kRestoredAWhileAgo, kChosen}) {
-            SCOPED_TRACE(testing::Message() << edition << ", way " << int(way));
-            const auto plugin = host.load();
-            if (way == kRestoredBeforePreparing) restore(*plugin, state);
-            PluginPlayer player(*plugin, kRate);
-            if (way == kRestored || way == kRestoredAWhileAgo) restore(*plugin, state);
-            if (way == kRestoredAWhileAgo) player.render(0.05);
-            if (way == kChosen) {
-                ASSERT_TRUE(player.selectProgram("Wave Sine"));
+    const std::pair<const char*, int> kits[] = {{"Wave Sine", 60},
+                                                {"Start Glide Lead", 72},
+                                                {"Start Glide Lead", 41},
+                                                {"Ring Steel Lead", 72},
+                                                {"Robot Yeah Lead", 41}};
+    for (const auto& [kit, key] : kits) {
+        for (const char* edition : {"Quorvelin", "Quorvelin FX"}) {
+            PluginHost host(GetParam(), edition);
+            juce::MemoryBlock state;
+            {
+                Loaded source(host);
+                ASSERT_TRUE(source.player.selectProgram(kit));
+                state = stateOf(*source.plugin);
             }
-            const auto first = noteThenSilence(player), later = noteThenSilence(player);
-            ASSERT_GT(peak(later.left), 0.05);
-            EXPECT_LT(differenceDb(first, later, 0.05), -60);
+            for (const Way way : {kRestored, kRestoredBeforePreparing, kRestoredAWhileAgo, kChosen}) {
+                SCOPED_TRACE(testing::Message() << kit << " at " << key << ", " << edition << ", way " << int(way));
+                const auto plugin = host.load();
+                if (way == kRestoredBeforePreparing) restore(*plugin, state);
+                PluginPlayer player(*plugin, kRate);
+                if (way == kRestored || way == kRestoredAWhileAgo) restore(*plugin, state);
+                if (way == kRestoredAWhileAgo) player.render(0.05);
+                if (way == kChosen) {
+                    ASSERT_TRUE(player.selectProgram(kit));
+                }
+                const auto first = noteThenSilence(player, key), later = noteThenSilence(player, key);
+                ASSERT_GT(peak(later.left), 0.05);
+                EXPECT_LT(differenceDb(first, later, 0.05), -60);
+            }
         }
     }
+}
+
+// The peak between the samples as well, from four times the rate: the level that a converter reaches.
+double truePeakDb(const StereoSignal& sound) {
+    constexpr int kPhases = 4, kHalfTaps = 12;
+    double largest = 0;
+    for (const Signal* side : {&sound.left, &sound.right}) {
+        const auto at = [&](long i) { return i >= 0 && i < long(side->size()) ? double((*side)[size_t(i)]) : 0.0; };
+        for (long i = 0; i < long(side->size()); ++i) {
+            for (int phase = 0; phase < kPhases; ++phase) {
+                // A Hann-windowed sinc, its taps summed to 1.
+                double sum = 0, weight = 0;
+                for (int k = 1 - kHalfTaps; k <= kHalfTaps; ++k) {
+                    const double offset = double(k) - double(phase) / kPhases;
+                    const double tap = offset == 0
+                                           ? 1
+                                           : (1 + std::cos(std::numbers::pi * offset / kHalfTaps)) / 2 *
+                                                 std::sin(std::numbers::pi * offset) / (std::numbers::pi * offset);
+                    sum += tap * at(i + k);
+                    weight += tap;
+                }
+                largest = std::max(largest, std::abs(sum / weight));
+            }
+        }
+    }
+    return decibels(largest);
+}
+
+// "Rave Swarm Lead", a mono kit, struck again into its release peaks as a strike from silence does, and within full
+// scale. The new note comes in along the other half of the fade of the one that it takes over from, so that the two
+// never sum. Each note starts its swarm at a phase of its own, so that one strike may peak 3 dB over the next: the
+// strikes are held to it in the mean of many.
+TEST_P(Hosted, AMonoKitStruckIntoItsReleasePeaksAsAStrikeFromSilence) {
+    struct Case {
+        double rate;
+        std::vector<int> buffers;
+        int velocity;
+        double delay;  // into the release
+        int key;       // after 60
+        bool arpeggiated;
+    };
+    const Case cases[] = {{44100, {64}, 127, 0.03, 60, false},
+                          {48000, {333, 441, 17, 255}, 100, 0.01, 67, false},
+                          {96000, {1024}, 127, 0.1, 67, false},
+                          {48000, {512}, 127, 0.03, 67, true}};
+    constexpr int kStrikes = 20;
+    constexpr double kHold = 0.5, kSilence = 1.5;
+    Loaded synth(instrument);
+    ASSERT_TRUE(synth.player.selectProgram("Rave Swarm Lead"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, buffers of " << c.buffers[0] << ", velocity " << c.velocity
+                                        << ", " << c.delay << " s into the release, key " << c.key
+                                        << (c.arpeggiated ? ", arpeggiated" : ""));
+        PluginPlayer& player = synth.player;
+        player.prepare(c.rate, *std::ranges::max_element(c.buffers));
+        player.bufferSizes = c.buffers;
+        synth.automate(kHostParam_ArpEnable, c.arpeggiated ? 1 : 0);
+        // The peak of a note's first 300 ms; it is let go after a second.
+        const auto strike = [&](int key) {
+            player.send(juce::MidiMessage::noteOn(1, key, juce::uint8(c.velocity)));
+            const double peakDb = truePeakDb(player.render(0.3));
+            player.render(0.7);
+            player.noteOff(key);
+            return peakDb;
+        };
+        const auto release = [&](double seconds) {
+            player.send(juce::MidiMessage::noteOn(1, 60, juce::uint8(c.velocity)));
+            player.render(kHold);
+            player.noteOff(60);
+            player.render(seconds);
+        };
+        double again = 0, fresh = 0, loudest = -200;
+        for (int i = 0; i < kStrikes; ++i) {
+            release(c.delay);
+            const double struckAgain = strike(c.key);
+            player.render(kSilence);
+            // The same key after the same one, from silence: a glide from 60 is in both.
+            release(kSilence);
+            const double fromSilence = strike(c.key);
+            player.render(kSilence);
+            again += struckAgain / kStrikes;
+            fresh += fromSilence / kStrikes;
+            loudest = std::max({loudest, struckAgain, fromSilence});
+        }
+        EXPECT_NEAR(again, fresh, 1);
+        EXPECT_LT(loudest, 0) << "dBTP";
+    }
+    synth.automate(kHostParam_ArpEnable, 0);
 }
 
 // A host that trusts the tail renders the whole of the kit that rings longest.
