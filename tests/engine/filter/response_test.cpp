@@ -159,6 +159,17 @@ Complex transformAt(const Signal& response, Complex z) {
     return sum;
 }
 
+// A filter's response at unity levels to an impulse of 0.01, `length` samples of it, and its gain at a frequency.
+Signal unityResponse(FilterRig& rig, int cutoffRow, size_t length) {
+    rig.set(cutoffRow, kCutoff);
+    rig.set(audioblock::kInLevel, 1);
+    rig.set(audioblock::kOutLevel, 1);
+    return rig.process(impulse(length, 0.01f));
+}
+double gainAt(const Signal& response, double hertz, double rate) {
+    return std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
+}
+
 TEST(FilterResponse, FollowsTheTransferFunctionOnBothChannels) {
     constexpr size_t kLength = 8192;
     constexpr float kQuiet = 0.01f;  // far below any clipper
@@ -266,13 +277,9 @@ TEST(OnePole, HighPassGainsAsMuchAtEveryRate) {
     for (const Mode& m : modes) {
         for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
             FilterRig rig(m.type, {{onepole::kMode, m.mode}}, rate);
-            rig.set(onepole::kCutoffF, kCutoff);
-            rig.set(audioblock::kInLevel, 1);
-            rig.set(audioblock::kOutLevel, 1);
-            const Signal response = rig.process(impulse(size_t(rate / 10), 0.01f));
+            const Signal response = unityResponse(rig, onepole::kCutoffF, size_t(rate / 10));
             for (const double hertz : m.frequencies) {
-                const double measured = std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
-                EXPECT_NEAR(20 * std::log10(measured / std::abs(m.expected(hertz))), 0, 0.06)
+                EXPECT_NEAR(20 * std::log10(gainAt(response, hertz, rate) / std::abs(m.expected(hertz))), 0, 0.06)
                     << fourCCText(m.type) << " mode " << m.mode << ", " << hertz << " Hz at " << rate << " Hz";
             }
         }
@@ -301,12 +308,9 @@ TEST(Svf, SoundsAsAt48kHzAtEveryRate) {
                 kVornType_Svf,
                 {{svf2pole::kResonance, 0.25}, {svf2pole::kMode, m.mode}, {svf2pole::kOversampling, m.steps - 1}},
                 rate);
-            rig.set(svf2pole::kCutoffF, kCutoff);
-            rig.set(audioblock::kInLevel, 1);
-            rig.set(audioblock::kOutLevel, 1);
-            const Signal response = rig.process(impulse(size_t(rate / 4), 0.01f));
+            const Signal response = unityResponse(rig, svf2pole::kCutoffF, size_t(rate / 4));
             for (const double hertz : m.frequencies) {
-                const double measured = std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
+                const double measured = gainAt(response, hertz, rate);
                 const double expected = std::abs(m.expected(std::polar(1.0, 2 * pi * hertz / 48000)));
                 EXPECT_NEAR(20 * std::log10(measured / expected), 0, m.tolerance)
                     << "mode " << m.mode << ", " << m.steps << " steps, " << hertz << " Hz at " << rate << " Hz";
@@ -338,9 +342,8 @@ TEST(Comb, RingsAsHighAtEveryRate) {
                 const Complex z = std::polar(1.0, 2 * pi * hertz / 48000);
                 return std::abs(gain / (std::pow(z, kLength) - kFeedback * (1 - kDamping) / (1.0 - kDamping / z)));
             });
-            const double measured = peakNear(resonance * 48000 / kLength, [&](double hertz) {
-                return std::abs(transformAt(response, std::polar(1.0, 2 * pi * hertz / rate))) / 0.01;
-            });
+            const double measured =
+                peakNear(resonance * 48000 / kLength, [&](double hertz) { return gainAt(response, hertz, rate); });
             EXPECT_NEAR(20 * std::log10(measured / expected), 0, 0.3) << resonance << " at " << rate << " Hz";
         }
     }
