@@ -41,6 +41,7 @@ enum VornRunFlags : uint32_t {
     kRunShared = 8,          // in a patch, the kit or the trak
     kRunUnpublished = 0x10,  // modulators leave their free runner alone
     kRunNewVoice = 0x20,     // the first render of a voice's note, or of a shared block's copies: ramps start at values
+    kRunTraced = 0x40,       // in a patch or the kit: a voice renders this step in pieces, and reads it at their ends
     kRunSecondPass = 0x100,  // of a mixer, before the second filter or effect
     kRunThirdPass = 0x200,
 };

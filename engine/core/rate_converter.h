@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,10 @@ public:
     float engineRate() const { return float(rate * ratio()); }
     double ratio() const { return octaves >= 0 ? 1 << octaves : 1.0 / (1 << -octaves); }
     bool isNeeded() const { return octaves != 0; }
+    // The engine's frame at or before a device frame: the ratio is a power of two, so this is floor(frame * ratio).
+    int64_t engineFrame(uint32_t deviceFrame) const {
+        return octaves >= 0 ? int64_t(deviceFrame) << octaves : int64_t(deviceFrame >> -octaves);
+    }
 
     // A step: toEngine gives the input at the engine's rate, the engine overwrites that with its output, and toDevice
     // brings it back. Neither allocates.

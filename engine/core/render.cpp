@@ -234,7 +234,7 @@ int VornAudioSide::beginSubBlock(Progress& progress, int most) {
 }
 
 int64_t VornAudioSide::frameOf(const kivMediaEvent& event) const {
-    return int64_t(std::floor(double(uint32_t(event.sampleOffset)) * converter.ratio()));
+    return converter.engineFrame(uint32_t(event.sampleOffset));
 }
 
 // The next event that is still to come, or null.

@@ -122,7 +122,7 @@ void VornRunTree::send(VornScope scope, int part, const kivMediaEvent& event, co
 
 // The trak, the kit or a patch. `renderInner` is called after the slot that precedes the scope inside this one.
 template <class RenderInner>
-void VornRunTree::renderScope(VornScope scope, int part, int count, RenderInner&& renderInner) {
+void VornRunTree::renderScope(VornScope scope, int part, int count, uint32_t flags, RenderInner&& renderInner) {
     FIG* mixer = nullptr;
     const auto [first, end] = layout.range(scope, part);
     for (int slot = first; slot < end; ++slot) {
@@ -133,7 +133,7 @@ void VornRunTree::renderScope(VornScope scope, int part, int count, RenderInner&
             mixer->Shred({ports, count, kRunShared | extra});
         if (!isSkipped(block)) {
             const bool isFirst = !std::exchange(copies(slot).rendered, true);
-            block.Shred({ports, count, kRunShared | (isFirst ? uint32_t(kRunNewVoice) : 0u)});
+            block.Shred({ports, count, kRunShared | flags | (isFirst ? uint32_t(kRunNewVoice) : 0u)});
         }
         if (id == kVornSlot_KitInputEffect || id == kVornSlot_PatchRoutes) renderInner();
     }
@@ -149,8 +149,10 @@ bool VornRunTree::render(int count) {
     // The buses are looked at before the effects too: a clipper further on could hide a voice that has blown up.
     constexpr int kBusPorts = kPortEffectBus - kPortMix;
     bool finite = true;
-    renderScope(VornScope::Trak, 0, count, [] {});
-    renderScope(VornScope::Kit, 0, count, [&] {
+    bool inPieces = false;
+    for (int part = 0; part < layout.partCount && !inPieces; ++part) inPieces = rendersInPieces(part);
+    renderScope(VornScope::Trak, 0, count, 0, [] {});
+    renderScope(VornScope::Kit, 0, count, inPieces ? uint32_t(kRunTraced) : 0u, [&] {
         for (int part = 0; part < layout.partCount; ++part) renderPatch(part, count);
         finite = areFinite(kPortMix, kBusPorts, count);
     });
@@ -159,7 +161,7 @@ bool VornRunTree::render(int count) {
 
 void VornRunTree::renderPatch(int part, int count) {
     clearPorts(ports, kPortPatchEffect, kPortPatchEffect + 2, count);
-    renderScope(VornScope::Patch, part, count, [&] {
+    renderScope(VornScope::Patch, part, count, rendersInPieces(part) ? uint32_t(kRunTraced) : 0u, [&] {
         std::array<VornVoice*, kLanes> group, fresh;
         size_t size = 0, freshSize = 0;
         bool someApart = false;
@@ -195,6 +197,15 @@ void VornRunTree::renderPatch(int part, int count) {
             }
         }
         mixFades(parts[size_t(part)], count);
+    });
+}
+
+// Whether a voice of the part will render this step in pieces, and so read the patch's and the kit's modulators
+// within it: one in its lead-in, one that begins part-way or fades in, one whose routes asked for shorter renders.
+bool VornRunTree::rendersInPieces(int part) const {
+    return std::ranges::any_of(parts[size_t(part)].voices, [](const VornVoice& voice) {
+        return voice.isActive() && (voice.sounded < kVornLeadIn || voice.delay > 0 || voice.fadesInNow() ||
+                                    voice.reckonWithin != std::numeric_limits<int>::max() || voice.asked > 0);
     });
 }
 

@@ -130,7 +130,8 @@ private:
     static constexpr size_t kLaneStride = kVornMaxSubBlock + 16;  // an odd number of cache lines
 
     template <class RenderInner>
-    void renderScope(VornScope scope, int part, int count, RenderInner&& renderInner);
+    void renderScope(VornScope scope, int part, int count, uint32_t flags, RenderInner&& renderInner);
+    bool rendersInPieces(int part) const;
     void renderPatch(int part, int count);
     void renderVoices(int part, std::span<VornVoice* const> group, int count, int delay = 0);
     void renderFadingIn(int part, VornVoice& voice, int count);

@@ -78,7 +78,7 @@ public:
     // What the type's Shred does, given its output row: only the type reaches its values without a call.
     void shred(const VornPass& pass, float& output) {
         if (followsPedal) machine.pedalHold = part().sustain;
-        binding.render(pass, trace, [&](float* out) { output = machine.render(out, pass.count); });
+        binding.render(pass, trace, output, [&](float* out, int count) { return output = machine.render(out, count); });
         runState = machine.stage;
         publish();
     }

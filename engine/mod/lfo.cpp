@@ -109,15 +109,16 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
 
     void Shred(const VornPass& pass) override {
         if (synced()) UpdateRate();
-        binding.render(pass, trace, [&](float* out) {
-            // What routes read is its value at the render's last sample.
-            float& last = param(modcommon::kOutput);
+        // What routes read is its value at the render's last sample.
+        float& last = param(modcommon::kOutput);
+        binding.render(pass, trace, last, [&](float* out, int count) {
             if (out) {
-                vornwav_RenderCycle(osc, {out, size_t(pass.count)});
-                last = out[pass.count - 1];
+                vornwav_RenderCycle(osc, {out, size_t(count)});
+                last = out[count - 1];
             } else {
-                last = vornwav_SkipAndReadCycle(osc, pass.count);
+                last = vornwav_SkipAndReadCycle(osc, count);
             }
+            return last;
         });
         publish(pass, osc.phase);
     }

@@ -20,6 +20,10 @@ inline constexpr FourCC
 // renders a step in pieces of its own reads the patch's and the kit's modulators at the end of each piece.
 class VornSourceTrace {
 public:
+    // Where nothing else takes the modulator's samples it renders in steps of this many, and the trace goes straight
+    // between their ends: a voice's routes glide in straight lines of 64 samples and more, which could not tell.
+    static constexpr int kStep = 8;
+
     VornSourceTrace() = default;
     // A copy keeps storage of its own, made where it is placed; the audio side's assignments allocate nothing.
     VornSourceTrace(const VornSourceTrace&) {}
@@ -35,12 +39,24 @@ public:
         return wanted;
     }
 
-    // Where the next render of `count` samples is kept, or null.
-    float* start(int count) {
+    // Where the next render is kept, or null: where a voice reads it within the step (kRunTraced).
+    float* start(const VornPass& pass) {
         if (!wanted) [[likely]]
             return nullptr;
-        length = count;
-        return samples.data();
+        const bool keeps = pass.flags & kRunTraced;
+        length = keeps ? pass.count : 0;
+        return keeps ? samples.data() : nullptr;
+    }
+    // Renders `count` samples by `fill` in steps, from `before`, the value at the last render's end.
+    template <class Fill>
+    void keep(float before, int count, Fill& fill) {
+        for (int at = 0; at < count;) {
+            const int n = std::min(kStep, count - at);
+            const float after = fill(nullptr, n);
+            for (int i = 0; i < n; ++i) samples[size_t(at + i)] = before + (after - before) * float(i + 1) / float(n);
+            before = after;
+            at += n;
+        }
     }
     // The value `end` samples into the last render, where it was kept and that is before its last sample.
     const float* at(int end) const { return end > 0 && end < length ? &samples[size_t(end - 1)] : nullptr; }
@@ -52,18 +68,21 @@ private:
 };
 
 struct VornOutputBinding {
-    // Calls `fill` with the buffer to write, or with null. A port comes first; the buffer then gets a copy, and so does
-    // the trace where one is kept.
+    // Calls `fill(out, count)`, which renders `count` samples into `out`, or none where it is null, and gives the
+    // last. A port comes first, and the buffer gets a copy; so does the trace, where one is kept (`before` is the value
+    // at the last render's end).
     template <class Fill>
-    void render(const VornPass& pass, VornSourceTrace& trace, Fill&& fill) const {
+    void render(const VornPass& pass, VornSourceTrace& trace, float before, Fill&& fill) const {
         const auto bound = pass.port(port);
-        float* const kept = trace.start(pass.count);
+        float* const written = bound.empty() ? buffer : bound.data();
+        float* const kept = trace.start(pass);
         if (!kept) [[likely]] {
-            fill(bound.empty() ? buffer : bound.data());
+            fill(written, pass.count);
+        } else if (written) {
+            fill(written, pass.count);
+            std::copy_n(written, pass.count, kept);
         } else {
-            float* const written = bound.empty() ? buffer : bound.data();
-            fill(written ? written : kept);
-            if (written) std::copy_n(written, pass.count, kept);
+            trace.keep(before, pass.count, fill);
         }
         if (buffer && buffer != bound.data()) std::ranges::copy(bound, buffer);
     }

@@ -57,7 +57,11 @@ protected:
         if (this->synced()) UpdateRate();
         if (std::exchange(unstarted, false)) StartUnkeyed();
         if (std::exchange(stepPending, false)) NextStep(true);
-        this->binding.render(pass, this->trace, [&](float* out) { run(out, pass.count); });
+        float& output = this->stored(modcommon::kOutput);
+        this->binding.render(pass, this->trace, output, [&](float* out, int count) {
+            run(out, count);
+            return output;
+        });
         this->stored(Row::kSquareOut) = phase < kVornHalfCycleSteps;
     }
 
