@@ -207,6 +207,9 @@ public:
     // ones. A voice's routes ask of their voice (VornVoice::reckonWithin), unless they read a shared block that keeps
     // only its value at the step's end.
     int reckonWithin = std::numeric_limits<int>::max();
+    // Audio side: a shared block keeps a trace of its steps for a voice's route (FIG::TraceSource), so that the render
+    // looks, each step, whether a voice will read it within the step.
+    bool tracesSources = false;
     VornCvTable cvTable;
     VornFeedbackLine* feedback = nullptr;  // audio side
     // Audio side: rises with every set and property that reaches the copies, and whenever routes find their ends

@@ -150,7 +150,10 @@ bool VornRunTree::render(int count) {
     constexpr int kBusPorts = kPortEffectBus - kPortMix;
     bool finite = true;
     bool inPieces = false;
-    for (int part = 0; part < layout.partCount && !inPieces; ++part) inPieces = rendersInPieces(part);
+    for (int part = 0; part < layout.partCount; ++part) {
+        parts[size_t(part)].inPieces = context.tracesSources && rendersInPieces(part);
+        inPieces = inPieces || parts[size_t(part)].inPieces;
+    }
     renderScope(VornScope::Trak, 0, count, 0, [] {});
     renderScope(VornScope::Kit, 0, count, inPieces ? uint32_t(kRunTraced) : 0u, [&] {
         for (int part = 0; part < layout.partCount; ++part) renderPatch(part, count);
@@ -161,7 +164,7 @@ bool VornRunTree::render(int count) {
 
 void VornRunTree::renderPatch(int part, int count) {
     clearPorts(ports, kPortPatchEffect, kPortPatchEffect + 2, count);
-    renderScope(VornScope::Patch, part, count, rendersInPieces(part) ? uint32_t(kRunTraced) : 0u, [&] {
+    renderScope(VornScope::Patch, part, count, parts[size_t(part)].inPieces ? uint32_t(kRunTraced) : 0u, [&] {
         std::array<VornVoice*, kLanes> group, fresh;
         size_t size = 0, freshSize = 0;
         bool someApart = false;

@@ -120,6 +120,7 @@ private:
         std::vector<OscPorts> oscillators;
         std::vector<int> filterSlots;       // from the layout
         std::vector<WrittenPorts> written;  // by voice
+        bool inPieces = false;              // a voice renders the present step in pieces (rendersInPieces)
     };
 
     // A few voices render together, slot by slot, each in a lane with its own oscillator and filter ports. Nothing

@@ -31,7 +31,11 @@ public:
     void Placed() override {
         if (isRunning() && !voice && Binding()) trace.make();
     }
-    bool TraceSource(int index) override { return index == modcommon::kOutput && trace.want(); }
+    bool TraceSource(int index) override {
+        if (index != modcommon::kOutput || !trace.want()) return false;
+        engine->tracesSources = true;
+        return true;
+    }
     float ReadSourceWithin(int index, int end) override {
         const float* const kept = index == modcommon::kOutput && !bypassed ? trace.at(end) : nullptr;
         return kept ? *kept : ReadSource(index);
