@@ -211,6 +211,7 @@ private:
     void render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEvent> events);
     void renderInPlace(std::span<float> left, std::span<float> right, Progress& progress);
     int beginSubBlock(Progress& progress, int most);
+    void takeGradualValues(Progress& progress, int64_t end);
     kivMediaEvent* nextEvent(Progress& progress);
     void orderNextWindow(Progress& progress);
     int64_t frameOf(const kivMediaEvent& event) const;

@@ -60,6 +60,14 @@ bool isGradual(const kivMediaEvent& event) {
     return kind == kMidi_PitchBend || kind == kMidi_ChannelPressure || kind == kMidi_PolyPressure;
 }
 
+// Whether an event sets the same value of the same part as a gradual value before it, so that it leaves nothing of
+// that one.
+bool setsTheSame(const kivMediaEvent& gradual, const kivMediaEvent& event) {
+    const int kind = gradual.dataA & 0xF0;
+    return event.code == kEvent_Midi && event.dataA == gradual.dataA && event.channel == gradual.channel &&
+           (kind == kMidi_PitchBend || kind == kMidi_ChannelPressure || event.dataB == gradual.dataB);
+}
+
 struct NoteKey {
     static NoteKey of(const kivMediaEvent& event) { return {event.channel, event.dataA, event.sourceTag}; }
     bool operator==(const NoteKey&) const = default;
@@ -214,12 +222,12 @@ int VornAudioSide::beginSubBlock(Progress& progress, int most) {
 
     // What falls inside the sub-block, in the order of time.
     int64_t end = std::min(start + most, lateNoteOffs.nextDue());
-    for (kivMediaEvent* next; (next = nextEvent(progress)); ++progress.next) {
+    for (kivMediaEvent* next;; ++progress.next) {
+        if (gradual) takeGradualValues(progress, end);
+        if (!(next = nextEvent(progress))) break;
         const int64_t frame = frameOf(*next);
         if (frame >= end) break;
-        if (gradual && isGradual(*next)) {
-            apply(*next);
-        } else if (holdsBack(*next, frame)) {
+        if (holdsBack(*next, frame)) {
         } else if (next->code == kEvent_NoteOn && !lateNoteOffs.holdsKeyOf(*next) && router.takesFreeVoice(*next)) {
             struck.add(NoteKey::of(*next), frame);
             router.handle(*next, int(frame - start));
@@ -237,6 +245,39 @@ int64_t VornAudioSide::frameOf(const kivMediaEvent& event) const {
     return converter.engineFrame(uint32_t(event.sampleOffset));
 }
 
+// Takes the gradual values that come next, before `end`. Each only sets a value of its part, which the render reads
+// at the sub-block's end; so of a run of values for the same one (a stream of bends) only the last need be set.
+void VornAudioSide::takeGradualValues(Progress& progress, int64_t end) {
+    const int64_t endOffset = converter.firstDeviceFrameFrom(end);
+    kivMediaEvent* pending = nullptr;
+    while (nextEvent(progress)) {
+        kivMediaEvent* const events = progress.events.data();
+        const uint32_t* const order = eventOrder.data();
+        const size_t filled = progress.filled;
+        size_t next = progress.next;
+        for (; next < filled; ++next) {
+            kivMediaEvent& event = events[order[next]];
+            if (uint32_t(event.sampleOffset) >= endOffset) break;
+            if (pending && setsTheSame(*pending, event)) {
+                pending->code = kEvent_Empty;
+            } else {
+                if (!isGradual(event)) break;
+                if (pending) {
+                    router.handle(*pending);
+                    pending->code = kEvent_Empty;
+                }
+            }
+            pending = &event;
+        }
+        progress.next = next;
+        if (next < filled) break;
+    }
+    if (pending) {
+        router.handle(*pending);
+        pending->code = kEvent_Empty;
+    }
+}
+
 // The next event that is still to come, or null.
 kivMediaEvent* VornAudioSide::nextEvent(Progress& progress) {
     if (progress.next == progress.filled && !progress.complete) orderNextWindow(progress);
@@ -248,15 +289,31 @@ kivMediaEvent* VornAudioSide::nextEvent(Progress& progress) {
 void VornAudioSide::orderNextWindow(Progress& progress) {
     const auto keyOf = [&](uint32_t index) { return std::pair(frameOf(progress.events[index]), index); };
     const auto earlier = [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); };
+    const std::span<kivMediaEvent> events = progress.events;
+    const auto last = progress.last;
+    const bool first = last.first < 0;  // nothing has been taken yet
     const size_t capacity = eventOrder.size();
+    uint32_t* const order = eventOrder.data();
     size_t size = 0;
+    uint32_t index = 0;
+
+    // Whether the window, taken in list order, is in the order of time already: a host's list is nearly sorted (its
+    // transport event, at offset 0, stands last), and the sort's first pass finds that. The engine's frame grows with
+    // the host's offset, so offsets in order are frames in order.
+    bool sorted = true;
+    uint32_t latest = 0;
+    for (; index < events.size() && size < capacity; ++index) {
+        const kivMediaEvent& event = events[index];
+        if (event.code == kEvent_Empty || (!first && keyOf(index) <= last)) continue;
+        const auto offset = uint32_t(event.sampleOffset);
+        sorted = sorted && offset >= latest;
+        latest = offset;
+        order[size++] = index;
+    }
+
     bool more = false;
-    for (uint32_t index = 0; index < progress.events.size(); ++index) {
-        if (progress.events[index].code == kEvent_Empty || keyOf(index) <= progress.last) continue;
-        if (size < capacity) {
-            eventOrder[size++] = index;
-            continue;
-        }
+    for (; index < events.size(); ++index) {
+        if (events[index].code == kEvent_Empty || (!first && keyOf(index) <= last)) continue;
         if (!more) std::ranges::make_heap(eventOrder, earlier);
         more = true;
         if (!earlier(index, eventOrder.front())) continue;
@@ -265,8 +322,7 @@ void VornAudioSide::orderNextWindow(Progress& progress) {
         std::ranges::push_heap(eventOrder, earlier);
     }
     const auto window = std::span(eventOrder).first(size);
-    // A host's list is nearly sorted (its transport event stands last), which the sort's first pass finds.
-    if (!std::ranges::is_sorted(window, earlier)) std::ranges::sort(window, earlier);
+    if (more || (!sorted && !std::ranges::is_sorted(window, earlier))) std::ranges::sort(window, earlier);
     progress.next = 0;
     progress.filled = size;
     progress.complete = !more;
@@ -275,7 +331,8 @@ void VornAudioSide::orderNextWindow(Progress& progress) {
 
 // After the last sub-block of a call: events beyond its end act at once, in list order.
 void VornAudioSide::applyRest(Progress& progress) {
-    for (kivMediaEvent& event : progress.events) {
+    const bool allTaken = progress.complete && progress.next == progress.filled;
+    for (kivMediaEvent& event : allTaken ? std::span<kivMediaEvent>() : progress.events) {
         if (event.code == kEvent_Empty) continue;
         apply(event);
         event.code = kEvent_Empty;
