@@ -60,13 +60,25 @@ bool isGradual(const kivMediaEvent& event) {
     return kind == kMidi_PitchBend || kind == kMidi_ChannelPressure || kind == kMidi_PolyPressure;
 }
 
-// Whether an event sets the same value of the same part as a gradual value before it, so that it leaves nothing of
-// that one.
-bool setsTheSame(const kivMediaEvent& gradual, const kivMediaEvent& event) {
-    const int kind = gradual.dataA & 0xF0;
-    return event.code == kEvent_Midi && event.dataA == gradual.dataA && event.channel == gradual.channel &&
-           (kind == kMidi_PitchBend || kind == kMidi_ChannelPressure || event.dataB == gradual.dataB);
-}
+// What a gradual value sets: one of its part's values, and so the later of two alike leaves nothing of the first.
+class GradualTarget {
+public:
+    static GradualTarget of(const kivMediaEvent& gradual) {
+        const int kind = gradual.dataA & 0xF0;
+        const bool numbered = kind != kMidi_PitchBend && kind != kMidi_ChannelPressure;
+        return {gradual.channel, gradual.dataA, gradual.dataB, numbered ? ~0 : 0};
+    }
+    bool sets(const kivMediaEvent& event) const {
+        return event.code == kEvent_Midi && event.dataA == status && event.channel == part &&
+               ((event.dataB ^ number) & numberMask) == 0;
+    }
+
+private:
+    GradualTarget(int32_t part, int32_t status, int32_t number, int32_t numberMask)
+        : part(part), status(status), number(number), numberMask(numberMask) {}
+
+    int32_t part, status, number, numberMask;  // the controller's or key's number, where there is one
+};
 
 struct NoteKey {
     static NoteKey of(const kivMediaEvent& event) { return {event.channel, event.dataA, event.sourceTag}; }
@@ -250,6 +262,7 @@ int64_t VornAudioSide::frameOf(const kivMediaEvent& event) const {
 void VornAudioSide::takeGradualValues(Progress& progress, int64_t end) {
     const int64_t endOffset = converter.firstDeviceFrameFrom(end);
     kivMediaEvent* pending = nullptr;
+    GradualTarget target = GradualTarget::of({});  // the pending value's
     while (nextEvent(progress)) {
         kivMediaEvent* const events = progress.events.data();
         const uint32_t* const order = eventOrder.data();
@@ -258,7 +271,7 @@ void VornAudioSide::takeGradualValues(Progress& progress, int64_t end) {
         for (; next < filled; ++next) {
             kivMediaEvent& event = events[order[next]];
             if (uint32_t(event.sampleOffset) >= endOffset) break;
-            if (pending && setsTheSame(*pending, event)) {
+            if (pending && target.sets(event)) {
                 pending->code = kEvent_Empty;
             } else {
                 if (!isGradual(event)) break;
@@ -266,6 +279,7 @@ void VornAudioSide::takeGradualValues(Progress& progress, int64_t end) {
                     router.handle(*pending);
                     pending->code = kEvent_Empty;
                 }
+                target = GradualTarget::of(event);
             }
             pending = &event;
         }
@@ -302,18 +316,24 @@ void VornAudioSide::orderNextWindow(Progress& progress) {
     // the host's offset, so offsets in order are frames in order.
     bool sorted = true;
     uint32_t latest = 0;
-    for (; index < events.size() && size < capacity; ++index) {
-        const kivMediaEvent& event = events[index];
-        if (event.code == kEvent_Empty || (!first && keyOf(index) <= last)) continue;
-        const auto offset = uint32_t(event.sampleOffset);
+    const auto comes = [&](uint32_t i) { return events[i].code != kEvent_Empty && (first || keyOf(i) > last); };
+    const auto add = [&](uint32_t i) {
+        const auto offset = uint32_t(events[i].sampleOffset);
         sorted = sorted && offset >= latest;
         latest = offset;
-        order[size++] = index;
-    }
+        order[size++] = i;
+    };
+    // Each event adds one at the most, so the first `capacity` of the list fit.
+    for (const size_t fits = std::min(events.size(), capacity); index < fits; ++index)
+        if (comes(index)) add(index);
 
     bool more = false;
     for (; index < events.size(); ++index) {
-        if (events[index].code == kEvent_Empty || (!first && keyOf(index) <= last)) continue;
+        if (!comes(index)) continue;
+        if (size < capacity) {
+            add(index);
+            continue;
+        }
         if (!more) std::ranges::make_heap(eventOrder, earlier);
         more = true;
         if (!earlier(index, eventOrder.front())) continue;
