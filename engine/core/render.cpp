@@ -267,9 +267,10 @@ void VornAudioSide::takeGradualValues(Progress& progress, int64_t end) {
         kivMediaEvent* const events = progress.events.data();
         const uint32_t* const order = eventOrder.data();
         const size_t filled = progress.filled;
+        const bool inListOrder = progress.inListOrder;
         size_t next = progress.next;
         for (; next < filled; ++next) {
-            kivMediaEvent& event = events[order[next]];
+            kivMediaEvent& event = events[inListOrder ? next : order[next]];
             if (uint32_t(event.sampleOffset) >= endOffset) break;
             if (pending && target.sets(event)) {
                 pending->code = kEvent_Empty;
@@ -295,11 +296,13 @@ void VornAudioSide::takeGradualValues(Progress& progress, int64_t end) {
 // The next event that is still to come, or null.
 kivMediaEvent* VornAudioSide::nextEvent(Progress& progress) {
     if (progress.next == progress.filled && !progress.complete) orderNextWindow(progress);
-    return progress.next < progress.filled ? &progress.events[eventOrder[progress.next]] : nullptr;
+    if (progress.next == progress.filled) return nullptr;
+    return &progress.events[progress.inListOrder ? progress.next : eventOrder[progress.next]];
 }
 
 // The earliest events after the last window, as many as eventOrder holds, by (frame, index): each pass over the list
-// keeps the earliest so far in a heap whose top is the latest of them.
+// keeps the earliest so far in a heap whose top is the latest of them. A list already in that order, with no empty
+// event, is taken as it stands.
 void VornAudioSide::orderNextWindow(Progress& progress) {
     const auto keyOf = [&](uint32_t index) { return std::pair(frameOf(progress.events[index]), index); };
     const auto earlier = [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); };
@@ -316,6 +319,26 @@ void VornAudioSide::orderNextWindow(Progress& progress) {
     // the host's offset, so offsets in order are frames in order.
     bool sorted = true;
     uint32_t latest = 0;
+    // Most lists are their own window, which is looked for first; where one is not, what was found of it so far is.
+    if (first) {
+        const kivMediaEvent* event = events.data();
+        for (const kivMediaEvent* const end = event + events.size(); event != end; ++event) {
+            const auto offset = uint32_t(event->sampleOffset);
+            if (event->code == kEvent_Empty || offset < latest) break;
+            latest = offset;
+        }
+        index = uint32_t(event - events.data());
+        if (index == events.size()) {
+            progress.next = 0;
+            progress.filled = events.size();
+            progress.complete = progress.inListOrder = true;
+            return;
+        }
+        size = std::min(size_t(index), capacity);
+        std::iota(order, order + size, 0u);
+        index = uint32_t(size);
+        latest = size > 0 ? uint32_t(events[size - 1].sampleOffset) : 0;
+    }
     const auto comes = [&](uint32_t i) { return events[i].code != kEvent_Empty && (first || keyOf(i) > last); };
     const auto add = [&](uint32_t i) {
         const auto offset = uint32_t(events[i].sampleOffset);

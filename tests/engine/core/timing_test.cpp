@@ -335,7 +335,8 @@ TEST(LongEventLists, PlayAsTheSameEventsInAShortListWould) {
 }
 
 // A list of more events than the render puts in order at once is ordered a window at a time, under the same rules:
-// backwards, it plays as in order. Each frame has one event, so that the order of time is the only one.
+// backwards, or with its first event last, it plays as in order. Each frame has one event, so that the order of time is
+// the only one.
 TEST(LongEventLists, PlayInTheOrderOfTimeHoweverLong) {
     constexpr int kFrames = 24 * 1024;
     std::vector<kivMediaEvent> events;
@@ -358,6 +359,11 @@ TEST(LongEventLists, PlayInTheOrderOfTimeHoweverLong) {
     const Signal backwards = play(events);
     EXPECT_GT(peak(ordered), 0.01);
     EXPECT_EQ(firstDifference(ordered, backwards), ordered.size());
+
+    // In order but for its first event, which stands last, as a host's transport event does.
+    std::ranges::reverse(events);
+    std::ranges::rotate(events, events.begin() + 1);
+    EXPECT_EQ(firstDifference(ordered, play(events)), ordered.size());
 }
 
 TEST_F(Timing, AGeneratorsNotesStartOnTheirBeat) {
