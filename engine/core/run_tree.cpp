@@ -339,23 +339,26 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
                                                {tables[1], count, flags[1]},
                                                {tables[2], count, flags[2]},
                                                {tables[3], count, flags[3]}}};
+    // The passes stand for the whole walk; each step points the calls at its own blocks.
     std::array<size_t, kLanes> indices{};
-    for (size_t lane = 0; lane < group.size(); ++lane) indices[lane] = size_t(group[lane]->index);
     std::array<VornVoicePass, kLanes> blocks{}, mixers{};
+    for (size_t lane = 0; lane < group.size(); ++lane) {
+        indices[lane] = size_t(group[lane]->index);
+        blocks[lane].pass = &passes[lane];
+    }
     for (const VoiceStep& step : parts[size_t(part)].steps) {
         if (step.mixerPass) {
             const std::array<VornPass, kLanes> mixerPasses{{{tables[0], count, flags[0] | step.mixerPass},
                                                             {tables[1], count, flags[1] | step.mixerPass},
                                                             {tables[2], count, flags[2] | step.mixerPass},
                                                             {tables[3], count, flags[3] | step.mixerPass}}};
-            std::array<VornVoicePass, kLanes> calls;
-            for (size_t lane = 0; lane < group.size(); ++lane) calls[lane] = {mixers[lane].block, &mixerPasses[lane]};
-            calls[0].block->ShredTogether({calls.data(), group.size()});
+            for (size_t lane = 0; lane < group.size(); ++lane) mixers[lane].pass = &mixerPasses[lane];
+            mixers[0].block->ShredTogether({mixers.data(), group.size()});
         }
         if (!step.running) continue;
-        for (size_t lane = 0; lane < group.size(); ++lane)
-            blocks[lane] = {step.running[indices[lane]].get(), &passes[lane]};
-        if (step.isOscMixer) mixers = blocks;
+        for (size_t lane = 0; lane < group.size(); ++lane) blocks[lane].block = step.running[indices[lane]].get();
+        if (step.isOscMixer)
+            for (size_t lane = 0; lane < group.size(); ++lane) mixers[lane].block = blocks[lane].block;
         if (step.renders) blocks[0].block->ShredTogether({blocks.data(), group.size()});
     }
     for (const VornVoice* voice : group) someEnded = someEnded || !voice->isActive();
