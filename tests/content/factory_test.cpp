@@ -6,7 +6,6 @@
 #include <complex>
 #include <numbers>
 #include <numeric>
-#include <set>
 
 #include "compiler/audition.h"
 #include "params/generators.h"
@@ -158,8 +157,8 @@ TEST(Factory, AFullChordAtTheTopVelocityStaysUnderFullScale) {
 // holds what its last note left, neither a sound nor the way that its routes cut the note's renders ("Marching Tuba
 // Bass" bent its pitch by an envelope in renders of other lengths after a first note). Each strike is 0.1 s long and
 // followed by 8 s, over which every kit's echoes and rooms fall silent; 50 ms of each strike are compared, in the
-// buffers of 512 frames that a host often uses. The comb configurations remain apart: their first note is heard
-// apart from the later ones.
+// buffers of 512 frames that a host often uses. ("Config Ultracomb"'s combs jumped at a later note to the delay that
+// the last note's sweep had left, and glided from there.)
 TEST(Factory, AKitsFirstStrikeSoundsAsItsLaterOnes) {
     constexpr int kKey = 60, kBuffer = 512;
     constexpr size_t kHeard = kSampleRate / 20, kHeld = kSampleRate / 10, kGap = 8 * kSampleRate;
@@ -190,10 +189,9 @@ TEST(Factory, AKitsFirstStrikeSoundsAsItsLaterOnes) {
         }
         return 10 * std::log10(difference / (power + 1e-30) + 1e-30);
     };
-    const std::set<std::string> apartFromTheFirst{"Config Ultracomb", "Config Ultracomb 2", "Config Splitcomb"};
     std::atomic<int> alike = 0;
     forEachKit([&](size_t, const Kit& kit) {
-        if (kit.inputDb > Kit::kInputOff || apartFromTheFirst.contains(kit.name)) return;
+        if (kit.inputDb > Kit::kInputOff) return;
         Instance engine{16};
         Parameter{engine, kSystem, sysblock::kTempo}.set(kit.tempo);
         engine.load(kVornPropID_KitBuffer, kit.buffer);
