@@ -123,14 +123,18 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
     }
 
     void Shred(const VornPass& pass) override {
-        if (!voice || !voice->isActive()) return;
-        if (runState < kStageFinished) shredNote(pass);
-        voice->stage = runState;
+        VornAmpSends sends(pass.count);
+        shredVoice(pass, sends);
+        sends.flush();
     }
 
-    // Each voice's copy is called here directly rather than through its table.
+    // Each voice's copy is called here directly rather than through its table. Their envelopes' shapes lie apart,
+    // so the usual voices' sends wait for one another, and each bus takes the whole group's in one pass.
     void ShredTogether(std::span<const VornVoicePass> voices) override {
-        for (const auto& [block, pass] : voices) static_cast<vornfamp_velto*>(block)->Shred(*pass);
+        const VornLanes<vornfamp_velto> lanes(voices);
+        VornAmpSends sends(lanes.count());
+        for (size_t lane = 0; lane < lanes.size(); ++lane) lanes.block(lane).shredVoice(lanes.pass(lane), sends);
+        sends.flush();
     }
 
 private:
@@ -149,8 +153,14 @@ private:
         return event.valueA > 0 ? FIG::Event(event) : KIV_OK;
     }
 
+    void shredVoice(const VornPass& pass, VornAmpSends& sends) {
+        if (!voice || !voice->isActive()) return;
+        if (runState < kStageFinished) shredNote(pass, sends);
+        voice->stage = runState;
+    }
+
     // A voice that its sources cut short fades through its shapes, so the other voices on the buses are left alone.
-    void shredNote(const VornPass& pass) {
+    void shredNote(const VornPass& pass, VornAmpSends& sends) {
         GroupSet heard = shredEnvelopes(pass);
         if (heard.none()) {
             shredGate(pass.port(envelopePort(0)));
@@ -163,7 +173,7 @@ private:
             if (!heard[0]) continue;
             const auto shape = pass.port(envelopePort(number));
             if (cutShort) fadeOut(shape);
-            group(number).render(pass, shape.data());
+            group(number).render(pass, shape.data(), sends);
         }
         if (released || cutShort) runState = kStageFinished;
     }

@@ -74,6 +74,49 @@ VORN_WIDE_EXACT_TARGET void addShapedWide(const float* left, const float* right,
     addShapedBody<Glides, Mono>(left, right, shape, to, count);
 }
 
+// Up to a group's voices into one pair of ports, each as addShapedBody<false, true> adds it, one after another.
+struct LaneSend {
+    const float *samples, *shape;
+    float gainA, gainB;
+};
+
+template <size_t Lanes>
+[[gnu::always_inline]] inline void addShapedLanesBody(const LaneSend* list, float* a, float* b, int count) {
+    std::array<LaneSend, Lanes> lanes;  // a local copy, which no store to an output can change
+    std::copy_n(list, Lanes, lanes.begin());
+#pragma GCC ivdep
+    for (int i = 0; i < count; ++i) {
+        float sumA = a[i], sumB = b[i];
+        for (const LaneSend& lane : lanes) {
+            const float shaped = lane.samples[i] * lane.shape[i];
+            sumA += shaped * lane.gainA;
+            sumB += shaped * lane.gainB;
+        }
+        a[i] = sumA;
+        b[i] = sumB;
+    }
+}
+
+using LanesKernel = void (*)(const LaneSend*, float*, float*, int);
+
+template <size_t Lanes>
+void addShapedLanesBaseline(const LaneSend* list, float* a, float* b, int count) {
+    addShapedLanesBody<Lanes>(list, a, b, count);
+}
+
+template <size_t Lanes>
+VORN_WIDE_EXACT_TARGET void addShapedLanesWide(const LaneSend* list, float* a, float* b, int count) {
+    addShapedLanesBody<Lanes>(list, a, b, count);
+}
+
+void addShapedLanes(std::span<const LaneSend> lanes, float* a, float* b, int count) {
+    static constexpr std::array<LanesKernel, kVornLanes> kBaseline{
+        &addShapedLanesBaseline<1>, &addShapedLanesBaseline<2>, &addShapedLanesBaseline<3>, &addShapedLanesBaseline<4>};
+    static constexpr std::array<LanesKernel, kVornLanes> kWide{&addShapedLanesWide<1>, &addShapedLanesWide<2>,
+                                                               &addShapedLanesWide<3>, &addShapedLanesWide<4>};
+    (vorndsp_WideVectors() ? kWide : kBaseline)[lanes.size() - 1](lanes.data(), a, b, count);
+}
+
 // The kernel for these inputs on this processor: asked once for all of a render's sends.
 template <bool Glides>
 ShapedKernel shapedKernel(const float* left, const float* right) {
@@ -82,6 +125,30 @@ ShapedKernel shapedKernel(const float* left, const float* right) {
 }
 
 }  // namespace
+
+void VornAmpSends::add(int output, const float* samples, const float* shape, float* left, float* right,
+                       VornGainPair gains) {
+    if (size == kCapacity) flush();
+    sends[size++] = {output, samples, shape, left, right, gains};
+}
+
+// Each output's sends in their order, a group's voices at a time.
+void VornAmpSends::flush() {
+    for (int output = 0; size > 0 && output < int(kOutputCount); ++output) {
+        std::array<LaneSend, kVornLanes> lanes;
+        size_t taken = 0;
+        float *left = nullptr, *right = nullptr;
+        for (const Send& send : std::span(sends).first(size)) {
+            if (send.output != output) continue;
+            if (taken == lanes.size()) addShapedLanes(lanes, left, right, count), taken = 0;
+            lanes[taken++] = {send.samples, send.shape, send.gains.left, send.gains.right};
+            left = send.left;
+            right = send.right;
+        }
+        if (taken > 0) addShapedLanes(std::span(lanes).first(taken), left, right, count);
+    }
+    size = 0;
+}
 
 void VornAmpGroup::compile(std::span<const float> values, int group, const FIGOBJ& amp) {
     glides = false;
@@ -148,15 +215,25 @@ size_t VornAmpGroup::walkList(List& list, std::span<Gains> places, std::array<Wa
     return std::exchange(list.count, kept);
 }
 
-void VornAmpGroup::render(const VornPass& pass, const float* shape) {
-    if (glides) return glide(pass, shape);
+void VornAmpGroup::render(const VornPass& pass, const float* shape, VornAmpSends& sends) {
+    if (glides) {
+        sends.flush();
+        return glide(pass, shape);
+    }
     if (inputs.count == 0 || outputs.count == 0) return;
 
-    // The usual voice has one input, which needs no bus: its gains go into the sends.
+    // The usual voice has one input, which needs no bus: its gains go into the sends, which wait for the group's
+    // other voices.
     if (inputs.count == 1) {
         const float* const samples = pass.ports[size_t(inputs.taps[0].port)];
-        return send(pass, samples, samples, inputs.taps[0].gains, shape);
+        for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
+            const auto port = size_t(output.port);
+            sends.add(output.place, samples, shape, pass.ports[port], pass.ports[port + 1],
+                      inputs.taps[0].gains * output.gains);
+        }
+        return;
     }
+    sends.flush();
 
     std::array<VornPanInput, kMaxMixInputs> panned;
     std::transform(inputs.taps.begin(), inputs.taps.begin() + ptrdiff_t(inputs.count), panned.begin(),
@@ -166,16 +243,15 @@ void VornAmpGroup::render(const VornPass& pass, const float* shape) {
     float* const left = pass.ports[kPortScratch];
     float* const right = pass.ports[kPortScratch + 1];
     vorndsp_BufMixPan({panned.data(), inputs.count}, left, right, size_t(pass.count));
-    send(pass, left, right, {1, 1}, shape);
+    send(pass, left, right, shape);
 }
 
-void VornAmpGroup::send(const VornPass& pass, const float* left, const float* right, VornGainPair gains,
-                        const float* shape) const {
+void VornAmpGroup::send(const VornPass& pass, const float* left, const float* right, const float* shape) const {
     const ShapedKernel addShaped = shapedKernel<false>(left, right);
     for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
-        const auto [toLeft, toRight] = gains * output.gains;
         const auto port = size_t(output.port);
-        addShaped(left, right, shape, {pass.ports[port], pass.ports[port + 1], toLeft, toRight}, pass.count);
+        addShaped(left, right, shape, {pass.ports[port], pass.ports[port + 1], output.gains.left, output.gains.right},
+                  pass.count);
     }
 }
 

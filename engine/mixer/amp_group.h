@@ -3,17 +3,46 @@
 // rows walk in straight lines, and the laws of the balances and pans are derived along them.
 #pragma once
 
+#include "core/lanes.h"
 #include "core/ramp.h"
 #include "mixer/mixer.h"
+
+// The sends of a group's voices whose gains stand and which have one input, gathered so that each bus takes them all
+// in one pass: out += in * shape * gain, voice after voice in the group's order, as each voice alone would add them.
+// A send of another kind goes after those gathered before it (flush), so that a bus always takes the voices in order.
+class VornAmpSends {
+public:
+    explicit VornAmpSends(int count) : count(count) {}
+    VornAmpSends(const VornAmpSends&) = delete;
+    VornAmpSends& operator=(const VornAmpSends&) = delete;
+
+    // A mono input through its shape to output `output`'s pair of ports.
+    void add(int output, const float* samples, const float* shape, float* left, float* right, VornGainPair gains);
+    // Adds all that is gathered to the buses. Before the gathered inputs or shapes change, and at the end.
+    void flush();
+
+private:
+    struct Send {
+        int output;
+        const float *samples, *shape;
+        float *left, *right;
+        VornGainPair gains;
+    };
+
+    static constexpr size_t kCapacity = kVornLanes * ampblock::kOutputCount;
+    int count;
+    size_t size = 0;
+    std::array<Send, kCapacity> sends;
+};
 
 class VornAmpGroup {
 public:
     // From the amp's values. Sets where the gains go; `amp` tells whether they glide there or stand there at once.
     void compile(std::span<const float> values, int group, const FIGOBJ& amp);
 
-    // Mixes the inputs, multiplies them by `shape` and adds them to the outputs. Overwrites the first two scratch
-    // ports.
-    void render(const VornPass& pass, const float* shape);
+    // Mixes the inputs, multiplies them by `shape` and adds them to the outputs, through `sends` where it can wait for
+    // them. Overwrites the first two scratch ports.
+    void render(const VornPass& pass, const float* shape, VornAmpSends& sends);
 
 private:
     static constexpr size_t kInputChannels = 2 * ampblock::kInputCount;  // a place for each side of each input
@@ -89,9 +118,7 @@ private:
     static size_t walkList(List& list, std::span<Gains> places, std::array<Walked<Gains>, Capacity>& walked,
                            const VornPass& pass, bool& bends);
 
-    // Inline in render, whose usual path is this and no more.
-    [[gnu::always_inline]] inline void send(const VornPass& pass, const float* left, const float* right,
-                                            VornGainPair gains, const float* shape) const;
+    void send(const VornPass& pass, const float* left, const float* right, const float* shape) const;
     void glide(const VornPass& pass, const float* shape);
 
     // What every render reads comes first, and the few outputs before the many inputs.
