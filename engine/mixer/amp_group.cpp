@@ -75,10 +75,7 @@ VORN_WIDE_EXACT_TARGET void addShapedWide(const float* left, const float* right,
 }
 
 // Up to a group's voices into one pair of ports, each as addShapedBody<false, true> adds it, one after another.
-struct LaneSend {
-    const float *samples, *shape;
-    float gainA, gainB;
-};
+using LaneSend = VornAmpSends::Send;
 
 template <size_t Lanes>
 [[gnu::always_inline]] inline void addShapedLanesBody(const LaneSend* list, float* a, float* b, int count) {
@@ -89,8 +86,8 @@ template <size_t Lanes>
         float sumA = a[i], sumB = b[i];
         for (const LaneSend& lane : lanes) {
             const float shaped = lane.samples[i] * lane.shape[i];
-            sumA += shaped * lane.gainA;
-            sumB += shaped * lane.gainB;
+            sumA += shaped * lane.gainLeft;
+            sumB += shaped * lane.gainRight;
         }
         a[i] = sumA;
         b[i] = sumB;
@@ -109,14 +106,6 @@ VORN_WIDE_EXACT_TARGET void addShapedLanesWide(const LaneSend* list, float* a, f
     addShapedLanesBody<Lanes>(list, a, b, count);
 }
 
-void addShapedLanes(std::span<const LaneSend> lanes, float* a, float* b, int count) {
-    static constexpr std::array<LanesKernel, kVornLanes> kBaseline{
-        &addShapedLanesBaseline<1>, &addShapedLanesBaseline<2>, &addShapedLanesBaseline<3>, &addShapedLanesBaseline<4>};
-    static constexpr std::array<LanesKernel, kVornLanes> kWide{&addShapedLanesWide<1>, &addShapedLanesWide<2>,
-                                                               &addShapedLanesWide<3>, &addShapedLanesWide<4>};
-    (vorndsp_WideVectors() ? kWide : kBaseline)[lanes.size() - 1](lanes.data(), a, b, count);
-}
-
 // The kernel for these inputs on this processor: asked once for all of a render's sends.
 template <bool Glides>
 ShapedKernel shapedKernel(const float* left, const float* right) {
@@ -126,28 +115,14 @@ ShapedKernel shapedKernel(const float* left, const float* right) {
 
 }  // namespace
 
-void VornAmpSends::add(int output, const float* samples, const float* shape, float* left, float* right,
-                       VornGainPair gains) {
-    if (size == kCapacity) flush();
-    sends[size++] = {output, samples, shape, left, right, gains};
-}
-
-// Each output's sends in their order, a group's voices at a time.
-void VornAmpSends::flush() {
-    for (int output = 0; size > 0 && output < int(kOutputCount); ++output) {
-        std::array<LaneSend, kVornLanes> lanes;
-        size_t taken = 0;
-        float *left = nullptr, *right = nullptr;
-        for (const Send& send : std::span(sends).first(size)) {
-            if (send.output != output) continue;
-            if (taken == lanes.size()) addShapedLanes(lanes, left, right, count), taken = 0;
-            lanes[taken++] = {send.samples, send.shape, send.gains.left, send.gains.right};
-            left = send.left;
-            right = send.right;
-        }
-        if (taken > 0) addShapedLanes(std::span(lanes).first(taken), left, right, count);
-    }
-    size = 0;
+void VornAmpSends::addToBuses(Output& output) const {
+    static constexpr std::array<LanesKernel, kVornLanes> kBaseline{
+        &addShapedLanesBaseline<1>, &addShapedLanesBaseline<2>, &addShapedLanesBaseline<3>, &addShapedLanesBaseline<4>};
+    static constexpr std::array<LanesKernel, kVornLanes> kWide{&addShapedLanesWide<1>, &addShapedLanesWide<2>,
+                                                               &addShapedLanesWide<3>, &addShapedLanesWide<4>};
+    (vorndsp_WideVectors() ? kWide : kBaseline)[output.count - 1](output.sends.data(), output.left, output.right,
+                                                                  count);
+    output.count = 0;
 }
 
 void VornAmpGroup::compile(std::span<const float> values, int group, const FIGOBJ& amp) {

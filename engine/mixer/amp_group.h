@@ -3,6 +3,8 @@
 // rows walk in straight lines, and the laws of the balances and pans are derived along them.
 #pragma once
 
+#include <bit>
+
 #include "core/lanes.h"
 #include "core/ramp.h"
 #include "mixer/mixer.h"
@@ -17,22 +19,37 @@ public:
     VornAmpSends& operator=(const VornAmpSends&) = delete;
 
     // A mono input through its shape to output `output`'s pair of ports.
-    void add(int output, const float* samples, const float* shape, float* left, float* right, VornGainPair gains);
-    // Adds all that is gathered to the buses. Before the gathered inputs or shapes change, and at the end.
-    void flush();
+    void add(int output, const float* samples, const float* shape, float* left, float* right, VornGainPair gains) {
+        Output& to = outputs[size_t(output)];
+        if (to.count == kVornLanes) addToBuses(to);
+        to.sends[to.count++] = {samples, shape, gains.left, gains.right};
+        to.left = left;
+        to.right = right;
+        waiting |= 1u << output;
+    }
 
-private:
+    // Adds all that is gathered to the buses. Before the gathered inputs or shapes change, and at the end.
+    void flush() {
+        for (; waiting; waiting &= waiting - 1) addToBuses(outputs[size_t(std::countr_zero(waiting))]);
+    }
+
     struct Send {
-        int output;
         const float *samples, *shape;
-        float *left, *right;
-        VornGainPair gains;
+        float gainLeft, gainRight;
     };
 
-    static constexpr size_t kCapacity = kVornLanes * ampblock::kOutputCount;
+private:
+    struct Output {
+        size_t count = 0;
+        float *left = nullptr, *right = nullptr;
+        std::array<Send, kVornLanes> sends;
+    };
+
+    void addToBuses(Output& output) const;
+
     int count;
-    size_t size = 0;
-    std::array<Send, kCapacity> sends;
+    uint32_t waiting = 0;  // a bit for each output that has sends
+    std::array<Output, ampblock::kOutputCount> outputs;
 };
 
 class VornAmpGroup {
