@@ -76,26 +76,6 @@ void mix(std::span<const Input> inputs, std::array<float*, Outputs> outputs, siz
     }
 }
 
-// Each job as mix<Write::kReplace, 1> gives it, with the body that its kernel inlines.
-[[gnu::always_inline]] inline void mixEachBody(std::span<const VornMixJob> jobs, const VornMixInput* inputs, size_t n) {
-    for (const VornMixJob& job : jobs) {
-        const VornMixInput* const list = inputs + job.first;
-        const bool mixed = [&]<size_t... K>(std::index_sequence<K...>) {
-            return ((job.count == K + 1 && (mixFixed<Write::kReplace, K + 1, 1>(list, {job.out}, n), true)) || ...);
-        }
-        (std::make_index_sequence<kMaxMixInputs>{});
-        if (!mixed) vorndsp_BufClear(job.out, n);
-    }
-}
-
-void mixEachBaseline(std::span<const VornMixJob> jobs, const VornMixInput* inputs, size_t n) {
-    mixEachBody(jobs, inputs, n);
-}
-
-VORN_WIDE_TARGET void mixEachWide(std::span<const VornMixJob> jobs, const VornMixInput* inputs, size_t n) {
-    mixEachBody(jobs, inputs, n);
-}
-
 template <Write How>
 void mixStereo(std::span<const VornStereoInput> inputs, float* outA, float* outB, size_t n) {
     std::array<VornMixInput, kMaxMixInputs> a, b;
@@ -112,10 +92,6 @@ void mixStereo(std::span<const VornStereoInput> inputs, float* outA, float* outB
 
 void vorndsp_BufMix(std::span<const VornMixInput> inputs, float* out, size_t n) {
     mix<Write::kReplace, 1>(inputs, {out}, n);
-}
-
-void vorndsp_BufMixEach(std::span<const VornMixJob> jobs, std::span<const VornMixInput> inputs, size_t n) {
-    (vorndsp_WideVectors() ? mixEachWide : mixEachBaseline)(jobs, inputs.data(), n);
 }
 
 void vorndsp_BufMixAdd(std::span<const VornMixInput> inputs, float* dest, size_t n) {

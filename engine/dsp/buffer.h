@@ -93,14 +93,6 @@ struct VornGlidePanInput {
 };
 
 void vorndsp_BufMix(std::span<const VornMixInput> inputs, float* out, size_t n);
-
-// Several mixes of one length in one call, each to the sample as vorndsp_BufMix makes it: job k mixes `count` of
-// `inputs` from `first` into `out`. The voices of a group take their mixes so, in one pass over the jobs.
-struct VornMixJob {
-    float* out;
-    unsigned first, count;
-};
-void vorndsp_BufMixEach(std::span<const VornMixJob> jobs, std::span<const VornMixInput> inputs, size_t n);
 void vorndsp_BufMixAdd(std::span<const VornMixInput> inputs, float* dest, size_t n);
 
 void vorndsp_BufMixGlide(std::span<const VornGlideInput> inputs, float* out, size_t n);

@@ -21,11 +21,15 @@ public:
     // A mono input through its shape to output `output`'s pair of ports.
     void add(int output, const float* samples, const float* shape, float* left, float* right, VornGainPair gains) {
         Output& to = outputs[size_t(output)];
-        if (to.count == kVornLanes) addToBuses(to);
+        if (!(waiting >> output & 1)) {
+            to.count = 0;
+            to.left = left;
+            to.right = right;
+            waiting |= 1u << output;
+        } else if (to.count == kVornLanes) {
+            addToBuses(to);
+        }
         to.sends[to.count++] = {samples, shape, gains.left, gains.right};
-        to.left = left;
-        to.right = right;
-        waiting |= 1u << output;
     }
 
     // Adds all that is gathered to the buses. Before the gathered inputs or shapes change, and at the end.
@@ -39,9 +43,10 @@ public:
     };
 
 private:
+    // Set when it takes its first send.
     struct Output {
-        size_t count = 0;
-        float *left = nullptr, *right = nullptr;
+        size_t count;
+        float *left, *right;
         std::array<Send, kVornLanes> sends;
     };
 

@@ -1,5 +1,4 @@
 // Oscillator mixer: a voice's matrix from eight mono sources into the filter inputs, and the sends between the filters.
-#include "core/lanes.h"
 #include "core/ramp.h"
 #include "mixer/mixer.h"
 
@@ -94,32 +93,13 @@ struct vornfmix_oscmix final : VornBlock<vornfmix_oscmix, kParamCount, VornMixer
         }
         // Each filter's input is written whole, silent where no source is heard: the ports are not cleared for us.
         if (sourcesGlide) return glideAll(pass);
-        Mixes mixes;
-        listMixes(pass, mixes);
-        vorndsp_BufMixEach({mixes.jobs.data(), mixes.jobCount}, {mixes.inputs.data(), mixes.inputCount},
-                           size_t(pass.count));
+        for (int dest = 0; dest < kDestCount; ++dest) mixInto(pass, dest);
     }
 
     // Each voice's copy is called here directly rather than through its table: the usual voice has no sends between
-    // its filters, so its passes before the second and the third filter cost it a look at its set and no more. Every
-    // filter's input lies apart in each lane, so the voices whose gains stand list their mixes, and all are made in
-    // one call.
+    // its filters, so its passes before the second and the third filter cost it a look at its set and no more.
     void ShredTogether(std::span<const VornVoicePass> voices) override {
-        const VornLanes<vornfmix_oscmix> lanes(voices);
-        if (lanes.pass(0).flags & (kRunSecondPass | kRunThirdPass)) {
-            for (size_t lane = 0; lane < lanes.size(); ++lane) lanes.block(lane).Shred(lanes.pass(lane));
-            return;
-        }
-        Mixes mixes;
-        for (size_t lane = 0; lane < lanes.size(); ++lane) {
-            vornfmix_oscmix& mixer = lanes.block(lane);
-            if (mixer.sourcesGlide)
-                mixer.glideAll(lanes.pass(lane));
-            else
-                mixer.listMixes(lanes.pass(lane), mixes);
-        }
-        vorndsp_BufMixEach({mixes.jobs.data(), mixes.jobCount}, {mixes.inputs.data(), mixes.inputCount},
-                           size_t(lanes.count()));
+        for (const auto& [block, pass] : voices) static_cast<vornfmix_oscmix*>(block)->Shred(*pass);
     }
 
 private:
@@ -127,26 +107,18 @@ private:
     using Gain = VornLawRamp<vorn_TaperPow8>;
     static constexpr float kQuietestSource = 1e-4f;
 
-    // The mixes of a group's voices: a filter's input for each, silent where no source is heard.
-    struct Mixes {
-        static constexpr size_t kJobs = kVornLanes * kDestCount;
-        size_t jobCount = 0, inputCount = 0;
-        std::array<VornMixJob, kJobs> jobs;
-        std::array<VornMixInput, kJobs * kSourceCount> inputs;
-    };
-
     // A gain that stands is its ramp's goal, which the taper gave once when the row was set.
-    void listMixes(const VornPass& pass, Mixes& mixes) const {
-        for (int dest = 0; dest < kDestCount; ++dest) {
-            const auto first = mixes.inputCount;
-            const auto& gains = sourceGains[size_t(dest)];
-            sources[size_t(dest)].forEach([&](int source) {
-                mixes.inputs[mixes.inputCount++] = {pass.ports[size_t(kSourcePorts[source])],
-                                                    gains[size_t(source)].goal()};
-            });
-            mixes.jobs[mixes.jobCount++] = {pass.ports[size_t(kPortFilter1 + dest)], unsigned(first),
-                                            unsigned(mixes.inputCount - first)};
-        }
+    void mixInto(const VornPass& pass, int dest) const {
+        float* const out = pass.ports[size_t(kPortFilter1 + dest)];
+        const ActiveSet heard = sources[size_t(dest)];
+        if (heard.empty()) return vorndsp_BufClear(out, size_t(pass.count));
+        std::array<VornMixInput, kSourceCount> inputs;
+        size_t count = 0;
+        const auto& gains = sourceGains[size_t(dest)];
+        heard.forEach([&](int source) {
+            inputs[count++] = {pass.ports[size_t(kSourcePorts[source])], gains[size_t(source)].goal()};
+        });
+        vorndsp_BufMix({inputs.data(), count}, out, size_t(pass.count));
     }
 
     // As Shred, while a gain moves. Every gain that moved is in a set, and gets there.
