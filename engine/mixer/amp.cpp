@@ -122,18 +122,15 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
         return FIG::Event(event);
     }
 
-    void Shred(const VornPass& pass) override {
-        VornAmpSends sends(pass.count);
-        shredVoice(pass, sends);
-        sends.flush();
-    }
+    void Shred(const VornPass& pass) override { shredVoice(pass, nullptr); }
 
     // Each voice's copy is called here directly rather than through its table. Their envelopes' shapes lie apart,
     // so the usual voices' sends wait for one another, and each bus takes the whole group's in one pass.
     void ShredTogether(std::span<const VornVoicePass> voices) override {
         const VornLanes<vornfamp_velto> lanes(voices);
+        if (lanes.size() == 1) return lanes.block(0).Shred(lanes.pass(0));
         VornAmpSends sends(lanes.count());
-        for (size_t lane = 0; lane < lanes.size(); ++lane) lanes.block(lane).shredVoice(lanes.pass(lane), sends);
+        for (size_t lane = 0; lane < lanes.size(); ++lane) lanes.block(lane).shredVoice(lanes.pass(lane), &sends);
         sends.flush();
     }
 
@@ -153,14 +150,14 @@ private:
         return event.valueA > 0 ? FIG::Event(event) : KIV_OK;
     }
 
-    void shredVoice(const VornPass& pass, VornAmpSends& sends) {
+    void shredVoice(const VornPass& pass, VornAmpSends* waiting) {
         if (!voice || !voice->isActive()) return;
-        if (runState < kStageFinished) shredNote(pass, sends);
+        if (runState < kStageFinished) shredNote(pass, waiting);
         voice->stage = runState;
     }
 
     // A voice that its sources cut short fades through its shapes, so the other voices on the buses are left alone.
-    void shredNote(const VornPass& pass, VornAmpSends& sends) {
+    void shredNote(const VornPass& pass, VornAmpSends* waiting) {
         GroupSet heard = shredEnvelopes(pass);
         if (heard.none()) {
             shredGate(pass.port(envelopePort(0)));
@@ -173,7 +170,7 @@ private:
             if (!heard[0]) continue;
             const auto shape = pass.port(envelopePort(number));
             if (cutShort) fadeOut(shape);
-            group(number).render(pass, shape.data(), sends);
+            group(number).render(pass, shape.data(), waiting);
         }
         if (released || cutShort) runState = kStageFinished;
     }

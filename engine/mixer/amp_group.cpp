@@ -190,25 +190,26 @@ size_t VornAmpGroup::walkList(List& list, std::span<Gains> places, std::array<Wa
     return std::exchange(list.count, kept);
 }
 
-void VornAmpGroup::render(const VornPass& pass, const float* shape, VornAmpSends& sends) {
+void VornAmpGroup::render(const VornPass& pass, const float* shape, VornAmpSends* waiting) {
     if (glides) {
-        sends.flush();
+        if (waiting) waiting->flush();
         return glide(pass, shape);
     }
     if (inputs.count == 0 || outputs.count == 0) return;
 
-    // The usual voice has one input, which needs no bus: its gains go into the sends, which wait for the group's
-    // other voices.
+    // The usual voice has one input, which needs no bus: its gains go into the sends, or wait for the group's other
+    // voices.
     if (inputs.count == 1) {
         const float* const samples = pass.ports[size_t(inputs.taps[0].port)];
+        if (!waiting) return send(pass, samples, samples, inputs.taps[0].gains, shape);
         for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
             const auto port = size_t(output.port);
-            sends.add(output.place, samples, shape, pass.ports[port], pass.ports[port + 1],
-                      inputs.taps[0].gains * output.gains);
+            waiting->add(output.place, samples, shape, pass.ports[port], pass.ports[port + 1],
+                         inputs.taps[0].gains * output.gains);
         }
         return;
     }
-    sends.flush();
+    if (waiting) waiting->flush();
 
     std::array<VornPanInput, kMaxMixInputs> panned;
     std::transform(inputs.taps.begin(), inputs.taps.begin() + ptrdiff_t(inputs.count), panned.begin(),
@@ -218,15 +219,16 @@ void VornAmpGroup::render(const VornPass& pass, const float* shape, VornAmpSends
     float* const left = pass.ports[kPortScratch];
     float* const right = pass.ports[kPortScratch + 1];
     vorndsp_BufMixPan({panned.data(), inputs.count}, left, right, size_t(pass.count));
-    send(pass, left, right, shape);
+    send(pass, left, right, {1, 1}, shape);
 }
 
-void VornAmpGroup::send(const VornPass& pass, const float* left, const float* right, const float* shape) const {
+void VornAmpGroup::send(const VornPass& pass, const float* left, const float* right, VornGainPair gains,
+                        const float* shape) const {
     const ShapedKernel addShaped = shapedKernel<false>(left, right);
     for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
+        const auto [toLeft, toRight] = gains * output.gains;
         const auto port = size_t(output.port);
-        addShaped(left, right, shape, {pass.ports[port], pass.ports[port + 1], output.gains.left, output.gains.right},
-                  pass.count);
+        addShaped(left, right, shape, {pass.ports[port], pass.ports[port + 1], toLeft, toRight}, pass.count);
     }
 }
 

@@ -62,9 +62,9 @@ public:
     // From the amp's values. Sets where the gains go; `amp` tells whether they glide there or stand there at once.
     void compile(std::span<const float> values, int group, const FIGOBJ& amp);
 
-    // Mixes the inputs, multiplies them by `shape` and adds them to the outputs, through `sends` where it can wait for
-    // them. Overwrites the first two scratch ports.
-    void render(const VornPass& pass, const float* shape, VornAmpSends& sends);
+    // Mixes the inputs, multiplies them by `shape` and adds them to the outputs: through `waiting`, if given, where
+    // the sends can wait for a group's other voices. Overwrites the first two scratch ports.
+    void render(const VornPass& pass, const float* shape, VornAmpSends* waiting = nullptr);
 
 private:
     static constexpr size_t kInputChannels = 2 * ampblock::kInputCount;  // a place for each side of each input
@@ -140,7 +140,9 @@ private:
     static size_t walkList(List& list, std::span<Gains> places, std::array<Walked<Gains>, Capacity>& walked,
                            const VornPass& pass, bool& bends);
 
-    void send(const VornPass& pass, const float* left, const float* right, const float* shape) const;
+    // Inline in render, whose usual path for a voice alone is this and no more.
+    [[gnu::always_inline]] inline void send(const VornPass& pass, const float* left, const float* right,
+                                            VornGainPair gains, const float* shape) const;
     void glide(const VornPass& pass, const float* shape);
 
     // What every render reads comes first, and the few outputs before the many inputs.
