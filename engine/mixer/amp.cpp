@@ -122,16 +122,22 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
         return FIG::Event(event);
     }
 
-    void Shred(const VornPass& pass) override { shredVoice(pass, nullptr); }
+    void Shred(const VornPass& pass) override {
+        shredVoice(pass, [&](VornAmpGroup& group, const float* shape) { group.render(pass, shape); });
+    }
 
     // Each voice's copy is called here directly rather than through its table. Their envelopes' shapes lie apart,
     // so the usual voices' sends wait for one another, and each bus takes the whole group's in one pass.
     void ShredTogether(std::span<const VornVoicePass> voices) override {
         const VornLanes<vornfamp_velto> lanes(voices);
         if (lanes.size() == 1) return lanes.block(0).Shred(lanes.pass(0));
-        VornAmpSends sends(lanes.count());
-        for (size_t lane = 0; lane < lanes.size(); ++lane) lanes.block(lane).shredVoice(lanes.pass(lane), &sends);
-        sends.flush();
+        VornAmpSends waiting(lanes.count());
+        for (size_t lane = 0; lane < lanes.size(); ++lane) {
+            const VornPass& pass = lanes.pass(lane);
+            lanes.block(lane).shredVoice(
+                pass, [&](VornAmpGroup& group, const float* shape) { group.render(pass, shape, waiting); });
+        }
+        waiting.flush();
     }
 
 private:
@@ -150,14 +156,17 @@ private:
         return event.valueA > 0 ? FIG::Event(event) : KIV_OK;
     }
 
-    void shredVoice(const VornPass& pass, VornAmpSends* waiting) {
+    // `render(group, shape)` renders an envelope's group.
+    template <class Render>
+    void shredVoice(const VornPass& pass, Render&& render) {
         if (!voice || !voice->isActive()) return;
-        if (runState < kStageFinished) shredNote(pass, waiting);
+        if (runState < kStageFinished) shredNote(pass, render);
         voice->stage = runState;
     }
 
     // A voice that its sources cut short fades through its shapes, so the other voices on the buses are left alone.
-    void shredNote(const VornPass& pass, VornAmpSends* waiting) {
+    template <class Render>
+    void shredNote(const VornPass& pass, Render& render) {
         GroupSet heard = shredEnvelopes(pass);
         if (heard.none()) {
             shredGate(pass.port(envelopePort(0)));
@@ -170,7 +179,7 @@ private:
             if (!heard[0]) continue;
             const auto shape = pass.port(envelopePort(number));
             if (cutShort) fadeOut(shape);
-            group(number).render(pass, shape.data(), waiting);
+            render(group(number), shape.data());
         }
         if (released || cutShort) runState = kStageFinished;
     }

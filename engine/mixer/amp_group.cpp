@@ -190,27 +190,34 @@ size_t VornAmpGroup::walkList(List& list, std::span<Gains> places, std::array<Wa
     return std::exchange(list.count, kept);
 }
 
-void VornAmpGroup::render(const VornPass& pass, const float* shape, VornAmpSends* waiting) {
-    if (glides) {
-        if (waiting) waiting->flush();
-        return glide(pass, shape);
-    }
+void VornAmpGroup::render(const VornPass& pass, const float* shape) {
+    if (glides) return glide(pass, shape);
     if (inputs.count == 0 || outputs.count == 0) return;
 
-    // The usual voice has one input, which needs no bus: its gains go into the sends, or wait for the group's other
-    // voices.
+    // The usual voice has one input, which needs no bus: its gains go into the sends.
     if (inputs.count == 1) {
         const float* const samples = pass.ports[size_t(inputs.taps[0].port)];
-        if (!waiting) return send(pass, samples, samples, inputs.taps[0].gains, shape);
-        for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
-            const auto port = size_t(output.port);
-            waiting->add(output.place, samples, shape, pass.ports[port], pass.ports[port + 1],
-                         inputs.taps[0].gains * output.gains);
-        }
-        return;
+        return send(pass, samples, samples, inputs.taps[0].gains, shape);
     }
-    if (waiting) waiting->flush();
+    mixAndSend(pass, shape);
+}
 
+void VornAmpGroup::render(const VornPass& pass, const float* shape, VornAmpSends& waiting) {
+    if (glides || inputs.count > 1) {
+        waiting.flush();
+        return render(pass, shape);
+    }
+    if (inputs.count == 0) return;
+    const float* const samples = pass.ports[size_t(inputs.taps[0].port)];
+    for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
+        const auto port = size_t(output.port);
+        waiting.add(output.place, samples, shape, pass.ports[port], pass.ports[port + 1],
+                    inputs.taps[0].gains * output.gains);
+    }
+}
+
+// Several inputs meet on the first two scratch ports.
+void VornAmpGroup::mixAndSend(const VornPass& pass, const float* shape) {
     std::array<VornPanInput, kMaxMixInputs> panned;
     std::transform(inputs.taps.begin(), inputs.taps.begin() + ptrdiff_t(inputs.count), panned.begin(),
                    [&](const Tap& input) {

@@ -62,9 +62,12 @@ public:
     // From the amp's values. Sets where the gains go; `amp` tells whether they glide there or stand there at once.
     void compile(std::span<const float> values, int group, const FIGOBJ& amp);
 
-    // Mixes the inputs, multiplies them by `shape` and adds them to the outputs: through `waiting`, if given, where
-    // the sends can wait for a group's other voices. Overwrites the first two scratch ports.
-    void render(const VornPass& pass, const float* shape, VornAmpSends* waiting = nullptr);
+    // Mixes the inputs, multiplies them by `shape` and adds them to the outputs. Overwrites the first two scratch
+    // ports.
+    void render(const VornPass& pass, const float* shape);
+    // As render, for a voice of a group: its usual sends wait for the group's other voices in `waiting`, and any
+    // other adds what waits first.
+    void render(const VornPass& pass, const float* shape, VornAmpSends& waiting);
 
 private:
     static constexpr size_t kInputChannels = 2 * ampblock::kInputCount;  // a place for each side of each input
@@ -140,6 +143,7 @@ private:
     static size_t walkList(List& list, std::span<Gains> places, std::array<Walked<Gains>, Capacity>& walked,
                            const VornPass& pass, bool& bends);
 
+    void mixAndSend(const VornPass& pass, const float* shape);
     // Inline in render, whose usual path for a voice alone is this and no more.
     [[gnu::always_inline]] inline void send(const VornPass& pass, const float* left, const float* right,
                                             VornGainPair gains, const float* shape) const;
