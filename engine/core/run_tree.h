@@ -134,7 +134,7 @@ private:
         for (const auto [first, end] : kVornLanePorts) ports += size_t(end - first);
         return ports;
     }();
-    // A lane's oscillator port at its own place, the first of the lane's own.
+    // Where a lane's oscillator or filter port lies in `laneSamples`: they come first among the lane's own.
     static size_t laneOffset(size_t lane, int port) {
         return (lane * kLanePorts + size_t(port - kPortOsc1)) * kLaneStride;
     }
