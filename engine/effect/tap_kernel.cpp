@@ -96,15 +96,12 @@ template <size_t Lanes, class Floats>
 // goes on a straight line between two, since the younger one is not written yet.
 float carefulRead(std::span<const float> line, int head, int length, int written, int whole, float fraction,
                   size_t channel) {
-    int slot = head - whole;
-    if (slot < 0) slot += length;
-    if (slot >= written) return 0;
     const auto heldAt = [&](int age) {
         int at = head - age;
         if (at < 0) at += length;
         return at < written ? line[2 * size_t(at) + channel] : 0.f;
     };
-    const float newer = line[2 * size_t(slot) + channel];
+    const float newer = heldAt(whole);
     if (fraction == 0) return newer;
     const float next = heldAt(whole + 1);
     if (whole < 2) return newer + fraction * (next - newer);
@@ -296,9 +293,11 @@ template <size_t Channels, size_t Lanes>
         rightStep[tap] = gains.right.step;
         feedbackStep[tap] = gains.feedback.step;
         live[tap] = -1;
-        // A time that stands, the usual case, is read at its whole slots without stepping its glide.
+        // A time that stands on whole slots is read there without stepping its glide. One that rests between two
+        // reads on the cubic as a moving one does, its glide giving the same place at every sample, unless it lies
+        // beyond the cubic's reach at the line's end: there it reads its whole slots, as it did before it rested so.
         const VornDelayGlide& delay = *job.delays[tap];
-        if (delay.standing()) {
+        if (delay.standing() && (delay.rest() == delay.target() || delay.target() >= length - 2)) {
             whole[tap] = std::min(delay.target(), length);
         } else {
             anyMoves = true;
