@@ -283,7 +283,9 @@ template <size_t Channels, size_t Lanes>
     static_assert(kWidth <= VornTapRoom::kMostLanes);
     double* const delays = job.room->delays.data();  // sample k's from k * kWidth on
     std::array<VornDelayGlide*, kWidth> moving{};
-    bool anyMoves = false;
+    std::array<double, kWidth> standing;
+    standing.fill(1);
+    bool anyMoves = false, anyBetween = false;
     for (size_t tap = 0; tap < job.taps; ++tap) {
         const VornTapGains& gains = job.gains[tap];
         left[tap] = gains.left.value;
@@ -293,12 +295,16 @@ template <size_t Channels, size_t Lanes>
         rightStep[tap] = gains.right.step;
         feedbackStep[tap] = gains.feedback.step;
         live[tap] = -1;
-        // A time that stands on whole slots is read there without stepping its glide. One that rests between two
-        // reads on the cubic as a moving one does, its glide giving the same place at every sample, unless it lies
-        // beyond the cubic's reach at the line's end: there it reads its whole slots, as it did before it rested so.
+        // A time that stands is read without stepping its glide: on its whole slots, or on the cubic where it rests
+        // between two, unless that lies beyond the cubic's reach at the line's end, where it reads its whole slots.
         const VornDelayGlide& delay = *job.delays[tap];
         if (delay.standing() && (delay.rest() == delay.target() || delay.target() >= length - 2)) {
             whole[tap] = std::min(delay.target(), length);
+            standing[tap] = whole[tap];
+        } else if (delay.standing()) {
+            anyBetween = true;
+            standing[tap] = delay.rest();
+            highest[tap] = length - 2;
         } else {
             anyMoves = true;
             moving[tap] = job.delays[tap];
@@ -306,8 +312,10 @@ template <size_t Channels, size_t Lanes>
             highest[tap] = length - 2;
         }
     }
-    // The taps whose times stand keep their whole slots there.
-    for (size_t tap = 0; tap < kWidth; ++tap) delays[tap] = whole[tap];
+    // The taps whose times stand keep their places there, and while none moves, at every sample of a stretch.
+    for (size_t tap = 0; tap < kWidth; ++tap) delays[tap] = standing[tap];
+    if (!anyMoves && anyBetween)
+        for (size_t k = 1; k < kStretch; ++k) std::copy_n(delays, kWidth, delays + k * kWidth);
     const Ints lastBase = Ints{} + std::max(length - 4, 0);
 
     // What each sample does with the taps' reads: the input and their sum with the feedback gains go into the line
@@ -342,7 +350,7 @@ template <size_t Channels, size_t Lanes>
     };
 
     const size_t count = in[0].size();
-    if (!anyMoves) {
+    if (!anyMoves && !anyBetween) {
         // Every time stands, the usual case: each tap reads its one slot, silent if not yet written, where the cubic
         // would give the same at a fraction of nothing for the cost of four slots and its divisions.
         for (size_t i = 0; i < count; ++i) {
@@ -367,10 +375,12 @@ template <size_t Channels, size_t Lanes>
     Place* const places = reinterpret_cast<Place*>(job.room->places.data());
     for (size_t start = 0; start < count; start += kStretch) {
         const size_t stretch = std::min(kStretch, count - start);
-        if constexpr (Lanes == 1)
-            moving[0]->fill(delays, stretch, kWidth);
-        else
-            VornDelayGlide::fillSide(moving, delays, stretch);
+        if (anyMoves) {
+            if constexpr (Lanes == 1)
+                moving[0]->fill(delays, stretch, kWidth);
+            else
+                VornDelayGlide::fillSide(moving, delays, stretch);
+        }
         for (size_t k = 0; k < stretch; ++k) {
             const int head = int(writePos);
             Doubles delay;
