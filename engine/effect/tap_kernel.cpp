@@ -261,6 +261,35 @@ template <size_t Channels, size_t Lanes, class Floats, class Ints>
     return delayed;
 }
 
+// The weights of the cubic through four slots, newest first, at `fraction` between the second and the third: those
+// of vorn_Cubic4, for a fraction that stands.
+template <class Floats>
+[[gnu::always_inline]] inline std::array<Floats, 4> cubicWeights(Floats f) {
+    const Floats before = f + 1, after = f - 1, further = f - 2;
+    return {-f * after * further / 6, before * after * further / 2, -before * f * further / 2, before * f * after / 6};
+}
+
+// readAt() with the cubic's weights given.
+template <size_t Channels, size_t Lanes, class Floats, class Ints>
+[[gnu::always_inline]] inline std::array<Floats, Channels> readWeighted(std::span<const float> line, int length,
+                                                                        size_t taps,
+                                                                        const TapPlace<Floats, Ints>& place,
+                                                                        const std::array<Floats, 4>& weights) {
+    const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), place.base);
+    std::array<Floats, Channels> delayed;
+    for (size_t c = 0; c < Channels; ++c) {
+        const auto& [oldest, older, newer, newest] = slots[c];
+        delayed[c] = (weights[0] * newest + weights[1] * newer) + (weights[2] * older + weights[3] * oldest);
+        if (place.anyCareful) [[unlikely]] {
+            for (size_t tap = 0; tap < taps; ++tap)
+                if (place.careful[tap])
+                    delayed[c][tap] =
+                        carefulRead(line, place.head, length, place.written, place.whole[tap], place.fraction[tap], c);
+        }
+    }
+    return delayed;
+}
+
 template <size_t Channels, size_t Lanes>
 [[gnu::always_inline]] inline void render(VornTapJob& job, std::array<std::span<const float>, Channels> in,
                                           std::array<std::span<float>, Channels> out) {
@@ -314,8 +343,6 @@ template <size_t Channels, size_t Lanes>
     }
     // The taps whose times stand keep their places there, and while none moves, at every sample of a stretch.
     for (size_t tap = 0; tap < kWidth; ++tap) delays[tap] = standing[tap];
-    if (!anyMoves && anyBetween)
-        for (size_t k = 1; k < kStretch; ++k) std::copy_n(delays, kWidth, delays + k * kWidth);
     const Ints lastBase = Ints{} + std::max(length - 4, 0);
 
     // What each sample does with the taps' reads: the input and their sum with the feedback gains go into the line
@@ -361,6 +388,23 @@ template <size_t Channels, size_t Lanes>
             std::array<Floats, Channels> delayed = loadSlot<Channels, Lanes, Floats>(line.data(), slot);
             for (Floats& each : delayed) each = held ? each : Floats{};
             take(i, head, delayed);
+            moveOn(head);
+        }
+        job.written = written;
+        job.writePos = writePos;
+        return;
+    }
+    if (!anyMoves) {
+        // Every time stands, some between two slots: the cubic's weights stand with them, worked out once.
+        Doubles delay;
+        __builtin_memcpy(&delay, delays, sizeof delay);
+        const Floats f = __builtin_convertvector(
+            delay - __builtin_convertvector(__builtin_convertvector(delay, Ints), Doubles), Floats);
+        const std::array<Floats, 4> weights = cubicWeights(f);
+        for (size_t i = 0; i < count; ++i) {
+            const int head = int(writePos);
+            const auto place = tapPlace<Floats>(delay, head, written, length, highest, lastBase, live);
+            take(i, head, readWeighted<Channels, Lanes>(line, length, job.taps, place, weights));
             moveOn(head);
         }
         job.written = written;
