@@ -118,6 +118,7 @@ void VornWaveSequence::settle() {
     heard = pitches();
     heardSteps = settings.stepCount;
     retuned = false;
+    lastCount = 0;
 }
 
 VornWaveSequence::Pitches VornWaveSequence::pitches() const {
@@ -167,8 +168,38 @@ inline bool VornWaveSequence::mayBeOnePiece(int count) {
     return from + mainCyclesLeft() * motion.mainPeriod.of(settings.increment) >= until;
 }
 
+// A pitch's targets are moments of its modulation at the renders' ends, and a straight line between two of them plays
+// the mean of their ends where the modulation's own mean lies off that chord wherever it curves. How far off follows
+// the square of the render's length, so renders of changing lengths (as a host's cuts and a fast route's asks give)
+// would leave the phase behind by a pattern that follows the cuts, and lines beside every partial at their rate. The
+// curve through this render's ends and the last render's start puts the line where its mean is that curve's own mean:
+// the phase is the curve's at every render's end, whatever the lengths.
 void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
                               float* second, float secondGain) {
+    const Pitches start = heard, target = pitches();
+    const bool bends = lastCount > 0 && retuned && glides();
+    if (bends) {
+        const double ahead = 1 / double(count), behind = 1 / double(lastCount), span = double(lastCount + count);
+        const double toMean = -double(count) * double(count) / 6;
+        const auto shift = [&](double before, double from, double to) {
+            return ((to - from) * ahead - (from - before) * behind) / span * toMean;
+        };
+        Pitches line = target;
+        line.main += shift(lastPitches.main, heard.main, target.main);
+        heard.main += line.main - target.main;
+        for (int i = 0; i < settings.stepCount; ++i) {
+            line.steps[i] += shift(lastPitches.steps[i], heard.steps[i], target.steps[i]);
+            heard.steps[i] += line.steps[i] - target.steps[i];
+        }
+        playAt(line);
+    }
+    renderOnLines(left, right, out, pulses, count, gain, second, secondGain);
+    if (bends) heard = target, playAt(target);
+    lastPitches = start, lastCount = count;
+}
+
+void VornWaveSequence::renderOnLines(const float* left, const float* right, float* out, float* pulses, int count,
+                                     float gain, float* second, float secondGain) {
     if (pulses) {
         for (int i = 0; i < count; ++i, latePulses >>= 1) pulses[i] = float(latePulses & 1);
     } else if (mayBeOnePiece(count) && renderAlone({out, gain, second, secondGain}, count)) {

@@ -94,6 +94,8 @@ private:
 
     double mainCyclesLeft() const;
     bool mayBeOnePiece(int count);
+    void renderOnLines(const float* left, const float* right, float* out, float* pulses, int count, float gain,
+                       float* second, float secondGain);
     bool renderAlone(const VornPen::Output& to, int count);  // after mayBeOnePiece()
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
     double drawGliding(VornPen& pen, const Buffers& buffers, double mainTarget, double ownTarget, double from,
@@ -118,4 +120,6 @@ private:
     std::array<VornOscWave::Memo, kMaxSteps> memos;
     Pitches heard;       // where the last render left them, on their way to the settings
     int heardSteps = 1;  // of them
+    Pitches lastPitches;  // where the last render began
+    int lastCount = 0;    // its samples; none after a jump
 };
