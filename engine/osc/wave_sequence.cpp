@@ -177,12 +177,13 @@ inline bool VornWaveSequence::mayBeOnePiece(int count) {
 void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
                               float* second, float secondGain) {
     const Pitches start = heard, target = pitches();
-    const bool bends = lastCount > 0 && retuned && glides();
+    const bool glide = retuned && glides(), bends = glide && lastCount > 0;
     if (bends) {
-        const double ahead = 1 / double(count), behind = 1 / double(lastCount), span = double(lastCount + count);
-        const double toMean = -double(count) * double(count) / 6;
+        // The curve's second difference c, and the mean of its t (t - count) across the render, -count^2 / 6.
+        const double behind = lastCount, ahead = count;
+        const double toMean = -ahead / (6 * behind * (behind + ahead));
         const auto shift = [&](double before, double from, double to) {
-            return ((to - from) * ahead - (from - before) * behind) / span * toMean;
+            return ((to - from) * behind - (from - before) * ahead) * toMean;
         };
         Pitches line = target;
         line.main += shift(lastPitches.main, heard.main, target.main);
@@ -195,7 +196,7 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     }
     renderOnLines(left, right, out, pulses, count, gain, second, secondGain);
     if (bends) heard = target, playAt(target);
-    lastPitches = start, lastCount = count;
+    lastPitches = start, lastCount = glide ? count : 0;
 }
 
 void VornWaveSequence::renderOnLines(const float* left, const float* right, float* out, float* pulses, int count,

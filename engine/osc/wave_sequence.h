@@ -118,8 +118,8 @@ private:
     Motion motion;
     std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
     std::array<VornOscWave::Memo, kMaxSteps> memos;
-    Pitches heard;       // where the last render left them, on their way to the settings
-    int heardSteps = 1;  // of them
+    Pitches heard;        // where the last render left them, on their way to the settings
+    int heardSteps = 1;   // of them
     Pitches lastPitches;  // where the last render began
-    int lastCount = 0;    // its samples; none after a jump
+    int lastCount = 0;    // its samples, where its pitch glided too; none after a jump or a pitch that stood
 };
