@@ -176,10 +176,16 @@ inline bool VornWaveSequence::mayBeOnePiece(int count) {
 // the phase is the curve's at every render's end, whatever the lengths.
 void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
                               float* second, float secondGain) {
+    if (!retuned || !glides()) {  // a pitch that stands, the usual render
+        lastCount = 0;
+        renderOnLines(left, right, out, pulses, count, gain, second, secondGain);
+        return;
+    }
     const Pitches start = heard, target = pitches();
-    const bool glide = retuned && glides(), bends = glide && lastCount > 0;
+    const bool bends = lastCount > 0;
     if (bends) {
-        // The curve's second difference c, and the mean of its t (t - count) across the render, -count^2 / 6.
+        // The curve is the chord and c t (t - count), c = (slope ahead - slope behind) / (behind + ahead), whose mean
+        // across the render is -c count^2 / 6.
         const double behind = lastCount, ahead = count;
         const double toMean = -ahead / (6 * behind * (behind + ahead));
         const auto shift = [&](double before, double from, double to) {
@@ -196,7 +202,7 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     }
     renderOnLines(left, right, out, pulses, count, gain, second, secondGain);
     if (bends) heard = target, playAt(target);
-    lastPitches = start, lastCount = glide ? count : 0;
+    lastPitches = start, lastCount = count;
 }
 
 void VornWaveSequence::renderOnLines(const float* left, const float* right, float* out, float* pulses, int count,
