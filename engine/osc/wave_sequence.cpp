@@ -173,45 +173,47 @@ inline bool VornWaveSequence::mayBeOnePiece(int count) {
 // the square of the render's length, so renders of changing lengths (as a host's cuts and a fast route's asks give)
 // would leave the phase behind by a pattern that follows the cuts, and lines beside every partial at their rate. The
 // curve through this render's ends and the last render's start puts the line where its mean is that curve's own mean:
-// the phase is the curve's at every render's end, whatever the lengths.
-void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
-                              float* second, float secondGain) {
-    if (!retuned || !glides()) {  // a pitch that stands, the usual render
-        lastCount = 0;
-        renderOnLines(left, right, out, pulses, count, gain, second, secondGain);
-        return;
+// the phase is the curve's at every render's end, whatever the lengths. A glide that follows no gliding render (a
+// jump, or the start of a move) keeps its chord.
+bool VornWaveSequence::followCurve(int count) {
+    const int behindCount = std::exchange(lastCount, 0);
+    if (!glides()) return false;
+    lastCount = count;
+    const int steps = settings.stepCount;
+    if (behindCount == 0) {
+        lastPitches.main = heard.main;
+        for (int i = 0; i < steps; ++i) lastPitches.steps[i] = heard.steps[i];
+        return false;
     }
-    const Pitches start = heard, target = pitches();
-    const bool bends = lastCount > 0;
-    if (bends) {
-        // The curve is the chord and c t (t - count), c = (slope ahead - slope behind) / (behind + ahead), whose mean
-        // across the render is -c count^2 / 6.
-        const double behind = lastCount, ahead = count;
-        const double toMean = -ahead / (6 * behind * (behind + ahead));
-        const auto shift = [&](double before, double from, double to) {
-            return ((to - from) * behind - (from - before) * ahead) * toMean;
-        };
-        Pitches line = target;
-        line.main += shift(lastPitches.main, heard.main, target.main);
-        heard.main += line.main - target.main;
-        for (int i = 0; i < settings.stepCount; ++i) {
-            line.steps[i] += shift(lastPitches.steps[i], heard.steps[i], target.steps[i]);
-            heard.steps[i] += line.steps[i] - target.steps[i];
-        }
-        playAt(line);
-    }
-    renderOnLines(left, right, out, pulses, count, gain, second, secondGain);
-    if (bends) heard = target, playAt(target);
-    lastPitches = start, lastCount = count;
+    // The curve is the chord and c t (t - count), c = (slope ahead - slope behind) / (behind + ahead), whose mean
+    // across the render is -c count^2 / 6.
+    const double behind = behindCount, ahead = count, toMean = -ahead / (6 * behind * (behind + ahead));
+    const auto shift = [&](double& before, double& from, double& to, double& target) {
+        const double by = ((to - from) * behind - (from - before) * ahead) * toMean;
+        before = from, target = to;
+        from += by, to += by;
+    };
+    shift(lastPitches.main, heard.main, settings.increment, targets.main);
+    for (int i = 0; i < steps; ++i)
+        shift(lastPitches.steps[i], heard.steps[i], settings.steps[i].increment, targets.steps[i]);
+    return true;
 }
 
-void VornWaveSequence::renderOnLines(const float* left, const float* right, float* out, float* pulses, int count,
-                                     float gain, float* second, float secondGain) {
+// The line's targets go back to the curve's own, where the render has taken the pitch.
+void VornWaveSequence::endCurve() {
+    heard.main = settings.increment = targets.main;
+    for (int i = 0; i < settings.stepCount; ++i) heard.steps[i] = settings.steps[i].increment = targets.steps[i];
+}
+
+void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
+                              float* second, float secondGain) {
+    const bool curved = retuned ? followCurve(count) : (lastCount = 0, false);
     if (pulses) {
         for (int i = 0; i < count; ++i, latePulses >>= 1) pulses[i] = float(latePulses & 1);
     } else if (mayBeOnePiece(count) && renderAlone({out, gain, second, secondGain}, count)) {
         lastLeft = left[count - 1];
         lastRight = right[count - 1];
+        if (curved) endCurve();
         return;
     }
     bool moving = false;
@@ -249,6 +251,7 @@ void VornWaveSequence::renderOnLines(const float* left, const float* right, floa
     pen.finish(out, gain, second, secondGain);
     lastLeft = left[count - 1];
     lastRight = right[count - 1];
+    if (curved) endCurve();
 }
 
 // The usual render: a lone wave that goes on as one piece to the render's end, straight at a steady pitch or a parabola

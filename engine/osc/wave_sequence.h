@@ -94,8 +94,8 @@ private:
 
     double mainCyclesLeft() const;
     bool mayBeOnePiece(int count);
-    void renderOnLines(const float* left, const float* right, float* out, float* pulses, int count, float gain,
-                       float* second, float secondGain);
+    bool followCurve(int count);  // with the settings retuned; whether it moved the line off the chord
+    void endCurve();
     bool renderAlone(const VornPen::Output& to, int count);  // after mayBeOnePiece()
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
     double drawGliding(VornPen& pen, const Buffers& buffers, double mainTarget, double ownTarget, double from,
@@ -122,4 +122,5 @@ private:
     int heardSteps = 1;   // of them
     Pitches lastPitches;  // where the last render began
     int lastCount = 0;    // its samples, where its pitch glided too; none after a jump or a pitch that stood
+    Pitches targets;      // the curve's own, while a render's line lies off its chord
 };
