@@ -173,29 +173,32 @@ inline bool VornWaveSequence::mayBeOnePiece(int count) {
 // the square of the render's length, so renders of changing lengths (as a host's cuts and a fast route's asks give)
 // would leave the phase behind by a pattern that follows the cuts, and lines beside every partial at their rate. The
 // curve through this render's ends and the last render's start puts the line where its mean is that curve's own mean:
-// the phase is the curve's at every render's end, whatever the lengths. A glide that follows no gliding render (a
-// jump, or the start of a move) keeps its chord.
+// the phase is the curve's at every render's end, whatever the lengths. A curve is taken only as far as the one before
+// it bent the same way (the lesser of the two): a jump, or the corner where a move starts or stops, is no curve, and a
+// glide that follows no gliding render keeps its chord.
 bool VornWaveSequence::followCurve(int count) {
     const int behindCount = std::exchange(lastCount, 0);
     if (!glides()) return false;
     lastCount = count;
     const int steps = settings.stepCount;
     if (behindCount == 0) {
-        lastPitches.main = heard.main;
-        for (int i = 0; i < steps; ++i) lastPitches.steps[i] = heard.steps[i];
+        lastPitches.main = heard.main, lastCurves.main = 0;
+        for (int i = 0; i < steps; ++i) lastPitches.steps[i] = heard.steps[i], lastCurves.steps[i] = 0;
         return false;
     }
     // The curve is the chord and c t (t - count), c = (slope ahead - slope behind) / (behind + ahead), whose mean
     // across the render is -c count^2 / 6.
-    const double behind = behindCount, ahead = count, toMean = -ahead / (6 * behind * (behind + ahead));
-    const auto shift = [&](double& before, double& from, double& to, double& target) {
-        const double by = ((to - from) * behind - (from - before) * ahead) * toMean;
-        before = from, target = to;
-        from += by, to += by;
+    const double behind = behindCount, ahead = count;
+    const double toCurve = 1 / (behind * ahead * (behind + ahead)), toMean = -ahead * ahead / 6;
+    const auto shift = [&](double& before, double& from, double& to, double& target, double& last) {
+        const double curve = ((to - from) * behind - (from - before) * ahead) * toCurve;
+        const double taken = curve * last > 0 ? (std::abs(curve) <= 2 * std::abs(last) ? curve : last) : 0;
+        before = from, target = to, last = curve;
+        from += taken * toMean, to += taken * toMean;
     };
-    shift(lastPitches.main, heard.main, settings.increment, targets.main);
+    shift(lastPitches.main, heard.main, settings.increment, targets.main, lastCurves.main);
     for (int i = 0; i < steps; ++i)
-        shift(lastPitches.steps[i], heard.steps[i], settings.steps[i].increment, targets.steps[i]);
+        shift(lastPitches.steps[i], heard.steps[i], settings.steps[i].increment, targets.steps[i], lastCurves.steps[i]);
     return true;
 }
 

@@ -123,4 +123,5 @@ private:
     Pitches lastPitches;  // where the last render began
     int lastCount = 0;    // its samples, where its pitch glided too; none after a jump or a pitch that stood
     Pitches targets;      // the curve's own, while a render's line lies off its chord
+    Pitches lastCurves;   // c of the curve through the last render's ends and the one's before
 };
