@@ -173,9 +173,10 @@ inline bool VornWaveSequence::mayBeOnePiece(int count) {
 // the square of the render's length, so renders of changing lengths (as a host's cuts and a fast route's asks give)
 // would leave the phase behind by a pattern that follows the cuts, and lines beside every partial at their rate. The
 // curve through this render's ends and the last render's start puts the line where its mean is that curve's own mean:
-// the phase is the curve's at every render's end, whatever the lengths. A curve is taken only as far as the one before
-// it bent the same way (the lesser of the two): a jump, or the corner where a move starts or stops, is no curve, and a
-// glide that follows no gliding render keeps its chord.
+// the phase is the curve's at every render's end, whatever the lengths. A curve is taken where the one before bent the
+// same way, as it is up to twice as far and as far as that one beyond: a jump, or the corner where a move starts or
+// stops, is no curve (a parabola through a jump would overshoot it by a twelfth), and a glide that follows no gliding
+// render keeps its chord.
 bool VornWaveSequence::followCurve(int count) {
     const int behindCount = std::exchange(lastCount, 0);
     if (!glides()) return false;

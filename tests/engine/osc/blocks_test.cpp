@@ -412,6 +412,35 @@ TEST(WaveSequence, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
     }
 }
 
+// A jump of the pitch, and the corner where it goes on in a straight line, are no curve: each render glides on its
+// chord, as renders of half the length do whose ends lie on the same chords (the pitch glides in increments, which
+// go as the exponential of the cents).
+TEST(WaveSequence, AJumpOfThePitchIsNoCurve) {
+    using namespace shapetresk;
+    // Cents at each 128 samples: standing, a jump of 60 across one render, then a slope of 2 each.
+    const auto cents = [](int at) { return at <= 8 ? 0.0 : 60.0 + 2 * (at - 9); };
+    const auto halfway = [](double a, double b) {
+        return 1200 * std::log2((std::exp2(a / 1200) + std::exp2(b / 1200)) / 2);
+    };
+    const auto play = [&](bool halves) {
+        OscRig rig(kVornType_OscQuorvelin,
+                   {{waveParam(1, kWaveShape), shapes::kSawUp}, {waveParam(1, kWaveSync), oscmodes::kSyncNone}});
+        rig.subBlock = halves ? 64 : 128;
+        rig.noteOn(60);
+        Signal sound;
+        for (int at = 1; at <= 20; ++at)
+            for (const double value :
+                 halves ? std::vector{halfway(cents(at - 1), cents(at)), cents(at)} : std::vector{cents(at)}) {
+                rig.set(kTuneCents, value);
+                const Signal part = rig.render(size_t(rig.subBlock)).left;
+                sound.insert(sound.end(), part.begin(), part.end());
+            }
+        return sound;
+    };
+    const Signal whole = play(false);
+    EXPECT_LT(peak(difference(whole, play(true))), 1e-3 * peak(whole));
+}
+
 // A wave that tracks the key its own way keeps its own pitch when a vibrato's row moves the main one: the shorter way
 // must not hand it the main pitch.
 TEST(WaveSequence, AWaveOffTheMainTrackingKeepsItsPitchWhenOnlyThePitchMoves) {
