@@ -179,7 +179,7 @@ inline bool VornWaveSequence::mayBeOnePiece(int count) {
 // render keeps its chord.
 bool VornWaveSequence::followCurve(int count) {
     const int behindCount = std::exchange(lastCount, 0);
-    if (!glides()) return false;
+    if (!glides()) return retuned = false;  // the pitch stands, and the render need not ask again
     lastCount = count;
     const int steps = settings.stepCount;
     if (behindCount == 0) {
