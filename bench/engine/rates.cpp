@@ -9,6 +9,9 @@
 // where they then agree, what set the rates apart was the aliases that 48 kHz folds into the band, of a shaper, a
 // folder or a crusher. QUORVELIN_TOP gives another top of the band than 20 kHz, in hertz, for loudness and centroid:
 // where the rates then agree, what set them apart lay above it, where 48 kHz's filters near their Nyquist frequency.
+// QUORVELIN_PROCBUF gives the size of the sub-blocks at 48 kHz (8 << it samples), and the same length in time at the
+// other rates, as near as a power of two comes: where the rates then agree, what set them apart was a sub-block of as
+// many samples at every rate, across which a modulator's value glides (the steps of a step generator).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +133,9 @@ Heard play(const kitc::Kit& kit, double rate, const Heard* reference) {
     EngineRig engine{float(rate), {.randomSeries = 0}};
     engine.bufferSize = 512;
     engine.set({kVornSlot_System}, sysblock::kTempo, kit.tempo);
+    if (const char* set = std::getenv("QUORVELIN_PROCBUF"))
+        engine.set({kVornSlot_System}, sysblock::kProcBufSet,
+                   float(std::atoi(set) + std::lround(std::log2(rate / kRates[kReference]))));
     if (engine.load(kit.buffer) < 0) return {NAN, NAN, NAN, NAN, false};
     engine.render(size_t(rate / 10));  // the kit settles
     for (const int note : kChord) engine.noteOn(note);

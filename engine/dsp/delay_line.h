@@ -62,16 +62,22 @@ public:
     void setCutoff(float hz, float rate = kNominalRate);
     // A delay's smoothing knob, -1..1: 0 glides at the centre's speed, 1 at the slowest, -1 at the fastest.
     void setSmoothing(float amount, float centreHz = 0.5f, float fastestHz = 10);
+    // A glide that settles exactly rests on its target itself, fraction and all, rather than on its whole samples: for
+    // a line whose short times tune what it plays, where a time rounded to whole samples would tune it otherwise at
+    // each rate. A reader of such a line interpolates where it rests.
+    void settleExactly() { exact_ = true; }
     // The margin keeps a time that is a whole number of samples from rounding one short.
     void glideTo(double samples) {
         goal_ = std::max(samples, 1.0);
-        whole_ = std::max(int(samples * (1 + 2e-7)), 1);
+        const int whole = std::max(int(samples * (1 + 2e-7)), 1);
+        // Exactly, a time within the margin of its whole samples rests on them, where the line reads them plainly.
+        rest_ = exact_ && goal_ - whole > goal_ * 2e-7 ? goal_ : double(whole);
     }
     void arrive() {
-        value_ = whole_;
+        value_ = rest_;
         lastGoal_ = goal_;
         still_ = kSettleSamples;
-        knots_[0] = {now_ - 1, double(whole_)};
+        knots_[0] = {now_ - 1, rest_};
         first_ = 0;
         count_ = 1;
         segment_ = -1;
@@ -84,17 +90,18 @@ public:
         arrive();
     }
 
-    // The target's whole samples.
-    int target() const { return whole_; }
+    // The target's whole samples, and where it rests: the same unless it settles exactly.
+    int target() const { return int(rest_); }
+    double rest() const { return rest_; }
     // Whether it stands on them, where next() gives them until the target moves or a render begins: a kernel may then
     // read there without stepping it.
     bool standing() const {
-        if (value_ != whole_) return false;
+        if (value_ != rest_) return false;
         if (!timed_) return true;
-        if (count_ < 2) return knot(0).value == whole_;
+        if (count_ < 2) return knot(0).value == rest_;
         // The curve is flat from the second last knot on, and before the first.
         const Knot &last = knot(count_ - 1), &before = knot(count_ - 2);
-        return last.value == whole_ && before.value == whole_ && (count_ == 2 || now_ - kLag >= before.at);
+        return last.value == rest_ && before.value == rest_ && (count_ == 2 || now_ - kLag >= before.at);
     }
 
     // The target stands where glideTo set it at the last of the next `count` samples. Without this it is at its whole
@@ -108,18 +115,17 @@ public:
         end_ += std::max(count, 1);
         still_ = goal_ == lastGoal_ ? std::min(still_ + count, kSettleSamples) : 0;
         lastGoal_ = goal_;
-        add({end_ - 1, still_ == kSettleSamples ? double(whole_) : goal_});
+        add({end_ - 1, still_ == kSettleSamples ? rest_ : goal_});
     }
 
     // Advances by one sample. The smoothing snaps only onto a target that has settled: a snap onto a moving curve
     // would be a step in it.
     double next() {
-        const double aim = timed_ ? along(now_ - kLag) : whole_;
+        const double aim = timed_ ? along(now_ - kLag) : rest_;
         ++now_;
         if (coefficient_ == 1) return value_ = aim;
         const double distance = aim - value_;
-        if (distance != 0)
-            value_ = std::abs(distance) < kSnap && aim == whole_ ? aim : value_ + coefficient_ * distance;
+        if (distance != 0) value_ = std::abs(distance) < kSnap && aim == rest_ ? aim : value_ + coefficient_ * distance;
         return value_;
     }
 
@@ -132,7 +138,7 @@ public:
     void fill(double* delays, size_t count, size_t stride) {
         if (!timed_) {
             // The one-pole alone, toward the whole samples.
-            const double coefficient = coefficient_, aim = whole_;
+            const double coefficient = coefficient_, aim = rest_;
             double value = value_;
             for (size_t i = 0; i < count; ++i) {
                 const double distance = aim - value;
@@ -161,7 +167,7 @@ public:
                     bend += jerk;
                 }
             } else {
-                const double coefficient = coefficient_, settled = whole_;
+                const double coefficient = coefficient_, settled = rest_;
                 for (size_t i = 0; i < run; ++i) {
                     // A step of nothing leaves the value as it is, so the step need not wait on a test.
                     const double distance = at - value, stepped = value + coefficient * distance;
@@ -203,10 +209,10 @@ public:
                 }
                 value[group][in] = glide->value_;
                 coefficient[group][in] = glide->coefficient_;
-                settled[group][in] = glide->whole_;
+                settled[group][in] = glide->rest_;
                 // Without a curve the one-pole runs toward the whole samples, as toward a curve that stands there.
                 if (!glide->timed_) {
-                    at[group][in] = glide->whole_;
+                    at[group][in] = glide->rest_;
                     continue;
                 }
                 const int64_t time = glide->now_ - kLag;
@@ -363,7 +369,8 @@ private:
     double value_ = 0;
     double coefficient_ = 1;
     double goal_ = 1, lastGoal_ = 1;  // where glideTo set it, then and before
-    int whole_ = 1;
+    double rest_ = 1;                 // where a target that stands settles
+    bool exact_ = false;
     int still_ = kSettleSamples;  // samples that the goal has stood
     bool timed_ = false;          // whether an owner tells its renders
     int64_t now_ = 0, end_ = 0;   // the next sample, and the end of the present render

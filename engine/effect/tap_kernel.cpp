@@ -96,15 +96,12 @@ template <size_t Lanes, class Floats>
 // goes on a straight line between two, since the younger one is not written yet.
 float carefulRead(std::span<const float> line, int head, int length, int written, int whole, float fraction,
                   size_t channel) {
-    int slot = head - whole;
-    if (slot < 0) slot += length;
-    if (slot >= written) return 0;
     const auto heldAt = [&](int age) {
         int at = head - age;
         if (at < 0) at += length;
         return at < written ? line[2 * size_t(at) + channel] : 0.f;
     };
-    const float newer = line[2 * size_t(slot) + channel];
+    const float newer = heldAt(whole);
     if (fraction == 0) return newer;
     const float next = heldAt(whole + 1);
     if (whole < 2) return newer + fraction * (next - newer);
@@ -264,6 +261,35 @@ template <size_t Channels, size_t Lanes, class Floats, class Ints>
     return delayed;
 }
 
+// The weights of the cubic through four slots, newest first, at `fraction` between the second and the third: those
+// of vorn_Cubic4, for a fraction that stands.
+template <class Floats>
+[[gnu::always_inline]] inline std::array<Floats, 4> cubicWeights(Floats f) {
+    const Floats before = f + 1, after = f - 1, further = f - 2;
+    return {-f * after * further / 6, before * after * further / 2, -before * f * further / 2, before * f * after / 6};
+}
+
+// readAt() with the cubic's weights given.
+template <size_t Channels, size_t Lanes, class Floats, class Ints>
+[[gnu::always_inline]] inline std::array<Floats, Channels> readWeighted(std::span<const float> line, int length,
+                                                                        size_t taps,
+                                                                        const TapPlace<Floats, Ints>& place,
+                                                                        const std::array<Floats, 4>& weights) {
+    const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), place.base);
+    std::array<Floats, Channels> delayed;
+    for (size_t c = 0; c < Channels; ++c) {
+        const auto& [oldest, older, newer, newest] = slots[c];
+        delayed[c] = (weights[0] * newest + weights[1] * newer) + (weights[2] * older + weights[3] * oldest);
+        if (place.anyCareful) [[unlikely]] {
+            for (size_t tap = 0; tap < taps; ++tap)
+                if (place.careful[tap])
+                    delayed[c][tap] =
+                        carefulRead(line, place.head, length, place.written, place.whole[tap], place.fraction[tap], c);
+        }
+    }
+    return delayed;
+}
+
 template <size_t Channels, size_t Lanes>
 [[gnu::always_inline]] inline void render(VornTapJob& job, std::array<std::span<const float>, Channels> in,
                                           std::array<std::span<float>, Channels> out) {
@@ -286,7 +312,9 @@ template <size_t Channels, size_t Lanes>
     static_assert(kWidth <= VornTapRoom::kMostLanes);
     double* const delays = job.room->delays.data();  // sample k's from k * kWidth on
     std::array<VornDelayGlide*, kWidth> moving{};
-    bool anyMoves = false;
+    std::array<double, kWidth> standing;
+    standing.fill(1);
+    bool anyMoves = false, anyBetween = false;
     for (size_t tap = 0; tap < job.taps; ++tap) {
         const VornTapGains& gains = job.gains[tap];
         left[tap] = gains.left.value;
@@ -296,10 +324,16 @@ template <size_t Channels, size_t Lanes>
         rightStep[tap] = gains.right.step;
         feedbackStep[tap] = gains.feedback.step;
         live[tap] = -1;
-        // A time that stands, the usual case, is read at its whole slots without stepping its glide.
+        // A time that stands is read without stepping its glide: on its whole slots, or on the cubic where it rests
+        // between two, unless that lies beyond the cubic's reach at the line's end, where it reads its whole slots.
         const VornDelayGlide& delay = *job.delays[tap];
-        if (delay.standing()) {
+        if (delay.standing() && (delay.rest() == delay.target() || delay.target() >= length - 2)) {
             whole[tap] = std::min(delay.target(), length);
+            standing[tap] = whole[tap];
+        } else if (delay.standing()) {
+            anyBetween = true;
+            standing[tap] = delay.rest();
+            highest[tap] = length - 2;
         } else {
             anyMoves = true;
             moving[tap] = job.delays[tap];
@@ -307,8 +341,8 @@ template <size_t Channels, size_t Lanes>
             highest[tap] = length - 2;
         }
     }
-    // The taps whose times stand keep their whole slots there.
-    for (size_t tap = 0; tap < kWidth; ++tap) delays[tap] = whole[tap];
+    // The taps whose times stand keep their places there, and while none moves, at every sample of a stretch.
+    for (size_t tap = 0; tap < kWidth; ++tap) delays[tap] = standing[tap];
     const Ints lastBase = Ints{} + std::max(length - 4, 0);
 
     // What each sample does with the taps' reads: the input and their sum with the feedback gains go into the line
@@ -343,7 +377,7 @@ template <size_t Channels, size_t Lanes>
     };
 
     const size_t count = in[0].size();
-    if (!anyMoves) {
+    if (!anyMoves && !anyBetween) {
         // Every time stands, the usual case: each tap reads its one slot, silent if not yet written, where the cubic
         // would give the same at a fraction of nothing for the cost of four slots and its divisions.
         for (size_t i = 0; i < count; ++i) {
@@ -360,6 +394,23 @@ template <size_t Channels, size_t Lanes>
         job.writePos = writePos;
         return;
     }
+    if (!anyMoves) {
+        // Every time stands, some between two slots: the cubic's weights stand with them, worked out once.
+        Doubles delay;
+        __builtin_memcpy(&delay, delays, sizeof delay);
+        const Floats f = __builtin_convertvector(
+            delay - __builtin_convertvector(__builtin_convertvector(delay, Ints), Doubles), Floats);
+        const std::array<Floats, 4> weights = cubicWeights(f);
+        for (size_t i = 0; i < count; ++i) {
+            const int head = int(writePos);
+            const auto place = tapPlace<Floats>(delay, head, written, length, highest, lastBase, live);
+            take(i, head, readWeighted<Channels, Lanes>(line, length, job.taps, place, weights));
+            moveOn(head);
+        }
+        job.written = written;
+        job.writePos = writePos;
+        return;
+    }
 
     // Where each sample reads comes first, a stretch at a time. It waits on nothing that the line holds, while the
     // reads and their sums wait on what the line took a few samples before: apart, the reads come closer together.
@@ -368,10 +419,12 @@ template <size_t Channels, size_t Lanes>
     Place* const places = reinterpret_cast<Place*>(job.room->places.data());
     for (size_t start = 0; start < count; start += kStretch) {
         const size_t stretch = std::min(kStretch, count - start);
-        if constexpr (Lanes == 1)
-            moving[0]->fill(delays, stretch, kWidth);
-        else
-            VornDelayGlide::fillSide(moving, delays, stretch);
+        if (anyMoves) {
+            if constexpr (Lanes == 1)
+                moving[0]->fill(delays, stretch, kWidth);
+            else
+                VornDelayGlide::fillSide(moving, delays, stretch);
+        }
         for (size_t k = 0; k < stretch; ++k) {
             const int head = int(writePos);
             Doubles delay;

@@ -14,6 +14,8 @@ struct VornTap {
         feedback.set(feedbackGain, block);
     }
 
+    VornTap() { delay.settleExactly(); }
+
     VornDelayGlide delay{1};
     std::array<VornRamp<>, 2> gains;
     VornRamp<> feedback;

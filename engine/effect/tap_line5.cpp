@@ -57,7 +57,8 @@ struct VornTapLine5 : VornTapLine<Block, kParamCount, kTaps, VornOwnTapStorage<2
     void updateTime(int tap) {
         const double tracked =
             param(tapParam(tap, kTime)) / vorn_KeyTrackRatio(this->note, param(tapParam(tap, kKeyTrack)));
-        // The glide passes between whole samples; a time that stands settles on them.
+        // The time as it is, fraction and all: a short tap tunes what the line plays, and whole samples would tune it
+        // otherwise at each rate.
         const double samples = std::clamp(tracked, kShortestSeconds, kLongestSeconds) * this->sampleRate;
         this->taps[size_t(tap)].delay.glideTo(std::min(samples, double(this->lineLength())));
     }

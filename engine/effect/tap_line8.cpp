@@ -120,7 +120,8 @@ struct VornTapLine8 : VornTapLine<Block, kParamCount, kTaps, Storage> {
         if (isOn(tapParam(tap, kKeyTrack))) seconds /= vorn_KeyTrackRatio(this->note, param(kTapsKeyTrack));
         const float length = this->lineLength();
         const bool fits = seconds * sampleRate < length;
-        // The glide passes between whole samples; a time that stands settles on them.
+        // The time as it is, fraction and all: a short tap tunes what the line plays, and whole samples would tune it
+        // otherwise at each rate.
         taps[size_t(tap)].delay.glideTo(fits ? std::min(seconds * sampleRate, double(length)) : double(length - 1));
     }
 

@@ -118,6 +118,7 @@ void VornWaveSequence::settle() {
     heard = pitches();
     heardSteps = settings.stepCount;
     retuned = false;
+    lastCount = 0;
 }
 
 VornWaveSequence::Pitches VornWaveSequence::pitches() const {
@@ -167,6 +168,48 @@ inline bool VornWaveSequence::mayBeOnePiece(int count) {
     return from + mainCyclesLeft() * motion.mainPeriod.of(settings.increment) >= until;
 }
 
+// A pitch's targets are moments of its modulation at the renders' ends, and a straight line between two of them plays
+// the mean of their ends where the modulation's own mean lies off that chord wherever it curves. How far off follows
+// the square of the render's length, so renders of changing lengths (as a host's cuts and a fast route's asks give)
+// would leave the phase behind by a pattern that follows the cuts, and lines beside every partial at their rate. The
+// curve through this render's ends and the last render's start puts the line where its mean is that curve's own mean:
+// the phase is the curve's at every render's end, whatever the lengths. A curve is taken where the one before bent the
+// same way, as it is up to twice as far and as far as that one beyond: a jump, or the corner where a move starts or
+// stops, is no curve (a parabola through a jump would overshoot it by a twelfth), and a glide that follows no gliding
+// render keeps its chord.
+void VornWaveSequence::followCurve(int count) {
+    if (curving) return;  // a render that found no one way to glide has followed it already
+    curving = true;
+    const int behindCount = std::exchange(lastCount, count), steps = settings.stepCount;
+    if (behindCount == 0) {
+        lastPitches.main = heard.main, lastCurves.main = 0, targets.main = settings.increment;
+        for (int i = 0; i < steps; ++i)
+            lastPitches.steps[i] = heard.steps[i], lastCurves.steps[i] = 0,
+            targets.steps[i] = settings.steps[i].increment;
+        return;
+    }
+    // The curve is the chord and c t (t - count), c = (slope ahead - slope behind) / (behind + ahead), whose mean
+    // across the render is -c count^2 / 6.
+    const double behind = behindCount, ahead = count;
+    const double toCurve = 1 / (behind * ahead * (behind + ahead)), toMean = -ahead * ahead / 6;
+    const auto shift = [&](double& before, double& from, double& to, double& target, double& last) {
+        const double curve = ((to - from) * behind - (from - before) * ahead) * toCurve;
+        const double taken = curve * last > 0 ? (std::abs(curve) <= 2 * std::abs(last) ? curve : last) : 0;
+        before = from, target = to, last = curve;
+        from += taken * toMean, to += taken * toMean;
+    };
+    shift(lastPitches.main, heard.main, settings.increment, targets.main, lastCurves.main);
+    for (int i = 0; i < steps; ++i)
+        shift(lastPitches.steps[i], heard.steps[i], settings.steps[i].increment, targets.steps[i], lastCurves.steps[i]);
+}
+
+// The line's targets go back to the curve's own, where the render has taken the pitch.
+void VornWaveSequence::endCurve() {
+    curving = false;
+    heard.main = settings.increment = targets.main;
+    for (int i = 0; i < settings.stepCount; ++i) heard.steps[i] = settings.steps[i].increment = targets.steps[i];
+}
+
 void VornWaveSequence::render(const float* left, const float* right, float* out, float* pulses, int count, float gain,
                               float* second, float secondGain) {
     if (pulses) {
@@ -182,6 +225,10 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
     // from a steady speed; the slices' increments stand in the settings while they are drawn. A lone wave of straight
     // pieces, the usual case, glides without them.
     bool gliding = std::exchange(retuned, false) && glides();
+    if (gliding)
+        followCurve(count);
+    else
+        lastCount = 0;
 
     const Buffers buffers{left, right, pulses, count};
     VornPen pen(penMemory, count);
@@ -191,7 +238,7 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
         const double main = settings.increment, own = settings.steps[0].increment;
         time = drawGliding(pen, buffers, main, own, time, pen.end());
         settings.increment = main, settings.steps[0].increment = own;
-        if (time == pen.end()) heard.main = main, heard.steps[0] = own, gliding = false;
+        if (time == pen.end()) endCurve(), gliding = false;
     }
     if (moving || gliding) {
         const Pitches target = pitches();
@@ -204,7 +251,7 @@ void VornWaveSequence::render(const float* left, const float* right, float* out,
             drawSteadily(pen, buffers, time, until);
             time = until;
         });
-        if (gliding) heard = target, playAt(heard);
+        if (gliding) endCurve();
     } else if (time < pen.end()) {
         drawSteadily(pen, buffers, time, pen.end());
     }
@@ -228,12 +275,14 @@ bool VornWaveSequence::renderAlone(const VornPen::Output& to, int count) {
     if (!retuned || !glides()) {
         if (!waves[0].drawStraight(penMemory, count, motion.phases[0], step.increment, memos[0], to)) return false;
         retuned = false;
+        lastCount = 0;
         motion.cycleBegins = motion.stepBegins = false;
         motion.move(settings, until - from);
         return true;
     }
 
     // drawGliding()'s first stretch, when it reaches the end.
+    followCurve(count);
     const double mainTarget = settings.increment, ownTarget = step.increment;
     const double start = from, perSample = 1 / (until - start), mainGlide = (mainTarget - heard.main) * perSample,
                  stepGlide = (ownTarget - heard.steps[0]) * perSample;
@@ -249,8 +298,7 @@ bool VornWaveSequence::renderAlone(const VornPen::Output& to, int count) {
     step.increment = own + 0.5 * stepGlide * elapsed;
     motion.cycleBegins = motion.stepBegins = false;
     motion.move(settings, elapsed);
-    settings.increment = heard.main = mainTarget;
-    step.increment = heard.steps[0] = ownTarget;
+    endCurve();
     return true;
 }
 

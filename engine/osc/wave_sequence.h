@@ -94,6 +94,8 @@ private:
 
     double mainCyclesLeft() const;
     bool mayBeOnePiece(int count);
+    void followCurve(int count);                             // in a render whose pitch glides, before it draws
+    void endCurve();                                         // after it
     bool renderAlone(const VornPen::Output& to, int count);  // after mayBeOnePiece()
     void drawSteadily(VornPen& pen, const Buffers& buffers, double from, double until);
     double drawGliding(VornPen& pen, const Buffers& buffers, double mainTarget, double ownTarget, double from,
@@ -116,6 +118,11 @@ private:
     Motion motion;
     std::array<VornOscWave, kMaxSteps> waves;  // on their way to the settings
     std::array<VornOscWave::Memo, kMaxSteps> memos;
-    Pitches heard;       // where the last render left them, on their way to the settings
-    int heardSteps = 1;  // of them
+    Pitches heard;         // where the last render left them, on their way to the settings
+    int heardSteps = 1;    // of them
+    Pitches lastPitches;   // where the last render began
+    int lastCount = 0;     // its samples, where its pitch glided too; none after a jump or a pitch that stood
+    Pitches targets;       // the curve's own, while a render's line lies off its chord
+    bool curving = false;  // while it does
+    Pitches lastCurves;    // c of the curve through the last render's ends and the one's before
 };

@@ -48,8 +48,12 @@ struct PlainTapLine {
             for (size_t tap = 0; tap < delays.size(); ++tap) {
                 const std::array<float, 2> gain{gains[tap].left.next(), gains[tap].right.next()};
                 const float feedback = gains[tap].feedback.next();
-                const double delay = standing[tap] ? std::min(delays[tap].target(), length)
-                                                   : std::clamp(delays[tap].next(), 1.0, double(length - 2));
+                // A time that rests between slots reads there, but beyond the cubic's reach at the line's end.
+                const VornDelayGlide& glide = delays[tap];
+                const bool onWhole = glide.rest() == glide.target() || glide.target() >= length - 2;
+                const double delay = !standing[tap] ? std::clamp(delays[tap].next(), 1.0, double(length - 2))
+                                     : onWhole      ? std::min(glide.target(), length)
+                                                    : glide.rest();
                 for (size_t c = 0; c < channels; ++c) {
                     const float delayed = read(head, delay, c);
                     heard[c] += delayed * gain[c];
@@ -73,11 +77,18 @@ struct PlainTapLine {
 // of lanes the taps take, gives what the plain line gives.
 TEST(TapKernel, SoundsAsEachTapReadInTurn) {
     constexpr int kLength = 61;
-    // Where a tap stands when none of them moves.
-    const auto standsAt = [](size_t tap) { return tap == 2 ? 1000.0 : double(1 + 9 * tap); };
-    for (const auto& [taps, anyMoves] :
-         {std::pair{size_t(1), true}, std::pair{size_t(3), true}, std::pair{size_t(7), true},
-          std::pair{size_t(1), false}, std::pair{size_t(3), false}, std::pair{size_t(7), false}}) {
+    // Where a tap stands when none of them moves: on whole slots, or resting between two (below two slots, and one
+    // beyond the cubic's reach at the line's end among them).
+    enum Times { kMoving, kStanding, kResting };
+    const auto standsAt = [](size_t tap, Times times) {
+        if (times == kStanding) return tap == 2 ? 1000.0 : double(1 + 9 * tap);
+        return tap == 2 ? 59.6 : double(1 + 9 * tap) + 0.37 + 0.05 * double(tap);
+    };
+    for (const auto& [taps, times] :
+         {std::pair{size_t(1), kMoving}, std::pair{size_t(3), kMoving}, std::pair{size_t(7), kMoving},
+          std::pair{size_t(1), kStanding}, std::pair{size_t(3), kStanding}, std::pair{size_t(7), kStanding},
+          std::pair{size_t(1), kResting}, std::pair{size_t(3), kResting}, std::pair{size_t(7), kResting}}) {
+        const bool anyMoves = times == kMoving;
         for (const bool wide : {false, true}) {
             vorndsp_AllowWideVectors(wide);
             for (const size_t channels : {size_t(1), size_t(2)}) {
@@ -87,7 +98,8 @@ TEST(TapKernel, SoundsAsEachTapReadInTurn) {
                 plain.clip = 1.5f;
                 for (size_t tap = 0; tap < taps; ++tap) {
                     plain.delays.emplace_back(tap % 2 ? 3.f : 1e9f);  // smoothed, or following the curve at once
-                    plain.delays.back().jumpTo(anyMoves ? double(1 + 9 * tap) : standsAt(tap));
+                    if (times == kResting) plain.delays.back().settleExactly();
+                    plain.delays.back().jumpTo(anyMoves ? double(1 + 9 * tap) : standsAt(tap, times));
                     plain.gains.push_back({{0.3f, 1e-4f}, {-0.2f, 2e-4f}, {0.25f - 0.1f * float(tap), -2e-5f}});
                 }
                 PlainTapLine kernel = plain;
@@ -96,7 +108,7 @@ TEST(TapKernel, SoundsAsEachTapReadInTurn) {
                     const size_t count = size_t(1 + (render * 37) % 97);
                     for (size_t tap = 0; tap < taps; ++tap) {
                         // Some stand; others sweep between under a slot and past the line's end.
-                        const double target = !anyMoves  ? standsAt(tap)
+                        const double target = !anyMoves  ? standsAt(tap, times)
                                               : tap == 1 ? 1.0
                                               : tap == 3 ? 20.0
                                                          : 1.4 + 35 * (1 + std::sin(0.4 * render + double(tap)));

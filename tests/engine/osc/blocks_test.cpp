@@ -1,5 +1,6 @@
 // What the parameters of the synthetic oscillators do.
 #include <bit>
+#include <numeric>
 #include <set>
 
 #include "dsp/taper.h"
@@ -373,6 +374,71 @@ TEST(WaveSequence, AChangeOfPitchAloneSoundsAsAChangeOfAnyRow) {
         EXPECT_EQ(a, b);
         EXPECT_GT(peak(difference(a, OscRig(kVornType_OscQuorvelin, start).play(57, a.size()))), 0.1);
     }
+}
+
+// A vibrato's route sets the pitch at each render's end, and renders come in the lengths that a host's cuts and a fast
+// route's asks leave: 128, 128 and 77 samples by turns, as buffers of 333 frames cut renders of 128, or 96 and 32.
+// Whatever the lengths, the phase of a saw that glides as parabolas follows the vibrato's curve, so that no line stands
+// beside the partials at the rate at which the lengths repeat. Lines between the renders' ends on the chord of each
+// render left -105 and -111 dB.
+TEST(WaveSequence, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
+    using namespace shapetresk;
+    constexpr int kNote = 84;
+    constexpr double kVibrato = 5.4, kCents = 40;  // hertz, and cents each way
+    const struct {
+        std::vector<int> lengths;
+        double bound;  // dB
+    } kCases[] = {{{128, 128, 77}, -109}, {{96, 32}, -115}};
+    for (const auto& [lengths, bound] : kCases) {
+        const int period = std::accumulate(lengths.begin(), lengths.end(), 0);
+        SCOPED_TRACE(testing::Message() << "renders of " << lengths[0] << " first, repeating every " << period);
+        OscRig rig(kVornType_OscQuorvelin,
+                   {{waveParam(1, kWaveShape), shapes::kSawUp}, {waveParam(1, kWaveSync), oscmodes::kSyncNone}});
+        rig.noteOn(kNote);
+        Signal sound;
+        for (int done = 0, turn = 0; done < 2 * int(kRate); ++turn) {
+            rig.subBlock = lengths[size_t(turn) % lengths.size()];
+            done += rig.subBlock;
+            rig.set(kTuneCents, kCents * std::sin(2 * std::numbers::pi * kVibrato * done / kRate));
+            const Signal part = rig.render(size_t(rig.subBlock)).left;
+            if (done > kRate) sound.insert(sound.end(), part.begin(), part.end());
+        }
+        const double fundamental = frequencyOf(kNote);
+        const double strength = spreadAmplitudeAt(sound, fundamental, kVibrato, kRate);
+        ASSERT_GT(strength, 0.1);
+        const double lines = staircaseDb(sound, fundamental, kVibrato, period, kRate, strength);
+        RecordProperty("lines_dB_" + std::to_string(period), std::to_string(lines));
+        EXPECT_LT(lines, bound);
+    }
+}
+
+// A jump of the pitch, and the corner where it goes on in a straight line, are no curve: each render glides on its
+// chord, as renders of half the length do whose ends lie on the same chords (the pitch glides in increments, which
+// go as the exponential of the cents).
+TEST(WaveSequence, AJumpOfThePitchIsNoCurve) {
+    using namespace shapetresk;
+    // Cents at each 128 samples: standing, a jump of 60 across one render, then a slope of 2 each.
+    const auto cents = [](int at) { return at <= 8 ? 0.0 : 60.0 + 2 * (at - 9); };
+    const auto halfway = [](double a, double b) {
+        return 1200 * std::log2((std::exp2(a / 1200) + std::exp2(b / 1200)) / 2);
+    };
+    const auto play = [&](bool halves) {
+        OscRig rig(kVornType_OscQuorvelin,
+                   {{waveParam(1, kWaveShape), shapes::kSawUp}, {waveParam(1, kWaveSync), oscmodes::kSyncNone}});
+        rig.subBlock = halves ? 64 : 128;
+        rig.noteOn(60);
+        Signal sound;
+        for (int at = 1; at <= 20; ++at)
+            for (const double value :
+                 halves ? std::vector{halfway(cents(at - 1), cents(at)), cents(at)} : std::vector{cents(at)}) {
+                rig.set(kTuneCents, value);
+                const Signal part = rig.render(size_t(rig.subBlock)).left;
+                sound.insert(sound.end(), part.begin(), part.end());
+            }
+        return sound;
+    };
+    const Signal whole = play(false);
+    EXPECT_LT(peak(difference(whole, play(true))), 1e-3 * peak(whole));
 }
 
 // A wave that tracks the key its own way keeps its own pitch when a vibrato's row moves the main one: the shorter way

@@ -327,7 +327,8 @@ TEST_P(Hosted, NotesStartAndEndAtTheirFrame) {
 
 // The mod wheel brings in the kit's own vibrato, 40 cents each way. Its pitch moves across each sub-block, however the
 // host cuts its buffers: a staircase of one step a sub-block, or a glide whose slope followed the buffer's length, left
-// lines a cut's rate from every harmonic.
+// lines a cut's rate from every harmonic, and glides on each render's chord left them 96 dB down in buffers of 333.
+// Anywhere between the harmonics the strongest line is then the saw's own, high up where its partials' clusters meet.
 TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
     constexpr int kNote = 84;
     constexpr double kVibratoRate = 5.4;  // hertz
@@ -353,8 +354,8 @@ TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
         const double anywhere = strongestLineBetweenDb(sound, fundamental, kVibratoRate, kRate, strength);
         RecordProperty("lines_dB_" + lengths, std::to_string(lines));
         RecordProperty("band_dB_" + lengths, std::to_string(anywhere));
-        EXPECT_LT(lines, -90) << cut;
-        EXPECT_LT(anywhere, -90) << cut << ", anywhere between the harmonics";
+        EXPECT_LT(lines, -103) << cut;
+        EXPECT_LT(anywhere, -100) << cut << ", anywhere between the harmonics";
     }
 }
 
