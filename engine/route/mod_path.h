@@ -153,12 +153,14 @@ public:
     // Does what the feed of the destination fed `n`th would do, where that is known; false if it must be fed.
     // `version` is the destination's own.
     bool passOver(int n, uint32_t version) {
-        if (n >= kCapacity || versions[size_t(n)] != version) return false;
-        if (kinds[size_t(n)] == Kind::Idle) return true;
-        if (kinds[size_t(n)] != Kind::Stood) return false;
-        VornModChain& chain = *chains[size_t(n)];
-        if ((chain.written ? chain.value : chain.atRest()) != bases[size_t(n)]) return false;
-        chain.write(results[size_t(n)]);
+        if (n >= kCapacity) return false;
+        const Fed& was = fed[size_t(n)];
+        if (was.version != version) return false;
+        if (was.kind == Kind::Idle) return true;
+        if (was.kind != Kind::Stood) return false;
+        VornModChain& chain = *was.chain;
+        if ((chain.written ? chain.value : chain.atRest()) != was.base) return false;
+        chain.write(was.result);
         return true;
     }
 
@@ -167,10 +169,7 @@ public:
     void idle(int n, uint32_t version) { learn(n, Kind::Idle, version); }
     void stood(int n, uint32_t version, VornModChain& chain, float base, float result) {
         if (n >= kCapacity) return;
-        learn(n, Kind::Stood, version);
-        chains[size_t(n)] = &chain;
-        bases[size_t(n)] = base;
-        results[size_t(n)] = result;
+        fed[size_t(n)] = {&chain, version, base, result, Kind::Stood};
     }
     void moved(int n) { learn(n, Kind::Moved, 0); }
 
@@ -179,17 +178,23 @@ private:
 
     void learn(int n, Kind kind, uint32_t version) {
         if (n >= kCapacity) return;
-        kinds[size_t(n)] = kind;
-        versions[size_t(n)] = version;
+        fed[size_t(n)].kind = kind;
+        fed[size_t(n)].version = version;
     }
+
+    // What a pass over the `n`th reads of it lies together, so that a route with few destinations finds all of it in
+    // a line or two: the routes' lines are out of the cache at every sub-block.
+    struct Fed {
+        VornModChain* chain = nullptr;
+        uint32_t version = 0;
+        float base = 0, result = 0;  // what it found, and wrote onto it
+        Kind kind = Kind::Moved;
+    };
 
     bool known = false;
     uint32_t seenEdits = 0;
     VornModValue at;
-    std::array<Kind, kCapacity> kinds{};
-    std::array<uint32_t, kCapacity> versions{};
-    std::array<float, kCapacity> bases{}, results{};
-    std::array<VornModChain*, kCapacity> chains{};
+    std::array<Fed, kCapacity> fed{};
 };
 
 class VornModSource {
