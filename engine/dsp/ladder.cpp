@@ -259,15 +259,25 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     T c = cTo, g = gTo, k = kTo;
     std::array<T, kSlots> feedback;
     T cStep{}, gStep{}, kStep{};  // what a full step adds
+    const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
+    // The glide's values at `share` of the way, lane by lane in one rounding, as one ladder alone has them.
+    const auto along = [&](double share) __attribute__((always_inline)) {
+        const auto one = [&](double VornLadderCoefs::*coef) __attribute__((always_inline)) {
+            return coefs([&](const VornLadderJob& job) {
+                const double from = start(job).*coef;
+                return std::fma(job.ladder->coefs.*coef - from, share, from);
+            });
+        };
+        c = one(&VornLadderCoefs::c), g = one(&VornLadderCoefs::g), k = one(&VornLadderCoefs::k);
+    };
     if constexpr (!Glides) {
         feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
     } else {
-        const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
-        c = coefs([&](const VornLadderJob& job) { return start(job).c; });
-        g = coefs([&](const VornLadderJob& job) { return start(job).g; });
-        k = coefs([&](const VornLadderJob& job) { return start(job).k; });
+        along(0);
         const double share = double(kGlideStep) / double(n);
         cStep = (cTo - c) * share, gStep = (gTo - g) * share, kStep = (kTo - k) * share;
+        // Half a step before the first step's middle, which the first step adds its step to.
+        along(-double(kGlideStep - 1) / double(2 * n));
     }
 
     std::array<T, kSlots> s{};
@@ -326,18 +336,21 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
         }
         return highPass ? s[0] - last : last;
     };
-    for (size_t start = 0; start < n; start += Glides ? kGlideStep : n) {
-        const size_t end = Glides ? std::min(n, start + kGlideStep) : n;
+    for (size_t first = 0; first < n; first += Glides ? kGlideStep : n) {
+        const size_t end = Glides ? std::min(n, first + kGlideStep) : n;
         if constexpr (Glides) {
-            // Each step takes the values of its last sample; the last step, which may be short, ends exactly where
-            // the render is going.
-            if (end < n)
+            // Each step takes the mean of its samples' values, those of its middle; the last, which may be short,
+            // works its own out. A render shorter than a step takes its end's values, as a render of one sample does:
+            // so short a render is a note's first few samples, where its envelopes pass a stage a sample and leap to
+            // their peak at a render's first sample, or a host's short buffer.
+            if (end < n) {
                 c = c + cStep, g = g + gStep, k = k + kStep;
-            else
-                c = cTo, g = gTo, k = kTo;
+            } else {
+                along(n < kGlideStep ? 1 : double(first + end + 1) / double(2 * n));
+            }
             feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
         }
-        size_t i = start;
+        size_t i = first;
         if constexpr (kCrosses) {
             for (; i + kVornLadderLanes <= end; i += kVornLadderLanes) {
                 const Quad numbers = Quad{1, 2, 3, 4} + float(i);
