@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "dsp/denormal.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kGlideStep = 8;
+constexpr size_t kGlideStep = kVornLadderGlideStep;
 
 // `w` is the cutoff as a share of half the rate, 0..1. The result runs from -1 to 1.
 double stageCoefficient(int warp, double w, int poles) {
@@ -260,19 +261,25 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     std::array<T, kSlots> feedback;
     T cStep{}, gStep{}, kStep{};  // what a full step adds
     const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
-    // The glide's values at `share` of the way, lane by lane in one rounding, as one ladder alone has them.
+    const bool bends = Glides && std::any_of(jobs, jobs + kJobs, [](const VornLadderJob& job) { return job.bow; });
+    // The glide's values at `share` of the way, lane by lane in one rounding, as one ladder alone has them. Along a
+    // bow they keep to the coefficients' range.
     const auto along = [&](double share) __attribute__((always_inline)) {
-        const auto one = [&](double VornLadderCoefs::*coef) __attribute__((always_inline)) {
+        const double bulge = 4 * share * (1 - share);
+        const auto one = [&](double VornLadderCoefs::*coef, double low, double high) __attribute__((always_inline)) {
             return coefs([&](const VornLadderJob& job) {
-                const double from = start(job).*coef;
-                return std::fma(job.ladder->coefs.*coef - from, share, from);
+                const double from = start(job).*coef, straight = std::fma(job.ladder->coefs.*coef - from, share, from);
+                if (!bends || !job.bow) return straight;
+                return std::clamp(std::fma(job.bow->*coef, bulge, straight), low, high);
             });
         };
-        c = one(&VornLadderCoefs::c), g = one(&VornLadderCoefs::g), k = one(&VornLadderCoefs::k);
+        constexpr double kUnbounded = std::numeric_limits<double>::max();
+        c = one(&VornLadderCoefs::c, -1, 1), g = one(&VornLadderCoefs::g, 0, 1);
+        k = one(&VornLadderCoefs::k, 0, kUnbounded);
     };
     if constexpr (!Glides) {
         feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
-    } else {
+    } else if (!bends) {
         along(0);
         const double share = double(kGlideStep) / double(n);
         cStep = (cTo - c) * share, gStep = (gTo - g) * share, kStep = (kTo - k) * share;
@@ -343,11 +350,10 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
             // works its own out. A render shorter than a step takes its end's values, as a render of one sample does:
             // so short a render is a note's first few samples, where its envelopes pass a stage a sample and leap to
             // their peak at a render's first sample, or a host's short buffer.
-            if (end < n) {
+            if (end < n && !bends)
                 c = c + cStep, g = g + gStep, k = k + kStep;
-            } else {
+            else
                 along(n < kGlideStep ? 1 : double(first + end + 1) / double(2 * n));
-            }
             feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
         }
         size_t i = first;

@@ -74,7 +74,13 @@ void vorndsp_LadderSetResScale(VornLadder& ladder, float scale);       // 0..2
 void vorndsp_LadderSetPoles(VornLadder& ladder, int poles);
 void vorndsp_LadderSetWarp(VornLadder& ladder, int warp);
 
-// One render of one ladder. It glides from `*from`, where one is given, to the ladder's coefficients.
+// A gliding render moves its coefficients in steps of this many samples. A render shorter than a step takes its end's
+// values.
+inline constexpr size_t kVornLadderGlideStep = 8;
+
+// One render of one ladder. It glides from `*from`, where one is given, to the ladder's coefficients: in a straight
+// line, or bowed off it by `*bow` at the render's middle and by bow 4 x (1 - x) at x of the way, where one is given.
+// Along a bow c keeps within -1..1, g within 0..1 and k at 0 or above.
 struct VornLadderJob {
     VornLadder* ladder;
     const float* in;
@@ -82,6 +88,7 @@ struct VornLadderJob {
     VornGlide<> inGain, outGain;
     int channel = 0;
     const VornLadderCoefs* from = nullptr;
+    const VornLadderCoefs* bow = nullptr;
 };
 
 // With three or four poles the input is limited to -1..1 after its gain. May work in place.

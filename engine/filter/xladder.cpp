@@ -1,4 +1,7 @@
 // "X pole ladder": a resonant ladder of 1 to 32 poles.
+#include <algorithm>
+#include <cmath>
+
 #include "dsp/ladder.h"
 #include "filter/tuned_filter.h"
 
@@ -60,24 +63,54 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
             default: return Tuned::ParamChanged(index);  // which sets the cutoff
         }
         glide.set(ladder.coefs, *this);
-        if (index == kPoles || index == kFreqCalc) glide.jump();  // choices jump
+        if (index == kPoles || index == kFreqCalc) Arrive();  // choices jump
     }
 
     void Arrive() {
         Settle();
         glide.jump();
+        lastLength = 0;
     }
-    // As glide.walk(pass).value, without the steps that the kernel works out for itself.
+    // As glide.walk(pass).value, without the steps that the kernel works out for itself. The glide bends through the
+    // render before: see BowOf.
     void BeginPass(const VornPass& pass) {
         Settle();
-        if (pass.flags & kRunNewVoice) glide.jump();
-        from = glide.now();
+        if (pass.flags & kRunNewVoice) {
+            glide.jump();
+            lastLength = 0;
+        }
+        const VornLadderCoefs now = glide.now();
+        bowed = lastLength >= int(kVornLadderGlideStep) && now != ladder.coefs;
+        if (bowed) bow = BowOf(lastFrom, lastLength, now, ladder.coefs, pass.count);
+        lastFrom = from = now;
+        lastLength = pass.count;
         glide.jump();
+    }
+
+    // A straight line from each render's start to its end runs inside a curve of the modulation, and a fast one
+    // (a 23 Hz LFO across renders of 64) leaves lines some 60 dB down. The parabola through the last render's start,
+    // this render's start and its end follows the curve to its third power: its bow at the middle, -d h^2 / 4 with d
+    // the second divided difference. A render shorter than a step is where a modulator may have leapt (a note's
+    // first samples, where its envelopes pass a stage a sample; a host's short buffer), and its slope would bow
+    // the next render far past both ends: the render after one goes straight. A leap in a longer render bows the next
+    // by an eighth of it at most, and no bow is ever more than the two renders changed.
+    static VornLadderCoefs BowOf(const VornLadderCoefs& before, int lastLength, const VornLadderCoefs& from,
+                                 const VornLadderCoefs& to, int length) {
+        const double last = lastLength, h = length;
+        const auto one = [&](double VornLadderCoefs::*coef) {
+            const double earlier = from.*coef - before.*coef, now = to.*coef - from.*coef;
+            const double curve = (now / h - earlier / last) / (h + last);
+            // Where both renders move one way, the bow keeps this one from turning back.
+            const double most = earlier * now > 0 ? std::abs(now) / 4 : std::abs(earlier) + std::abs(now);
+            return std::clamp(-curve * h * h / 4, -most, most);
+        };
+        return {one(&VornLadderCoefs::c), one(&VornLadderCoefs::g), one(&VornLadderCoefs::k)};
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
-            vorndsp_LadderRender({&ladder, in.data(), out.data(), drive, level, channel, &from}, in.size());
+            vorndsp_LadderRender({&ladder, in.data(), out.data(), drive, level, channel, &from, BowOrNone()},
+                                 in.size());
         });
     }
 
@@ -99,7 +132,8 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
                                  copy.InLevel(),
                                  copy.OutLevel(),
                                  0,
-                                 &copy.from};
+                                 &copy.from,
+                                 copy.BowOrNone()};
         });
         // A level that bends along the render is applied in stretches, a voice at a time.
         if (!bends) return vorndsp_LadderRenderTogether(jobs, size_t(voices[0].pass->count));
@@ -109,9 +143,15 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     }
 
 private:
+    const VornLadderCoefs* BowOrNone() const { return bowed ? &bow : nullptr; }
+
     VornLadder ladder;
     VornRamp<VornLadderCoefs> glide;
-    VornLadderCoefs from;  // where this render begins
+    VornLadderCoefs from;      // where this render begins
+    VornLadderCoefs lastFrom;  // where the last one began, `lastLength` samples before
+    VornLadderCoefs bow;
+    int lastLength = 0;  // none where the glide starts afresh
+    bool bowed = false;
     float pendingCutoff = 0;
     bool cutoffPending = false;
 };
