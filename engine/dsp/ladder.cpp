@@ -147,6 +147,22 @@ VORN_WIDE_TARGET WideLanes limited(WideLanes y) {
 #endif
 }
 
+// Each lane within low..high.
+double within(double x, double low, double high) { return std::clamp(x, low, high); }
+Lanes within(Lanes x, double low, double high) {
+    const auto limit = [&](Lanes::Pair y) {
+        const Lanes::Pair top{high, high}, bottom{low, low};
+        y = top < y ? top : y;
+        return bottom > y ? bottom : y;
+    };
+    return {limit(x.low), limit(x.high)};
+}
+VORN_WIDE_TARGET WideLanes within(WideLanes x, double low, double high) {
+    const WideLanes top{high, high, high, high}, bottom{low, low, low, low};
+    x = top < x ? top : x;
+    return bottom > x ? bottom : x;
+}
+
 // Four samples of each of four buffers cross into the lanes, and back, in one transposition of four floats by four:
 // a sample at a time, the lanes cost four loads, four stores and the shuffles between.
 using Quad = float __attribute__((vector_size(16)));
@@ -259,32 +275,43 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     const T kTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; });
     T c = cTo, g = gTo, k = kTo;
     std::array<T, kSlots> feedback;
-    T cStep{}, gStep{}, kStep{};  // what a full step adds
+    // A gliding render's steps take the coefficients at their middles, from + (to - from) x + bow 4 x (1 - x) at x of
+    // the way. A step adds its change, and the change the bow's second difference: two adds a coefficient. Where they
+    // start is worked out lane by lane, in one rounding each, as one ladder alone works it out. Along a bow they keep
+    // to the coefficients' range.
+    struct Path {
+        double VornLadderCoefs::*coef;
+        double low, high;
+        T value{}, change{}, bend{};
+    };
+    constexpr double kUnbounded = std::numeric_limits<double>::max();
+    std::array<Path, 3> paths{
+        {{&VornLadderCoefs::c, -1, 1}, {&VornLadderCoefs::g, 0, 1}, {&VornLadderCoefs::k, 0, kUnbounded}}};
     const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
     const bool bends = Glides && std::any_of(jobs, jobs + kJobs, [](const VornLadderJob& job) { return job.bow; });
-    // The glide's values at `share` of the way, lane by lane in one rounding, as one ladder alone has them. Along a
-    // bow they keep to the coefficients' range.
-    const auto along = [&](double share) __attribute__((always_inline)) {
-        const double bulge = 4 * share * (1 - share);
-        const auto one = [&](double VornLadderCoefs::*coef, double low, double high) __attribute__((always_inline)) {
-            return coefs([&](const VornLadderJob& job) {
-                const double from = start(job).*coef, straight = std::fma(job.ladder->coefs.*coef - from, share, from);
-                if (!bends || !job.bow) return straight;
-                return std::clamp(std::fma(job.bow->*coef, bulge, straight), low, high);
-            });
+    const auto at = [&](const Path& path, double x) __attribute__((always_inline)) {
+        return coefs([&](const VornLadderJob& job) {
+            const double from = start(job).*path.coef;
+            const double straight = std::fma(job.ladder->coefs.*path.coef - from, x, from);
+            return job.bow ? std::fma(job.bow->*path.coef, 4 * x * (1 - x), straight) : straight;
+        });
+    };
+    // The coefficients that a step takes from the paths.
+    const auto take = [&](auto value) __attribute__((always_inline)) {
+        const auto one = [&](const Path& path) __attribute__((always_inline)) {
+            return bends ? within(value(path), path.low, path.high) : value(path);
         };
-        constexpr double kUnbounded = std::numeric_limits<double>::max();
-        c = one(&VornLadderCoefs::c, -1, 1), g = one(&VornLadderCoefs::g, 0, 1);
-        k = one(&VornLadderCoefs::k, 0, kUnbounded);
+        c = one(paths[0]), g = one(paths[1]), k = one(paths[2]);
     };
     if constexpr (!Glides) {
         feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
-    } else if (!bends) {
-        along(0);
-        const double share = double(kGlideStep) / double(n);
-        cStep = (cTo - c) * share, gStep = (gTo - g) * share, kStep = (kTo - k) * share;
-        // Half a step before the first step's middle, which the first step adds its step to.
-        along(-double(kGlideStep - 1) / double(2 * n));
+    } else {
+        // A step before the first step's middle, which the first step adds its change to.
+        const double first = double(kGlideStep + 1) / double(2 * n), share = double(kGlideStep) / double(n);
+        for (Path& path : paths) {
+            const T before = at(path, first - share), middle = at(path, first), next = at(path, first + share);
+            path.value = before, path.change = middle - before, path.bend = (next - middle) - (middle - before);
+        }
     }
 
     std::array<T, kSlots> s{};
@@ -350,10 +377,13 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
             // works its own out. A render shorter than a step takes its end's values, as a render of one sample does:
             // so short a render is a note's first few samples, where its envelopes pass a stage a sample and leap to
             // their peak at a render's first sample, or a host's short buffer.
-            if (end < n && !bends)
-                c = c + cStep, g = g + gStep, k = k + kStep;
-            else
-                along(n < kGlideStep ? 1 : double(first + end + 1) / double(2 * n));
+            if (end < n) {
+                for (Path& path : paths) path.value = path.value + path.change, path.change = path.change + path.bend;
+                take([](const Path& path) __attribute__((always_inline)) { return path.value; });
+            } else {
+                const double x = n < kGlideStep ? 1 : double(first + end + 1) / double(2 * n);
+                take([&](const Path& path) __attribute__((always_inline)) { return at(path, x); });
+            }
             feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
         }
         size_t i = first;
