@@ -92,16 +92,17 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     // this render's start and its end follows the curve to its third power: its bow at the middle, -d h^2 / 4 with d
     // the second divided difference. A render shorter than a step is where a modulator may have leapt (a note's
     // first samples, where its envelopes pass a stage a sample; a host's short buffer), and its slope would bow
-    // the next render far past both ends: the render after one goes straight. A leap in a longer render bows the next
-    // by an eighth of it at most, and no bow is ever more than the two renders changed.
+    // the next render far past both ends: the render after one goes straight. Where a longer render leapt (a step
+    // or a saw's return), the bow is held to a quarter of the smaller of the two renders' moves.
     static VornLadderCoefs BowOf(const VornLadderCoefs& before, int lastLength, const VornLadderCoefs& from,
                                  const VornLadderCoefs& to, int length) {
         const double last = lastLength, h = length;
         const auto one = [&](double VornLadderCoefs::*coef) {
             const double earlier = from.*coef - before.*coef, now = to.*coef - from.*coef;
             const double curve = (now / h - earlier / last) / (h + last);
-            // Where both renders move one way, the bow keeps this one from turning back.
-            const double most = earlier * now > 0 ? std::abs(now) / 4 : std::abs(earlier) + std::abs(now);
+            // Where both renders move one way, the bow keeps this one from turning back; where they turn, it is no
+            // more than the smaller move over four, what a peak halfway between two reckonings bows by.
+            const double most = (earlier * now > 0 ? std::abs(now) : std::min(std::abs(earlier), std::abs(now))) / 4;
             return std::clamp(-curve * h * h / 4, -most, most);
         };
         return {one(&VornLadderCoefs::c), one(&VornLadderCoefs::g), one(&VornLadderCoefs::k)};
