@@ -41,6 +41,18 @@ VORN_WIDE_TARGET bool allBelowBlownUpWide(std::span<float* const> buffers, int c
     return allBelowBlownUp(buffers, count);
 }
 
+// The shared ports of a lane's table, `delay` samples on; its own ports stand where they are.
+constexpr size_t kSharedBefore = kPortOsc1, kSharedAfter = kPortPatchEffect;
+[[gnu::always_inline]] inline void shiftShared(const VornBufTable& from, VornBufTable& to, int delay) {
+    for (size_t port = 0; port < kSharedBefore; ++port) to[port] = from[port] + delay;
+    for (size_t port = kSharedAfter; port < kPortCount; ++port) to[port] = from[port] + delay;
+}
+
+void shiftSharedBaseline(const VornBufTable& from, VornBufTable& to, int delay) { shiftShared(from, to, delay); }
+VORN_WIDE_TARGET void shiftSharedWide(const VornBufTable& from, VornBufTable& to, int delay) {
+    shiftShared(from, to, delay);
+}
+
 }  // namespace
 
 VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
@@ -51,6 +63,7 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
     float* next = laneSamples.data();
     for (VornBufTable& table : lanePorts)
         for (size_t port = 0; port < kLanePorts; ++port, next += kLaneStride) table[kPortOsc1 + port] = next;
+    lateTables = lanePorts;
     for (int index = 0; index < layout.partCount; ++index) {
         Part& part = parts[size_t(index)];
         for (int voice = 0; voice < layout.maxVoices; ++voice) part.voices.push_back({.index = voice});
@@ -279,7 +292,8 @@ void VornRunTree::pointOscillatorPorts(int part, std::span<VornVoice* const> gro
             for (const int port : std::span(oscillator.ports).first(size_t(oscillator.count))) {
                 const auto own = (lane * kLanePorts + size_t(port - kPortOsc1)) * kLaneStride;
                 const bool written = known.ports >> (port - kPortOsc1) & 1;
-                lanePorts[lane][size_t(port)] = written ? &laneSamples[own] : silence.data();
+                lanePorts[lane][size_t(port)] = lateTables[lane][size_t(port)] =
+                    written ? &laneSamples[own] : silence.data();
             }
         }
     }
@@ -301,15 +315,14 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
     count -= delay;
     pointOscillatorPorts(part, group);
     if (delay > 0) {
-        // Three plain runs, which the compiler can do several pointers at a time: a note's lead-in comes here in most
-        // of its renders.
-        constexpr size_t kLaneEnd = kPortOsc1 + kLanePorts;
+        // A note's lead-in comes here in most of its renders. The lanes' own ports are pointed in both tables at once
+        // (pointOscillatorPorts), so only the shared ones move, in two plain runs of several pointers at a time.
+        const bool wide = vorndsp_WideVectors();
         for (size_t lane = 0; lane < group.size(); ++lane) {
-            const VornBufTable& from = lanePorts[lane];
-            VornBufTable& to = lateTables[lane];
-            for (size_t port = 0; port < kPortOsc1; ++port) to[port] = from[port] + delay;
-            for (size_t port = kPortOsc1; port < kLaneEnd; ++port) to[port] = from[port];
-            for (size_t port = kLaneEnd; port < kPortCount; ++port) to[port] = from[port] + delay;
+            if (wide)
+                shiftSharedWide(lanePorts[lane], lateTables[lane], delay);
+            else
+                shiftSharedBaseline(lanePorts[lane], lateTables[lane], delay);
         }
     }
     const std::array<VornBufTable, kLanes>& tables = delay > 0 ? lateTables : lanePorts;
@@ -326,23 +339,26 @@ void VornRunTree::renderVoices(int part, std::span<VornVoice* const> group, int 
                                                {tables[1], count, flags[1]},
                                                {tables[2], count, flags[2]},
                                                {tables[3], count, flags[3]}}};
+    // The passes stand for the whole walk; each step points the calls at its own blocks.
     std::array<size_t, kLanes> indices{};
-    for (size_t lane = 0; lane < group.size(); ++lane) indices[lane] = size_t(group[lane]->index);
     std::array<VornVoicePass, kLanes> blocks{}, mixers{};
+    for (size_t lane = 0; lane < group.size(); ++lane) {
+        indices[lane] = size_t(group[lane]->index);
+        blocks[lane].pass = &passes[lane];
+    }
     for (const VoiceStep& step : parts[size_t(part)].steps) {
         if (step.mixerPass) {
             const std::array<VornPass, kLanes> mixerPasses{{{tables[0], count, flags[0] | step.mixerPass},
                                                             {tables[1], count, flags[1] | step.mixerPass},
                                                             {tables[2], count, flags[2] | step.mixerPass},
                                                             {tables[3], count, flags[3] | step.mixerPass}}};
-            std::array<VornVoicePass, kLanes> calls;
-            for (size_t lane = 0; lane < group.size(); ++lane) calls[lane] = {mixers[lane].block, &mixerPasses[lane]};
-            calls[0].block->ShredTogether({calls.data(), group.size()});
+            for (size_t lane = 0; lane < group.size(); ++lane) mixers[lane].pass = &mixerPasses[lane];
+            mixers[0].block->ShredTogether({mixers.data(), group.size()});
         }
         if (!step.running) continue;
-        for (size_t lane = 0; lane < group.size(); ++lane)
-            blocks[lane] = {step.running[indices[lane]].get(), &passes[lane]};
-        if (step.isOscMixer) mixers = blocks;
+        for (size_t lane = 0; lane < group.size(); ++lane) blocks[lane].block = step.running[indices[lane]].get();
+        if (step.isOscMixer)
+            for (size_t lane = 0; lane < group.size(); ++lane) mixers[lane].block = blocks[lane].block;
         if (step.renders) blocks[0].block->ShredTogether({blocks.data(), group.size()});
     }
     for (const VornVoice* voice : group) someEnded = someEnded || !voice->isActive();
