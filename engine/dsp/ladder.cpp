@@ -147,6 +147,23 @@ VORN_WIDE_TARGET WideLanes limited(WideLanes y) {
 #endif
 }
 
+// a b + c in one rounding, lane by lane, whatever the build fuses of its own.
+double fused(double a, double b, double c) { return std::fma(a, b, c); }
+Lanes fused(Lanes a, double b, Lanes c) {
+    const auto pair = [&](Lanes::Pair x, Lanes::Pair y) {
+        return Lanes::Pair{std::fma(x[0], b, y[0]), std::fma(x[1], b, y[1])};
+    };
+    return {pair(a.low, c.low), pair(a.high, c.high)};
+}
+VORN_WIDE_TARGET WideLanes fused(WideLanes a, double b, WideLanes c) {
+#if VORN_HAS_WIDE_BUILD
+    return __builtin_ia32_vfmaddpd256(a, WideLanes{b, b, b, b}, c);
+#else
+    return WideLanes{std::fma(a[0], b, c[0]), std::fma(a[1], b, c[1]), std::fma(a[2], b, c[2]),
+                     std::fma(a[3], b, c[3])};
+#endif
+}
+
 // Each lane within low..high.
 double within(double x, double low, double high) { return std::clamp(x, low, high); }
 Lanes within(Lanes x, double low, double high) {
@@ -277,12 +294,13 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     std::array<T, kSlots> feedback;
     // A gliding render's steps take the coefficients at their middles, from + (to - from) x + bow 4 x (1 - x) at x of
     // the way. A step adds its change, and the change the bow's second difference: two adds a coefficient. Where they
-    // start is worked out lane by lane, in one rounding each, as one ladder alone works it out. Along a bow they keep
-    // to the coefficients' range.
+    // start is worked out in fused multiplications and adds, which round alike in every lane and in a ladder alone.
+    // Along a bow they keep to the coefficients' range.
     struct Path {
         double VornLadderCoefs::*coef;
         double low, high;
-        T value{}, change{}, bend{};
+        T from{}, change{}, bow{};  // over the whole render
+        T value{}, step{}, bend{};  // of each step
     };
     constexpr double kUnbounded = std::numeric_limits<double>::max();
     std::array<Path, 3> paths{
@@ -290,11 +308,7 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
     const bool bends = Glides && std::any_of(jobs, jobs + kJobs, [](const VornLadderJob& job) { return job.bow; });
     const auto at = [&](const Path& path, double x) __attribute__((always_inline)) {
-        return coefs([&](const VornLadderJob& job) {
-            const double from = start(job).*path.coef;
-            const double straight = std::fma(job.ladder->coefs.*path.coef - from, x, from);
-            return job.bow ? std::fma(job.bow->*path.coef, 4 * x * (1 - x), straight) : straight;
-        });
+        return fused(path.bow, 4 * x * (1 - x), fused(path.change, x, path.from));
     };
     // The coefficients that a step takes from the paths.
     const auto take = [&](auto value) __attribute__((always_inline)) {
@@ -309,8 +323,11 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
         // A step before the first step's middle, which the first step adds its change to.
         const double first = double(kGlideStep + 1) / double(2 * n), share = double(kGlideStep) / double(n);
         for (Path& path : paths) {
+            path.from = coefs([&](const VornLadderJob& job) { return start(job).*path.coef; });
+            path.change = coefs([&](const VornLadderJob& job) { return job.ladder->coefs.*path.coef; }) - path.from;
+            path.bow = coefs([&](const VornLadderJob& job) { return job.bow ? job.bow->*path.coef : 0; });
             const T before = at(path, first - share), middle = at(path, first), next = at(path, first + share);
-            path.value = before, path.change = middle - before, path.bend = (next - middle) - (middle - before);
+            path.value = before, path.step = middle - before, path.bend = (next - middle) - (middle - before);
         }
     }
 
@@ -378,7 +395,7 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
             // so short a render is a note's first few samples, where its envelopes pass a stage a sample and leap to
             // their peak at a render's first sample, or a host's short buffer.
             if (end < n) {
-                for (Path& path : paths) path.value = path.value + path.change, path.change = path.change + path.bend;
+                for (Path& path : paths) path.value = path.value + path.step, path.step = path.step + path.bend;
                 take([](const Path& path) __attribute__((always_inline)) { return path.value; });
             } else {
                 const double x = n < kGlideStep ? 1 : double(first + end + 1) / double(2 * n);
