@@ -58,8 +58,10 @@ TEST(Ladder, AgreesWithThePlainRecursionWhileTheCutoffMoves) {
 // Four voices render side by side, bit for bit as each would alone; a voice whose note has just begun stands at its
 // coefficients while the others glide. The renders end on a step and off one, and shorter than a step or than the
 // four samples that the lanes cross in; one input gain glides, and the loud input reaches the limit of three and four
-// poles. At 176.4 kHz the feedback waits, whole samples and an all-pass.
+// poles. At 176.4 kHz the feedback waits, whole samples and an all-pass. One glide bows, far enough that its c meets
+// the end of its range.
 TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
+    const VornLadderCoefs bow{1.5, 0.75, 0.5};
     const float cutoffs[] = {300, 2000, 5000, 800};
     for (const float rate : {48000.0f, 176400.0f})
         for (const int poles : {1, 2, 3, 4, 5}) {
@@ -90,7 +92,8 @@ TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
                                       inGain,
                                       {lane == 3 ? 2.0f : 1},
                                       0,
-                                      newVoice ? nullptr : &from[lane]};
+                                      newVoice ? nullptr : &from[lane],
+                                      lane == 2 ? &bow : nullptr};
                     }
                     vorndsp_LadderRenderTogether(jobs, length);
 
