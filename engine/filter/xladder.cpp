@@ -97,13 +97,14 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     static VornLadderCoefs BowOf(const VornLadderCoefs& before, int lastLength, const VornLadderCoefs& from,
                                  const VornLadderCoefs& to, int length) {
         const double last = lastLength, h = length;
+        // -d h^2 / 4 is earlier perEarlier - now perNow.
+        const double perNow = h / (4 * (h + last)), perEarlier = perNow * h / last;
         const auto one = [&](double VornLadderCoefs::*coef) {
             const double earlier = from.*coef - before.*coef, now = to.*coef - from.*coef;
-            const double curve = (now / h - earlier / last) / (h + last);
             // Where both renders move one way, the bow keeps this one from turning back; where they turn, it is no
             // more than the smaller move over four, what a peak halfway between two reckonings bows by.
             const double most = (earlier * now > 0 ? std::abs(now) : std::min(std::abs(earlier), std::abs(now))) / 4;
-            return std::clamp(-curve * h * h / 4, -most, most);
+            return std::clamp(earlier * perEarlier - now * perNow, -most, most);
         };
         return {one(&VornLadderCoefs::c), one(&VornLadderCoefs::g), one(&VornLadderCoefs::k)};
     }
