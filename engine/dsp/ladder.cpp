@@ -262,10 +262,10 @@ template <bool Delays, class T, size_t Slots>
 // for the clipper and then for all the stages in turn. The stages are linear, though: they run here on the input
 // alone (`open`), and the feedback reaches each of them in a single step, scaled by k g^i.
 //
-// A gliding render moves c, g and k in straight lines, in steps of kGlideStep samples, and works out the feedback of
-// each step from them: the reference voice has some 8 ns a sample for everything, and a glide of every sample made it
-// some 5 % dearer. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, more than 90 dB
-// below the fundamental under an LFO (tests/engine/core/glide_test.cpp).
+// A gliding render moves c, g and k in straight lines or along a bow, in steps of kGlideStep samples, and works out
+// the feedback of each step from them: the reference voice has some 8 ns a sample for everything, and a glide of every
+// sample made it some 5 % dearer. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, more than 90
+// dB below the fundamental under an LFO (tests/engine/core/glide_test.cpp).
 //
 // Where the feedback waits longer than a sample (`Delays`, above 48 kHz), what it feeds back is the output of the
 // loop's all-pass, whose input is the last stage's output `loopWait` samples before the previous one. The last stage

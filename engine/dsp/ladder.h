@@ -13,8 +13,8 @@
 enum VornLadderWarp { kLadderWarpEmpirical, kLadderWarpSine, kLadderWarpPower, kLadderWarpSinePower };
 
 // What the cutoff and resonance derive: the stage coefficients c and g = (c + 1) / 2, and the feedback k. A block
-// glides them with a VornRamp; a render moves each in a straight line, and since g follows c and the last stage is
-// clipped, every point on the way is a ladder that the clip bounds.
+// glides them with a VornRamp; a render moves each in a straight line, or along a bow held within their range, and
+// since g follows c and the last stage is clipped, every point on the way is a ladder that the clip bounds.
 struct VornLadderCoefs {
     double c = 0, g = 0, k = 0;
 
