@@ -12,6 +12,7 @@ using Network = VornReverbNetwork;
 
 constexpr int kLineLength = 20001;      // 100 ms at 200 kHz
 constexpr double kOpeningRate = 48000;  // the fixed reverb's opening sweep is reckoned at this rate
+constexpr double kTuningRate = 48000;   // the lines' delays are whole samples at this rate
 constexpr double kLongestLineSeconds = 0.1, kLongestPreDelaySeconds = 0.5;  // the rows' ranges
 constexpr float kLongestDecaySeconds = 30;
 
@@ -100,8 +101,12 @@ struct Reverberator : Network {
         return slices;
     }
 
+    // In the whole samples of 48 kHz, as nearly as the rate's own samples come to them: the tanks' combs ring for
+    // seconds in peaks a fraction of a hertz wide, which a sample more or less moves onto or off a held partial, so
+    // that delays rounded anew at each rate would make another room of each. At 96 and 192 kHz they are the same.
     void setDelay(size_t line, float milliseconds, float sampleRate) {
-        lines[line].delay.glideTo(wholeSamples(milliseconds / 1000.0, sampleRate));
+        const double samples = wholeSamples(milliseconds / 1000.0, float(kTuningRate)) * (sampleRate / kTuningRate);
+        lines[line].delay.glideTo(std::round(samples));
     }
 
     void setDecay(size_t comb, float seconds, float sign, float sampleRate) {

@@ -53,6 +53,7 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
         if (!startsNote(event)) return KIV_OK;
         note = event.dataA;
         JumpToDelay();
+        arriveAtFirstPass = true;
         this->runState = kStageStarted;
         return KIV_OK;
     }
@@ -72,6 +73,10 @@ struct VornComb : VornAudioBlock<Block, Param::kParamCount> {
     }
 
     void BeginPass(const VornPass& pass) {
+        // A note's delay is the one that its routes give at its first render, not the one that the last note's left
+        // in the row when the note came: from that, a later note glided where the first did not.
+        if (std::exchange(arriveAtFirstPass, false))
+            for (VornDelayLine& line : lines) line.delay.arrive();
         feedbackGlide = feedback.walk(pass);
         dampingGlide = damping.walk(pass);
     }
@@ -133,6 +138,7 @@ private:
     };
 
     int note = kTrackingCentreNote;
+    bool arriveAtFirstPass = false;
     float limit = 1;
     float allPass = 0;
     std::array<Fraction, 2> fractions{};

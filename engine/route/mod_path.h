@@ -144,6 +144,12 @@ public:
         return Reading::Stood;
     }
 
+    // Learns anew from the next reading, as a voice's first note does.
+    void restart() {
+        known = false;
+        at = {};
+    }
+
     // Does what the feed of the destination fed `n`th would do, where that is known; false if it must be fed.
     // `version` is the destination's own.
     bool passOver(int n, uint32_t version) {
@@ -241,6 +247,18 @@ public:
     // Whether its asks for shorter renders go to the engine's sub-blocks (VornModSource::followsStep) as well as to
     // its voice.
     void askOfStep(bool step) { stepClocked = step; }
+
+    // A voice's new note: the curve that its last note left says nothing of the jump that begins this one, so the
+    // note measures its own from the start, as a voice's first note does. Where it did not, a note after another asked
+    // for shorter renders than the first note of a voice, and sounded apart from it.
+    void restartCurve() {
+        lastResult = lastSlope = 0;
+        lastCount = 0;
+        asked = std::numeric_limits<int>::max();
+        started = recalled = false;
+        high = low = strayed = fastSpan = 0;
+        swept = quarters = 0;
+    }
 
     // Its rows have changed, so a reading that stands may no longer give what it gave.
     void rowsChanged() {

@@ -40,7 +40,10 @@ void VornRouteBlock::RestoreDefaults(int first, int last) {
 
 int VornRouteBlock::Event(const kivMediaEvent& event) {
     switch (event.code) {
-        case kEvent_NoteOn: runState = kStageStarted; [[fallthrough]];
+        case kEvent_NoteOn:
+            runState = kStageStarted;
+            if (voice) restartCurves();
+            [[fallthrough]];
         case kEvent_KeyOn:
             if (hasSource()) source().modifier.velocity = event.valueA;
             if (hasDest()) dest().modifier.velocity = event.valueA;

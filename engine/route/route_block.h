@@ -57,6 +57,16 @@ protected:
     // Null for an end that the type does not have.
     virtual VornModSource* sourceEnd() = 0;
     virtual VornModDest* destEnd() = 0;
+    // What it knows of how its children took its readings; null where it has none.
+    virtual VornModStanding* standingOf() = 0;
+
+    // A voice's new note measures the curve of its results, and learns which children stand, from its own first
+    // reading on, as the voice's first note does: what the last note left would have a later note rendered in other
+    // pieces than the first, and sound apart from it.
+    void restartCurves() {
+        if (hasDest()) dest().restartCurve();
+        if (VornModStanding* standing = standingOf()) standing->restart();
+    }
 
     // An older chunk's values may start at a later row, and are then brought up to date.
     virtual int FirstStoredRow(uint32_t /*version*/) const { return 0; }
@@ -228,6 +238,7 @@ private:
     }
     VornModSource* sourceEnd() final { return ownSourceEnd(); }
     VornModDest* destEnd() final { return ownDestEnd(); }
+    VornModStanding* standingOf() final { return ownStanding(); }
 };
 
 // Fills the answer to a list query. Blocks that are not set are left out, and so are those for which there is no room.

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <complex>
 #include <numbers>
 #include <numeric>
 
 #include "compiler/audition.h"
 #include "params/generators.h"
+#include "params/system.h"
 
 using namespace kitc;
 
@@ -149,6 +151,56 @@ TEST(Factory, AFullChordAtTheTopVelocityStaysUnderFullScale) {
             record(factory(), kit, {.notes = {48, 52, 55, 59, 62, 65, 69, 72}, .velocity = 127, .hold = 2, .tail = 2});
         EXPECT_LE(truePeakOf(chord), 1.0);
     });
+}
+
+// A kit that plays the same samples at every strike of a key plays them at its first strike too: nothing in a voice
+// holds what its last note left, neither a sound nor the way that its routes cut the note's renders ("Marching Tuba
+// Bass" bent its pitch by an envelope in renders of other lengths after a first note). Each strike is 0.1 s long and
+// followed by 8 s, over which every kit's echoes and rooms fall silent; 50 ms of each strike are compared, in the
+// buffers of 512 frames that a host often uses. ("Config Ultracomb"'s combs jumped at a later note to the delay that
+// the last note's sweep had left, and glided from there.)
+TEST(Factory, AKitsFirstStrikeSoundsAsItsLaterOnes) {
+    constexpr int kKey = 60, kBuffer = 512;
+    constexpr size_t kHeard = kSampleRate / 20, kHeld = kSampleRate / 10, kGap = 8 * kSampleRate;
+    const auto strike = [](Instance& engine) {
+        const auto send = [&](int velocity) {
+            kivMediaEvent event = kivMakeMidiEvent(kMidi_NoteOn, kKey, velocity);
+            kivMediaEventConvert(event);
+            VornSyn_Event(engine.id, event);
+        };
+        std::array<std::vector<float>, 2> heard{std::vector<float>(kHeld + kGap), std::vector<float>(kHeld + kGap)};
+        send(100);
+        for (size_t done = 0; done < kHeld + kGap; done += kBuffer) {
+            if (done == kHeld / kBuffer * kBuffer) send(0);
+            const int frames = int(std::min<size_t>(kBuffer, kHeld + kGap - done));
+            KIVAX_AUDIO_BLOCK block{.frames = frames, .numOutputs = 2, .outputs = {&heard[0][done], &heard[1][done]}};
+            VornSyn_Shred(engine.id, block, nullptr);
+        }
+        return heard;
+    };
+    // The power of the difference over that of `b`, in dB.
+    const auto apart = [](const auto& a, const auto& b) {
+        double difference = 0, power = 0;
+        for (size_t channel = 0; channel < 2; ++channel) {
+            for (size_t i = 0; i < kHeard; ++i) {
+                difference += std::pow(double(a[channel][i]) - b[channel][i], 2);
+                power += std::pow(double(b[channel][i]), 2);
+            }
+        }
+        return 10 * std::log10(difference / (power + 1e-30) + 1e-30);
+    };
+    std::atomic<int> alike = 0;
+    forEachKit([&](size_t, const Kit& kit) {
+        if (kit.inputDb > Kit::kInputOff) return;
+        Instance engine{16};
+        Parameter{engine, kSystem, sysblock::kTempo}.set(kit.tempo);
+        engine.load(kVornPropID_KitBuffer, kit.buffer);
+        const auto first = strike(engine), second = strike(engine), third = strike(engine);
+        if (apart(third, second) > -100) return;  // a kit of free phases, noise or random draws
+        ++alike;
+        EXPECT_LT(apart(first, second), -60);
+    });
+    EXPECT_GT(alike, 200);  // the check has kits to hold to it
 }
 
 TEST(Factory, BareSawIsAPlainSawAtConcertPitch) {

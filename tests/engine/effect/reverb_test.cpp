@@ -44,6 +44,23 @@ TEST(Reverb, DarkensItsTailAsMuchAtEveryRate) {
     for (const float rate : {44100.0f, 96000.0f, 192000.0f}) EXPECT_NEAR(darkening(rate), reference, 2) << rate;
 }
 
+// A held tone rings in a long room as loudly at 96 and 192 kHz as at 48 kHz. The tanks' combs ring for seconds in
+// peaks a fraction of a hertz wide, so that where a rate rounded the delays apart from 48 kHz's, a sample more or
+// less, the peaks moved onto or off the tone (2901 Hz rang 4.9 dB quieter at 96 and 192 kHz).
+TEST(Reverb, AHeldToneRingsAsLoudlyAtTheRatesThatHold48kHzsSamples) {
+    const auto ringing = [](float rate, double hertz) {
+        FilterRig rig(kVornType_Reverb, {{kPreset, kLarge}, {kDryLevel, 0}, {kDecay, 0.6}}, rate);
+        const Signal in = sine(size_t(3 * rate), hertz, rate, 0.3f);
+        const Signal out = rig.process(in, in).left;
+        return decibels(rms(std::span(out).last(size_t(rate))));
+    };
+    for (const double hertz : {197.0, 440.0, 1234.5, 2901.0}) {
+        const double reference = ringing(48000, hertz);
+        for (const float rate : {96000.0f, 192000.0f})
+            EXPECT_NEAR(ringing(rate, hertz), reference, 0.3) << hertz << " Hz at " << rate;
+    }
+}
+
 TEST(Reverb, TheFixedOneDiesAwayToo) {
     FilterRig rig(kVornType_ReverbB);
     rig.process(Signal(400000));
@@ -74,16 +91,21 @@ TEST(Reverb, TheFixedOneOpensAlikeAtEveryRate) {
     }
 }
 
+// At 96 kHz each delay is twice its whole samples at 48 kHz: 10 ms of pre-delay are 480, 13.28 ms 637.44 of which 637
+// are taken, and so on.
 TEST(Reverb, WithoutDiffusionOrDecayEachCombAnswersOnce) {
-    FilterRig rig(kVornType_Reverb, {{kWetLevel, 1}, {kDecay, 0}, {kTone, 1}, {kPreDelay, 10}}, 100000);
+    FilterRig rig(kVornType_Reverb, {{kWetLevel, 1}, {kDecay, 0}, {kTone, 1}, {kPreDelay, 10}}, 96000);
     for (const int row : {kApf1Shift, kApf2Shift, kApf3Shift, kApf4Shift, kDryLevel}) rig.set(row, 0);
     const auto out = impulseResponse(rig, 20000);
-    constexpr int kLeft = 1000 + 1328 + 2812 + 938, kRight = 1000 + 1328 + 2812 + 1100;
-    EXPECT_EQ(echoesOf(out.left),
-              (Echoes{{kLeft + 3171, 0.25f}, {kLeft + 3711, -0.25f}, {kLeft + 4023, 0.25f}, {kLeft + 4414, -0.25f}}));
-    EXPECT_EQ(
-        echoesOf(out.right),
-        (Echoes{{kRight + 3047, 0.25f}, {kRight + 3398, -0.25f}, {kRight + 4141, 0.25f}, {kRight + 4258, -0.25f}}));
+    constexpr int kLeft = 2 * (480 + 637 + 1350 + 450), kRight = 2 * (480 + 637 + 1350 + 528);
+    EXPECT_EQ(echoesOf(out.left), (Echoes{{kLeft + 2 * 1522, 0.25f},
+                                          {kLeft + 2 * 1781, -0.25f},
+                                          {kLeft + 2 * 1931, 0.25f},
+                                          {kLeft + 2 * 2118, -0.25f}}));
+    EXPECT_EQ(echoesOf(out.right), (Echoes{{kRight + 2 * 1462, 0.25f},
+                                           {kRight + 2 * 1631, -0.25f},
+                                           {kRight + 2 * 1987, 0.25f},
+                                           {kRight + 2 * 2043, -0.25f}}));
 }
 
 // The network runs as many samples at once as its lines allow: lines shorter than a render, lines that reach the end of
