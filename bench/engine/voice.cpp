@@ -146,34 +146,38 @@ void measureScaling() {
                 tail / sounding);
 }
 
-// A stream of pitch bend, one at every frame of a 1024-frame buffer, against the same buffer without, 16 voices.
+// A stream of pitch bend, one at every frame of a 1024-frame buffer, against the same buffer without: with no note
+// held, where the bend reaches no voice yet must still stand at its sample for a note struck later, and with 16.
 void measureBend() {
     constexpr int kFrames = 1024;
-    EngineRig engine(48000);
-    buildVoice(engine);
-    pressKeys(engine, 16);
-    engine.render(16 * kFrames);
-    std::array<float, kFrames> left, right;
-    const KIVAX_AUDIO_BLOCK block{.frames = kFrames, .numOutputs = 2, .outputs = {left.data(), right.data()}};
-    const auto bufferTime = [&](bool bends) {
-        std::vector<kivMediaEvent> events;
-        std::vector<double> times;
-        for (int run = 0; run < 101; ++run) {
-            events.clear();
-            for (int frame = 0; bends && frame < kFrames; ++frame) {
-                kivMediaEvent bend = kivMakeMidiEvent(kMidi_PitchBend, 0, 64 + (run + frame) % 2);
-                kivMediaEventConvert(bend);
-                bend.sampleOffset = frame;
-                events.push_back(bend);
+    for (const int voices : {0, 16}) {
+        EngineRig engine(48000);
+        buildVoice(engine);
+        pressKeys(engine, voices);
+        engine.render(16 * kFrames);
+        std::array<float, kFrames> left, right;
+        const KIVAX_AUDIO_BLOCK block{.frames = kFrames, .numOutputs = 2, .outputs = {left.data(), right.data()}};
+        const auto bufferTime = [&](bool bends) {
+            std::vector<kivMediaEvent> events;
+            std::vector<double> times;
+            for (int run = 0; run < 101; ++run) {
+                events.clear();
+                for (int frame = 0; bends && frame < kFrames; ++frame) {
+                    kivMediaEvent bend = kivMakeMidiEvent(kMidi_PitchBend, 0, 64 + (run + frame) % 2);
+                    kivMediaEventConvert(bend);
+                    bend.sampleOffset = frame;
+                    events.push_back(bend);
+                }
+                kivMediaEventList list{int(events.size()), events.data()};
+                times.push_back(bench::medianNanoseconds([&] { VornSyn_Shred(engine.id, block, &list); }, 1));
             }
-            kivMediaEventList list{int(events.size()), events.data()};
-            times.push_back(bench::medianNanoseconds([&] { VornSyn_Shred(engine.id, block, &list); }, 1));
-        }
-        std::ranges::sort(times);
-        return times[times.size() / 2];
-    };
-    const double plain = bufferTime(false), bent = bufferTime(true);
-    std::printf("bend %.2f times a buffer without, %.1f us against %.1f us\n", bent / plain, bent / 1000, plain / 1000);
+            std::ranges::sort(times);
+            return times[times.size() / 2];
+        };
+        const double plain = bufferTime(false), bent = bufferTime(true);
+        std::printf("bend-%d %.2f times a buffer without, %.1f us against %.1f us\n", voices, bent / plain, bent / 1000,
+                    plain / 1000);
+    }
 }
 
 // How the cost of an event grows with the number in a buffer: a stream of pitch bend, one at every frame, in buffers

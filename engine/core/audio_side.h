@@ -121,10 +121,12 @@ private:
     struct Progress {
         std::span<kivMediaEvent> events;
         // The events that come next, in the order in which they fall due, by (engine frame, index in the list): the
-        // indexes [next, filled) of eventOrder. A list longer than eventOrder is put in order a window at a time, each
-        // the earliest of those after the last window's end (`last`), so that any length costs a few passes over it.
+        // indexes [next, filled) of eventOrder, or of the list where it is its own window. A list longer than
+        // eventOrder is put in order a window at a time, each the earliest of those after the last window's end
+        // (`last`), so that any length costs a few passes over it.
         size_t next = 0, filled = 0;
-        bool complete = false;  // the window holds every event that is still to come
+        bool complete = false;     // the window holds every event that is still to come
+        bool inListOrder = false;  // the list is its own window: in the order of time, with no empty event
         std::pair<int64_t, uint32_t> last{-1, 0};
         int64_t engineFrames = 0;
     };
@@ -211,6 +213,7 @@ private:
     void render(const KIVAX_AUDIO_BLOCK& block, std::span<kivMediaEvent> events);
     void renderInPlace(std::span<float> left, std::span<float> right, Progress& progress);
     int beginSubBlock(Progress& progress, int most);
+    void takeGradualValues(Progress& progress, int64_t end);
     kivMediaEvent* nextEvent(Progress& progress);
     void orderNextWindow(Progress& progress);
     int64_t frameOf(const kivMediaEvent& event) const;

@@ -22,6 +22,10 @@ public:
     int64_t engineFrame(uint32_t deviceFrame) const {
         return octaves >= 0 ? int64_t(deviceFrame) << octaves : int64_t(deviceFrame >> -octaves);
     }
+    // The first device frame whose engine frame is `frame` or later, for a frame of 0 or more.
+    int64_t firstDeviceFrameFrom(int64_t frame) const {
+        return octaves >= 0 ? (frame + (int64_t(1) << octaves) - 1) >> octaves : frame << -octaves;
+    }
 
     // A step: toEngine gives the input at the engine's rate, the engine overwrites that with its output, and toDevice
     // brings it back. Neither allocates.

@@ -60,6 +60,26 @@ bool isGradual(const kivMediaEvent& event) {
     return kind == kMidi_PitchBend || kind == kMidi_ChannelPressure || kind == kMidi_PolyPressure;
 }
 
+// What a gradual value sets: one of its part's values, and so the later of two alike leaves nothing of the first.
+class GradualTarget {
+public:
+    static GradualTarget of(const kivMediaEvent& gradual) {
+        const int kind = gradual.dataA & 0xF0;
+        const bool numbered = kind != kMidi_PitchBend && kind != kMidi_ChannelPressure;
+        return {gradual.channel, gradual.dataA, gradual.dataB, numbered ? ~0 : 0};
+    }
+    bool sets(const kivMediaEvent& event) const {
+        return event.code == kEvent_Midi && event.dataA == status && event.channel == part &&
+               ((event.dataB ^ number) & numberMask) == 0;
+    }
+
+private:
+    GradualTarget(int32_t part, int32_t status, int32_t number, int32_t numberMask)
+        : part(part), status(status), number(number), numberMask(numberMask) {}
+
+    int32_t part, status, number, numberMask;  // the controller's or key's number, where there is one
+};
+
 struct NoteKey {
     static NoteKey of(const kivMediaEvent& event) { return {event.channel, event.dataA, event.sourceTag}; }
     bool operator==(const NoteKey&) const = default;
@@ -214,12 +234,12 @@ int VornAudioSide::beginSubBlock(Progress& progress, int most) {
 
     // What falls inside the sub-block, in the order of time.
     int64_t end = std::min(start + most, lateNoteOffs.nextDue());
-    for (kivMediaEvent* next; (next = nextEvent(progress)); ++progress.next) {
+    for (kivMediaEvent* next;; ++progress.next) {
+        if (gradual) takeGradualValues(progress, end);
+        if (!(next = nextEvent(progress))) break;
         const int64_t frame = frameOf(*next);
         if (frame >= end) break;
-        if (gradual && isGradual(*next)) {
-            apply(*next);
-        } else if (holdsBack(*next, frame)) {
+        if (holdsBack(*next, frame)) {
         } else if (next->code == kEvent_NoteOn && !lateNoteOffs.holdsKeyOf(*next) && router.takesFreeVoice(*next)) {
             struck.add(NoteKey::of(*next), frame);
             router.handle(*next, int(frame - start));
@@ -237,24 +257,104 @@ int64_t VornAudioSide::frameOf(const kivMediaEvent& event) const {
     return converter.engineFrame(uint32_t(event.sampleOffset));
 }
 
+// Takes the gradual values that come next, before `end`. Each only sets a value of its part, which the render reads
+// at the sub-block's end; so of a run of values for the same one (a stream of bends) only the last need be set.
+void VornAudioSide::takeGradualValues(Progress& progress, int64_t end) {
+    const int64_t endOffset = converter.firstDeviceFrameFrom(end);
+    kivMediaEvent* pending = nullptr;
+    GradualTarget target = GradualTarget::of({});  // the pending value's
+    while (nextEvent(progress)) {
+        kivMediaEvent* const events = progress.events.data();
+        const uint32_t* const order = eventOrder.data();
+        const size_t filled = progress.filled;
+        const bool inListOrder = progress.inListOrder;
+        size_t next = progress.next;
+        for (; next < filled; ++next) {
+            kivMediaEvent& event = events[inListOrder ? next : order[next]];
+            if (uint32_t(event.sampleOffset) >= endOffset) break;
+            if (pending && target.sets(event)) {
+                pending->code = kEvent_Empty;
+            } else {
+                if (!isGradual(event)) break;
+                if (pending) {
+                    router.handle(*pending);
+                    pending->code = kEvent_Empty;
+                }
+                target = GradualTarget::of(event);
+            }
+            pending = &event;
+        }
+        progress.next = next;
+        if (next < filled) break;
+    }
+    if (pending) {
+        router.handle(*pending);
+        pending->code = kEvent_Empty;
+    }
+}
+
 // The next event that is still to come, or null.
 kivMediaEvent* VornAudioSide::nextEvent(Progress& progress) {
     if (progress.next == progress.filled && !progress.complete) orderNextWindow(progress);
-    return progress.next < progress.filled ? &progress.events[eventOrder[progress.next]] : nullptr;
+    if (progress.next == progress.filled) return nullptr;
+    return &progress.events[progress.inListOrder ? progress.next : eventOrder[progress.next]];
 }
 
 // The earliest events after the last window, as many as eventOrder holds, by (frame, index): each pass over the list
-// keeps the earliest so far in a heap whose top is the latest of them.
+// keeps the earliest so far in a heap whose top is the latest of them. A list already in that order, with no empty
+// event, is taken as it stands.
 void VornAudioSide::orderNextWindow(Progress& progress) {
     const auto keyOf = [&](uint32_t index) { return std::pair(frameOf(progress.events[index]), index); };
     const auto earlier = [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); };
+    const std::span<kivMediaEvent> events = progress.events;
+    const auto last = progress.last;
+    const bool first = last.first < 0;  // nothing has been taken yet
     const size_t capacity = eventOrder.size();
+    uint32_t* const order = eventOrder.data();
     size_t size = 0;
+    uint32_t index = 0;
+
+    // Whether the window, taken in list order, is in the order of time already: a host's list is nearly sorted (its
+    // transport event, at offset 0, stands last), and the sort's first pass finds that. The engine's frame grows with
+    // the host's offset, so offsets in order are frames in order.
+    bool sorted = true;
+    uint32_t latest = 0;
+    // Most lists are their own window, which is looked for first; where one is not, what was found of it so far is.
+    if (first) {
+        const kivMediaEvent* event = events.data();
+        for (const kivMediaEvent* const end = event + events.size(); event != end; ++event) {
+            const auto offset = uint32_t(event->sampleOffset);
+            if (event->code == kEvent_Empty || offset < latest) break;
+            latest = offset;
+        }
+        index = uint32_t(event - events.data());
+        if (index == events.size()) {
+            progress.next = 0;
+            progress.filled = events.size();
+            progress.complete = progress.inListOrder = true;
+            return;
+        }
+        size = std::min(size_t(index), capacity);
+        std::iota(order, order + size, 0u);
+        index = uint32_t(size);
+        latest = size > 0 ? uint32_t(events[size - 1].sampleOffset) : 0;
+    }
+    const auto comes = [&](uint32_t i) { return events[i].code != kEvent_Empty && (first || keyOf(i) > last); };
+    const auto add = [&](uint32_t i) {
+        const auto offset = uint32_t(events[i].sampleOffset);
+        sorted = sorted && offset >= latest;
+        latest = offset;
+        order[size++] = i;
+    };
+    // Each event adds one at the most, so the first `capacity` of the list fit.
+    for (const size_t fits = std::min(events.size(), capacity); index < fits; ++index)
+        if (comes(index)) add(index);
+
     bool more = false;
-    for (uint32_t index = 0; index < progress.events.size(); ++index) {
-        if (progress.events[index].code == kEvent_Empty || keyOf(index) <= progress.last) continue;
+    for (; index < events.size(); ++index) {
+        if (!comes(index)) continue;
         if (size < capacity) {
-            eventOrder[size++] = index;
+            add(index);
             continue;
         }
         if (!more) std::ranges::make_heap(eventOrder, earlier);
@@ -265,8 +365,7 @@ void VornAudioSide::orderNextWindow(Progress& progress) {
         std::ranges::push_heap(eventOrder, earlier);
     }
     const auto window = std::span(eventOrder).first(size);
-    // A host's list is nearly sorted (its transport event stands last), which the sort's first pass finds.
-    if (!std::ranges::is_sorted(window, earlier)) std::ranges::sort(window, earlier);
+    if (more || (!sorted && !std::ranges::is_sorted(window, earlier))) std::ranges::sort(window, earlier);
     progress.next = 0;
     progress.filled = size;
     progress.complete = !more;
@@ -275,7 +374,8 @@ void VornAudioSide::orderNextWindow(Progress& progress) {
 
 // After the last sub-block of a call: events beyond its end act at once, in list order.
 void VornAudioSide::applyRest(Progress& progress) {
-    for (kivMediaEvent& event : progress.events) {
+    const bool allTaken = progress.complete && progress.next == progress.filled;
+    for (kivMediaEvent& event : allTaken ? std::span<kivMediaEvent>() : progress.events) {
         if (event.code == kEvent_Empty) continue;
         apply(event);
         event.code = kEvent_Empty;

@@ -234,6 +234,68 @@ TEST_F(Timing, ANoteAmidAStreamOfBendStartsAtItsSample) {
     }
 }
 
+// Of a stream of gradual values, one a frame, each value that the stream sets stands at its last, whatever else the
+// stream interleaves with it: a note struck after the stream sounds as one struck after those last values alone. Two
+// parts, and a voice's LFO on the cutoff scaled by the mod wheel, so that the wheel, the bend and each part are heard.
+TEST(GradualStreams, LeaveEachValueAtItsLast) {
+    constexpr int kStream = 300, kNote = 600;  // the stream spans a sub-block's end
+    const auto midi = [](int part, int status, int data1, int data2, int offset) {
+        kivMediaEvent event = kivMakeMidiEvent(status, data1, data2);
+        event.channel = part;
+        return at(event, offset);
+    };
+    const auto bend = [&](int part, int value, int offset) { return midi(part, kMidi_PitchBend, 0, value, offset); };
+    const auto controller = [&](int number, int value, int offset) {
+        return midi(0, kMidi_Controller, number, value, offset);
+    };
+    const auto pressure = [&](int value, int offset) { return midi(0, kMidi_ChannelPressure, value, 0, offset); };
+    // The stream's event at each frame up to kStream, and the values that it leaves, set at frame 0.
+    struct Case {
+        const char* name;
+        std::function<kivMediaEvent(int offset)> stream;
+        std::vector<kivMediaEvent> left;
+    };
+    constexpr int kLast = (kStream - 1) % 100;
+    const Case cases[]{
+        {"a bend's own stream",
+         [&](int offset) { return bend(0, offset == kStream - 1 ? 127 : offset % 100, offset); },
+         {bend(0, 127, 0)}},
+        {"pressure after a bend",
+         [&](int offset) { return offset == 1 ? bend(0, 127, 1) : pressure(offset % 100, offset); },
+         {bend(0, 127, 0), pressure(kLast, 0)}},
+        {"another part's bend after a bend",
+         [&](int offset) { return offset == 1 ? bend(0, 127, 1) : bend(1, offset % 100, offset); },
+         {bend(0, 127, 0), bend(1, kLast, 0)}},
+        {"another controller after the wheel",
+         [&](int offset) {
+             return offset == 1 ? controller(kMidiCC_ModWheel, 127, 1)
+                                : controller(kMidiCC_ModWheel + 1, offset % 100, offset);
+         },
+         {controller(kMidiCC_ModWheel, 127, 0), controller(kMidiCC_ModWheel + 1, kLast, 0)}},
+    };
+
+    const auto play = [](std::vector<kivMediaEvent> events) {
+        EngineRig engine(48000, {.partCount = 2});
+        engine.bufferSize = kBuffer;
+        const VornBlockAddress filter{kVornSlot_Filter1};
+        engine.setType(filter.slot, kVornType_Ladder);
+        engine.set(filter, xladder::kCutoffS, 0.4);
+        const auto lfo = engine.add({kVornSlot_VoiceMods}, kVornType_Lfo);
+        engine.set(route(engine, lfo, modcommon::kOutput, filter, xladder::kCutoffS, 0.8), moddest::kModifierSelect,
+                   routing::kModWheel);
+        events.push_back(at(kOn, kNote));
+        return engine.render(2 * kBuffer, std::move(events)).left;
+    };
+    const Signal untouched = play({});
+    for (const Case& test : cases) {
+        std::vector<kivMediaEvent> streamed;
+        for (int offset = 0; offset < kStream; ++offset) streamed.push_back(test.stream(offset));
+        const Signal heard = play(streamed);
+        EXPECT_EQ(firstDifference(heard, play(test.left)), heard.size()) << test.name;
+        EXPECT_LT(firstDifference(heard, untouched), heard.size()) << test.name << " is not heard";
+    }
+}
+
 // Empty events, scattered through a list, change nothing in how it plays: they pad this one out past what the render
 // puts in order at once.
 TEST(LongEventLists, PlayAsTheSameEventsInAShortListWould) {
@@ -273,7 +335,8 @@ TEST(LongEventLists, PlayAsTheSameEventsInAShortListWould) {
 }
 
 // A list of more events than the render puts in order at once is ordered a window at a time, under the same rules:
-// backwards, it plays as in order. Each frame has one event, so that the order of time is the only one.
+// backwards, or with its first event last, it plays as in order. Each frame has one event, so that the order of time is
+// the only one.
 TEST(LongEventLists, PlayInTheOrderOfTimeHoweverLong) {
     constexpr int kFrames = 24 * 1024;
     std::vector<kivMediaEvent> events;
@@ -296,6 +359,11 @@ TEST(LongEventLists, PlayInTheOrderOfTimeHoweverLong) {
     const Signal backwards = play(events);
     EXPECT_GT(peak(ordered), 0.01);
     EXPECT_EQ(firstDifference(ordered, backwards), ordered.size());
+
+    // In order but for its first event, which stands last, as a host's transport event does.
+    std::ranges::reverse(events);
+    std::ranges::rotate(events, events.begin() + 1);
+    EXPECT_EQ(firstDifference(ordered, play(events)), ordered.size());
 }
 
 TEST_F(Timing, AGeneratorsNotesStartOnTheirBeat) {
