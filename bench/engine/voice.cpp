@@ -146,6 +146,27 @@ void measureScaling() {
                 tail / sounding);
 }
 
+// The median time of a buffer of `frames` over `runs` renders, with a pitch bend at every frame or with none.
+double medianBufferTime(EngineRig& engine, std::span<float> left, std::span<float> right, int frames, int runs,
+                        bool bends) {
+    const KIVAX_AUDIO_BLOCK block{.frames = frames, .numOutputs = 2, .outputs = {left.data(), right.data()}};
+    std::vector<kivMediaEvent> events;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        events.clear();
+        for (int frame = 0; bends && frame < frames; ++frame) {
+            kivMediaEvent bend = kivMakeMidiEvent(kMidi_PitchBend, 0, 64 + (run + frame) % 2);
+            kivMediaEventConvert(bend);
+            bend.sampleOffset = frame;
+            events.push_back(bend);
+        }
+        kivMediaEventList list{int(events.size()), events.data()};
+        times.push_back(bench::medianNanoseconds([&] { VornSyn_Shred(engine.id, block, &list); }, 1));
+    }
+    std::ranges::sort(times);
+    return times[times.size() / 2];
+}
+
 // A stream of pitch bend, one at every frame of a 1024-frame buffer, against the same buffer without: with no note
 // held, where the bend reaches no voice yet must still stand at its sample for a note struck later, and with 16.
 void measureBend() {
@@ -156,25 +177,8 @@ void measureBend() {
         pressKeys(engine, voices);
         engine.render(16 * kFrames);
         std::array<float, kFrames> left, right;
-        const KIVAX_AUDIO_BLOCK block{.frames = kFrames, .numOutputs = 2, .outputs = {left.data(), right.data()}};
-        const auto bufferTime = [&](bool bends) {
-            std::vector<kivMediaEvent> events;
-            std::vector<double> times;
-            for (int run = 0; run < 101; ++run) {
-                events.clear();
-                for (int frame = 0; bends && frame < kFrames; ++frame) {
-                    kivMediaEvent bend = kivMakeMidiEvent(kMidi_PitchBend, 0, 64 + (run + frame) % 2);
-                    kivMediaEventConvert(bend);
-                    bend.sampleOffset = frame;
-                    events.push_back(bend);
-                }
-                kivMediaEventList list{int(events.size()), events.data()};
-                times.push_back(bench::medianNanoseconds([&] { VornSyn_Shred(engine.id, block, &list); }, 1));
-            }
-            std::ranges::sort(times);
-            return times[times.size() / 2];
-        };
-        const double plain = bufferTime(false), bent = bufferTime(true);
+        const double plain = medianBufferTime(engine, left, right, kFrames, 101, false),
+                     bent = medianBufferTime(engine, left, right, kFrames, 101, true);
         std::printf("bend-%d %.2f times a buffer without, %.1f us against %.1f us\n", voices, bent / plain, bent / 1000,
                     plain / 1000);
     }
@@ -189,26 +193,9 @@ void measureScan() {
     pressKeys(engine, 16);
     engine.render(16 * 1024);
     std::vector<float> left(16384), right(16384);
-    const auto bufferTime = [&](int frames, bool bends) {
-        const KIVAX_AUDIO_BLOCK block{.frames = frames, .numOutputs = 2, .outputs = {left.data(), right.data()}};
-        std::vector<kivMediaEvent> events;
-        std::vector<double> times;
-        for (int run = 0; run < 21; ++run) {
-            events.clear();
-            for (int frame = 0; bends && frame < frames; ++frame) {
-                kivMediaEvent bend = kivMakeMidiEvent(kMidi_PitchBend, 0, 64 + (run + frame) % 2);
-                kivMediaEventConvert(bend);
-                bend.sampleOffset = frame;
-                events.push_back(bend);
-            }
-            kivMediaEventList list{int(events.size()), events.data()};
-            times.push_back(bench::medianNanoseconds([&] { VornSyn_Shred(engine.id, block, &list); }, 1));
-        }
-        std::ranges::sort(times);
-        return times[times.size() / 2];
-    };
     for (const int frames : {1024, 16384}) {
-        const double plain = bufferTime(frames, false), bent = bufferTime(frames, true);
+        const double plain = medianBufferTime(engine, left, right, frames, 21, false),
+                     bent = medianBufferTime(engine, left, right, frames, 21, true);
         std::printf("scan %d frames: %.2f times a buffer without, %.1f us against %.1f us\n", frames, bent / plain,
                     bent / 1000, plain / 1000);
     }
