@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <numbers>
 
 #include "dsp/denormal.h"
@@ -164,22 +163,6 @@ VORN_WIDE_TARGET WideLanes fused(WideLanes a, double b, WideLanes c) {
 #endif
 }
 
-// Each lane within low..high.
-double within(double x, double low, double high) { return std::clamp(x, low, high); }
-Lanes within(Lanes x, double low, double high) {
-    const auto limit = [&](Lanes::Pair y) {
-        const Lanes::Pair top{high, high}, bottom{low, low};
-        y = top < y ? top : y;
-        return bottom > y ? bottom : y;
-    };
-    return {limit(x.low), limit(x.high)};
-}
-VORN_WIDE_TARGET WideLanes within(WideLanes x, double low, double high) {
-    const WideLanes top{high, high, high, high}, bottom{low, low, low, low};
-    x = top < x ? top : x;
-    return bottom > x ? bottom : x;
-}
-
 // Four samples of each of four buffers cross into the lanes, and back, in one transposition of four floats by four:
 // a sample at a time, the lanes cost four loads, four stores and the shuffles between.
 using Quad = float __attribute__((vector_size(16)));
@@ -287,48 +270,40 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     const auto memory = [&](size_t j) -> auto& { return jobs[j].ladder->state[size_t(jobs[j].channel)]; };
 
     const T cube = coefs([](const VornLadderJob& job) { return job.ladder->clipCube; });
-    const T cTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.c; });
-    const T gTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.g; });
-    const T kTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; });
-    T c = cTo, g = gTo, k = kTo;
+    T c = coefs([](const VornLadderJob& job) { return job.ladder->coefs.c; });
+    T g = coefs([](const VornLadderJob& job) { return job.ladder->coefs.g; });
+    T k = coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; });
     std::array<T, kSlots> feedback;
     // A gliding render's steps take the coefficients at their middles, from + (to - from) x + bow 4 x (1 - x) at x of
-    // the way. A step adds its change, and the change the bow's second difference: two adds a coefficient. Where they
-    // start is worked out in fused multiplications and adds, which round alike in every lane and in a ladder alone.
-    // Along a bow they keep to the coefficients' range.
+    // the way; a render shorter than a step takes its end's. A step adds its change to each, and the bow's second
+    // difference to the change. Where they start is worked out once a render in fused multiplications and adds, which
+    // round alike in every lane and in a ladder alone. A bow is at most a quarter of its move (VornLadderJob), so that
+    // the path goes from one end to the other without turning back.
     struct Path {
-        double VornLadderCoefs::*coef;
-        double low, high;
-        T from{}, change{}, bow{};  // over the whole render
-        T value{}, step{}, bend{};  // of each step
+        T value, step, bend, last;
     };
-    constexpr double kUnbounded = std::numeric_limits<double>::max();
-    std::array<Path, 3> paths{
-        {{&VornLadderCoefs::c, -1, 1}, {&VornLadderCoefs::g, 0, 1}, {&VornLadderCoefs::k, 0, kUnbounded}}};
-    const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
-    const bool bends = Glides && std::any_of(jobs, jobs + kJobs, [](const VornLadderJob& job) { return job.bow; });
-    const auto at = [&](const Path& path, double x) __attribute__((always_inline)) {
-        return fused(path.bow, 4 * x * (1 - x), fused(path.change, x, path.from));
-    };
-    // The coefficients that a step takes from the paths.
-    const auto take = [&](auto value) __attribute__((always_inline)) {
-        const auto one = [&](const Path& path) __attribute__((always_inline)) {
-            return bends ? within(value(path), path.low, path.high) : value(path);
-        };
-        c = one(paths[0]), g = one(paths[1]), k = one(paths[2]);
-    };
+    Path cPath{}, gPath{}, kPath{};
     if constexpr (!Glides) {
         feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
     } else {
-        // A step before the first step's middle, which the first step adds its change to.
-        const double first = double(kGlideStep + 1) / double(2 * n), share = double(kGlideStep) / double(n);
-        for (Path& path : paths) {
-            path.from = coefs([&](const VornLadderJob& job) { return start(job).*path.coef; });
-            path.change = coefs([&](const VornLadderJob& job) { return job.ladder->coefs.*path.coef; }) - path.from;
-            path.bow = coefs([&](const VornLadderJob& job) { return job.bow ? job.bow->*path.coef : 0; });
-            const T before = at(path, first - share), middle = at(path, first), next = at(path, first + share);
-            path.value = before, path.step = middle - before, path.bend = (next - middle) - (middle - before);
-        }
+        // x a step before the first step's middle, and at the last step's middle; what the bow weighs there, what the
+        // first step adds to its weight and what each step adds to that.
+        const double share = double(kGlideStep) / double(n), before = double(kGlideStep + 1) / double(2 * n) - share;
+        const double last = n < kGlideStep ? 1 : double((n - 1) / kGlideStep * kGlideStep + n + 1) / double(2 * n);
+        const double atBefore = 4 * before * (1 - before), atFirst = 4 * (before + share) * (1 - before - share);
+        const double firstAdds = atFirst - atBefore, stepAdds = -8 * share * share, atLast = 4 * last * (1 - last);
+        const auto path = [&](double VornLadderCoefs::*coef) __attribute__((always_inline)) {
+            const auto start = [](const VornLadderJob& job) -> auto& {
+                return job.from ? *job.from : job.ladder->coefs;
+            };
+            const T from = coefs([&](const VornLadderJob& job) { return start(job).*coef; });
+            const T change = coefs([&](const VornLadderJob& job) { return job.ladder->coefs.*coef; }) - from;
+            const T bow = coefs([&](const VornLadderJob& job) { return job.bow ? job.bow->*coef : 0; });
+            return Path{fused(bow, atBefore, fused(change, before, from)), fused(bow, firstAdds, change * share),
+                        bow * stepAdds, fused(bow, atLast, fused(change, last, from))};
+        };
+        cPath = path(&VornLadderCoefs::c), gPath = path(&VornLadderCoefs::g), kPath = path(&VornLadderCoefs::k);
+        c = cPath.value, g = gPath.value, k = kPath.value;
     }
 
     std::array<T, kSlots> s{};
@@ -391,15 +366,15 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
         const size_t end = Glides ? std::min(n, first + kGlideStep) : n;
         if constexpr (Glides) {
             // Each step takes the mean of its samples' values, those of its middle; the last, which may be short,
-            // works its own out. A render shorter than a step takes its end's values, as a render of one sample does:
+            // takes its own. A render shorter than a step takes its end's values, as a render of one sample does:
             // so short a render is a note's first few samples, where its envelopes pass a stage a sample and leap to
             // their peak at a render's first sample, or a host's short buffer.
             if (end < n) {
-                for (Path& path : paths) path.value = path.value + path.step, path.step = path.step + path.bend;
-                take([](const Path& path) __attribute__((always_inline)) { return path.value; });
+                c = c + cPath.step, g = g + gPath.step, k = k + kPath.step;
+                cPath.step = cPath.step + cPath.bend, gPath.step = gPath.step + gPath.bend;
+                kPath.step = kPath.step + kPath.bend;
             } else {
-                const double x = n < kGlideStep ? 1 : double(first + end + 1) / double(2 * n);
-                take([&](const Path& path) __attribute__((always_inline)) { return at(path, x); });
+                c = cPath.last, g = gPath.last, k = kPath.last;
             }
             feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
         }
