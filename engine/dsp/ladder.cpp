@@ -163,6 +163,26 @@ VORN_WIDE_TARGET WideLanes fused(WideLanes a, double b, WideLanes c) {
 #endif
 }
 
+// A bow held to a quarter of its move, lane by lane: the path then at most turns flat at an end, and goes from one end
+// to the other without turning back.
+double heldBow(double bow, double change) {
+    const double most = std::abs(change) / 4;
+    return std::clamp(bow, -most, most);
+}
+Lanes heldBow(Lanes bow, Lanes change) {
+    const auto hold = [](Lanes::Pair b, Lanes::Pair c) {
+        const Lanes::Pair most = (c < Lanes::Pair{} ? -c : c) / 4;
+        b = most < b ? most : b;
+        return -most > b ? -most : b;
+    };
+    return {hold(bow.low, change.low), hold(bow.high, change.high)};
+}
+VORN_WIDE_TARGET WideLanes heldBow(WideLanes bow, WideLanes change) {
+    const WideLanes most = (change < WideLanes{} ? -change : change) / 4;
+    bow = most < bow ? most : bow;
+    return -most > bow ? -most : bow;
+}
+
 // Four samples of each of four buffers cross into the lanes, and back, in one transposition of four floats by four:
 // a sample at a time, the lanes cost four loads, four stores and the shuffles between.
 using Quad = float __attribute__((vector_size(16)));
@@ -277,8 +297,8 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     // A gliding render's steps take the coefficients at their middles, from + (to - from) x + bow 4 x (1 - x) at x of
     // the way; a render shorter than a step takes its end's. A step adds its change to each, and the bow's second
     // difference to the change. Where they start is worked out once a render in fused multiplications and adds, which
-    // round alike in every lane and in a ladder alone. A bow is at most a quarter of its move (VornLadderJob), so that
-    // the path goes from one end to the other without turning back.
+    // round alike in every lane and in a ladder alone. A bow is held to a quarter of its move (heldBow), and so the
+    // path keeps within the coefficients' range with no limit at each step.
     struct Path {
         T value, step, bend, last;
     };
@@ -298,7 +318,8 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
             };
             const T from = coefs([&](const VornLadderJob& job) { return start(job).*coef; });
             const T change = coefs([&](const VornLadderJob& job) { return job.ladder->coefs.*coef; }) - from;
-            const T bow = coefs([&](const VornLadderJob& job) { return job.bow ? job.bow->*coef : 0; });
+            const T bow =
+                heldBow(coefs([&](const VornLadderJob& job) { return job.bow ? job.bow->*coef : 0; }), change);
             return Path{fused(bow, atBefore, fused(change, before, from)), fused(bow, firstAdds, change * share),
                         bow * stepAdds, fused(bow, atLast, fused(change, last, from))};
         };

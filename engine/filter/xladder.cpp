@@ -80,7 +80,8 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
             lastLength = 0;
         }
         const VornLadderCoefs now = glide.now();
-        bowed = lastLength >= int(kVornLadderGlideStep) && now != ladder.coefs;
+        // A render that does not glide never reads its bow.
+        bowed = lastLength >= int(kVornLadderGlideStep);
         if (bowed) bow = BowOf(lastFrom, lastLength, now, ladder.coefs, pass.count);
         lastFrom = from = now;
         lastLength = pass.count;
@@ -97,14 +98,17 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     static VornLadderCoefs BowOf(const VornLadderCoefs& before, int lastLength, const VornLadderCoefs& from,
                                  const VornLadderCoefs& to, int length) {
         const double last = lastLength, h = length;
-        // -d h^2 / 4 is earlier perEarlier - now perNow.
-        const double perNow = h / (4 * (h + last)), perEarlier = perNow * h / last;
+        // -d h^2 / 4 is (earlier h - now last) h / (4 last (h + last)).
+        const double per = h / (4 * last * (h + last)), perNow = per * last, perEarlier = per * h;
         const auto one = [&](double VornLadderCoefs::*coef) {
             const double earlier = from.*coef - before.*coef, now = to.*coef - from.*coef;
-            // Where both renders move one way, the bow keeps this one from turning back; where they turn, it is no
-            // more than the smaller move over four, what a peak halfway between two reckonings bows by.
-            const double most = (earlier * now > 0 ? std::abs(now) : std::min(std::abs(earlier), std::abs(now))) / 4;
-            return std::clamp(earlier * perEarlier - now * perNow, -most, most);
+            const double bow = earlier * perEarlier - now * perNow;
+            // Where both renders move one way, the kernel's hold of the bow to a quarter of its move keeps this one
+            // from turning back; where they turn, it is no more than the smaller move over four, what a peak halfway
+            // between two reckonings bows by.
+            if (earlier * now > 0) return bow;
+            const double most = std::abs(earlier) / 4;
+            return std::clamp(bow, -most, most);
         };
         return {one(&VornLadderCoefs::c), one(&VornLadderCoefs::g), one(&VornLadderCoefs::k)};
     }

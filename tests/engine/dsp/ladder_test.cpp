@@ -58,8 +58,8 @@ TEST(Ladder, AgreesWithThePlainRecursionWhileTheCutoffMoves) {
 // Four voices render side by side, bit for bit as each would alone; a voice whose note has just begun stands at its
 // coefficients while the others glide. The renders end on a step and off one, and shorter than a step or than the
 // four samples that the lanes cross in; one input gain glides, and the loud input reaches the limit of three and four
-// poles. At 176.4 kHz the feedback waits, whole samples and an all-pass. One glide bows, far enough that its c meets
-// the end of its range.
+// poles. At 176.4 kHz the feedback waits, whole samples and an all-pass. One glide bows, further than a quarter of its
+// move, where it is held.
 TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
     const VornLadderCoefs bow{1.5, 0.75, 0.5};
     const float cutoffs[] = {300, 2000, 5000, 800};
