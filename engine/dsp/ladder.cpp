@@ -302,7 +302,10 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     struct Path {
         T value, step, bend, last;
     };
-    Path cPath{}, gPath{}, kPath{};
+    Path cPath{}, kPath{};
+    // g = (c + 1) / 2 follows c along the way.
+    const T half = gather<T>([](size_t) { return 0.5; });
+    const auto follow = [&](T c) __attribute__((always_inline)) { return fused(c, 0.5, half); };
     if constexpr (!Glides) {
         feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
     } else {
@@ -323,8 +326,8 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
             return Path{fused(bow, atBefore, fused(change, before, from)), fused(bow, firstAdds, change * share),
                         bow * stepAdds, fused(bow, atLast, fused(change, last, from))};
         };
-        cPath = path(&VornLadderCoefs::c), gPath = path(&VornLadderCoefs::g), kPath = path(&VornLadderCoefs::k);
-        c = cPath.value, g = gPath.value, k = kPath.value;
+        cPath = path(&VornLadderCoefs::c), kPath = path(&VornLadderCoefs::k);
+        c = cPath.value, k = kPath.value;
     }
 
     std::array<T, kSlots> s{};
@@ -391,12 +394,12 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
             // so short a render is a note's first few samples, where its envelopes pass a stage a sample and leap to
             // their peak at a render's first sample, or a host's short buffer.
             if (end < n) {
-                c = c + cPath.step, g = g + gPath.step, k = k + kPath.step;
-                cPath.step = cPath.step + cPath.bend, gPath.step = gPath.step + gPath.bend;
-                kPath.step = kPath.step + kPath.bend;
+                c = c + cPath.step, k = k + kPath.step;
+                cPath.step = cPath.step + cPath.bend, kPath.step = kPath.step + kPath.bend;
             } else {
-                c = cPath.last, g = gPath.last, k = kPath.last;
+                c = cPath.last, k = kPath.last;
             }
+            g = follow(c);
             feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
         }
         size_t i = first;

@@ -81,7 +81,7 @@ inline constexpr size_t kVornLadderGlideStep = 8;
 // One render of one ladder. It glides from `*from`, where one is given, to the ladder's coefficients: in a straight
 // line, or bowed off it by `*bow` at the render's middle and by bow 4 x (1 - x) at x of the way, where one is given.
 // A bow is held to a quarter of its move, so that the way runs from one end to the other without turning back: c keeps
-// within -1..1, g within 0..1 and k at 0 or above.
+// within -1..1 and k at 0 or above. On the way g follows c, (c + 1) / 2, and its bow is not read.
 struct VornLadderJob {
     VornLadder* ladder;
     const float* in;

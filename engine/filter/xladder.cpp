@@ -110,7 +110,7 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
             const double most = std::abs(earlier) / 4;
             return std::clamp(bow, -most, most);
         };
-        return {one(&VornLadderCoefs::c), one(&VornLadderCoefs::g), one(&VornLadderCoefs::k)};
+        return {one(&VornLadderCoefs::c), 0, one(&VornLadderCoefs::k)};  // g follows c
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
