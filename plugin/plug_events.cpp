@@ -44,18 +44,20 @@ kivMediaEventList jucePlugEvents::collect(std::span<const jucePlugMidi> given, c
     if (playHead)
         if (const auto position = playHead->getPosition()) addTransport(*position);
     addOwedReleases();
-    // A wrapper's MIDI is most of a long list, so it is written in place.
-    const auto into = std::span(events).subspan(size_t(count));
-    const size_t fits = std::min(given.size(), into.size());
+    // A wrapper's MIDI is most of a long list, so it is written in place, each event made whole before it is stored
+    // and counted aside: the messages' bytes may be any of the list's fields to the compiler.
+    const size_t fits = std::min(given.size(), events.size() - size_t(count));
+    size_t filled = size_t(count);
     for (size_t i = 0; i < fits; ++i) {
         const jucePlugMidi& message = given[i];
-        if (message.size < 1 || message.size > kMaxShortMessageBytes || message.bytes[0] == kMidiSysEx) continue;
-        kivMediaEvent& event = events[size_t(count++)];
-        event = kivMakeMidiEvent(message.bytes[0], message.size > 1 ? message.bytes[1] : 0,
-                                 message.size > 2 ? message.bytes[2] : 0);
+        const int size = message.size, status = message.bytes[0];
+        if (size < 1 || size > kMaxShortMessageBytes || status == kMidiSysEx) continue;
+        auto event = kivMakeMidiEvent(status, size > 1 ? message.bytes[1] : 0, size > 2 ? message.bytes[2] : 0);
         kivMediaEventConvert(event);
         event.sampleOffset = message.offset;
+        events[filled++] = event;
     }
+    count = int(filled);
     forEachShortMessage(given.subspan(fits), midi, [this](const kivMediaEvent& event) {
         if (count < kCapacity)
             add(event);

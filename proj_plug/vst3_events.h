@@ -179,7 +179,9 @@ public:
             siftDown(0);
         }
         // The last source left, as a call with one controller's stream has from the start, goes without the heap.
-        if (waiting == 1) {
+        if (waiting == 1 && sources[heap[0]].queue && sources[heap[0]].common)
+            count = takePoints(sources[heap[0]], room, count, inOrder);
+        else if (waiting == 1) {
             Source& from = sources[heap[0]];
             int32 latest = count > 0 ? room[count - 1].offset : std::numeric_limits<int32>::min();
             while (count < room.size()) {
@@ -247,6 +249,50 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The points of the last source left, a controller's queue, into `room` from `count` on while it has room: the
+    // most of a long stream. Each point is written straight into the room, a copy of the queue's common message with
+    // its offset and value's bytes set there: a message put together byte by byte and then copied whole waits on its
+    // parts at every point. The source's reading goes on in locals meanwhile. Answers the count.
+    size_t takePoints(Source& from, std::span<Midi> room, size_t count, bool& inOrder) {
+        Vst::IParamValueQueue* const queue = from.queue;
+        const int32 last = from.count;
+        const bool bends = from.bends;
+        const int steps = bends ? detail::kBendSteps : 128;
+        const Midi common = *from.common;
+        const size_t valueByte = size_t(common.size - 1);
+        int32 next = from.next, latest = count > 0 ? room[count - 1].offset : std::numeric_limits<int32>::min();
+        bool ordered = inOrder && from.head.offset >= latest;
+        latest = from.head.offset;
+        room[count++] = from.head;
+        while (count < room.size()) {
+            int32 offset = 0;
+            Vst::ParamValue value = 0;
+            while (next < last && queue->getPoint(next, offset, value) != kResultTrue) ++next;
+            if (next == last) {
+                waiting = 0;
+                break;
+            }
+            ++next;
+            const int step = detail::stepsOf(value, steps);
+            Midi& out = room[count++];
+            out = common;
+            out.offset = offset;
+            if (bends) {
+                out.bytes[1] = uint8_t(step & 0x7f);
+                out.bytes[2] = uint8_t(step >> 7);
+            } else {
+                out.bytes[valueByte] = uint8_t(step);
+            }
+            ordered &= offset >= latest;
+            latest = offset;
+        }
+        from.next = next;
+        // A full room leaves the next point waiting in the head.
+        if (waiting != 0 && !readPoint(from)) waiting = 0;
+        inOrder = ordered;
+        return count;
     }
 
     [[gnu::noinline]] static bool readEvent(Source& from) {

@@ -20,6 +20,11 @@ PluginHost::PluginHost(PluginFormat pluginFormat, const juce::String& name)
                                    .getChildFile(pathInDist(pluginFormat, name))) {}
 
 PluginHost::PluginHost(PluginFormat pluginFormat, const juce::File& file) : kind(pluginFormat) {
+    // A host with windows opens its display before it loads a plug-in, and so sets the process's handler of X
+    // errors first. Where a plug-in's own copy of JUCE got there first, it saved Xlib's default handler around a
+    // trap of its own, on its own message thread, and could put it back over the host's: the next harmless error,
+    // such as a repaint of a window just closed, then ended the process.
+    [[maybe_unused]] static const bool displayOpened = (juce::Desktop::getInstance().getDisplays(), true);
     if (kind == PluginFormat::vst3)
         format = std::make_unique<juce::VST3PluginFormat>();
     else
