@@ -240,15 +240,20 @@ private:
                 return true;
             }
             from.head.offset = offset;
-            if (from.bends) {
-                from.head.bytes[1] = uint8_t(steps & 0x7f);
-                from.head.bytes[2] = uint8_t(steps >> 7);
-            } else {
-                from.head.bytes[from.head.size - 1] = uint8_t(steps);
-            }
+            setValue(from.head, from.bends, size_t(from.head.size - 1), steps);
             return true;
         }
         return false;
+    }
+
+    // A point's value into its copy of the queue's common message: a bend's two bytes, or the last byte of the rest.
+    static void setValue(Midi& midi, bool bends, size_t valueByte, int steps) {
+        if (bends) {
+            midi.bytes[1] = uint8_t(steps & 0x7f);
+            midi.bytes[2] = uint8_t(steps >> 7);
+        } else {
+            midi.bytes[valueByte] = uint8_t(steps);
+        }
     }
 
     // The points of the last source left, a controller's queue, into `room` from `count` on while it has room: the
@@ -279,12 +284,7 @@ private:
             Midi& out = room[count++];
             out = common;
             out.offset = offset;
-            if (bends) {
-                out.bytes[1] = uint8_t(step & 0x7f);
-                out.bytes[2] = uint8_t(step >> 7);
-            } else {
-                out.bytes[valueByte] = uint8_t(step);
-            }
+            setValue(out, bends, valueByte, step);
             ordered &= offset >= latest;
             latest = offset;
         }
