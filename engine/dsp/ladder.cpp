@@ -163,24 +163,42 @@ VORN_WIDE_TARGET WideLanes fused(WideLanes a, double b, WideLanes c) {
 #endif
 }
 
-// A bow held to a quarter of its move, lane by lane: the path then at most turns flat at an end, and goes from one end
-// to the other without turning back.
-double heldBow(double bow, double change) {
-    const double most = std::abs(change) / 4;
-    return std::clamp(bow, -most, most);
+// The bow at a render's middle of the parabola through the last render's start, its own start and its end, lane by
+// lane: -d h^2 / 4 with d the second divided difference, h the render's length and l the last one's, which is
+// (earlier h - change l) h / (4 l (h + l)) from the two renders' moves. `weight` is h / (4 l (h + l)), and 0 where the
+// last render was shorter than a step or there is none (bowOfEach). It is held to a quarter of the render's move, so
+// that the path at most turns flat at an end and goes from one end to the other without turning back; where the two
+// renders turn, to a quarter of the smaller move, what a peak halfway between two reckonings bows by.
+template <class V>
+[[gnu::always_inline]] inline V bowOfEach(V earlier, V change, V weight, double length, V lastLength) {
+    const V bow = earlier * (weight * length) - change * (weight * lastLength);
+    const V most = change < V{} ? -change : change, turned = earlier < V{} ? -earlier : earlier;
+    const V bound = (earlier * change > V{} ? most : (turned < most ? turned : most)) / 4;
+    const V held = bound < bow ? bound : bow;
+    return -bound > held ? -bound : held;
 }
-Lanes heldBow(Lanes bow, Lanes change) {
-    const auto hold = [](Lanes::Pair b, Lanes::Pair c) {
-        const Lanes::Pair most = (c < Lanes::Pair{} ? -c : c) / 4;
-        b = most < b ? most : b;
-        return -most > b ? -most : b;
-    };
-    return {hold(bow.low, change.low), hold(bow.high, change.high)};
+template <class V>
+[[gnu::always_inline]] inline V bowWeightOfEach(V lastLength, double length) {
+    const V weight = length / (4.0 * lastLength * (length + lastLength));
+    return lastLength < double(kGlideStep) ? V{} : weight;
 }
-VORN_WIDE_TARGET WideLanes heldBow(WideLanes bow, WideLanes change) {
-    const WideLanes most = (change < WideLanes{} ? -change : change) / 4;
-    bow = most < bow ? most : bow;
-    return -most > bow ? -most : bow;
+double bowOf(double earlier, double change, double weight, double length, double lastLength) {
+    return bowOfEach(earlier, change, weight, length, lastLength);
+}
+double bowWeight(double lastLength, double length) { return bowWeightOfEach(lastLength, length); }
+Lanes bowOf(Lanes earlier, Lanes change, Lanes weight, double length, Lanes lastLength) {
+    return {bowOfEach(earlier.low, change.low, weight.low, length, lastLength.low),
+            bowOfEach(earlier.high, change.high, weight.high, length, lastLength.high)};
+}
+Lanes bowWeight(Lanes lastLength, double length) {
+    return {bowWeightOfEach(lastLength.low, length), bowWeightOfEach(lastLength.high, length)};
+}
+VORN_WIDE_TARGET WideLanes bowOf(WideLanes earlier, WideLanes change, WideLanes weight, double length,
+                                 WideLanes lastLength) {
+    return bowOfEach(earlier, change, weight, length, lastLength);
+}
+VORN_WIDE_TARGET WideLanes bowWeight(WideLanes lastLength, double length) {
+    return bowWeightOfEach(lastLength, length);
 }
 
 // Four samples of each of four buffers cross into the lanes, and back, in one transposition of four floats by four:
@@ -296,9 +314,10 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     std::array<T, kSlots> feedback;
     // A gliding render's steps take the coefficients at their middles, from + (to - from) x + bow 4 x (1 - x) at x of
     // the way; a render shorter than a step takes its end's. A step adds its change to each, and the bow's second
-    // difference to the change. Where they start is worked out once a render in fused multiplications and adds, which
-    // round alike in every lane and in a ladder alone. A bow is held to a quarter of its move (heldBow), and so the
-    // path keeps within the coefficients' range with no limit at each step.
+    // difference to the change. The bow and where the paths start are worked out once a render, for all the lanes at
+    // once, in fused multiplications and adds where they add, which round alike in every lane and in a ladder alone. A
+    // bow is held to a quarter of its move (bowOf), and so the path keeps within the coefficients' range with no limit
+    // at each step.
     struct Path {
         T value, step, bend, last;
     };
@@ -315,14 +334,16 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
         const double last = n < kGlideStep ? 1 : double((n - 1) / kGlideStep * kGlideStep + n + 1) / double(2 * n);
         const double atBefore = 4 * before * (1 - before), atFirst = 4 * (before + share) * (1 - before - share);
         const double firstAdds = atFirst - atBefore, stepAdds = -8 * share * share, atLast = 4 * last * (1 - last);
+        const T lastLength = coefs([](const VornLadderJob& job) { return double(job.beforeLength); });
+        const T weight = bowWeight(lastLength, double(n));
         const auto path = [&](double VornLadderCoefs::*coef) __attribute__((always_inline)) {
             const auto start = [](const VornLadderJob& job) -> auto& {
                 return job.from ? *job.from : job.ladder->coefs;
             };
             const T from = coefs([&](const VornLadderJob& job) { return start(job).*coef; });
             const T change = coefs([&](const VornLadderJob& job) { return job.ladder->coefs.*coef; }) - from;
-            const T bow =
-                heldBow(coefs([&](const VornLadderJob& job) { return job.bow ? job.bow->*coef : 0; }), change);
+            const T lastStart = coefs([&](const VornLadderJob& job) { return job.before ? job.before->*coef : 0; });
+            const T bow = bowOf(from - lastStart, change, weight, double(n), lastLength);
             return Path{fused(bow, atBefore, fused(change, before, from)), fused(bow, firstAdds, change * share),
                         bow * stepAdds, fused(bow, atLast, fused(change, last, from))};
         };

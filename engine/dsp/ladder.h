@@ -79,9 +79,10 @@ void vorndsp_LadderSetWarp(VornLadder& ladder, int warp);
 inline constexpr size_t kVornLadderGlideStep = 8;
 
 // One render of one ladder. It glides from `*from`, where one is given, to the ladder's coefficients: in a straight
-// line, or bowed off it by `*bow` at the render's middle and by bow 4 x (1 - x) at x of the way, where one is given.
-// A bow is held to a quarter of its move, so that the way runs from one end to the other without turning back: c keeps
-// within -1..1 and k at 0 or above. On the way g follows c, (c + 1) / 2, and its bow is not read.
+// line, or where the last render glided too and was a step long or more, along the parabola through its start
+// `*before`, `beforeLength` samples earlier, `*from` and the coefficients. The way bows off the line by bow 4 x (1 - x)
+// at x of it, the bow held to a quarter of its move so that the way runs from one end to the other without turning
+// back: c keeps within -1..1 and k at 0 or above. On the way g follows c, (c + 1) / 2.
 struct VornLadderJob {
     VornLadder* ladder;
     const float* in;
@@ -89,7 +90,8 @@ struct VornLadderJob {
     VornGlide<> inGain, outGain;
     int channel = 0;
     const VornLadderCoefs* from = nullptr;
-    const VornLadderCoefs* bow = nullptr;
+    const VornLadderCoefs* before = nullptr;
+    int beforeLength = 0;  // 0 where `before` is none
 };
 
 // With three or four poles the input is limited to -1..1 after its gain. May work in place.

@@ -1,7 +1,4 @@
 // "X pole ladder": a resonant ladder of 1 to 32 poles.
-#include <algorithm>
-#include <cmath>
-
 #include "dsp/ladder.h"
 #include "filter/tuned_filter.h"
 
@@ -71,51 +68,28 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
         glide.jump();
         lastLength = 0;
     }
-    // As glide.walk(pass).value, without the steps that the kernel works out for itself. The glide bends through the
-    // render before: see BowOf.
+    // As glide.walk(pass).value, without the steps that the kernel works out for itself. A straight line from each
+    // render's start to its end runs inside a curve of the modulation, and a fast one (a 23 Hz LFO across renders of
+    // 64) leaves lines some 60 dB down: the kernel bends the glide along the parabola through the last render's
+    // start as well, which follows the curve to its third power. A render shorter than a step is where a modulator
+    // may have leapt (a note's first samples, where its envelopes pass a stage a sample; a host's short buffer), and
+    // its slope would bow the next render far past both ends: the kernel takes the render after one straight.
     void BeginPass(const VornPass& pass) {
         Settle();
         if (pass.flags & kRunNewVoice) {
             glide.jump();
             lastLength = 0;
         }
-        const VornLadderCoefs now = glide.now();
-        // A render that does not glide never reads its bow.
-        bowed = lastLength >= int(kVornLadderGlideStep);
-        if (bowed) bow = BowOf(lastFrom, lastLength, now, ladder.coefs, pass.count);
-        lastFrom = from = now;
+        before = from;
+        beforeLength = lastLength;
+        from = glide.now();
         lastLength = pass.count;
         glide.jump();
     }
 
-    // A straight line from each render's start to its end runs inside a curve of the modulation, and a fast one
-    // (a 23 Hz LFO across renders of 64) leaves lines some 60 dB down. The parabola through the last render's start,
-    // this render's start and its end follows the curve to its third power: its bow at the middle, -d h^2 / 4 with d
-    // the second divided difference. A render shorter than a step is where a modulator may have leapt (a note's
-    // first samples, where its envelopes pass a stage a sample; a host's short buffer), and its slope would bow
-    // the next render far past both ends: the render after one goes straight. Where a longer render leapt (a step
-    // or a saw's return), the bow is held to a quarter of the smaller of the two renders' moves.
-    static VornLadderCoefs BowOf(const VornLadderCoefs& before, int lastLength, const VornLadderCoefs& from,
-                                 const VornLadderCoefs& to, int length) {
-        const double last = lastLength, h = length;
-        // -d h^2 / 4 is (earlier h - now last) h / (4 last (h + last)).
-        const double per = h / (4 * last * (h + last)), perNow = per * last, perEarlier = per * h;
-        const auto one = [&](double VornLadderCoefs::*coef) {
-            const double earlier = from.*coef - before.*coef, now = to.*coef - from.*coef;
-            const double bow = earlier * perEarlier - now * perNow;
-            // Where both renders move one way, the kernel's hold of the bow to a quarter of its move keeps this one
-            // from turning back; where they turn, it is no more than the smaller move over four, what a peak halfway
-            // between two reckonings bows by.
-            if (earlier * now > 0) return bow;
-            const double most = std::abs(earlier) / 4;
-            return std::clamp(bow, -most, most);
-        };
-        return {one(&VornLadderCoefs::c), 0, one(&VornLadderCoefs::k)};  // g follows c
-    }
-
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
-            vorndsp_LadderRender({&ladder, in.data(), out.data(), drive, level, channel, &from, BowOrNone()},
+            vorndsp_LadderRender({&ladder, in.data(), out.data(), drive, level, channel, &from, &before, beforeLength},
                                  in.size());
         });
     }
@@ -139,7 +113,8 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
                                  copy.OutLevel(),
                                  0,
                                  &copy.from,
-                                 copy.BowOrNone()};
+                                 &copy.before,
+                                 copy.beforeLength};
         });
         // A level that bends along the render is applied in stretches, a voice at a time.
         if (!bends) return vorndsp_LadderRenderTogether(jobs, size_t(voices[0].pass->count));
@@ -149,15 +124,11 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     }
 
 private:
-    const VornLadderCoefs* BowOrNone() const { return bowed ? &bow : nullptr; }
-
     VornLadder ladder;
     VornRamp<VornLadderCoefs> glide;
-    VornLadderCoefs from;      // where this render begins
-    VornLadderCoefs lastFrom;  // where the last one began, `lastLength` samples before
-    VornLadderCoefs bow;
-    int lastLength = 0;  // none where the glide starts afresh
-    bool bowed = false;
+    VornLadderCoefs from;                  // where this render begins
+    VornLadderCoefs before;                // where the last one began, `beforeLength` samples before
+    int beforeLength = 0, lastLength = 0;  // none where the glide starts afresh
     float pendingCutoff = 0;
     bool cutoffPending = false;
 };
