@@ -206,17 +206,6 @@ VORN_WIDE_TARGET WideLanes bowWeight(WideLanes lastLength, double length) {
 using Quad = float __attribute__((vector_size(16)));
 using Crossing = std::array<Quad, kVornLadderLanes>;
 
-// The input's limit, as std::clamp(x, -1, 1) has it.
-inline float limitedInput(float x) { return std::clamp(x, -1.0f, 1.0f); }
-inline Quad limitedInput(Quad x) {
-    constexpr Quad kTop{1, 1, 1, 1}, kBottom{-1, -1, -1, -1};
-#if VORN_HAS_WIDE_BUILD
-    return __builtin_ia32_maxps(kBottom, __builtin_ia32_minps(kTop, x));
-#else
-    return x < kBottom ? kBottom : (kTop < x ? kTop : x);
-#endif
-}
-
 // Each conversion in one instruction, where GCC would convert a vector of four in halves. Inlined into the wide
 // build alone.
 [[gnu::always_inline]] inline WideLanes toLanes(Quad x) {
@@ -247,18 +236,70 @@ constexpr int kAnyPoles = 0;
 
 // The steps of a render, each a function of what it is given.
 
+// The input's limit, as std::clamp(x, -1, 1) has it (a NaN goes through), for a sample and for eight; in the wide
+// build eight take the processor's own minimum and maximum, which are these comparisons exactly. Inlined into the wide
+// build alone.
+using Octet = float __attribute__((vector_size(32)));
+inline float limitedInput(float x) {
+    x = 1 < x ? 1 : x;
+    return -1 > x ? -1 : x;
+}
+[[gnu::always_inline]] inline Octet limitedInput(Octet x) {
+    constexpr Octet kTop{1, 1, 1, 1, 1, 1, 1, 1}, kBottom = -kTop;
+    x = kTop < x ? kTop : x;
+    return kBottom > x ? kBottom : x;
+}
+[[gnu::always_inline]] inline Octet limitedInputWide(Octet x) {
+#if VORN_HAS_WIDE_BUILD
+    constexpr Octet kTop{1, 1, 1, 1, 1, 1, 1, 1}, kBottom = -kTop;
+    return __builtin_ia32_maxps256(kBottom, __builtin_ia32_minps256(kTop, x));
+#else
+    return limitedInput(x);
+#endif
+}
+
 // The jobs' inputs after their gains and the denormal guard, within -1..1 for three or four poles, into their outputs,
-// where the render takes them: in loops of their own, which vectorise.
-template <bool LimitsInput>
-[[gnu::always_inline]] inline void limitInputs(const VornLadderJob* jobs, size_t count, size_t n) {
-    for (size_t j = 0; j < count; ++j) {
-        const VornLadderJob job = jobs[j];
-        const auto limit = [](float x) { return LimitsInput ? std::clamp(x, -1.0f, 1.0f) : x; };
-        if (const VornGlide<> gain = job.inGain; gain.moves())
-            for (int i = 0; i < int(n); ++i) job.out[i] = limit(job.in[i] * gain.at(i) + kDenormalGuard);
+// where the render takes them: eight samples of every job at a time, the gains' numbers those of the samples from 1,
+// and the rest one by one. Where one job's gain glides, every job's takes the gliding form, which gives a gain that
+// stands exactly.
+template <bool LimitsInput, bool Wide, size_t Jobs>
+[[gnu::always_inline]] inline void limitInputs(const VornLadderJob* jobs, size_t n) {
+    constexpr size_t kOctet = sizeof(Octet) / sizeof(float);
+    const auto limit = [](auto x) __attribute__((always_inline)) {
+        if constexpr (!LimitsInput)
+            return x;
+        else if constexpr (Wide && std::is_same_v<decltype(x), Octet>)
+            return limitedInputWide(x);
         else
-            for (size_t i = 0; i < n; ++i) job.out[i] = limit(job.in[i] * gain.value + kDenormalGuard);
+            return limitedInput(x);
+    };
+    std::array<const float*, Jobs> in;
+    std::array<float*, Jobs> out;
+    std::array<VornGlide<>, Jobs> gains;
+    bool moves = false;
+    for (size_t j = 0; j < Jobs; ++j) {
+        in[j] = jobs[j].in, out[j] = jobs[j].out, gains[j] = jobs[j].inGain;
+        moves = moves || gains[j].moves();
     }
+    const auto run = [&](auto gainAt) __attribute__((always_inline)) {
+        size_t i = 0;
+        for (; i + kOctet <= n; i += kOctet) {
+            const Octet numbers = Octet{1, 2, 3, 4, 5, 6, 7, 8} + float(i);
+            for (size_t j = 0; j < Jobs; ++j) {
+                Octet x;
+                std::memcpy(&x, in[j] + i, sizeof(Octet));
+                x = limit(x * gainAt(j, numbers) + kDenormalGuard);
+                std::memcpy(out[j] + i, &x, sizeof(Octet));
+            }
+        }
+        for (; i < n; ++i)
+            for (size_t j = 0; j < Jobs; ++j) out[j][i] = limit(in[j][i] * gainAt(j, float(i + 1)) + kDenormalGuard);
+    };
+    if (moves)
+        run([&](size_t j, auto numbers)
+                __attribute__((always_inline)) { return gains[j].value + gains[j].step * numbers; });
+    else
+        run([&](size_t j, auto) __attribute__((always_inline)) { return gains[j].value; });
 }
 
 // The feedback into each of `poles` stages, and last that of the last stage with its own memory, which is fed back
@@ -293,8 +334,8 @@ template <bool Delays, class T, size_t Slots>
 // then takes its own memory apart from the feedback.
 //
 // T is double for one job, or Lanes (WideLanes in the wide build) for four. A ladder gives the same samples either
-// way.
-template <class T, int FixedPoles, bool Glides, bool Delays>
+// way. `Wide` is whether it is the wide build's render.
+template <class T, int FixedPoles, bool Glides, bool Delays, bool Wide>
 [[gnu::always_inline]] inline void render(const VornLadderJob* jobs, size_t n) {
     constexpr size_t kJobs = sizeof(T) / sizeof(double);
     constexpr bool kLimitsInput = FixedPoles == 3 || FixedPoles == 4;
@@ -366,24 +407,13 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
         delayed = gather<T>([&](size_t j) { return loopMemory(j).back(); });
     }
 
-    // What needs no memory: the input after its gain and the denormal guard, within -1..1 for three or four poles. In
-    // the wide build four ladders take it as they go, four samples of a job at a time (V is then Quad, and `numbers`
-    // are those of the samples, from 1, for a gain that glides); elsewhere it runs in loops of its own, which
-    // vectorise.
+    // What needs no memory, the input after its gain and the denormal guard, within -1..1 for three or four poles, runs
+    // first in loops of its own, which vectorise, into the outputs. In the wide build four ladders then take four
+    // samples of each job at a time, crossed into the lanes.
     constexpr bool kCrosses = std::is_same_v<T, WideLanes>;
-    std::array<VornGlide<>, kJobs> inGains;
-    std::array<const float*, kJobs> in;
     std::array<float*, kJobs> out;
-    for (size_t j = 0; j < kJobs; ++j) inGains[j] = jobs[j].inGain, in[j] = jobs[j].in, out[j] = jobs[j].out;
-    const bool inGainMoves = std::ranges::any_of(inGains, [](const VornGlide<>& gain) { return gain.moves(); });
-    const auto input = [&]<class V>(size_t j, size_t i, V numbers) __attribute__((always_inline)) {
-        V x;
-        std::memcpy(&x, in[j] + i, sizeof(V));
-        const VornGlide<> gain = inGains[j];
-        x = inGainMoves ? x * (gain.value + gain.step * numbers) + kDenormalGuard : x * gain.value + kDenormalGuard;
-        return kLimitsInput ? limitedInput(x) : x;
-    };
-    if constexpr (!kCrosses) limitInputs<kLimitsInput>(jobs, kJobs, n);
+    for (size_t j = 0; j < kJobs; ++j) out[j] = jobs[j].out;
+    limitInputs<kLimitsInput, Wide, kJobs>(jobs, n);
     // One sample of every job: its input in, its output out.
     const auto sample = [&](T open) __attribute__((always_inline)) {
         T fed = last;
@@ -426,9 +456,8 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
         size_t i = first;
         if constexpr (kCrosses) {
             for (; i + kVornLadderLanes <= end; i += kVornLadderLanes) {
-                const Quad numbers = Quad{1, 2, 3, 4} + float(i);
                 Crossing rows;
-                for (size_t j = 0; j < kJobs; ++j) rows[j] = input(j, i, numbers);
+                for (size_t j = 0; j < kJobs; ++j) std::memcpy(&rows[j], out[j] + i, sizeof(Quad));
                 rows = transposed(rows);
                 for (Quad& samples : rows) samples = toFloats(sample(toLanes(samples)));
                 rows = transposed(rows);
@@ -436,8 +465,7 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
             }
         }
         for (; i < end; ++i) {
-            const T result = sample(
-                gather<T>([&](size_t j) { return double(kCrosses ? input(j, i, float(int(i) + 1)) : out[j][i]); }));
+            const T result = sample(gather<T>([&](size_t j) { return double(out[j][i]); }));
             for (size_t j = 0; j < kJobs; ++j) out[j][i] = float(laneOf(result, j));
         }
     }
@@ -456,12 +484,12 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
 // The baseline and the wide build of each kind of render.
 template <class T, int FixedPoles, bool Glides, bool Delays>
 void renderBaseline(const VornLadderJob* jobs, size_t n) {
-    render<T, FixedPoles, Glides, Delays>(jobs, n);
+    render<T, FixedPoles, Glides, Delays, false>(jobs, n);
 }
 
 template <class T, int FixedPoles, bool Glides, bool Delays>
 VORN_WIDE_TARGET void renderWide(const VornLadderJob* jobs, size_t n) {
-    render<std::conditional_t<std::is_same_v<T, Lanes>, WideLanes, T>, FixedPoles, Glides, Delays>(jobs, n);
+    render<std::conditional_t<std::is_same_v<T, Lanes>, WideLanes, T>, FixedPoles, Glides, Delays, true>(jobs, n);
 }
 
 template <class T>
