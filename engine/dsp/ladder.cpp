@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "dsp/denormal.h"
@@ -170,9 +171,18 @@ VORN_WIDE_TARGET WideLanes fused(WideLanes a, double b, WideLanes c) {
 // that the path at most turns flat at an end and goes from one end to the other without turning back; where the two
 // renders turn, to a quarter of the smaller move, what a peak halfway between two reckonings bows by.
 template <class V>
+[[gnu::always_inline]] inline V magnitude(V x) {
+    if constexpr (std::is_same_v<V, double>) {
+        return std::abs(x);
+    } else {
+        using Bits = decltype(x < x);  // integers of the same size
+        return V(Bits(x) & (Bits{} + std::numeric_limits<long long>::max()));  // all but the sign bit
+    }
+}
+template <class V>
 [[gnu::always_inline]] inline V bowOfEach(V earlier, V change, V weight, double length, V lastLength) {
     const V bow = earlier * (weight * length) - change * (weight * lastLength);
-    const V most = change < V{} ? -change : change, turned = earlier < V{} ? -earlier : earlier;
+    const V most = magnitude(change), turned = magnitude(earlier);
     const V bound = (earlier * change > V{} ? most : (turned < most ? turned : most)) / 4;
     const V held = bound < bow ? bound : bow;
     return -bound > held ? -bound : held;
@@ -371,20 +381,26 @@ template <class T, int FixedPoles, bool Glides, bool Delays, bool Wide>
     } else {
         // x a step before the first step's middle, and at the last step's middle; what the bow weighs there, what the
         // first step adds to its weight and what each step adds to that.
-        const double share = double(kGlideStep) / double(n), before = double(kGlideStep + 1) / double(2 * n) - share;
-        const double last = n < kGlideStep ? 1 : double((n - 1) / kGlideStep * kGlideStep + n + 1) / double(2 * n);
+        const double length = double(std::ptrdiff_t(n)), perHalf = 1 / (2 * length);
+        const double share = double(2 * kGlideStep) * perHalf, before = double(kGlideStep + 1) * perHalf - share;
+        const double last =
+            n < kGlideStep ? 1 : double(std::ptrdiff_t((n - 1) / kGlideStep * kGlideStep + n + 1)) * perHalf;
         const double atBefore = 4 * before * (1 - before), atFirst = 4 * (before + share) * (1 - before - share);
         const double firstAdds = atFirst - atBefore, stepAdds = -8 * share * share, atLast = 4 * last * (1 - last);
+        // Where each job starts, and where its last render started: where there is none, its own start, which bows
+        // by nothing.
+        std::array<const VornLadderCoefs*, kJobs> starts, lastStarts;
+        for (size_t j = 0; j < kJobs; ++j) {
+            starts[j] = jobs[j].from ? jobs[j].from : &jobs[j].ladder->coefs;
+            lastStarts[j] = jobs[j].before ? jobs[j].before : starts[j];
+        }
         const T lastLength = coefs([](const VornLadderJob& job) { return double(job.beforeLength); });
-        const T weight = bowWeight(lastLength, double(n));
+        const T weight = bowWeight(lastLength, length);
         const auto path = [&](double VornLadderCoefs::*coef) __attribute__((always_inline)) {
-            const auto start = [](const VornLadderJob& job) -> auto& {
-                return job.from ? *job.from : job.ladder->coefs;
-            };
-            const T from = coefs([&](const VornLadderJob& job) { return start(job).*coef; });
+            const T from = gather<T>([&](size_t j) { return starts[j]->*coef; });
             const T change = coefs([&](const VornLadderJob& job) { return job.ladder->coefs.*coef; }) - from;
-            const T lastStart = coefs([&](const VornLadderJob& job) { return job.before ? job.before->*coef : 0; });
-            const T bow = bowOf(from - lastStart, change, weight, double(n), lastLength);
+            const T lastStart = gather<T>([&](size_t j) { return lastStarts[j]->*coef; });
+            const T bow = bowOf(from - lastStart, change, weight, length, lastLength);
             return Path{fused(bow, atBefore, fused(change, before, from)), fused(bow, firstAdds, change * share),
                         bow * stepAdds, fused(bow, atLast, fused(change, last, from))};
         };
