@@ -175,7 +175,7 @@ template <class V>
     if constexpr (std::is_same_v<V, double>) {
         return std::abs(x);
     } else {
-        using Bits = decltype(x < x);  // integers of the same size
+        using Bits = decltype(x < x);                                          // integers of the same size
         return V(Bits(x) & (Bits{} + std::numeric_limits<long long>::max()));  // all but the sign bit
     }
 }
@@ -430,8 +430,9 @@ template <class T, int FixedPoles, bool Glides, bool Delays, bool Wide>
     std::array<float*, kJobs> out;
     for (size_t j = 0; j < kJobs; ++j) out[j] = jobs[j].out;
     limitInputs<kLimitsInput, Wide, kJobs>(jobs, n);
-    // One sample of every job: its input in, its output out.
-    const auto sample = [&](T open) __attribute__((always_inline)) {
+    // One sample of every job: its input in, its output out. Whether the ladder passes the highs is a constant of the
+    // loop, so that no sample asks.
+    const auto sample = [&](T open, auto highPasses) __attribute__((always_inline)) {
         T fed = last;
         if constexpr (Delays) {
             delayed = (past[size_t(wait)] - delayed) * allPass + past[size_t(wait) + 1];
@@ -451,40 +452,49 @@ template <class T, int FixedPoles, bool Glides, bool Delays, bool Wide>
             for (size_t p = past.size() - 1; p > 0; --p) past[p] = past[p - 1];
             past[0] = last;
         }
-        return highPass ? s[0] - last : last;
+        if constexpr (decltype(highPasses)::value)
+            return s[0] - last;
+        else
+            return last;
     };
-    for (size_t first = 0; first < n; first += Glides ? kGlideStep : n) {
-        const size_t end = Glides ? std::min(n, first + kGlideStep) : n;
-        if constexpr (Glides) {
-            // Each step takes the mean of its samples' values, those of its middle; the last, which may be short,
-            // takes its own. A render shorter than a step takes its end's values, as a render of one sample does:
-            // so short a render is a note's first few samples, where its envelopes pass a stage a sample and leap to
-            // their peak at a render's first sample, or a host's short buffer.
-            if (end < n) {
-                c = c + cPath.step, k = k + kPath.step;
-                cPath.step = cPath.step + cPath.bend, kPath.step = kPath.step + kPath.bend;
-            } else {
-                c = cPath.last, k = kPath.last;
+    const auto steps = [&](auto highPasses) __attribute__((always_inline)) {
+        for (size_t first = 0; first < n; first += Glides ? kGlideStep : n) {
+            const size_t end = Glides ? std::min(n, first + kGlideStep) : n;
+            if constexpr (Glides) {
+                // Each step takes the mean of its samples' values, those of its middle; the last, which may be short,
+                // takes its own. A render shorter than a step takes its end's values, as a render of one sample does:
+                // so short a render is a note's first few samples, where its envelopes pass a stage a sample and leap
+                // to their peak at a render's first sample, or a host's short buffer.
+                if (end < n) {
+                    c = c + cPath.step, k = k + kPath.step;
+                    cPath.step = cPath.step + cPath.bend, kPath.step = kPath.step + kPath.bend;
+                } else {
+                    c = cPath.last, k = kPath.last;
+                }
+                g = follow(c);
+                feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
             }
-            g = follow(c);
-            feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
-        }
-        size_t i = first;
-        if constexpr (kCrosses) {
-            for (; i + kVornLadderLanes <= end; i += kVornLadderLanes) {
-                Crossing rows;
-                for (size_t j = 0; j < kJobs; ++j) std::memcpy(&rows[j], out[j] + i, sizeof(Quad));
-                rows = transposed(rows);
-                for (Quad& samples : rows) samples = toFloats(sample(toLanes(samples)));
-                rows = transposed(rows);
-                for (size_t j = 0; j < kJobs; ++j) std::memcpy(out[j] + i, &rows[j], sizeof(Quad));
+            size_t i = first;
+            if constexpr (kCrosses) {
+                for (; i + kVornLadderLanes <= end; i += kVornLadderLanes) {
+                    Crossing rows;
+                    for (size_t j = 0; j < kJobs; ++j) std::memcpy(&rows[j], out[j] + i, sizeof(Quad));
+                    rows = transposed(rows);
+                    for (Quad& samples : rows) samples = toFloats(sample(toLanes(samples), highPasses));
+                    rows = transposed(rows);
+                    for (size_t j = 0; j < kJobs; ++j) std::memcpy(out[j] + i, &rows[j], sizeof(Quad));
+                }
+            }
+            for (; i < end; ++i) {
+                const T result = sample(gather<T>([&](size_t j) { return double(out[j][i]); }), highPasses);
+                for (size_t j = 0; j < kJobs; ++j) out[j][i] = float(laneOf(result, j));
             }
         }
-        for (; i < end; ++i) {
-            const T result = sample(gather<T>([&](size_t j) { return double(out[j][i]); }));
-            for (size_t j = 0; j < kJobs; ++j) out[j][i] = float(laneOf(result, j));
-        }
-    }
+    };
+    if (highPass)
+        steps(std::true_type{});
+    else
+        steps(std::false_type{});
 
     s[poles] = last;
     for (size_t j = 0; j < kJobs; ++j) {
