@@ -42,9 +42,12 @@ VORN_WIDE_TARGET bool allBelowBlownUpWide(std::span<float* const> buffers, int c
 }
 
 // The shared ports of a lane's table, `delay` samples on; its own ports stand where they are.
-constexpr size_t kSharedBefore = kPortOsc1, kSharedAfter = kPortPatchEffect;
+static_assert(kVornLanePorts.size() == 2);
+constexpr size_t kSharedBefore = kVornLanePorts[0].first, kSharedBetween = kVornLanePorts[0].end,
+                 kSharedAnd = kVornLanePorts[1].first, kSharedAfter = kVornLanePorts[1].end;
 [[gnu::always_inline]] inline void shiftShared(const VornBufTable& from, VornBufTable& to, int delay) {
     for (size_t port = 0; port < kSharedBefore; ++port) to[port] = from[port] + delay;
+    for (size_t port = kSharedBetween; port < kSharedAnd; ++port) to[port] = from[port] + delay;
     for (size_t port = kSharedAfter; port < kPortCount; ++port) to[port] = from[port] + delay;
 }
 
@@ -62,7 +65,8 @@ VornRunTree::VornRunTree(const VornLayout& layout, VornContext& context)
     laneWritten.fill(~0u);  // ports that no voice has, so that each lane is pointed at its first render
     float* next = laneSamples.data();
     for (VornBufTable& table : lanePorts)
-        for (size_t port = 0; port < kLanePorts; ++port, next += kLaneStride) table[kPortOsc1 + port] = next;
+        for (const auto [first, end] : kVornLanePorts)
+            for (int port = first; port < end; ++port, next += kLaneStride) table[size_t(port)] = next;
     lateTables = lanePorts;
     for (int index = 0; index < layout.partCount; ++index) {
         Part& part = parts[size_t(index)];
@@ -290,10 +294,9 @@ void VornRunTree::pointOscillatorPorts(int part, std::span<VornVoice* const> gro
         if (std::exchange(laneWritten[lane], known.ports) == known.ports) continue;
         for (const OscPorts& oscillator : of.oscillators) {
             for (const int port : std::span(oscillator.ports).first(size_t(oscillator.count))) {
-                const auto own = (lane * kLanePorts + size_t(port - kPortOsc1)) * kLaneStride;
                 const bool written = known.ports >> (port - kPortOsc1) & 1;
                 lanePorts[lane][size_t(port)] = lateTables[lane][size_t(port)] =
-                    written ? &laneSamples[own] : silence.data();
+                    written ? &laneSamples[laneOffset(lane, port)] : silence.data();
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/feedback_line.h"
+#include "core/lanes.h"
 #include "core/slots.h"
 
 // A function that the compiler neither inlines nor specialises for the values of its callers, where it can say so.
@@ -123,11 +124,20 @@ private:
         bool inPieces = false;              // a voice renders the present step in pieces (rendersInPieces)
     };
 
-    // A few voices render together, slot by slot, each in a lane with its own oscillator and filter ports. Nothing
-    // clears a lane: each of its ports has one first writer, which writes it whole (an oscillator its outputs, the
-    // oscillator mixer every filter's input), and a port whose oscillator writes nothing reads `silence` instead.
-    static constexpr size_t kLanes = 4;
-    static constexpr size_t kLanePorts = kPortPatchEffect - kPortOsc1;
+    // A few voices render together, slot by slot, each in a lane with its own oscillator, filter and envelope ports
+    // (kVornLanePorts). Nothing clears a lane: each of its ports has one first writer, which writes it whole (an
+    // oscillator its outputs, the oscillator mixer every filter's input, an envelope its shape), and a port whose
+    // oscillator writes nothing reads `silence` instead.
+    static constexpr size_t kLanes = kVornLanes;
+    static constexpr size_t kLanePorts = []() {
+        size_t ports = 0;
+        for (const auto [first, end] : kVornLanePorts) ports += size_t(end - first);
+        return ports;
+    }();
+    // Where a lane's oscillator or filter port lies in `laneSamples`: they come first among the lane's own.
+    static size_t laneOffset(size_t lane, int port) {
+        return (lane * kLanePorts + size_t(port - kPortOsc1)) * kLaneStride;
+    }
     static constexpr size_t kLaneStride = kVornMaxSubBlock + 16;  // an odd number of cache lines
 
     template <class RenderInner>

@@ -123,14 +123,21 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
     }
 
     void Shred(const VornPass& pass) override {
-        if (!voice || !voice->isActive()) return;
-        if (runState < kStageFinished) shredNote(pass);
-        voice->stage = runState;
+        shredVoice(pass, [&](VornAmpGroup& group, const float* shape) { group.render(pass, shape); });
     }
 
-    // Each voice's copy is called here directly rather than through its table.
+    // Each voice's copy is called here directly rather than through its table. Their envelopes' shapes lie apart,
+    // so the usual voices' sends wait for one another, and each bus takes the whole group's in one pass.
     void ShredTogether(std::span<const VornVoicePass> voices) override {
-        for (const auto& [block, pass] : voices) static_cast<vornfamp_velto*>(block)->Shred(*pass);
+        const VornLanes<vornfamp_velto> lanes(voices);
+        if (lanes.size() == 1) return lanes.block(0).Shred(lanes.pass(0));
+        VornAmpSends waiting(lanes.count());
+        for (size_t lane = 0; lane < lanes.size(); ++lane) {
+            const VornPass& pass = lanes.pass(lane);
+            lanes.block(lane).shredVoice(
+                pass, [&](VornAmpGroup& group, const float* shape) { group.render(pass, shape, waiting); });
+        }
+        waiting.flush();
     }
 
 private:
@@ -149,8 +156,17 @@ private:
         return event.valueA > 0 ? FIG::Event(event) : KIV_OK;
     }
 
+    // `render(group, shape)` renders an envelope's group.
+    template <class Render>
+    void shredVoice(const VornPass& pass, Render&& render) {
+        if (!voice || !voice->isActive()) return;
+        if (runState < kStageFinished) shredNote(pass, render);
+        voice->stage = runState;
+    }
+
     // A voice that its sources cut short fades through its shapes, so the other voices on the buses are left alone.
-    void shredNote(const VornPass& pass) {
+    template <class Render>
+    void shredNote(const VornPass& pass, Render& render) {
         GroupSet heard = shredEnvelopes(pass);
         if (heard.none()) {
             shredGate(pass.port(envelopePort(0)));
@@ -163,7 +179,7 @@ private:
             if (!heard[0]) continue;
             const auto shape = pass.port(envelopePort(number));
             if (cutShort) fadeOut(shape);
-            group(number).render(pass, shape.data());
+            render(group(number), shape.data());
         }
         if (released || cutShort) runState = kStageFinished;
     }

@@ -74,6 +74,38 @@ VORN_WIDE_EXACT_TARGET void addShapedWide(const float* left, const float* right,
     addShapedBody<Glides, Mono>(left, right, shape, to, count);
 }
 
+// Up to a group's voices into one pair of ports, each as addShapedBody<false, true> adds it, one after another.
+using LaneSend = VornAmpSends::Send;
+
+template <size_t Lanes>
+[[gnu::always_inline]] inline void addShapedLanesBody(const LaneSend* list, float* a, float* b, int count) {
+    std::array<LaneSend, Lanes> lanes;  // a local copy, which no store to an output can change
+    std::copy_n(list, Lanes, lanes.begin());
+#pragma GCC ivdep
+    for (int i = 0; i < count; ++i) {
+        float sumA = a[i], sumB = b[i];
+        for (const LaneSend& lane : lanes) {
+            const float shaped = lane.samples[i] * lane.shape[i];
+            sumA += shaped * lane.gainLeft;
+            sumB += shaped * lane.gainRight;
+        }
+        a[i] = sumA;
+        b[i] = sumB;
+    }
+}
+
+using LanesKernel = void (*)(const LaneSend*, float*, float*, int);
+
+template <size_t Lanes>
+void addShapedLanesBaseline(const LaneSend* list, float* a, float* b, int count) {
+    addShapedLanesBody<Lanes>(list, a, b, count);
+}
+
+template <size_t Lanes>
+VORN_WIDE_EXACT_TARGET void addShapedLanesWide(const LaneSend* list, float* a, float* b, int count) {
+    addShapedLanesBody<Lanes>(list, a, b, count);
+}
+
 // The kernel for these inputs on this processor: asked once for all of a render's sends.
 template <bool Glides>
 ShapedKernel shapedKernel(const float* left, const float* right) {
@@ -82,6 +114,16 @@ ShapedKernel shapedKernel(const float* left, const float* right) {
 }
 
 }  // namespace
+
+void VornAmpSends::addToBuses(Output& output) const {
+    static constexpr std::array<LanesKernel, kVornLanes> kBaseline{
+        &addShapedLanesBaseline<1>, &addShapedLanesBaseline<2>, &addShapedLanesBaseline<3>, &addShapedLanesBaseline<4>};
+    static constexpr std::array<LanesKernel, kVornLanes> kWide{&addShapedLanesWide<1>, &addShapedLanesWide<2>,
+                                                               &addShapedLanesWide<3>, &addShapedLanesWide<4>};
+    (vorndsp_WideVectors() ? kWide : kBaseline)[output.count - 1](output.sends.data(), output.left, output.right,
+                                                                  count);
+    output.count = 0;
+}
 
 void VornAmpGroup::compile(std::span<const float> values, int group, const FIGOBJ& amp) {
     glides = false;
@@ -157,7 +199,25 @@ void VornAmpGroup::render(const VornPass& pass, const float* shape) {
         const float* const samples = pass.ports[size_t(inputs.taps[0].port)];
         return send(pass, samples, samples, inputs.taps[0].gains, shape);
     }
+    mixAndSend(pass, shape);
+}
 
+void VornAmpGroup::render(const VornPass& pass, const float* shape, VornAmpSends& waiting) {
+    if (glides || inputs.count > 1) {
+        waiting.flush();
+        return render(pass, shape);
+    }
+    if (inputs.count == 0) return;
+    const float* const samples = pass.ports[size_t(inputs.taps[0].port)];
+    for (const Tap& output : std::span(outputs.taps).first(outputs.count)) {
+        const auto port = size_t(output.port);
+        waiting.add(output.place, samples, shape, pass.ports[port], pass.ports[port + 1],
+                    inputs.taps[0].gains * output.gains);
+    }
+}
+
+// Several inputs meet on the first two scratch ports.
+void VornAmpGroup::mixAndSend(const VornPass& pass, const float* shape) {
     std::array<VornPanInput, kMaxMixInputs> panned;
     std::transform(inputs.taps.begin(), inputs.taps.begin() + ptrdiff_t(inputs.count), panned.begin(),
                    [&](const Tap& input) {

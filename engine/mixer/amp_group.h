@@ -3,8 +3,59 @@
 // rows walk in straight lines, and the laws of the balances and pans are derived along them.
 #pragma once
 
+#include <bit>
+
+#include "core/lanes.h"
 #include "core/ramp.h"
 #include "mixer/mixer.h"
+
+// The sends of a group's voices whose gains stand and which have one input, gathered so that each bus takes them all
+// in one pass: out += in * shape * gain, voice after voice in the group's order, as each voice alone would add them.
+// A send of another kind goes after those gathered before it (flush), so that a bus always takes the voices in order.
+class VornAmpSends {
+public:
+    explicit VornAmpSends(int count) : count(count) {}
+    VornAmpSends(const VornAmpSends&) = delete;
+    VornAmpSends& operator=(const VornAmpSends&) = delete;
+
+    // A mono input through its shape to output `output`'s pair of ports.
+    void add(int output, const float* samples, const float* shape, float* left, float* right, VornGainPair gains) {
+        Output& to = outputs[size_t(output)];
+        if (!(waiting >> output & 1)) {
+            to.count = 0;
+            to.left = left;
+            to.right = right;
+            waiting |= 1u << output;
+        } else if (to.count == kVornLanes) {
+            addToBuses(to);
+        }
+        to.sends[to.count++] = {samples, shape, gains.left, gains.right};
+    }
+
+    // Adds all that is gathered to the buses. Before the gathered inputs or shapes change, and at the end.
+    void flush() {
+        for (; waiting; waiting &= waiting - 1) addToBuses(outputs[size_t(std::countr_zero(waiting))]);
+    }
+
+    struct Send {
+        const float *samples, *shape;
+        float gainLeft, gainRight;
+    };
+
+private:
+    // Set when it takes its first send.
+    struct Output {
+        size_t count;
+        float *left, *right;
+        std::array<Send, kVornLanes> sends;
+    };
+
+    void addToBuses(Output& output) const;
+
+    int count;
+    uint32_t waiting = 0;  // a bit for each output that has sends
+    std::array<Output, ampblock::kOutputCount> outputs;
+};
 
 class VornAmpGroup {
 public:
@@ -14,6 +65,9 @@ public:
     // Mixes the inputs, multiplies them by `shape` and adds them to the outputs. Overwrites the first two scratch
     // ports.
     void render(const VornPass& pass, const float* shape);
+    // As render, for a voice of a group: its usual sends wait for the group's other voices in `waiting`, and any
+    // other adds what waits first.
+    void render(const VornPass& pass, const float* shape, VornAmpSends& waiting);
 
 private:
     static constexpr size_t kInputChannels = 2 * ampblock::kInputCount;  // a place for each side of each input
@@ -89,7 +143,8 @@ private:
     static size_t walkList(List& list, std::span<Gains> places, std::array<Walked<Gains>, Capacity>& walked,
                            const VornPass& pass, bool& bends);
 
-    // Inline in render, whose usual path is this and no more.
+    void mixAndSend(const VornPass& pass, const float* shape);
+    // Inline in render, whose usual path for a voice alone is this and no more.
     [[gnu::always_inline]] inline void send(const VornPass& pass, const float* left, const float* right,
                                             VornGainPair gains, const float* shape) const;
     void glide(const VornPass& pass, const float* shape);
