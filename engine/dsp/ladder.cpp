@@ -167,8 +167,8 @@ VORN_WIDE_TARGET WideLanes fused(WideLanes a, double b, WideLanes c) {
 // The bow at a render's middle of the parabola through the last render's start, its own start and its end, lane by
 // lane: -d h^2 / 4 with d the second divided difference, h the render's length and l the last one's, which is
 // (earlier h - change l) h / (4 l (h + l)) from the two renders' moves. `weight` is h / (4 l (h + l)), and 0 where the
-// last render was shorter than a step or there is none (bowOfEach). It is held to a quarter of the render's move, so
-// that the path at most turns flat at an end and goes from one end to the other without turning back; where the two
+// last render was shorter than a step or there is none (bowWeightOfEach). It is held to a quarter of the render's move,
+// so that the path at most turns flat at an end and goes from one end to the other without turning back; where the two
 // renders turn, to a quarter of the smaller move, what a peak halfway between two reckonings bows by.
 template <class V>
 [[gnu::always_inline]] inline V magnitude(V x) {
