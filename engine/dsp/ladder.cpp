@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "dsp/denormal.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kGlideStep = 8;
+constexpr size_t kGlideStep = kVornLadderGlideStep;
 
 // `w` is the cutoff as a share of half the rate, 0..1. The result runs from -1 to 1.
 double stageCoefficient(int warp, double w, int poles) {
@@ -146,21 +147,74 @@ VORN_WIDE_TARGET WideLanes limited(WideLanes y) {
 #endif
 }
 
+// a b + c in one rounding, lane by lane, whatever the build fuses of its own.
+double fused(double a, double b, double c) { return std::fma(a, b, c); }
+Lanes fused(Lanes a, double b, Lanes c) {
+    const auto pair = [&](Lanes::Pair x, Lanes::Pair y) {
+        return Lanes::Pair{std::fma(x[0], b, y[0]), std::fma(x[1], b, y[1])};
+    };
+    return {pair(a.low, c.low), pair(a.high, c.high)};
+}
+VORN_WIDE_TARGET WideLanes fused(WideLanes a, double b, WideLanes c) {
+#if VORN_HAS_WIDE_BUILD
+    return __builtin_ia32_vfmaddpd256(a, WideLanes{b, b, b, b}, c);
+#else
+    return WideLanes{std::fma(a[0], b, c[0]), std::fma(a[1], b, c[1]), std::fma(a[2], b, c[2]),
+                     std::fma(a[3], b, c[3])};
+#endif
+}
+
+// The bow at a render's middle of the parabola through the last render's start, its own start and its end, lane by
+// lane: -d h^2 / 4 with d the second divided difference, h the render's length and l the last one's, which is
+// (earlier h - change l) h / (4 l (h + l)) from the two renders' moves. `weight` is h / (4 l (h + l)), and 0 where the
+// last render was shorter than a step or there is none (bowWeightOfEach). It is held to a quarter of the render's move,
+// so that the path at most turns flat at an end and goes from one end to the other without turning back; where the two
+// renders turn, to a quarter of the smaller move, what a peak halfway between two reckonings bows by.
+template <class V>
+[[gnu::always_inline]] inline V magnitude(V x) {
+    if constexpr (std::is_same_v<V, double>) {
+        return std::abs(x);
+    } else {
+        using Bits = decltype(x < x);                                          // integers of the same size
+        return V(Bits(x) & (Bits{} + std::numeric_limits<long long>::max()));  // all but the sign bit
+    }
+}
+template <class V>
+[[gnu::always_inline]] inline V bowOfEach(V earlier, V change, V weight, double length, V lastLength) {
+    const V bow = earlier * (weight * length) - change * (weight * lastLength);
+    const V most = magnitude(change), turned = magnitude(earlier);
+    const V bound = (earlier * change > V{} ? most : (turned < most ? turned : most)) / 4;
+    const V held = bound < bow ? bound : bow;
+    return -bound > held ? -bound : held;
+}
+template <class V>
+[[gnu::always_inline]] inline V bowWeightOfEach(V lastLength, double length) {
+    const V weight = length / (4.0 * lastLength * (length + lastLength));
+    return lastLength < double(kGlideStep) ? V{} : weight;
+}
+double bowOf(double earlier, double change, double weight, double length, double lastLength) {
+    return bowOfEach(earlier, change, weight, length, lastLength);
+}
+double bowWeight(double lastLength, double length) { return bowWeightOfEach(lastLength, length); }
+Lanes bowOf(Lanes earlier, Lanes change, Lanes weight, double length, Lanes lastLength) {
+    return {bowOfEach(earlier.low, change.low, weight.low, length, lastLength.low),
+            bowOfEach(earlier.high, change.high, weight.high, length, lastLength.high)};
+}
+Lanes bowWeight(Lanes lastLength, double length) {
+    return {bowWeightOfEach(lastLength.low, length), bowWeightOfEach(lastLength.high, length)};
+}
+VORN_WIDE_TARGET WideLanes bowOf(WideLanes earlier, WideLanes change, WideLanes weight, double length,
+                                 WideLanes lastLength) {
+    return bowOfEach(earlier, change, weight, length, lastLength);
+}
+VORN_WIDE_TARGET WideLanes bowWeight(WideLanes lastLength, double length) {
+    return bowWeightOfEach(lastLength, length);
+}
+
 // Four samples of each of four buffers cross into the lanes, and back, in one transposition of four floats by four:
 // a sample at a time, the lanes cost four loads, four stores and the shuffles between.
 using Quad = float __attribute__((vector_size(16)));
 using Crossing = std::array<Quad, kVornLadderLanes>;
-
-// The input's limit, as std::clamp(x, -1, 1) has it.
-inline float limitedInput(float x) { return std::clamp(x, -1.0f, 1.0f); }
-inline Quad limitedInput(Quad x) {
-    constexpr Quad kTop{1, 1, 1, 1}, kBottom{-1, -1, -1, -1};
-#if VORN_HAS_WIDE_BUILD
-    return __builtin_ia32_maxps(kBottom, __builtin_ia32_minps(kTop, x));
-#else
-    return x < kBottom ? kBottom : (kTop < x ? kTop : x);
-#endif
-}
 
 // Each conversion in one instruction, where GCC would convert a vector of four in halves. Inlined into the wide
 // build alone.
@@ -192,18 +246,70 @@ constexpr int kAnyPoles = 0;
 
 // The steps of a render, each a function of what it is given.
 
+// The input's limit, as std::clamp(x, -1, 1) has it (a NaN goes through), for a sample and for eight; in the wide
+// build eight take the processor's own minimum and maximum, which are these comparisons exactly. Inlined into the wide
+// build alone.
+using Octet = float __attribute__((vector_size(32)));
+inline float limitedInput(float x) {
+    x = 1 < x ? 1 : x;
+    return -1 > x ? -1 : x;
+}
+[[gnu::always_inline]] inline Octet limitedInput(Octet x) {
+    constexpr Octet kTop{1, 1, 1, 1, 1, 1, 1, 1}, kBottom = -kTop;
+    x = kTop < x ? kTop : x;
+    return kBottom > x ? kBottom : x;
+}
+[[gnu::always_inline]] inline Octet limitedInputWide(Octet x) {
+#if VORN_HAS_WIDE_BUILD
+    constexpr Octet kTop{1, 1, 1, 1, 1, 1, 1, 1}, kBottom = -kTop;
+    return __builtin_ia32_maxps256(kBottom, __builtin_ia32_minps256(kTop, x));
+#else
+    return limitedInput(x);
+#endif
+}
+
 // The jobs' inputs after their gains and the denormal guard, within -1..1 for three or four poles, into their outputs,
-// where the render takes them: in loops of their own, which vectorise.
-template <bool LimitsInput>
-[[gnu::always_inline]] inline void limitInputs(const VornLadderJob* jobs, size_t count, size_t n) {
-    for (size_t j = 0; j < count; ++j) {
-        const VornLadderJob job = jobs[j];
-        const auto limit = [](float x) { return LimitsInput ? std::clamp(x, -1.0f, 1.0f) : x; };
-        if (const VornGlide<> gain = job.inGain; gain.moves())
-            for (int i = 0; i < int(n); ++i) job.out[i] = limit(job.in[i] * gain.at(i) + kDenormalGuard);
+// where the render takes them: eight samples of every job at a time, the gains' numbers those of the samples from 1,
+// and the rest one by one. Where one job's gain glides, every job's takes the gliding form, which gives a gain that
+// stands exactly.
+template <bool LimitsInput, bool Wide, size_t Jobs>
+[[gnu::always_inline]] inline void limitInputs(const VornLadderJob* jobs, size_t n) {
+    constexpr size_t kOctet = sizeof(Octet) / sizeof(float);
+    const auto limit = [](auto x) __attribute__((always_inline)) {
+        if constexpr (!LimitsInput)
+            return x;
+        else if constexpr (Wide && std::is_same_v<decltype(x), Octet>)
+            return limitedInputWide(x);
         else
-            for (size_t i = 0; i < n; ++i) job.out[i] = limit(job.in[i] * gain.value + kDenormalGuard);
+            return limitedInput(x);
+    };
+    std::array<const float*, Jobs> in;
+    std::array<float*, Jobs> out;
+    std::array<VornGlide<>, Jobs> gains;
+    bool moves = false;
+    for (size_t j = 0; j < Jobs; ++j) {
+        in[j] = jobs[j].in, out[j] = jobs[j].out, gains[j] = jobs[j].inGain;
+        moves = moves || gains[j].moves();
     }
+    const auto run = [&](auto gainAt) __attribute__((always_inline)) {
+        size_t i = 0;
+        for (; i + kOctet <= n; i += kOctet) {
+            const Octet numbers = Octet{1, 2, 3, 4, 5, 6, 7, 8} + float(i);
+            for (size_t j = 0; j < Jobs; ++j) {
+                Octet x;
+                std::memcpy(&x, in[j] + i, sizeof(Octet));
+                x = limit(x * gainAt(j, numbers) + kDenormalGuard);
+                std::memcpy(out[j] + i, &x, sizeof(Octet));
+            }
+        }
+        for (; i < n; ++i)
+            for (size_t j = 0; j < Jobs; ++j) out[j][i] = limit(in[j][i] * gainAt(j, float(i + 1)) + kDenormalGuard);
+    };
+    if (moves)
+        run([&](size_t j, auto numbers)
+                __attribute__((always_inline)) { return gains[j].value + gains[j].step * numbers; });
+    else
+        run([&](size_t j, auto) __attribute__((always_inline)) { return gains[j].value; });
 }
 
 // The feedback into each of `poles` stages, and last that of the last stage with its own memory, which is fed back
@@ -228,18 +334,18 @@ template <bool Delays, class T, size_t Slots>
 // for the clipper and then for all the stages in turn. The stages are linear, though: they run here on the input
 // alone (`open`), and the feedback reaches each of them in a single step, scaled by k g^i.
 //
-// A gliding render moves c, g and k in straight lines, in steps of kGlideStep samples, and works out the feedback of
-// each step from them: the reference voice has some 8 ns a sample for everything, and a glide of every sample made it
-// some 5 % dearer. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, more than 90 dB
-// below the fundamental under an LFO (tests/engine/core/glide_test.cpp).
+// A gliding render moves c, g and k in straight lines or along a bow, in steps of kGlideStep samples, and works out
+// the feedback of each step from them: the reference voice has some 8 ns a sample for everything, and a glide of every
+// sample made it some 5 % dearer. The lines that steps of 8 leave lie 1/8 of the rate beside each partial, more than 90
+// dB below the fundamental under an LFO (tests/engine/core/glide_test.cpp).
 //
 // Where the feedback waits longer than a sample (`Delays`, above 48 kHz), what it feeds back is the output of the
 // loop's all-pass, whose input is the last stage's output `loopWait` samples before the previous one. The last stage
 // then takes its own memory apart from the feedback.
 //
 // T is double for one job, or Lanes (WideLanes in the wide build) for four. A ladder gives the same samples either
-// way.
-template <class T, int FixedPoles, bool Glides, bool Delays>
+// way. `Wide` is whether it is the wide build's render.
+template <class T, int FixedPoles, bool Glides, bool Delays, bool Wide>
 [[gnu::always_inline]] inline void render(const VornLadderJob* jobs, size_t n) {
     constexpr size_t kJobs = sizeof(T) / sizeof(double);
     constexpr bool kLimitsInput = FixedPoles == 3 || FixedPoles == 4;
@@ -253,21 +359,53 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
     const auto memory = [&](size_t j) -> auto& { return jobs[j].ladder->state[size_t(jobs[j].channel)]; };
 
     const T cube = coefs([](const VornLadderJob& job) { return job.ladder->clipCube; });
-    const T cTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.c; });
-    const T gTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.g; });
-    const T kTo = coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; });
-    T c = cTo, g = gTo, k = kTo;
+    T c = coefs([](const VornLadderJob& job) { return job.ladder->coefs.c; });
+    T g = coefs([](const VornLadderJob& job) { return job.ladder->coefs.g; });
+    T k = coefs([](const VornLadderJob& job) { return job.ladder->coefs.k; });
     std::array<T, kSlots> feedback;
-    T cStep{}, gStep{}, kStep{};  // what a full step adds
+    // A gliding render's steps take the coefficients at their middles, from + (to - from) x + bow 4 x (1 - x) at x of
+    // the way; a render shorter than a step takes its end's. A step adds its change to each, and the bow's second
+    // difference to the change. The bow and where the paths start are worked out once a render, for all the lanes at
+    // once, in fused multiplications and adds where they add, which round alike in every lane and in a ladder alone. A
+    // bow is held to a quarter of its move (bowOf), and so the path keeps within the coefficients' range with no limit
+    // at each step.
+    struct Path {
+        T value, step, bend, last;
+    };
+    Path cPath{}, kPath{};
+    // g = (c + 1) / 2 follows c along the way.
+    const T half = gather<T>([](size_t) { return 0.5; });
+    const auto follow = [&](T c) __attribute__((always_inline)) { return fused(c, 0.5, half); };
     if constexpr (!Glides) {
         feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
     } else {
-        const auto start = [](const VornLadderJob& job) -> auto& { return job.from ? *job.from : job.ladder->coefs; };
-        c = coefs([&](const VornLadderJob& job) { return start(job).c; });
-        g = coefs([&](const VornLadderJob& job) { return start(job).g; });
-        k = coefs([&](const VornLadderJob& job) { return start(job).k; });
-        const double share = double(kGlideStep) / double(n);
-        cStep = (cTo - c) * share, gStep = (gTo - g) * share, kStep = (kTo - k) * share;
+        // x a step before the first step's middle, and at the last step's middle; what the bow weighs there, what the
+        // first step adds to its weight and what each step adds to that.
+        const double length = double(std::ptrdiff_t(n)), perHalf = 1 / (2 * length);
+        const double share = double(2 * kGlideStep) * perHalf, before = double(kGlideStep + 1) * perHalf - share;
+        const double last =
+            n < kGlideStep ? 1 : double(std::ptrdiff_t((n - 1) / kGlideStep * kGlideStep + n + 1)) * perHalf;
+        const double atBefore = 4 * before * (1 - before), atFirst = 4 * (before + share) * (1 - before - share);
+        const double firstAdds = atFirst - atBefore, stepAdds = -8 * share * share, atLast = 4 * last * (1 - last);
+        // Where each job starts, and where its last render started: where there is none, its own start, which bows
+        // by nothing.
+        std::array<const VornLadderCoefs*, kJobs> starts, lastStarts;
+        for (size_t j = 0; j < kJobs; ++j) {
+            starts[j] = jobs[j].from ? jobs[j].from : &jobs[j].ladder->coefs;
+            lastStarts[j] = jobs[j].before ? jobs[j].before : starts[j];
+        }
+        const T lastLength = coefs([](const VornLadderJob& job) { return double(job.beforeLength); });
+        const T weight = bowWeight(lastLength, length);
+        const auto path = [&](double VornLadderCoefs::*coef) __attribute__((always_inline)) {
+            const T from = gather<T>([&](size_t j) { return starts[j]->*coef; });
+            const T change = coefs([&](const VornLadderJob& job) { return job.ladder->coefs.*coef; }) - from;
+            const T lastStart = gather<T>([&](size_t j) { return lastStarts[j]->*coef; });
+            const T bow = bowOf(from - lastStart, change, weight, length, lastLength);
+            return Path{fused(bow, atBefore, fused(change, before, from)), fused(bow, firstAdds, change * share),
+                        bow * stepAdds, fused(bow, atLast, fused(change, last, from))};
+        };
+        cPath = path(&VornLadderCoefs::c), kPath = path(&VornLadderCoefs::k);
+        c = cPath.value, k = kPath.value;
     }
 
     std::array<T, kSlots> s{};
@@ -285,26 +423,16 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
         delayed = gather<T>([&](size_t j) { return loopMemory(j).back(); });
     }
 
-    // What needs no memory: the input after its gain and the denormal guard, within -1..1 for three or four poles. In
-    // the wide build four ladders take it as they go, four samples of a job at a time (V is then Quad, and `numbers`
-    // are those of the samples, from 1, for a gain that glides); elsewhere it runs in loops of its own, which
-    // vectorise.
+    // What needs no memory, the input after its gain and the denormal guard, within -1..1 for three or four poles, runs
+    // first in loops of its own, which vectorise, into the outputs. In the wide build four ladders then take four
+    // samples of each job at a time, crossed into the lanes.
     constexpr bool kCrosses = std::is_same_v<T, WideLanes>;
-    std::array<VornGlide<>, kJobs> inGains;
-    std::array<const float*, kJobs> in;
     std::array<float*, kJobs> out;
-    for (size_t j = 0; j < kJobs; ++j) inGains[j] = jobs[j].inGain, in[j] = jobs[j].in, out[j] = jobs[j].out;
-    const bool inGainMoves = std::ranges::any_of(inGains, [](const VornGlide<>& gain) { return gain.moves(); });
-    const auto input = [&]<class V>(size_t j, size_t i, V numbers) __attribute__((always_inline)) {
-        V x;
-        std::memcpy(&x, in[j] + i, sizeof(V));
-        const VornGlide<> gain = inGains[j];
-        x = inGainMoves ? x * (gain.value + gain.step * numbers) + kDenormalGuard : x * gain.value + kDenormalGuard;
-        return kLimitsInput ? limitedInput(x) : x;
-    };
-    if constexpr (!kCrosses) limitInputs<kLimitsInput>(jobs, kJobs, n);
-    // One sample of every job: its input in, its output out.
-    const auto sample = [&](T open) __attribute__((always_inline)) {
+    for (size_t j = 0; j < kJobs; ++j) out[j] = jobs[j].out;
+    limitInputs<kLimitsInput, Wide, kJobs>(jobs, n);
+    // One sample of every job: its input in, its output out. Whether the ladder passes the highs is a constant of the
+    // loop, so that no sample asks.
+    const auto sample = [&](T open, auto highPasses) __attribute__((always_inline)) {
         T fed = last;
         if constexpr (Delays) {
             delayed = (past[size_t(wait)] - delayed) * allPass + past[size_t(wait) + 1];
@@ -324,37 +452,49 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
             for (size_t p = past.size() - 1; p > 0; --p) past[p] = past[p - 1];
             past[0] = last;
         }
-        return highPass ? s[0] - last : last;
+        if constexpr (decltype(highPasses)::value)
+            return s[0] - last;
+        else
+            return last;
     };
-    for (size_t start = 0; start < n; start += Glides ? kGlideStep : n) {
-        const size_t end = Glides ? std::min(n, start + kGlideStep) : n;
-        if constexpr (Glides) {
-            // Each step takes the values of its last sample; the last step, which may be short, ends exactly where
-            // the render is going.
-            if (end < n)
-                c = c + cStep, g = g + gStep, k = k + kStep;
-            else
-                c = cTo, g = gTo, k = kTo;
-            feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
-        }
-        size_t i = start;
-        if constexpr (kCrosses) {
-            for (; i + kVornLadderLanes <= end; i += kVornLadderLanes) {
-                const Quad numbers = Quad{1, 2, 3, 4} + float(i);
-                Crossing rows;
-                for (size_t j = 0; j < kJobs; ++j) rows[j] = input(j, i, numbers);
-                rows = transposed(rows);
-                for (Quad& samples : rows) samples = toFloats(sample(toLanes(samples)));
-                rows = transposed(rows);
-                for (size_t j = 0; j < kJobs; ++j) std::memcpy(out[j] + i, &rows[j], sizeof(Quad));
+    const auto steps = [&](auto highPasses) __attribute__((always_inline)) {
+        for (size_t first = 0; first < n; first += Glides ? kGlideStep : n) {
+            const size_t end = Glides ? std::min(n, first + kGlideStep) : n;
+            if constexpr (Glides) {
+                // Each step takes the mean of its samples' values, those of its middle; the last, which may be short,
+                // takes its own. A render shorter than a step takes its end's values, as a render of one sample does:
+                // so short a render is a note's first few samples, where its envelopes pass a stage a sample and leap
+                // to their peak at a render's first sample, or a host's short buffer.
+                if (end < n) {
+                    c = c + cPath.step, k = k + kPath.step;
+                    cPath.step = cPath.step + cPath.bend, kPath.step = kPath.step + kPath.bend;
+                } else {
+                    c = cPath.last, k = kPath.last;
+                }
+                g = follow(c);
+                feedback = feedbackOf<Delays, T, kSlots>(poles, c, g, k);
+            }
+            size_t i = first;
+            if constexpr (kCrosses) {
+                for (; i + kVornLadderLanes <= end; i += kVornLadderLanes) {
+                    Crossing rows;
+                    for (size_t j = 0; j < kJobs; ++j) std::memcpy(&rows[j], out[j] + i, sizeof(Quad));
+                    rows = transposed(rows);
+                    for (Quad& samples : rows) samples = toFloats(sample(toLanes(samples), highPasses));
+                    rows = transposed(rows);
+                    for (size_t j = 0; j < kJobs; ++j) std::memcpy(out[j] + i, &rows[j], sizeof(Quad));
+                }
+            }
+            for (; i < end; ++i) {
+                const T result = sample(gather<T>([&](size_t j) { return double(out[j][i]); }), highPasses);
+                for (size_t j = 0; j < kJobs; ++j) out[j][i] = float(laneOf(result, j));
             }
         }
-        for (; i < end; ++i) {
-            const T result = sample(
-                gather<T>([&](size_t j) { return double(kCrosses ? input(j, i, float(int(i) + 1)) : out[j][i]); }));
-            for (size_t j = 0; j < kJobs; ++j) out[j][i] = float(laneOf(result, j));
-        }
-    }
+    };
+    if (highPass)
+        steps(std::true_type{});
+    else
+        steps(std::false_type{});
 
     s[poles] = last;
     for (size_t j = 0; j < kJobs; ++j) {
@@ -370,12 +510,12 @@ template <class T, int FixedPoles, bool Glides, bool Delays>
 // The baseline and the wide build of each kind of render.
 template <class T, int FixedPoles, bool Glides, bool Delays>
 void renderBaseline(const VornLadderJob* jobs, size_t n) {
-    render<T, FixedPoles, Glides, Delays>(jobs, n);
+    render<T, FixedPoles, Glides, Delays, false>(jobs, n);
 }
 
 template <class T, int FixedPoles, bool Glides, bool Delays>
 VORN_WIDE_TARGET void renderWide(const VornLadderJob* jobs, size_t n) {
-    render<std::conditional_t<std::is_same_v<T, Lanes>, WideLanes, T>, FixedPoles, Glides, Delays>(jobs, n);
+    render<std::conditional_t<std::is_same_v<T, Lanes>, WideLanes, T>, FixedPoles, Glides, Delays, true>(jobs, n);
 }
 
 template <class T>

@@ -13,8 +13,8 @@
 enum VornLadderWarp { kLadderWarpEmpirical, kLadderWarpSine, kLadderWarpPower, kLadderWarpSinePower };
 
 // What the cutoff and resonance derive: the stage coefficients c and g = (c + 1) / 2, and the feedback k. A block
-// glides them with a VornRamp; a render moves each in a straight line, and since g follows c and the last stage is
-// clipped, every point on the way is a ladder that the clip bounds.
+// glides them with a VornRamp; a render moves each in a straight line, or along a bow held within their range, and
+// since g follows c and the last stage is clipped, every point on the way is a ladder that the clip bounds.
 struct VornLadderCoefs {
     double c = 0, g = 0, k = 0;
 
@@ -74,7 +74,15 @@ void vorndsp_LadderSetResScale(VornLadder& ladder, float scale);       // 0..2
 void vorndsp_LadderSetPoles(VornLadder& ladder, int poles);
 void vorndsp_LadderSetWarp(VornLadder& ladder, int warp);
 
-// One render of one ladder. It glides from `*from`, where one is given, to the ladder's coefficients.
+// A gliding render moves its coefficients in steps of this many samples. A render shorter than a step takes its end's
+// values.
+inline constexpr size_t kVornLadderGlideStep = 8;
+
+// One render of one ladder. It glides from `*from`, where one is given, to the ladder's coefficients: in a straight
+// line, or where the last render glided too and was a step long or more, along the parabola through its start
+// `*before`, `beforeLength` samples earlier, `*from` and the coefficients. The way bows off the line by bow 4 x (1 - x)
+// at x of it, the bow held to a quarter of its move so that the way runs from one end to the other without turning
+// back: c keeps within -1..1 and k at 0 or above. On the way g follows c, (c + 1) / 2.
 struct VornLadderJob {
     VornLadder* ladder;
     const float* in;
@@ -82,6 +90,8 @@ struct VornLadderJob {
     VornGlide<> inGain, outGain;
     int channel = 0;
     const VornLadderCoefs* from = nullptr;
+    const VornLadderCoefs* before = nullptr;
+    int beforeLength = 0;  // 0 where `before` is none
 };
 
 // With three or four poles the input is limited to -1..1 after its gain. May work in place.

@@ -60,24 +60,37 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
             default: return Tuned::ParamChanged(index);  // which sets the cutoff
         }
         glide.set(ladder.coefs, *this);
-        if (index == kPoles || index == kFreqCalc) glide.jump();  // choices jump
+        if (index == kPoles || index == kFreqCalc) Arrive();  // choices jump
     }
 
     void Arrive() {
         Settle();
         glide.jump();
+        lastLength = 0;
     }
-    // As glide.walk(pass).value, without the steps that the kernel works out for itself.
+    // As glide.walk(pass).value, without the steps that the kernel works out for itself. A straight line from each
+    // render's start to its end runs inside a curve of the modulation, and a fast one (a 23 Hz LFO across renders of
+    // 64) leaves lines some 60 dB down: the kernel bends the glide along the parabola through the last render's
+    // start as well, which follows the curve to its third power. A render shorter than a step is where a modulator
+    // may have leapt (a note's first samples, where its envelopes pass a stage a sample; a host's short buffer), and
+    // its slope would bow the next render far past both ends: the kernel takes the render after one straight.
     void BeginPass(const VornPass& pass) {
         Settle();
-        if (pass.flags & kRunNewVoice) glide.jump();
+        if (pass.flags & kRunNewVoice) {
+            glide.jump();
+            lastLength = 0;
+        }
+        before = from;
+        beforeLength = lastLength;
         from = glide.now();
+        lastLength = pass.count;
         glide.jump();
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
         WithLevelGlides(in, out, [&](std::span<const float> in, std::span<float> out, Walk drive, Walk level) {
-            vorndsp_LadderRender({&ladder, in.data(), out.data(), drive, level, channel, &from}, in.size());
+            vorndsp_LadderRender({&ladder, in.data(), out.data(), drive, level, channel, &from, &before, beforeLength},
+                                 in.size());
         });
     }
 
@@ -99,7 +112,9 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
                                  copy.InLevel(),
                                  copy.OutLevel(),
                                  0,
-                                 &copy.from};
+                                 &copy.from,
+                                 &copy.before,
+                                 copy.beforeLength};
         });
         // A level that bends along the render is applied in stretches, a voice at a time.
         if (!bends) return vorndsp_LadderRenderTogether(jobs, size_t(voices[0].pass->count));
@@ -111,7 +126,9 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
 private:
     VornLadder ladder;
     VornRamp<VornLadderCoefs> glide;
-    VornLadderCoefs from;  // where this render begins
+    VornLadderCoefs from;                  // where this render begins
+    VornLadderCoefs before;                // where the last one began, `beforeLength` samples before
+    int beforeLength = 0, lastLength = 0;  // none where the glide starts afresh
     float pendingCutoff = 0;
     bool cutoffPending = false;
 };

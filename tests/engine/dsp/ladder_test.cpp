@@ -58,7 +58,8 @@ TEST(Ladder, AgreesWithThePlainRecursionWhileTheCutoffMoves) {
 // Four voices render side by side, bit for bit as each would alone; a voice whose note has just begun stands at its
 // coefficients while the others glide. The renders end on a step and off one, and shorter than a step or than the
 // four samples that the lanes cross in; one input gain glides, and the loud input reaches the limit of three and four
-// poles. At 176.4 kHz the feedback waits, whole samples and an all-pass.
+// poles. At 176.4 kHz the feedback waits, whole samples and an all-pass. Two glides bow through the last render's
+// start: one gently, one further than a quarter of its move, where it is held.
 TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
     const float cutoffs[] = {300, 2000, 5000, 800};
     for (const float rate : {48000.0f, 176400.0f})
@@ -68,7 +69,7 @@ TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
                     SCOPED_TRACE(testing::Message()
                                  << rate << " Hz, " << poles << " poles, high pass " << highPass << ", " << length);
                     std::array<VornLadder, kVornLadderLanes> together, alone, steady;
-                    std::array<VornLadderCoefs, kVornLadderLanes> from;
+                    std::array<VornLadderCoefs, kVornLadderLanes> from, before;
                     std::array<std::vector<float>, kVornLadderLanes> inputs, outputs;
                     std::array<VornLadderJob, kVornLadderLanes> jobs;
                     for (size_t lane = 0; lane < kVornLadderLanes; ++lane) {
@@ -77,6 +78,10 @@ TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
                         together[lane].highPass = highPass;
                         from[lane] = together[lane].coefs;
                         vorndsp_LadderSetCutoff(together[lane], 3 * cutoffs[lane]);
+                        const VornLadderCoefs& to = together[lane].coefs;
+                        before[lane] = lane == 0 ? VornLadderCoefs{from[lane].c - 0.3 * (to.c - from[lane].c), 0,
+                                                                   from[lane].k - 0.3 * (to.k - from[lane].k)}
+                                                 : VornLadderCoefs{1.5, 0.75, 0.5};
                         alone[lane] = steady[lane] = together[lane];
                         inputs[lane].resize(length);
                         for (size_t i = 0; i < length; ++i)
@@ -90,7 +95,11 @@ TEST(Ladder, GlidesEachOfFourLanesOnItsOwn) {
                                       inGain,
                                       {lane == 3 ? 2.0f : 1},
                                       0,
-                                      newVoice ? nullptr : &from[lane]};
+                                      newVoice ? nullptr : &from[lane],
+                                      lane % 2 == 0 ? &before[lane] : nullptr,
+                                      lane == 0   ? 16
+                                      : lane == 2 ? 64
+                                                  : 0};
                     }
                     vorndsp_LadderRenderTogether(jobs, length);
 

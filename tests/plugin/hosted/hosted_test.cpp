@@ -362,9 +362,10 @@ TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
 // "Colossus Horn Bass" with its Growl (the LY axis) up: a 23 Hz LFO of the voice sweeps a resonant ladder's cutoff. In
 // buffers of one frame every sample of the sweep is reckoned anew, and that is how it should sound however the host
 // cuts its buffers. What a cut does wrong (a staircase of the sweep, a slope that follows the buffers) is what the
-// sound differs by: its strongest line anywhere from 20 Hz up, against the sound's own strongest line. The routes'
-// renders of 64 samples and the ladder's steps of 8 leave some -61 dB in every cut; the bound holds that, a few dB
-// clear, so that a cut which steps or follows the buffers shows.
+// sound differs by: its strongest line anywhere from 20 Hz up, against the sound's own strongest line. The voice
+// renders in pieces of 64 samples or more, and the ladder bends through the pieces' ends: some -66 to -71 dB in
+// buffers of 256, 333 and 441 (-61 to -62 where the ladder went straight and ran its steps early). Where a buffer
+// of one frame begins each 256, the pieces after it grow to 150 samples and more, and they leave -60 dB.
 TEST_P(Hosted, AFastSweepOfAResonantCutoffSoundsAsInBuffersOfOneFrame) {
     const auto kit = stateOfKit("Colossus Horn Bass");
     const auto play = [&](const std::vector<int>& buffers, float growl) {
@@ -391,14 +392,18 @@ TEST_P(Hosted, AFastSweepOfAResonantCutoffSoundsAsInBuffersOfOneFrame) {
     const double strongest = strongestLine(fine);
     ASSERT_GT(strongest, 0.01);
     ASSERT_GT(rms(difference(fine, play({1}, 0))), 0.1 * rms(fine)) << "the Growl is not heard";
-    for (const std::vector<int>& buffers : {std::vector{256}, {333}, {441}, {1, 255}}) {
+    const struct {
+        std::vector<int> buffers;
+        double mostDb;
+    } kCuts[] = {{{256}, -64}, {{333}, -63}, {{441}, -64}, {{1, 255}, -57}};
+    for (const auto& [buffers, mostDb] : kCuts) {
         std::string lengths;
         for (const int frames : buffers) lengths += (lengths.empty() ? "" : "_") + std::to_string(frames);
         const Signal apart = difference(play(buffers, 1), fine);
         const double line = decibels(strongestLine(apart) / strongest);
         RecordProperty("line_dB_" + lengths, std::to_string(line));
         RecordProperty("level_dB_" + lengths, std::to_string(decibels(rms(apart) / rms(fine))));
-        EXPECT_LT(line, -55) << "buffers of " << lengths;
+        EXPECT_LT(line, mostDb) << "buffers of " << lengths;
     }
 }
 
