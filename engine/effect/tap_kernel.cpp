@@ -242,15 +242,16 @@ template <class Floats, class Ints, class Doubles>
     return {whole, base, careful, fraction, head, written, any(careful)};
 }
 
-// Each channel's taps at a place: on the cubic through four slots, and one by one where the place says so.
-template <size_t Channels, size_t Lanes, class Floats, class Ints>
+// Each channel's taps at a place: on `cubic` through four slots (newest first), and one by one where the place says
+// so.
+template <size_t Channels, size_t Lanes, class Floats, class Ints, class Cubic>
 [[gnu::always_inline]] inline std::array<Floats, Channels> readAt(std::span<const float> line, int length, size_t taps,
-                                                                  const TapPlace<Floats, Ints>& place) {
+                                                                  const TapPlace<Floats, Ints>& place, Cubic cubic) {
     const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), place.base);
     std::array<Floats, Channels> delayed;
     for (size_t c = 0; c < Channels; ++c) {
         const auto& [oldest, older, newer, newest] = slots[c];
-        delayed[c] = vorn_Cubic4(newest, newer, older, oldest, place.fraction);
+        delayed[c] = cubic(newest, newer, older, oldest);
         if (place.anyCareful) [[unlikely]] {
             for (size_t tap = 0; tap < taps; ++tap)
                 if (place.careful[tap])
@@ -261,34 +262,28 @@ template <size_t Channels, size_t Lanes, class Floats, class Ints>
     return delayed;
 }
 
-// The weights of the cubic through four slots, newest first, at `fraction` between the second and the third: those
-// of vorn_Cubic4, for a fraction that stands.
+// The cubic through four slots, newest first, at a fraction between the second and the third.
 template <class Floats>
-[[gnu::always_inline]] inline std::array<Floats, 4> cubicWeights(Floats f) {
-    const Floats before = f + 1, after = f - 1, further = f - 2;
-    return {-f * after * further / 6, before * after * further / 2, -before * f * further / 2, before * f * after / 6};
-}
-
-// readAt() with the cubic's weights given.
-template <size_t Channels, size_t Lanes, class Floats, class Ints>
-[[gnu::always_inline]] inline std::array<Floats, Channels> readWeighted(std::span<const float> line, int length,
-                                                                        size_t taps,
-                                                                        const TapPlace<Floats, Ints>& place,
-                                                                        const std::array<Floats, 4>& weights) {
-    const auto slots = loadSlots<Channels, Lanes, Floats>(line.data(), place.base);
-    std::array<Floats, Channels> delayed;
-    for (size_t c = 0; c < Channels; ++c) {
-        const auto& [oldest, older, newer, newest] = slots[c];
-        delayed[c] = (weights[0] * newest + weights[1] * newer) + (weights[2] * older + weights[3] * oldest);
-        if (place.anyCareful) [[unlikely]] {
-            for (size_t tap = 0; tap < taps; ++tap)
-                if (place.careful[tap])
-                    delayed[c][tap] =
-                        carefulRead(line, place.head, length, place.written, place.whole[tap], place.fraction[tap], c);
-        }
+struct CubicAt {
+    Floats fraction;
+    Floats operator()(Floats newest, Floats newer, Floats older, Floats oldest) const {
+        return vorn_Cubic4(newest, newer, older, oldest, fraction);
     }
-    return delayed;
-}
+};
+
+// The same by its weights, for a fraction that stands: those of vorn_Cubic4, reckoned once.
+template <class Floats>
+struct CubicWeights {
+    explicit CubicWeights(Floats f) {
+        const Floats before = f + 1, after = f - 1, further = f - 2;
+        weights = {-f * after * further / 6, before * after * further / 2, -before * f * further / 2,
+                   before * f * after / 6};
+    }
+    Floats operator()(Floats newest, Floats newer, Floats older, Floats oldest) const {
+        return (weights[0] * newest + weights[1] * newer) + (weights[2] * older + weights[3] * oldest);
+    }
+    std::array<Floats, 4> weights;
+};
 
 template <size_t Channels, size_t Lanes>
 [[gnu::always_inline]] inline void render(VornTapJob& job, std::array<std::span<const float>, Channels> in,
@@ -400,11 +395,11 @@ template <size_t Channels, size_t Lanes>
         __builtin_memcpy(&delay, delays, sizeof delay);
         const Floats f = __builtin_convertvector(
             delay - __builtin_convertvector(__builtin_convertvector(delay, Ints), Doubles), Floats);
-        const std::array<Floats, 4> weights = cubicWeights(f);
+        const CubicWeights<Floats> cubic(f);
         for (size_t i = 0; i < count; ++i) {
             const int head = int(writePos);
             const auto place = tapPlace<Floats>(delay, head, written, length, highest, lastBase, live);
-            take(i, head, readWeighted<Channels, Lanes>(line, length, job.taps, place, weights));
+            take(i, head, readAt<Channels, Lanes>(line, length, job.taps, place, cubic));
             moveOn(head);
         }
         job.written = written;
@@ -433,7 +428,8 @@ template <size_t Channels, size_t Lanes>
             moveOn(head);
         }
         for (size_t k = 0; k < stretch; ++k)
-            take(start + k, places[k].head, readAt<Channels, Lanes>(line, length, job.taps, places[k]));
+            take(start + k, places[k].head,
+                 readAt<Channels, Lanes>(line, length, job.taps, places[k], CubicAt<Floats>{places[k].fraction}));
     }
     job.written = written;
     job.writePos = writePos;
