@@ -63,6 +63,7 @@ protected:
             return output;
         });
         this->stored(Row::kSquareOut) = phase < kVornHalfCycleSteps;
+        cutAtStep();
     }
 
     Slope slope;
@@ -71,6 +72,23 @@ protected:
     bool unstarted = true;  // a key, or the first render, starts the sequence
 
 private:
+    // A step lands at its sample: the next render ends where it falls, and the one after it is no longer than the
+    // glide to its level, so that a route's straight line across a render follows the glide itself, in seconds,
+    // rather than spreading it across a render of however many samples. A voice's copy asks of its voice, a shared
+    // one of the engine's sub-blocks.
+    void cutAtStep() {
+        if (increment <= 0) return;
+        const double untilStep = std::ceil((kVornCycleSteps - phase) / increment);
+        double within = untilStep;
+        if (slope.gliding() || slope.stage == kStageStarted)
+            within = std::ceil((kSegmentLength - slope.position) / slope.segment.increment) + 2;
+        else if (untilStep <= 0)
+            within = std::ceil(kSegmentLength / slope.segment.increment) + 2;
+        if (within >= kVornMaxSubBlock) return;
+        int& ask = this->voice ? this->voice->reckonWithin : this->engine->reckonWithin;
+        ask = std::min(ask, std::max(int(within), 1));
+    }
+
     void run(float* out, int count) {
         for (int done = 0; done < count;) {
             if (phase >= kVornCycleSteps) {
