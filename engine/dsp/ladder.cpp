@@ -25,16 +25,22 @@ double stageCoefficient(int warp, double w, int poles) {
 }
 
 constexpr float kLadderReferenceRate = 48000;
-constexpr double kMatchedUpTo = 10000;  // Hz
-constexpr double kClipCube = 1.0 / 6;   // x - x^3 / 6 at 48 kHz
+constexpr double kMatchedUpTo = 10000;  // Hz, without resonance
+// With resonance, the match rises towards the peak as far as this share of the lower of the two rates (20.2 kHz from
+// 48 kHz up, 18.5 kHz at 44.1 kHz), short of the Nyquist frequency where the lower one's stage turns to its zero.
+constexpr double kPeakMatchedUpTo = 0.42;
+constexpr double kClipCube = 1.0 / 6;  // x - x^3 / 6 at 48 kHz
 
 // A stage g (1 + 1/z) / (1 + c/z) with g = (c + 1) / 2 is the bilinear image of 1 / (1 + s / K), s = j tan(pi f /
 // rate), with K = (1 + c) / (1 - c): its phase is -atan(tan(pi f / rate) / K), its corner atan(K) 48000 / pi at
 // 48 kHz. The stage at `rate` is the one whose gain and phase equal those of the stage `c` at 48 kHz at one frequency,
 // and below it, where the two warps barely differ, nearly so: at its corner without resonance, and with it, as far
 // towards the frequency where the loop turns the phase by half a turn, where the resonance peaks, as `resonance`
-// goes to 1; never above 10 kHz. 48 kHz's loop, its stages and its sample of delay, turns half a turn where
-// poles atan(t / K) + 2 atan(t) = pi with t = tan(pi f / 48000), which rises with t (halfTurn).
+// goes to 1. Without resonance never above 10 kHz, where the corner of a high cutoff lies so near 24 kHz that 48 kHz's
+// stage, turning towards its zero there, cuts the band above 10 kHz more than any stage of a higher rate can; the
+// stronger the resonance, the nearer the match may come to the peak, which is what is heard (matched at 10 kHz, a peak
+// at 16 kHz stood 8 to 10 dB higher at 96 and 192 kHz). 48 kHz's loop, its stages and its sample of delay, turns half a
+// turn where poles atan(t / K) + 2 atan(t) = pi with t = tan(pi f / 48000), which rises with t (halfTurn).
 //
 // Below 48 kHz the loop's one sample is longer than 48 kHz's, by 2 pi f (1 / rate - 1 / 48000) of phase at f: there,
 // as far as the resonance goes, each stage turns that share less than 48 kHz's, and the feedback is scaled by the
@@ -64,12 +70,14 @@ StageAtRate stageAtRate(double c, int poles, double resonance, float rate) {
     if (c >= 1) return {1};  // open
     if (c <= -1) return {-1};
     const double k = (1 + c) / (1 - c), corner = std::atan(k) * kLadderReferenceRate / std::numbers::pi;
-    double matched = corner;
+    double matched = corner, upTo = kMatchedUpTo;
     if (resonance > 0) {
         const double turn = halfTurn(k, poles) * kLadderReferenceRate / std::numbers::pi;
+        const double reach = kPeakMatchedUpTo * std::min(double(rate), double(kLadderReferenceRate));
         matched += (turn - corner) * std::min(resonance, 1.0);
+        upTo += (reach - upTo) * std::min(resonance, 1.0);
     }
-    matched = std::min(matched, kMatchedUpTo);
+    matched = std::min(matched, upTo);
     const double atRate = std::tan(std::numbers::pi * matched / rate);
     const double atReference = std::tan(std::numbers::pi * matched / kLadderReferenceRate);
     if (rate >= kLadderReferenceRate || resonance <= 0) {

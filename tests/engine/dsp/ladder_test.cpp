@@ -240,4 +240,44 @@ TEST(Ladder, ResonatesAtTheFrequencyAndHeightOf48kHzAtEveryRate) {
     }
 }
 
+// The highest gain between 4 and 20 kHz, and where it lies, of the ladder's response to a quiet impulse.
+struct Peak {
+    double frequency, gainDb;
+};
+Peak highPeak(VornLadder ladder) {
+    constexpr double kHeight = 1e-4;
+    const auto rate = double(ladder.sampleRate);
+    std::vector<float> response(size_t(rate / 10));
+    response[0] = float(kHeight);
+    vorndsp_LadderRender(ladder, response.data(), response.data(), 1, 1, response.size());
+    Peak peak{0, -1000};
+    for (double f = 4000; f < 20000; f *= 1.002) {
+        std::complex<double> sum;
+        for (size_t i = 0; i < response.size(); ++i)
+            sum += double(response[i]) * std::polar(1.0, -2 * std::numbers::pi * f * double(i) / rate);
+        if (const double db = 20 * std::log10(std::abs(sum) / kHeight); db > peak.gainDb) peak = {f, db};
+    }
+    return peak;
+}
+
+// A strong resonance of a cutoff high in the band peaks near 48 kHz's Nyquist frequency, where 48 kHz's stages turn
+// towards their zero and a higher rate's do not: matched there as near the peak as at a low cutoff, it peaks within
+// 3 dB and 2 % of 48 kHz's at every rate (matched at 10 kHz, 12 and 18 kHz cutoffs peaked 5 to 10 dB higher, and up to
+// 11 % higher up, at 44.1 to 192 kHz).
+TEST(Ladder, ResonatesNearlyAsHighAtEveryRateHighInTheBand) {
+    for (const float cutoff : {8000.0f, 12000.0f, 18000.0f}) {
+        VornLadder reference = makeLadder(4, kLadderWarpPower, cutoff);
+        vorndsp_LadderSetResonance(reference, 0.9f);
+        const Peak expected = highPeak(reference);
+        for (const float rate : {44100.0f, 96000.0f, 192000.0f}) {
+            VornLadder ladder = makeLadder(4, kLadderWarpPower, cutoff, rate);
+            vorndsp_LadderSetResonance(ladder, 0.9f);
+            const Peak peak = highPeak(ladder);
+            SCOPED_TRACE(testing::Message() << cutoff << " Hz at " << rate << " Hz");
+            EXPECT_NEAR(peak.gainDb, expected.gainDb, 3);
+            EXPECT_NEAR(peak.frequency / expected.frequency, 1, 0.02);
+        }
+    }
+}
+
 }  // namespace
