@@ -141,7 +141,7 @@ private:
             return vornwav_ApplyPolarity(vornwav_WaveValue(osc.shape, position, osc.morph), osc.polarity);
         };
         constexpr double kJustBefore = 1e-3;  // phase steps
-        constexpr float kLeap = 0.1f;         // of a unipolar shape's whole range
+        constexpr float kLeap = 0.1f;         // a tenth of a unipolar shape's range, a twentieth of a bipolar one's
         const bool drawn = osc.shape >= shapes::kRandS0;
         jumpsAtEnd = !drawn && std::abs(at(0) - at(kVornCycleSteps - kJustBefore)) > kLeap;
         jumpsAtMiddle = !drawn && std::abs(at(kVornHalfCycleSteps) - at(kVornHalfCycleSteps - kJustBefore)) > kLeap;
