@@ -168,7 +168,7 @@ private:
     }
 
     void ask(int samples) {
-        int& within = voice ? voice->reckonWithin : engine->reckonWithin;
+        int& within = voice ? voice->leapWithin : engine->reckonWithin;
         within = std::min(within, samples);
     }
 
