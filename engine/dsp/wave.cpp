@@ -272,6 +272,25 @@ using FloatsOf [[gnu::vector_size(Width * sizeof(float))]] = float;
 template <int Width>
 using StepsOf [[gnu::vector_size(Width * sizeof(int))]] = int;
 
+// The table's entries at eight steps and at the steps after them. Steps that rise by less than eight from the first
+// lie in the nine entries from it, which two loads and a permute bring; any others are read one by one. Both read the
+// same entries, so the samples are the same either way.
+[[gnu::always_inline]] inline void readEight(const float* row, const StepsOf<8>& step, FloatsOf<8>& low,
+                                             FloatsOf<8>& high) {
+#if VORN_HAS_WIDE_BUILD  // a shuffle by a variable is GCC's alone
+    if (step[0] <= step[7] && step[7] - step[0] < 8 && step[0] + 8 <= kVornCurveSteps) {
+        const StepsOf<8> offsets = step - step[0];
+        FloatsOf<8> first, next;
+        std::memcpy(&first, row + step[0], sizeof(first));
+        std::memcpy(&next, row + step[0] + 1, sizeof(next));
+        low = __builtin_shuffle(first, offsets);
+        high = __builtin_shuffle(next, offsets);
+        return;
+    }
+#endif
+    for (int k = 0; k < 8; ++k) low[k] = row[step[k]], high[k] = row[step[k] + 1];
+}
+
 template <bool Held>
 [[gnu::always_inline]] inline int stepsInEights(const float* row, float position, float increment, float a, float b,
                                                 std::span<float> out) {
@@ -288,7 +307,7 @@ template <bool Held>
         if (slow && step[0] == step[7]) {
             low = Floats{} + row[step[0]], high = Floats{} + row[step[0] + 1];
         } else {
-            for (int k = 0; k < 8; ++k) low[k] = row[step[k]], high[k] = row[step[k] + 1];
+            readEight(row, step, low, high);
         }
         const Floats y = (low + (x - __builtin_convertvector(step, Floats)) * (high - low)) * (b - a) + a;
         std::memcpy(&out[size_t(i)], &y, sizeof(y));
