@@ -117,10 +117,13 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         return info;
     }
 
-    // An operator's pitch may move another's phase or speed, which spreads its stray by the depth.
+    // The pitch of an operator that moves the next one's phase or speed: its stray is spread by the depth. One that
+    // only joins the output (a partial, a voice of a unison) is heard as an oscillator's pitch is, by its range.
     float ParamStrayGain(int index) const override {
-        const int field = fieldOf(index);
-        return index >= kFirstOperator && field >= kTuneCents && field <= kTuneOctave ? 1 : 0;
+        const int field = fieldOf(index), k = (index - kFirstOperator) / kOperatorFieldCount;
+        if (index < kFirstOperator || field < kTuneCents || field > kTuneOctave || k + 1 >= kOperatorCount) return 0;
+        const int mode = toInt(param(operatorParam(k + 1, kPrevMode)));
+        return mode == kPrevPhase || mode == kPrevFrequency ? 1 : 0;
     }
 
     void ParamChanged(int index) override {

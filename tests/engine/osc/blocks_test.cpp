@@ -180,6 +180,27 @@ TEST(OscBlocks, LevelChangesAreRampedAndBypassIsSilent) {
     EXPECT_EQ(rig.voice.activeSources, 2);
 }
 
+// The ear follows an operator's pitch more closely than its range tells only where that pitch moves the next
+// operator's phase or speed; a partial or a voice of a unison that only joins the output is heard as an oscillator's
+// pitch is, and its routes keep the range's rule alone.
+TEST(Amoeba, AnOperatorsPitchIsFollowedCloselyOnlyWhereItModulatesTheNext) {
+    using namespace amoeba;
+    const struct {
+        int nextMode;
+        float gain;
+    } cases[] = {{kPrevOff, 0}, {kPrevPhase, 1}, {kPrevFrequency, 1}, {kPrevAmplitude, 0}, {kPrevMath, 0}};
+    for (const auto& c : cases) {
+        OscRig rig(kVornType_OscAmoeba);
+        for (int k = 0; k < kOperatorCount; ++k) rig.apply({{operatorParam(k, kEnable), 1}});
+        rig.apply({{operatorParam(2, kPrevMode), c.nextMode}, {operatorParam(2, kModDepth), 0.5}});
+        for (const int field : {kTuneCents, kTuneSemi, kTuneOctave}) {
+            EXPECT_EQ(rig->ParamStrayGain(operatorParam(1, field)), c.gain) << c.nextMode << ", row " << field;
+            for (const int k : {0, 2, 3}) EXPECT_EQ(rig->ParamStrayGain(operatorParam(k, field)), 0) << k;
+        }
+        EXPECT_EQ(rig->ParamStrayGain(operatorParam(1, kMixLevel)), 0);
+    }
+}
+
 TEST(OscBlocks, TriggerModesDecideWhereANoteStarts) {
     const struct {
         int mode;
