@@ -127,8 +127,10 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
     }
 
     void ParamChanged(int index) override {
-        if (fieldOf(index) == kResetTrig)
-            stages[(index - kFirstOperator) / kOperatorFieldCount].reset.set(param(index));
+        const int k = (index - kFirstOperator) / kOperatorFieldCount;
+        if (fieldOf(index) == kResetTrig) stages[k].reset.set(param(index));
+        // A route on a mix level, as a tremolo of one partial is, moves that operator's level alone.
+        if (index >= kFirstOperator && fieldOf(index) == kMixLevel) return ConfigureLevel(k);
         VornOperatorBlock::ParamChanged(index);
     }
 
@@ -172,7 +174,12 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         settings.noise.set(sampleRate, oversampling);
         TuneStage(k);
         stage.gain = switchedOn(row[kEnable]) ? VelocityGain(row[kVelScale], row[kVelCurve]) : 0;
-        stage.level = switchedOn(row[kOutEnable]) ? vorn_TaperPow8(row[kMixLevel]) : 0;
+        ConfigureLevel(k);
+    }
+
+    void ConfigureLevel(int k) {
+        const float* row = rowsOf(k);
+        stages[k].level = switchedOn(row[kOutEnable]) ? vorn_TaperPow8(row[kMixLevel]) : 0;
     }
 
     void Restart(int k, double phase) {
