@@ -233,6 +233,9 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
     Second RenderIn(const Buffers& buffers) {
         float* outs[]{buffers.left, buffers.right};
         const int sides = buffers.right ? 2 : 1;
+        for (int k = 0; k < kOperatorCount; ++k)
+            if (IsEnabled(k) || stages[k].gainRamp.value != 0 || stages[k].offsetRamp.value != 0)
+                stages[k].op.followCurve(buffers.count);
         forChunks(buffers.count, oversampling, [&](const VornChunkOfTime& chunk, int first) {
             std::array<Bus, 2>& buses = room.buses;
             RenderOperators(chunk, std::span(buses).first(size_t(sides)));
@@ -244,6 +247,7 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
                 downsamplers[side].process(chunk, sum.data(), outs[side] + first);
             }
         });
+        for (Stage& stage : stages) stage.op.endCurve();
         if (isOn(kDcBlock) && buffers.right)
             vorndsp_DcBlockStereo(dcBlocker, buffers.left, buffers.right, size_t(buffers.count));
         else if (isOn(kDcBlock))

@@ -433,6 +433,39 @@ TEST(WaveSequence, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
     }
 }
 
+// The same for an amoeba's operator that joins the output, a partial: its pitch glides on a line whose mean is the
+// curve's, so that its phase follows the vibrato's curve whatever the lengths of the renders. Lines on the chord of
+// each render left -105 and -111 dB.
+TEST(Amoeba, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
+    using namespace amoeba;
+    constexpr int kNote = 84;
+    constexpr double kVibrato = 5.4, kCents = 40;  // hertz, and cents each way
+    const struct {
+        std::vector<int> lengths;
+        double bound;  // dB
+    } kCases[] = {{{128, 128, 77}, -109}, {{96, 32}, -115}};
+    for (const auto& [lengths, bound] : kCases) {
+        const int period = std::accumulate(lengths.begin(), lengths.end(), 0);
+        SCOPED_TRACE(testing::Message() << "renders of " << lengths[0] << " first, repeating every " << period);
+        OscRig rig(kVornType_OscAmoeba, {{operatorParam(0, kShape), shapes::kSawUp}});
+        rig.noteOn(kNote);
+        Signal sound;
+        for (int done = 0, turn = 0; done < 2 * int(kRate); ++turn) {
+            rig.subBlock = lengths[size_t(turn) % lengths.size()];
+            done += rig.subBlock;
+            rig.set(operatorParam(0, kTuneCents), kCents * std::sin(2 * std::numbers::pi * kVibrato * done / kRate));
+            const Signal part = rig.render(size_t(rig.subBlock)).left;
+            if (done > kRate) sound.insert(sound.end(), part.begin(), part.end());
+        }
+        const double fundamental = frequencyOf(kNote);
+        const double strength = spreadAmplitudeAt(sound, fundamental, kVibrato, kRate);
+        ASSERT_GT(strength, 0.1);
+        const double lines = staircaseDb(sound, fundamental, kVibrato, period, kRate, strength);
+        RecordProperty("lines_dB_" + std::to_string(period), std::to_string(lines));
+        EXPECT_LT(lines, bound);
+    }
+}
+
 // A jump of the pitch, and the corner where it goes on in a straight line, are no curve: each render glides on its
 // chord, as renders of half the length do whose ends lie on the same chords (the pitch glides in increments, which
 // go as the exponential of the cents).
