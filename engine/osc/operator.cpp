@@ -61,10 +61,9 @@ void VornOperator::settle() {
 // The curve is the chord and c t (t - count), c = (slope ahead - slope behind) / (behind + ahead), whose mean across
 // the render is -c count^2 / 6. Where the last render bent the other way or not at all (a jump, the corner where a move
 // starts or stops) the line stays on its chord; a bend more than twice the last one's is taken as the last one's.
-void VornOperator::followCurve(int count) {
+void VornOperator::followGlide(int count) {
     const Pitch target{settings.increment, settings.syncIncrement};
-    const int behindCount = std::exchange(lastCount, heard == target ? 0 : count);
-    if (lastCount == 0) return;
+    const int behindCount = std::exchange(lastCount, count);
     curving = true;
     targets = target;
     if (behindCount == 0) {

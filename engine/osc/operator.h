@@ -71,7 +71,12 @@ public:
     // Before a render of `count` samples whose pitch glides: the line's ends move to where the curve through them and
     // the last render's start has its mean, so that the phase keeps the curve's at every render's end however the
     // renders are cut. After the render, endCurve() gives the settings back the curve's own targets.
-    void followCurve(int count);
+    void followCurve(int count) {
+        if (heard.own == settings.increment && heard.master == settings.syncIncrement) [[likely]]
+            lastCount = 0;
+        else
+            followGlide(count);
+    }
     void endCurve();
 
     // Free of aliases, but for the fold.
@@ -114,6 +119,8 @@ private:
     VORN_WIDE_EXACT_TARGET void renderModulatedWide(const VornChunkOfTime& chunk, Target target,
                                                     const float* modulation, float* out);
     void fold(const VornChunkOfTime& chunk, float* samples);
+
+    void followGlide(int count);
 
     template <class Play>
     void mixLayers(const VornChunkOfTime& chunk, float* out, Play&& play);
