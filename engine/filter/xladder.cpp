@@ -72,16 +72,27 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     // render's start to its end runs inside a curve of the modulation, and a fast one (a 23 Hz LFO across renders of
     // 64) leaves lines some 60 dB down: the kernel bends the glide along the parabola through the last render's
     // start as well, which follows the curve to its third power. A render shorter than a step is where a modulator
-    // may have leapt (a note's first samples, where its envelopes pass a stage a sample; a host's short buffer), and
-    // its slope would bow the next render far past both ends: the kernel takes the render after one straight.
+    // may have leapt (a note's first samples, where its envelopes pass a stage a sample), and its slope would bow the
+    // next render far past both ends: the kernel takes the render after one straight. Between two long renders,
+    // though, a short one is a host's short buffer (1 frame in 256): its start is too near the next one's to give a
+    // slope, and the next render bows through the start of the long render before it instead, as far back as a step
+    // of short ones. Taken straight, a 23 Hz sweep of a resonant cutoff in buffers of 1 and 255 frames by turns left
+    // lines 60 dB down against a render in buffers of one frame; bowed so, 65.
     void BeginPass(const VornPass& pass) {
         Settle();
         if (pass.flags & kRunNewVoice) {
             glide.jump();
             lastLength = 0;
         }
-        before = from;
-        beforeLength = lastLength;
+        constexpr int kStep = int(kVornLadderGlideStep);
+        if (lastLength > 0 && lastLength < kStep && beforeLength >= kStep && shortSince + lastLength < kStep) {
+            beforeLength += lastLength;
+            shortSince += lastLength;
+        } else {
+            before = from;
+            beforeLength = lastLength;
+            shortSince = 0;
+        }
         from = glide.now();
         lastLength = pass.count;
         glide.jump();
@@ -127,8 +138,10 @@ private:
     VornLadder ladder;
     VornRamp<VornLadderCoefs> glide;
     VornLadderCoefs from;                  // where this render begins
-    VornLadderCoefs before;                // where the last one began, `beforeLength` samples before
+    VornLadderCoefs before;                // where the last one began, or the long one before a short one,
+                                           // `beforeLength` samples before
     int beforeLength = 0, lastLength = 0;  // none where the glide starts afresh
+    int shortSince = 0;                    // samples of short renders since `before`'s render
     float pendingCutoff = 0;
     bool cutoffPending = false;
 };
