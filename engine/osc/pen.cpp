@@ -4,10 +4,13 @@
 
 // Integrates the impulse response once for the step and again for the corner, on a finer grid than is kept.
 VornPen::Kernels::Kernels() {
+    // Half the level at 0.47 of the rate; the window's beta trades the stop band's depth against the slope's width, and
+    // this one gives the deepest band from 0.58 of the rate.
+    constexpr double kCutoff = 0.47, kBeta = 11;
     constexpr int kFine = 4 * kPhases, kPoints = kTaps * kFine;
     std::vector<double> rise(kPoints + 1), ramp(kPoints + 1);
     for (int i = 1; i <= kPoints; ++i) {
-        rise[i] = rise[i - 1] + kaiserSinc((i - 0.5) / kFine - kLead, 0.47, kLead, 9);
+        rise[i] = rise[i - 1] + kaiserSinc((i - 0.5) / kFine - kLead, kCutoff, kLead, kBeta);
         ramp[i] = ramp[i - 1] + (rise[i - 1] + rise[i]) / (2 * kFine);
     }
     const double area = rise.back();

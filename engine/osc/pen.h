@@ -1,9 +1,13 @@
 // Turns a drawn line into band-limited samples.
 //
 // The line is sampled as it is, and wherever it jumps or bends, the difference between the ideal step or corner and a
-// low-passed one is added (16-tap Kaiser sinc). For straight segments that equals filtering the continuous signal:
-// flat to 0.3 of the sample rate, 0.7 dB down at 0.38, and 90 dB down from 0.65. Work is per corner, not per sample,
-// so a saw costs little more than filling the buffer.
+// low-passed one is added (32-tap Kaiser sinc). For straight segments that equals filtering the continuous signal:
+// flat to 0.39 of the sample rate (0.1 dB), half at 0.47, 15 dB down at 0.5, and 105 dB or more down from 0.58, so that
+// no harmonic beyond half the rate folds back below 0.42 of it (20 kHz at 48 kHz). The slope must be that steep because
+// a vibrato spreads the image of harmonic k k times as wide as the fundamental: an image high in the band, 75 dB down,
+// still crosses into the gaps between the harmonics there. Between the kernel's rows a corner's place is interpolated,
+// which leaves lines some 112 dB or more below a saw's fundamental. Work is per corner, not per sample, so a saw costs
+// little more than filling the buffer.
 //
 // A corner also changes the samples before it. The pen therefore draws `kLead` samples ahead of the output: the
 // waveform is not delayed, only changes to it are.
@@ -13,13 +17,14 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "dsp/wide.h"
 #include "osc/sinc.h"
 
 class VornPen {
 public:
-    static constexpr int kLead = 8;
+    static constexpr int kLead = 16;
     static constexpr int kTaps = 2 * kLead;
     static constexpr int kMaxCount = 256;
 
@@ -185,13 +190,13 @@ private:
         for (; i < kSpan; i += kLanes) lanesAt(into + i) += early * lanesAt(a + i) + late * lanesAt(b + i);
     }
 
-    // Four loads and four stores, which a loop would have the compiler turn into a call of memmove.
+    // All the loads, then all the stores, which a loop would have the compiler turn into a call of memmove.
     static void copyTaps(const float* source, float* target) {
-        static_assert(kTaps == 4 * kLanes);
-        const Lanes a = lanesAt(source), b = lanesAt(source + kLanes), c = lanesAt(source + 2 * kLanes),
-                    d = lanesAt(source + 3 * kLanes);
-        lanesAt(target) = a, lanesAt(target + kLanes) = b, lanesAt(target + 2 * kLanes) = c,
-        lanesAt(target + 3 * kLanes) = d;
+        [&]<size_t... k>(std::index_sequence<k...>) {
+            const Lanes taps[] = {lanesAt(source + k * kLanes)...};
+            ((lanesAt(target + k * kLanes) = taps[k]), ...);
+        }
+        (std::make_index_sequence<kTaps / kLanes>());
     }
     // Whether a line drawn over a whole render from `memory` would add nothing to its tail.
     static bool goesOn(const Memory& memory, int count, Tangent line) {
@@ -222,8 +227,7 @@ private:
           slope(from.slope) {
         // In whole vectors. The bounds are local, since a vector store might write anything as far as the compiler
         // knows. The compiler makes the loop a call of memset, which leaves out the tail that is copied over anyway.
-        lanesAt(samples) = lanesAt(samples + kLanes) = Lanes{};
-        lanesAt(residuals) = lanesAt(residuals + kLanes) = Lanes{};
+        for (int i = 0; i < kLead; i += kLanes) lanesAt(samples + i) = lanesAt(residuals + i) = Lanes{};
         copyTaps(from.tail.data(), residuals + kLead);
         for (int i = kLead + kTaps, end = kLead + sampleCount + kTaps + kLanes; i < end; i += kLanes)
             lanesAt(&residuals[i]) = Lanes{};

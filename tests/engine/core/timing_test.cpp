@@ -26,10 +26,11 @@ kivMediaEvent at(kivMediaEvent event, int offset) {
 
 const kivMediaEvent kOn = kivMakeNoteEvent(kEvent_NoteOn, 60, 100), kOff = kivMakeNoteEvent(kEvent_NoteOff, 60, 0);
 
-// The first sample at which the two differ, or the length.
+// The first sample at which the two differ, or the length. Each take starts its waves at cycles of their own drawing,
+// whose roundings may leave samples a unit or two in the last place apart (1.2e-7 near 1) long before any event.
 size_t firstDifference(const Signal& a, const Signal& b) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (std::abs(a[i] - b[i]) > 1e-7f) return i;
+        if (std::abs(a[i] - b[i]) > 1e-6f) return i;
     return std::min(a.size(), b.size());
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/support/engine_rig.h"
 #include "engine/support/routing.h"
+#include "osc/pen.h"
 #include "params/modulators.h"
 #include "params/oscillators.h"
 #include "params/system.h"
@@ -50,7 +51,8 @@ TEST(Playing, AKitLfoFollowsTheSystemTempo) {
 
 // A step onto pitch lands at its sample, as long in time at every rate: spread across a render of as many samples at
 // each, it puts the higher pitch's phase ahead or behind by where the step fell in the render (by 0.2 to 0.5 ms
-// here). What remains is a tenth of a cycle of 880 Hz.
+// here). The oscillator's pen draws VornPen::kLead samples ahead, so the higher pitch is heard that many samples
+// late, a time that is shorter at a higher rate; what remains beside it is a hundredth of a cycle of 880 Hz.
 TEST(Playing, AStepOntoPitchKeepsThePhaseAtEveryRate) {
     const auto lastRisingCrossing = [](double rate) {
         EngineRig rig{float(rate)};
@@ -67,9 +69,11 @@ TEST(Playing, AStepOntoPitchKeepsThePhaseAtEveryRate) {
                 return (double(i - 1) + sound[i - 1] / (sound[i - 1] - sound[i])) / rate;
         return double(NAN);
     };
-    const double reference = lastRisingCrossing(48000);
+    // The doubled pitch heard a lead late leaves its later crossings half a lead late.
+    const auto lateBy = [](double rate) { return VornPen::kLead / rate / 2; };
+    const double reference = lastRisingCrossing(48000) - lateBy(48000);
     for (const double rate : {44100.0, 96000.0, 192000.0})
-        EXPECT_NEAR(lastRisingCrossing(rate), reference, 1e-4) << rate;
+        EXPECT_NEAR(lastRisingCrossing(rate) - lateBy(rate), reference, 2e-5) << rate;
 }
 
 }  // namespace

@@ -193,7 +193,8 @@ TEST(OscBlocks, TriggerModesDecideWhereANoteStarts) {
         const Signal first = rig.play(60, 100);
         EXPECT_EQ(std::abs(rig.play(60, 100)[40] - first[40]) < 1e-4, c.restartsOnNote) << c.mode;
         rig.send(kivMakeNoteEvent(kEvent_NoteUpdate, 60, 127));
-        EXPECT_EQ(std::abs(rig.render(100).left[48] - first[40]) < 1e-4, c.restartsOnLegato) << c.mode;
+        // A running pen draws ahead of its output, so a legato restart is heard that much later than a note's.
+        EXPECT_EQ(std::abs(rig.render(100).left[40 + VornPen::kLead] - first[40]) < 1e-4, c.restartsOnLegato) << c.mode;
     }
 }
 
@@ -525,7 +526,8 @@ TEST(WaveSequence, PlaysTheAudioInput) {
         OscRig rig(kVornType_OscQuorvelin, {{waveParam(1, shapetresk::kWaveType), type}});
         rig.noteOn(60);
         const Signal out = rig.render(in.size(), in).left;
-        for (size_t i = 8; i < in.size(); ++i) ASSERT_NEAR(out[i], float(gain) * in[i - 8], 1e-5) << type;
+        for (size_t i = VornPen::kLead; i < in.size(); ++i)
+            ASSERT_NEAR(out[i], float(gain) * in[i - VornPen::kLead], 1e-5) << type;
     }
 }
 
@@ -545,7 +547,8 @@ TEST(WaveSequence, AnExternalClockMovesTheStepsAndThePulsesFollow) {
     rig.noteOn(60);
     const StereoSignal out = rig.render(clock.size(), clock);
     for (size_t i = 100; i < 1000; i += 200) EXPECT_NEAR(out.left[i], double(i / 200 % 2), 1e-4) << i;
-    for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(out.right[i], i == 0 || i % 200 == 158) << i;
+    // Every second rise of the clock (150, 350 ...) moves the step, and its pulse comes the pen's lead later.
+    for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(out.right[i], i == 0 || i % 200 == 150 + VornPen::kLead) << i;
 }
 
 TEST(ShapeWaves, TuningAndItsPartsFollowEachOther) {

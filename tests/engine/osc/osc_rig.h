@@ -80,13 +80,13 @@ inline double levelAt(std::span<const float> signal, double frequency) {
     return 2 * std::abs(sum) / area;
 }
 
-// The strongest image below 16 kHz of the harmonics beyond half the rate, in dB against `reference`.
-inline double worstAlias(std::span<const float> signal, double fundamental, double reference) {
+// The strongest image below `top` hertz of the harmonics beyond half the rate, in dB against `reference`.
+inline double worstAlias(std::span<const float> signal, double fundamental, double reference, double top = 16000) {
     double worst = 0;
     for (int harmonic = int(kRate / 2 / fundamental) + 1; harmonic * fundamental < 3 * kRate; ++harmonic) {
         const double image = std::abs(std::remainder(harmonic * fundamental, kRate));
         const bool onHarmonic = std::abs(std::remainder(image, fundamental)) < 50;
-        if (image < 16000 && !onHarmonic) worst = std::max(worst, levelAt(signal, image));
+        if (image < top && !onHarmonic) worst = std::max(worst, levelAt(signal, image));
     }
     return decibels(worst / reference);
 }

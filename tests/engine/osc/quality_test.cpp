@@ -42,6 +42,9 @@ TEST(OscQuality, TuningAndBendAddUpAndABrokenBendIsIgnored) {
     }
 }
 
+// No image of a harmonic beyond half the rate falls back below 20 kHz. A vibrato spreads the image of harmonic k k
+// times as wide as the fundamental, and so carries one from high in the band into the gaps between the harmonics
+// there: C6's 28th, at 0.61 of the rate, folds to 18.7 kHz, and C7's 14th likewise.
 TEST(OscQuality, ClassicShapesKeepTheirHarmonicsAndDoNotAlias) {
     constexpr double kPi = std::numbers::pi;
     const std::pair<int, double (*)(int)> spectra[] = {
@@ -51,11 +54,15 @@ TEST(OscQuality, ClassicShapesKeepTheirHarmonicsAndDoNotAlias) {
     };
     for (const Synth& synth : kSynths) {
         for (const auto& [shape, ideal] : spectra) {
-            SCOPED_TRACE(fourCCText(synth.type) + " shape " + std::to_string(shape));
-            const Signal out = OscRig(synth.type, {{synth.shape, shape}}).play(96, kLength);
-            EXPECT_LT(worstAlias(out, kHigh, ideal(1)), -100);
-            for (int n = 1; n * kHigh < 15000; ++n)
-                EXPECT_NEAR(levelAt(out, n * kHigh), ideal(n), ideal(n) * 0.02 + 1e-5) << "harmonic " << n;
+            for (const int note : {84, 96}) {
+                SCOPED_TRACE(fourCCText(synth.type) + " shape " + std::to_string(shape) + " note " +
+                             std::to_string(note));
+                const double fundamental = frequencyOf(note);
+                const Signal out = OscRig(synth.type, {{synth.shape, shape}}).play(note, kLength);
+                EXPECT_LT(worstAlias(out, fundamental, ideal(1), 20000), -120);
+                for (int n = 1; n * fundamental < 15000; ++n)
+                    EXPECT_NEAR(levelAt(out, n * fundamental), ideal(n), ideal(n) * 0.02 + 1e-5) << "harmonic " << n;
+            }
         }
     }
 }

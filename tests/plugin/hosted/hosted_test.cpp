@@ -328,7 +328,9 @@ TEST_P(Hosted, NotesStartAndEndAtTheirFrame) {
 // The mod wheel brings in the kit's own vibrato, 40 cents each way. Its pitch moves across each sub-block, however the
 // host cuts its buffers: a staircase of one step a sub-block, or a glide whose slope followed the buffer's length, left
 // lines a cut's rate from every harmonic, and glides on each render's chord left them 96 dB down in buffers of 333.
-// Anywhere between the harmonics the strongest line is then the saw's own, high up where its partials' clusters meet.
+// Anywhere between the harmonics the strongest line is then the cut's own: the images of the saw's harmonics beyond
+// half the rate, which the vibrato spreads as widely as their own harmonic numbers, left one near 18.3 kHz until no
+// image fell back below 20 kHz.
 TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
     constexpr int kNote = 84;
     constexpr double kVibratoRate = 5.4;  // hertz
@@ -355,7 +357,7 @@ TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
         RecordProperty("lines_dB_" + lengths, std::to_string(lines));
         RecordProperty("band_dB_" + lengths, std::to_string(anywhere));
         EXPECT_LT(lines, -103) << cut;
-        EXPECT_LT(anywhere, -100) << cut << ", anywhere between the harmonics";
+        EXPECT_LT(anywhere, -103) << cut << ", anywhere between the harmonics";
     }
 }
 
