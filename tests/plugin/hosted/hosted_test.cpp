@@ -367,8 +367,8 @@ TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
 // sound differs by: its strongest line anywhere from 20 Hz up, against the sound's own strongest line. The voice
 // renders in pieces of 64 samples or more, and the ladder bends through the pieces' ends: some -66 to -71 dB in
 // buffers of 256, 333 and 441 (-61 to -62 where the ladder went straight and ran its steps early). Where a buffer
-// of one frame begins each 256, the ladder bows the piece after it through the start of the piece before it, as far
-// back as the long render there: -65 dB (-60 where it took the piece after a short one straight).
+// of one frame begins each 256, the ladder bows the piece after it through the start of the long piece before it:
+// -65 dB (-60 where it took the piece after one of a sample straight).
 TEST_P(Hosted, AFastSweepOfAResonantCutoffSoundsAsInBuffersOfOneFrame) {
     const auto kit = stateOfKit("Colossus Horn Bass");
     const auto play = [&](const std::vector<int>& buffers, float growl) {
