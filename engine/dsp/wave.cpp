@@ -272,6 +272,57 @@ using FloatsOf [[gnu::vector_size(Width * sizeof(float))]] = float;
 template <int Width>
 using StepsOf [[gnu::vector_size(Width * sizeof(int))]] = int;
 
+// The table's entries at eight steps and at the steps after them. Steps that rise by less than eight from the first
+// lie in the nine entries from it, which two loads and a permute bring; any others are read one by one. Both read the
+// same entries, so the samples are the same either way.
+[[gnu::always_inline]] inline void readEight(const float* row, const StepsOf<8>& step, FloatsOf<8>& low,
+                                             FloatsOf<8>& high) {
+#if VORN_HAS_WIDE_BUILD  // a shuffle by a variable is GCC's alone
+    if (step[0] <= step[7] && step[7] - step[0] < 8 && step[0] + 8 <= kVornCurveSteps) {
+        const StepsOf<8> offsets = step - step[0];
+        FloatsOf<8> first, next;
+        std::memcpy(&first, row + step[0], sizeof(first));
+        std::memcpy(&next, row + step[0] + 1, sizeof(next));
+        low = __builtin_shuffle(first, offsets);
+        high = __builtin_shuffle(next, offsets);
+        return;
+    }
+#endif
+    for (int k = 0; k < 8; ++k) low[k] = row[step[k]], high[k] = row[step[k] + 1];
+}
+
+// A rising segment in range at less than this many steps a sample: eight samples' steps then lie within eight entries
+// of the first, even with the roundings of their positions, and need no looking at.
+inline constexpr float kNearIncrement = 15 / 16.f;
+
+// The vectors of such a segment up to the last whose entries the table holds, each by two loads and a permute, as
+// readEight() takes them. Answers the samples written.
+[[gnu::always_inline]] inline int nearStepsInEights(const float* row, float position, float increment, float a, float b,
+                                                    std::span<float> out) {
+    int i = 0;
+#if VORN_HAS_WIDE_BUILD
+    using Floats = FloatsOf<8>;
+    using Steps = StepsOf<8>;
+    const int count = int(out.size());
+    for (const Floats lanes{0, 1, 2, 3, 4, 5, 6, 7}; i + 8 <= count; i += 8) {
+        Floats x;
+        Steps step;
+        placeLanes<false>(position + (float(i) + lanes) * increment, x, step);
+        if (step[0] + 8 > kVornCurveSteps) break;
+        const Steps offsets = step - step[0];
+        Floats first, next;
+        std::memcpy(&first, row + step[0], sizeof(first));
+        std::memcpy(&next, row + step[0] + 1, sizeof(next));
+        const Floats low = __builtin_shuffle(first, offsets), high = __builtin_shuffle(next, offsets);
+        const Floats y = (low + (x - __builtin_convertvector(step, Floats)) * (high - low)) * (b - a) + a;
+        std::memcpy(&out[size_t(i)], &y, sizeof(y));
+    }
+#else
+    (void)row, (void)position, (void)increment, (void)a, (void)b, (void)out;
+#endif
+    return i;
+}
+
 template <bool Held>
 [[gnu::always_inline]] inline int stepsInEights(const float* row, float position, float increment, float a, float b,
                                                 std::span<float> out) {
@@ -280,6 +331,8 @@ template <bool Held>
     const int count = int(out.size());
     const bool slow = std::abs(increment) < 1 / 7.f;
     int i = 0;
+    if (!Held && increment >= 0 && increment < kNearIncrement)
+        i = nearStepsInEights(row, position, increment, a, b, out);
     for (const Floats lanes{0, 1, 2, 3, 4, 5, 6, 7}; i + 8 <= count; i += 8) {
         Floats x;
         Steps step;
@@ -288,7 +341,7 @@ template <bool Held>
         if (slow && step[0] == step[7]) {
             low = Floats{} + row[step[0]], high = Floats{} + row[step[0] + 1];
         } else {
-            for (int k = 0; k < 8; ++k) low[k] = row[step[k]], high[k] = row[step[k] + 1];
+            readEight(row, step, low, high);
         }
         const Floats y = (low + (x - __builtin_convertvector(step, Floats)) * (high - low)) * (b - a) + a;
         std::memcpy(&out[size_t(i)], &y, sizeof(y));

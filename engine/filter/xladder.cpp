@@ -72,19 +72,45 @@ struct vornfflt_xladder : VornTunedFilter<vornfflt_xladder, kParamCount> {
     // render's start to its end runs inside a curve of the modulation, and a fast one (a 23 Hz LFO across renders of
     // 64) leaves lines some 60 dB down: the kernel bends the glide along the parabola through the last render's
     // start as well, which follows the curve to its third power. A render shorter than a step is where a modulator
-    // may have leapt (a note's first samples, where its envelopes pass a stage a sample; a host's short buffer), and
-    // its slope would bow the next render far past both ends: the kernel takes the render after one straight.
+    // may have leapt (a note's first samples, where its envelopes pass a stage a sample; a step generator's step, a
+    // saw's return), and its slope would bow the next render far past both ends: the kernel takes the render after one
+    // straight. A render of one sample after a long one, though, where nothing leapt, is most often a host's buffer of
+    // one frame, whose start is too near the next one's to give a slope: the next render bows through the start of the
+    // long render before it instead. Taken straight, a 23 Hz sweep of a resonant cutoff in buffers of 1 and 255 frames
+    // by turns left lines 60 dB down against a render in buffers of one frame; bowed so, 65.
     void BeginPass(const VornPass& pass) {
         Settle();
         if (pass.flags & kRunNewVoice) {
             glide.jump();
             lastLength = 0;
         }
-        before = from;
-        beforeLength = lastLength;
-        from = glide.now();
+        constexpr int kStep = int(kVornLadderGlideStep);
+        const VornLadderCoefs start = glide.now();
+        if (lastLength == 1 && beforeLength >= kStep && !reachedBack && followsOn(start, pass.count)) {
+            beforeLength += lastLength;
+            reachedBack = true;
+        } else {
+            before = from;
+            beforeLength = lastLength;
+            reachedBack = false;
+        }
+        from = start;
         lastLength = pass.count;
         glide.jump();
+    }
+
+    // Whether the render of one sample from `from` to `start` did not leap: where a curve bends one way, the slopes of
+    // three renders in a row follow on from each other, and the middle one's lies between the other two. A leap's lies
+    // far outside, and so, where the curve turns its bend, may a smooth one's, which then goes straight as a leap's
+    // does.
+    bool followsOn(const VornLadderCoefs& start, int count) const {
+        const auto between = [&](double VornLadderCoefs::*coef) {
+            const double earlier = (from.*coef - before.*coef) / beforeLength,
+                         own = (start.*coef - from.*coef) / lastLength,
+                         later = (ladder.coefs.*coef - start.*coef) / count;
+            return std::min(earlier, later) <= own && own <= std::max(earlier, later);
+        };
+        return between(&VornLadderCoefs::c) && between(&VornLadderCoefs::k);
     }
 
     void ShredChannel(int channel, std::span<const float> in, std::span<float> out) {
@@ -127,8 +153,10 @@ private:
     VornLadder ladder;
     VornRamp<VornLadderCoefs> glide;
     VornLadderCoefs from;                  // where this render begins
-    VornLadderCoefs before;                // where the last one began, `beforeLength` samples before
+    VornLadderCoefs before;                // where the last one began, or the long one before one of a sample,
+                                           // `beforeLength` samples before
     int beforeLength = 0, lastLength = 0;  // none where the glide starts afresh
+    bool reachedBack = false;              // past a render of one sample, to `before`
     float pendingCutoff = 0;
     bool cutoffPending = false;
 };

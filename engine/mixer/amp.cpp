@@ -33,7 +33,8 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
     // A group is compiled when it next renders, once for any number of changes.
     void ParamChanged(int index) override {
         if (index < kKeyRelease) compiled.reset();
-        if (index >= kFirstGroupParam) compiled.reset(size_t(groupOf(index)));
+        if (index >= kFirstGroupParam)
+            compiled.reset(size_t(groupOf(index))), inputsCompiled.reset(size_t(groupOf(index)));
     }
 
     int ParamCount() const override { return groupParam(std::max(children.size(), 1), 0); }
@@ -94,6 +95,7 @@ struct vornfamp_velto final : VornBlock<vornfamp_velto, kParamCount, VornMixer> 
         if (const auto count = size_t(std::max(children.size(), 1)); count != groups.size()) {
             groups.resize(count);
             compiled.reset();
+            inputsCompiled.reset();
         }
         param(kEnvCount) = float(children.size());
         for (int number = 0; number < children.size(); ++number) {
@@ -145,8 +147,8 @@ private:
 
     VornAmpGroup& group(int number) {
         const auto place = size_t(number);
-        if (!compiled[place]) groups[place].compile(Values(), number, *this);
-        compiled[place] = true;
+        if (!compiled[place]) groups[place].compile(Values(), number, *this, inputsCompiled[place]);
+        compiled[place] = inputsCompiled[place] = true;
         return groups[place];
     }
 
@@ -226,6 +228,7 @@ private:
 
     bool keyReleased = false;  // Not a stage: an envelope may hold the note past its key, and then be bypassed.
     GroupSet compiled;
+    GroupSet inputsCompiled;  // and its own rows have not changed since: only the masters have
     // One for each envelope, or one for the gate: each voice's copy holds its gains, which glide on their own.
     std::vector<VornAmpGroup> groups = std::vector<VornAmpGroup>(1);
 };

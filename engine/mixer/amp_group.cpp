@@ -125,11 +125,24 @@ void VornAmpSends::addToBuses(Output& output) const {
     output.count = 0;
 }
 
-void VornAmpGroup::compile(std::span<const float> values, int group, const FIGOBJ& amp) {
+void VornAmpGroup::compile(std::span<const float> values, int group, const FIGOBJ& amp, bool inputsStand) {
     glides = false;
     const auto rows = values.subspan(size_t(groupParam(group, 0)), kGroupRows);
-    compileInputs(rows, amp);
+    if (inputsStand)
+        keepInputs();
+    else
+        compileInputs(rows, amp);
     compileOutputs(values, rows, amp);
+}
+
+// What compileInputs() gives where the rows are as they were: a place off the list has not been walked since it was
+// found silent or fell silent, so only the listed places can be heard, in the same order.
+void VornAmpGroup::keepInputs() {
+    const size_t listed = std::exchange(inputs.count, 0);
+    for (size_t k = 0; k < listed; ++k) {
+        const Tap tap = inputs.taps[k];
+        glides = inputs.addIfHeard(tap.port, tap.place, inputGains[size_t(tap.place)]) || glides;
+    }
 }
 
 void VornAmpGroup::compileInputs(std::span<const float> rows, const FIGOBJ& amp) {

@@ -60,7 +60,9 @@ private:
 class VornAmpGroup {
 public:
     // From the amp's values. Sets where the gains go; `amp` tells whether they glide there or stand there at once.
-    void compile(std::span<const float> values, int group, const FIGOBJ& amp);
+    // Where `inputsStand`, none of the group's own rows has changed since the last compile (a route moves a master
+    // level, as a tremolo does): the inputs' gains go where they went, and their list keeps those that are heard.
+    void compile(std::span<const float> values, int group, const FIGOBJ& amp, bool inputsStand = false);
 
     // Mixes the inputs, multiplies them by `shape` and adds them to the outputs. Overwrites the first two scratch
     // ports.
@@ -131,6 +133,7 @@ private:
     };
 
     void compileInputs(std::span<const float> rows, const FIGOBJ& amp);
+    void keepInputs();
     void compileOutputs(std::span<const float> masters, std::span<const float> rows, const FIGOBJ& amp);
     // One render's gains of a listed place, and its port.
     template <class Gains>

@@ -117,15 +117,20 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         return info;
     }
 
-    // An operator's pitch may move another's phase or speed, which spreads its stray by the depth.
+    // The pitch of an operator that moves the next one's phase or speed: its stray is spread by the depth. One that
+    // only joins the output (a partial, a voice of a unison) is heard as an oscillator's pitch is, by its range.
     float ParamStrayGain(int index) const override {
-        const int field = fieldOf(index);
-        return index >= kFirstOperator && field >= kTuneCents && field <= kTuneOctave ? 1 : 0;
+        const int field = fieldOf(index), k = (index - kFirstOperator) / kOperatorFieldCount;
+        if (index < kFirstOperator || field < kTuneCents || field > kTuneOctave || k + 1 >= kOperatorCount) return 0;
+        const int mode = toInt(param(operatorParam(k + 1, kPrevMode)));
+        return mode == kPrevPhase || mode == kPrevFrequency ? 1 : 0;
     }
 
     void ParamChanged(int index) override {
-        if (fieldOf(index) == kResetTrig)
-            stages[(index - kFirstOperator) / kOperatorFieldCount].reset.set(param(index));
+        const int k = (index - kFirstOperator) / kOperatorFieldCount;
+        if (fieldOf(index) == kResetTrig) stages[k].reset.set(param(index));
+        // A route on a mix level, as a tremolo of one partial is, moves that operator's level alone.
+        if (index >= kFirstOperator && fieldOf(index) == kMixLevel) return ConfigureLevel(k);
         VornOperatorBlock::ParamChanged(index);
     }
 
@@ -169,7 +174,12 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
         settings.noise.set(sampleRate, oversampling);
         TuneStage(k);
         stage.gain = switchedOn(row[kEnable]) ? VelocityGain(row[kVelScale], row[kVelCurve]) : 0;
-        stage.level = switchedOn(row[kOutEnable]) ? vorn_TaperPow8(row[kMixLevel]) : 0;
+        ConfigureLevel(k);
+    }
+
+    void ConfigureLevel(int k) {
+        const float* row = rowsOf(k);
+        stages[k].level = switchedOn(row[kOutEnable]) ? vorn_TaperPow8(row[kMixLevel]) : 0;
     }
 
     void Restart(int k, double phase) {
@@ -223,6 +233,9 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
     Second RenderIn(const Buffers& buffers) {
         float* outs[]{buffers.left, buffers.right};
         const int sides = buffers.right ? 2 : 1;
+        for (int k = 0; k < kOperatorCount; ++k)
+            if (IsEnabled(k) || stages[k].gainRamp.value != 0 || stages[k].offsetRamp.value != 0)
+                stages[k].op.followCurve(buffers.count);
         forChunks(buffers.count, oversampling, [&](const VornChunkOfTime& chunk, int first) {
             std::array<Bus, 2>& buses = room.buses;
             RenderOperators(chunk, std::span(buses).first(size_t(sides)));
@@ -234,6 +247,7 @@ struct vornfosc_amoeba : VornBlock<vornfosc_amoeba, kCount, VornOperatorBlock> {
                 downsamplers[side].process(chunk, sum.data(), outs[side] + first);
             }
         });
+        for (Stage& stage : stages) stage.op.endCurve();
         if (isOn(kDcBlock) && buffers.right)
             vorndsp_DcBlockStereo(dcBlocker, buffers.left, buffers.right, size_t(buffers.count));
         else if (isOn(kDcBlock))

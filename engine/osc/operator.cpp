@@ -52,9 +52,41 @@ void VornOperator::silence() {
 
 void VornOperator::settle() {
     heard = {settings.increment, settings.syncIncrement};
+    lastCount = 0;
     waves = settings.waves;
     for (int layer = 0; layer < kLayerCount; ++layer) levels[layer].value = settings.levels[layer];
     folding.value = settings.fold;
+}
+
+// The curve is the chord and c t (t - count), c = (slope ahead - slope behind) / (behind + ahead), whose mean across
+// the render is -c count^2 / 6. Where the last render bent the other way or not at all (a jump, the corner where a move
+// starts or stops) the line stays on its chord; a bend more than twice the last one's is taken as the last one's.
+void VornOperator::followGlide(int count) {
+    const Pitch target{settings.increment, settings.syncIncrement};
+    const int behindCount = std::exchange(lastCount, count);
+    curving = true;
+    targets = target;
+    if (behindCount == 0) {
+        before = heard, curves = {};
+        return;
+    }
+    const double behind = behindCount, ahead = count;
+    const double toCurve = 1 / (behind * ahead * (behind + ahead)), toMean = -ahead * ahead / 6;
+    const auto shift = [&](double& was, double& from, double& to, double& last) {
+        const double curve = ((to - from) * behind - (from - was) * ahead) * toCurve;
+        const double taken = curve * last > 0 ? (std::abs(curve) <= 2 * std::abs(last) ? curve : last) : 0;
+        was = from, last = curve;
+        from += taken * toMean, to += taken * toMean;
+    };
+    shift(before.own, heard.own, settings.increment, curves.own);
+    shift(before.master, heard.master, settings.syncIncrement, curves.master);
+}
+
+// Where the render has taken the pitch to the line's end, it stands at the curve's own.
+void VornOperator::endCurve() {
+    if (!std::exchange(curving, false)) return;
+    if (heard == Pitch{settings.increment, settings.syncIncrement}) heard = targets;
+    settings.increment = targets.own, settings.syncIncrement = targets.master;
 }
 
 VornOperator::Glide VornOperator::glideOf(const VornChunkOfTime& chunk) const {

@@ -68,6 +68,17 @@ public:
     void silence();  // drops what is left of the last note
     void settle();   // takes the settings at once, without gliding; otherwise the pitch glides across each chunk
 
+    // Before a render of `count` samples whose pitch glides: the line's ends move to where the curve through them and
+    // the last render's start has its mean, so that the phase keeps the curve's at every render's end however the
+    // renders are cut. After the render, endCurve() gives the settings back the curve's own targets.
+    void followCurve(int count) {
+        if (heard.own == settings.increment && heard.master == settings.syncIncrement) [[likely]]
+            lastCount = 0;
+        else
+            followGlide(count);
+    }
+    void endCurve();
+
     // Free of aliases, but for the fold.
     void render(const VornChunkOfTime& chunk, float* out);
 
@@ -109,11 +120,16 @@ private:
                                                     const float* modulation, float* out);
     void fold(const VornChunkOfTime& chunk, float* samples);
 
+    void followGlide(int count);
+
     template <class Play>
     void mixLayers(const VornChunkOfTime& chunk, float* out, Play&& play);
 
     Phases phases;
     Pitch heard;                                 // on its way to the settings
+    Pitch before, curves, targets;               // of the curve: the last render's start, its bend, its ends' own
+    int lastCount = 0;                           // its samples, where its pitch glided; none after a jump or a stand
+    bool curving = false;                        // the settings hold the line's end rather than the targets
     std::array<VornOscWave, kLayerCount> waves;  // on their way to the settings
     std::array<VornChunkRamp, kLayerCount> levels;
     std::array<VornPen::Memory, kLayerCount> pens;

@@ -289,6 +289,13 @@ const Case kCases[] = {
          engine.set(kOsc1, operatorParam(1, kModDepth), 0.2);
          for (const int op : {0, 1}) ASSERT_TRUE(vibratoOn(engine, kOsc1, operatorParam(op, kTuneCents)).slot);
      }},
+    {"vibrato on an amoeba operator that only joins the output",
+     [](EngineRig& engine) {
+         using namespace amoeba;
+         ASSERT_GE(engine.setType(kVornSlot_Osc1, kVornType_OscAmoeba), 0);
+         engine.set(kOsc1, operatorParam(0, kShape), shapes::kSawUp);
+         ASSERT_TRUE(vibratoOn(engine, kOsc1, operatorParam(0, kTuneCents)).slot);
+     }},
 };
 
 class Glide : public testing::TestWithParam<Case> {};

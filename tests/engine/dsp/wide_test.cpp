@@ -211,12 +211,14 @@ TEST_F(WideBuild, WavesTraceTheSameSamplesToTheBit) {
     }
 }
 
-// An envelope's curved segments: slow and fast, in range and held at the ends, every length up to two vectors.
+// An envelope's curved segments: slow and fast, in range and held at the ends, every length up to two vectors. Just
+// under and over a step a sample, eight samples' steps lie within eight entries of the first or reach past them, and
+// near the table's end the entries after them run out.
 TEST_F(WideBuild, SegmentsGiveTheSameSamplesToTheBit) {
     for (const int curve :
          {int(curves::kLinear), int(curves::kSine), curves::kExp1 + 2, int(curves::kLog1), int(curves::kRandS0)})
-        for (const float increment : {0.01f, 0.3f, 3.7f, 41.f, -2.5f})
-            for (const float position : {0.f, 100.f, 16000.f})
+        for (const float increment : {0.01f, 0.3f, 0.9f, 1.1f, 3.7f, 41.f, -2.5f})
+            for (const float position : {0.f, 100.f, 4089.2f, 16000.f})
                 for (int count = 1; count <= 17; ++count) {
                     SCOPED_TRACE(testing::Message() << curve << " " << increment << " " << position << " " << count);
                     const auto [baseline, wide] = inBothBuilds([&] {

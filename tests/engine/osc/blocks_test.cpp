@@ -180,6 +180,27 @@ TEST(OscBlocks, LevelChangesAreRampedAndBypassIsSilent) {
     EXPECT_EQ(rig.voice.activeSources, 2);
 }
 
+// The ear follows an operator's pitch more closely than its range tells only where that pitch moves the next
+// operator's phase or speed; a partial or a voice of a unison that only joins the output is heard as an oscillator's
+// pitch is, and its routes keep the range's rule alone.
+TEST(Amoeba, AnOperatorsPitchIsFollowedCloselyOnlyWhereItModulatesTheNext) {
+    using namespace amoeba;
+    const struct {
+        int nextMode;
+        float gain;
+    } cases[] = {{kPrevOff, 0}, {kPrevPhase, 1}, {kPrevFrequency, 1}, {kPrevAmplitude, 0}, {kPrevMath, 0}};
+    for (const auto& c : cases) {
+        OscRig rig(kVornType_OscAmoeba);
+        for (int k = 0; k < kOperatorCount; ++k) rig.apply({{operatorParam(k, kEnable), 1}});
+        rig.apply({{operatorParam(2, kPrevMode), c.nextMode}, {operatorParam(2, kModDepth), 0.5}});
+        for (const int field : {kTuneCents, kTuneSemi, kTuneOctave}) {
+            EXPECT_EQ(rig->ParamStrayGain(operatorParam(1, field)), c.gain) << c.nextMode << ", row " << field;
+            for (const int k : {0, 2, 3}) EXPECT_EQ(rig->ParamStrayGain(operatorParam(k, field)), 0) << k;
+        }
+        EXPECT_EQ(rig->ParamStrayGain(operatorParam(1, kMixLevel)), 0);
+    }
+}
+
 TEST(OscBlocks, TriggerModesDecideWhereANoteStarts) {
     const struct {
         int mode;
@@ -401,6 +422,39 @@ TEST(WaveSequence, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
             rig.subBlock = lengths[size_t(turn) % lengths.size()];
             done += rig.subBlock;
             rig.set(kTuneCents, kCents * std::sin(2 * std::numbers::pi * kVibrato * done / kRate));
+            const Signal part = rig.render(size_t(rig.subBlock)).left;
+            if (done > kRate) sound.insert(sound.end(), part.begin(), part.end());
+        }
+        const double fundamental = frequencyOf(kNote);
+        const double strength = spreadAmplitudeAt(sound, fundamental, kVibrato, kRate);
+        ASSERT_GT(strength, 0.1);
+        const double lines = staircaseDb(sound, fundamental, kVibrato, period, kRate, strength);
+        RecordProperty("lines_dB_" + std::to_string(period), std::to_string(lines));
+        EXPECT_LT(lines, bound);
+    }
+}
+
+// The same for an amoeba's operator that joins the output, a partial: its pitch glides on a line whose mean is the
+// curve's, so that its phase follows the vibrato's curve whatever the lengths of the renders. Lines on the chord of
+// each render left -105 and -111 dB.
+TEST(Amoeba, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
+    using namespace amoeba;
+    constexpr int kNote = 84;
+    constexpr double kVibrato = 5.4, kCents = 40;  // hertz, and cents each way
+    const struct {
+        std::vector<int> lengths;
+        double bound;  // dB
+    } kCases[] = {{{128, 128, 77}, -109}, {{96, 32}, -115}};
+    for (const auto& [lengths, bound] : kCases) {
+        const int period = std::accumulate(lengths.begin(), lengths.end(), 0);
+        SCOPED_TRACE(testing::Message() << "renders of " << lengths[0] << " first, repeating every " << period);
+        OscRig rig(kVornType_OscAmoeba, {{operatorParam(0, kShape), shapes::kSawUp}});
+        rig.noteOn(kNote);
+        Signal sound;
+        for (int done = 0, turn = 0; done < 2 * int(kRate); ++turn) {
+            rig.subBlock = lengths[size_t(turn) % lengths.size()];
+            done += rig.subBlock;
+            rig.set(operatorParam(0, kTuneCents), kCents * std::sin(2 * std::numbers::pi * kVibrato * done / kRate));
             const Signal part = rig.render(size_t(rig.subBlock)).left;
             if (done > kRate) sound.insert(sound.end(), part.begin(), part.end());
         }

@@ -367,7 +367,8 @@ TEST_P(Hosted, AVibratoLeavesNoLineBetweenTheHarmonics) {
 // sound differs by: its strongest line anywhere from 20 Hz up, against the sound's own strongest line. The voice
 // renders in pieces of 64 samples or more, and the ladder bends through the pieces' ends: some -66 to -71 dB in
 // buffers of 256, 333 and 441 (-61 to -62 where the ladder went straight and ran its steps early). Where a buffer
-// of one frame begins each 256, the pieces after it grow to 150 samples and more, and they leave -60 dB.
+// of one frame begins each 256, the ladder bows the piece after it through the start of the long piece before it:
+// -65 dB (-60 where it took the piece after one of a sample straight).
 TEST_P(Hosted, AFastSweepOfAResonantCutoffSoundsAsInBuffersOfOneFrame) {
     const auto kit = stateOfKit("Colossus Horn Bass");
     const auto play = [&](const std::vector<int>& buffers, float growl) {
@@ -397,7 +398,7 @@ TEST_P(Hosted, AFastSweepOfAResonantCutoffSoundsAsInBuffersOfOneFrame) {
     const struct {
         std::vector<int> buffers;
         double mostDb;
-    } kCuts[] = {{{256}, -64}, {{333}, -63}, {{441}, -64}, {{1, 255}, -57}};
+    } kCuts[] = {{{256}, -64}, {{333}, -63}, {{441}, -64}, {{1, 255}, -63}};
     for (const auto& [buffers, mostDb] : kCuts) {
         std::string lengths;
         for (const int frames : buffers) lengths += (lengths.empty() ? "" : "_") + std::to_string(frames);
