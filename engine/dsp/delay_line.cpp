@@ -20,8 +20,10 @@ double onePoleCoefficient(float hz, float rate) { return -std::expm1(-2 * std::n
 
 void VornDelayGlide::setCutoff(float hz, float rate) { coefficient_ = onePoleCoefficient(hz, rate); }
 
-void VornDelayGlide::setSmoothing(float amount, float centreHz, float fastestHz) {
-    setCutoff(std::lerp(centreHz, amount >= 0 ? kSlowestGlideHz : fastestHz, vorn_TaperPow6(std::abs(amount))));
+void VornDelayGlide::setSmoothing(float amount, float rate, float centreHz, float fastestHz) {
+    constexpr double kStatedRate = 48000;
+    setCutoff(std::lerp(centreHz, amount >= 0 ? kSlowestGlideHz : fastestHz, vorn_TaperPow6(std::abs(amount))),
+              float(double(kNominalRate) * rate / kStatedRate));
 }
 
 void VornDelayLine::Restart() {
@@ -36,9 +38,9 @@ void VornDelayLine::Reset() {
     written_ = quiet_ = 0;
 }
 
-void VornDelayLine::SetSmoothing(float amount) { delay.setSmoothing(amount); }
+void VornDelayLine::SetSmoothing(float amount, float rate) { delay.setSmoothing(amount, rate); }
 
-void VornDelayLine::SetSmoothingWide(float amount) { delay.setSmoothing(amount, 1, 100); }
+void VornDelayLine::SetSmoothingWide(float amount, float rate) { delay.setSmoothing(amount, rate, 1, 100); }
 
 void VornDelayLine::SetReverseFade(float amount) {
     setFadeCutoff(30 - 25 * amount);

@@ -60,8 +60,10 @@ public:
     explicit VornDelayGlide(float hz) { setCutoff(hz); }
 
     void setCutoff(float hz, float rate = kNominalRate);
-    // A delay's smoothing knob, -1..1: 0 glides at the centre's speed, 1 at the slowest, -1 at the fastest.
-    void setSmoothing(float amount, float centreHz = 0.5f, float fastestHz = 10);
+    // A delay's smoothing knob, -1..1: 0 glides at the centre's speed, 1 at the slowest, -1 at the fastest. Its speeds
+    // are those that the nominal rate's coefficients give at 48 kHz, in seconds at every `rate`: a flanger's sweep then
+    // lags its LFO alike at each, where the same coefficient at every rate moved the notches of a sweeping tone.
+    void setSmoothing(float amount, float rate, float centreHz = 0.5f, float fastestHz = 10);
     // A glide that settles exactly rests on its target itself, fraction and all, rather than on its whole samples: for
     // a line whose short times tune what it plays, where a time rounded to whole samples would tune it otherwise at
     // each rate. A reader of such a line interpolates where it rests.
@@ -412,8 +414,9 @@ public:
     void Reset();
 
     // `amount` is -1 (fast: 10 Hz, or 100 Hz in the wide form) to 1 (slow: 0.007 Hz).
-    void SetSmoothing(float amount);
-    void SetSmoothingWide(float amount);
+    // As VornDelayGlide::setSmoothing.
+    void SetSmoothing(float amount, float rate);
+    void SetSmoothingWide(float amount, float rate);
 
     // `amount` 0..1 lengthens the fades between reversed segments.
     void SetReverseFade(float amount);

@@ -79,6 +79,7 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
     void RateChanged() override {
         for (VornModOsc& lfo : lfos) vorndsp_ModOscSetRate(lfo, sampleRate);
         updateRanges();
+        ParamChanged(kTimeSmooth);
     }
 
     void Triggered(int index) {
@@ -98,7 +99,7 @@ struct VornSweptDelay : VornTriggeredBlock<Block, kParamCount> {
             case kDelayMin:
             case kDelayMax: return updateRanges();
             case kTimeSmooth:
-                for (VornDelayLine& line : lines) line.SetSmoothing(param(index));
+                for (VornDelayLine& line : lines) line.SetSmoothing(param(index), sampleRate);
                 return;
             case kDryLevel: return levels.setDry(param(index), *this);
             case kWetLevel: return levels.setWet(param(index), *this);

@@ -41,6 +41,11 @@ struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
         return result;
     }
 
+    void RateChanged() override {
+        VornDelayBlock::RateChanged();
+        ParamChanged(kTimeSmooth);  // the glide's coefficient follows the rate
+    }
+
     void Triggered(int index) {
         if (index == kResetClearTrig) clearLines();
         if (index == kResetPosTrig) std::ranges::for_each(lines, &VornDelayLine::Restart);
@@ -58,7 +63,7 @@ struct vornfefx_delay : VornDelayBlock<vornfefx_delay, kParamCount, 2> {
             case kTimeAdjust:
             case kSpread: return updateDelays();
             case kTimeSmooth:
-                for (VornDelayLine& line : lines) line.SetSmoothing(param(index));
+                for (VornDelayLine& line : lines) line.SetSmoothing(param(index), sampleRate);
                 return;
             case kDryLevel: return levels.setDry(param(index), *this);
             case kWetLevel: return levels.setWet(param(index), *this);

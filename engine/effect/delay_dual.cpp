@@ -97,6 +97,11 @@ struct vornfefx_delaydual
         if (index >= kResetReversePreA) lines[size_t(index - kResetReversePreA)].RestartReverse();
     }
 
+    void RateChanged() override {
+        VornDelayBlock::RateChanged();
+        ParamChanged(kTimeSmooth);  // the glides' coefficients follow the rate
+    }
+
     void ParamChanged(int index) override {
         VornPortBlock::ParamChanged(index);
         if (index == kSpread || index == kTimeScale) updateDelays();
@@ -182,7 +187,7 @@ private:
         } else if (index == kReverseSmooth) {
             line.SetReverseFade(value);
         } else if (index == kTimeSmooth) {
-            line.SetSmoothingWide(value);
+            line.SetSmoothingWide(value, sampleRate);
         }
     }
 

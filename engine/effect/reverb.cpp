@@ -201,6 +201,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
         for (const int index : kShiftRows) ParamChanged(index);
         for (const int index : kDelayRows) ParamChanged(index);
         ParamChanged(kTone);
+        ParamChanged(kDelaySmooth);
         // The lines are empty: nothing is heard that the shifts would glide over.
         for (Shift& shift : shifts) shift.jump();
     }
@@ -221,7 +222,7 @@ struct vornfefx_reverb : VornAudioBlock<vornfefx_reverb, kParamCount> {
         switch (index) {
             case kPreset: return applyPreset(intParam(index));
             case kDelaySmooth:
-                for (Network::Delay& line : network.lines) line.setSmoothing(param(index));
+                for (Network::Delay& line : network.lines) line.setSmoothing(param(index), sampleRate);
                 return;
             case kDryLevel: return dry.set(param(index), *this);
             case kWetLevel: return wet.set(param(index), *this);

@@ -345,7 +345,7 @@ void runKernel([[maybe_unused]] bool wideVectors, const Piece& piece) {
 
 }  // namespace
 
-void VornReverbNetwork::Delay::setSmoothing(float amount) { delay.setSmoothing(amount); }
+void VornReverbNetwork::Delay::setSmoothing(float amount, float rate) { delay.setSmoothing(amount, rate); }
 
 void VornReverbNetwork::clear() {
     for (Delay& line : lines) line.head = line.written = line.quiet = 0;

@@ -36,7 +36,7 @@ struct VornReverbNetwork {
             if (written == 0) delay.arrive();
         }
         // `amount` is -1 (fast: 10 Hz) to 1 (slow: 0.007 Hz), as a delay line's smoothing.
-        void setSmoothing(float amount);
+        void setSmoothing(float amount, float rate);
         bool holdsSilence() const { return quiet >= written; }
     };
 

@@ -97,9 +97,32 @@ TEST_F(DelayLine, AGlideNearTheStartOfALongLineStaysInsideIt) {
     samples.assign(600001, 0.f);
     line.delay.jumpTo(1);
     run(Signal(samples.size(), 1.f));
-    line.SetSmoothing(1);
+    line.SetSmoothing(1, 48000);
     line.delay.glideTo(2);
     for (float sample : run(Signal(64, 1.f))) EXPECT_EQ(sample, 1);
+}
+
+// The smoothing knob glides a time alike in seconds at every rate: at its centre a new time is 64 % of the way there
+// after 0.3 s, where the same coefficient at every rate took it 87 % of the way at
+// 96 kHz and 98 % at 192. Fast and slow, as the flanger, the chorus and the echoes set it.
+TEST(DelayGlide, ItsSmoothingGlidesATimeAlikeInSecondsAtEveryRate) {
+    const auto shareAfter = [](float amount, double rate, double seconds) {
+        VornDelayGlide glide{VornDelayLine::kDefaultGlideHz};
+        glide.setSmoothing(amount, float(rate));
+        const double from = 0.01 * rate, to = 0.02 * rate;
+        glide.jumpTo(from);
+        glide.glideTo(to);
+        double at = from;
+        for (long i = 0; i < std::lround(seconds * rate); ++i) at = glide.next();
+        return (at - from) / (to - from);
+    };
+    for (const auto& [amount, seconds] : {std::pair{0.f, 0.3}, {-0.5f, 0.05}, {0.5f, 0.5}}) {
+        const double reference = shareAfter(amount, 48000, seconds);
+        EXPECT_GT(reference, 0.2) << amount;
+        EXPECT_LT(reference, 0.9) << amount;
+        for (const double rate : {44100.0, 96000.0, 192000.0})
+            EXPECT_NEAR(shareAfter(amount, rate, seconds), reference, 0.002) << amount << " at " << rate;
+    }
 }
 
 // A line whose time stands reads its whole samples without stepping its glide; it plays what stepping would, before,
@@ -107,7 +130,7 @@ TEST_F(DelayLine, AGlideNearTheStartOfALongLineStaysInsideIt) {
 TEST_F(DelayLine, ReadsAsItsGlideStepsWhetherItsTimeStandsOrMoves) {
     constexpr int kRender = 32;
     samples.assign(4096, 0.f);
-    line.SetSmoothing(-1);
+    line.SetSmoothing(-1, 48000);
     line.delay.jumpTo(3);
     VornDelayGlide stepped = line.delay;
     float written = 0;
@@ -140,7 +163,7 @@ TEST_F(DelayLine, AMovingTimeReadsTheCubicThroughWhatTheLineKept) {
         vorndsp_AllowWideVectors(wide);
         samples.assign(300, 9.f);
         line = VornDelayLine();
-        line.SetSmoothing(-1);
+        line.SetSmoothing(-1, 48000);
         line.delay.jumpTo(30);
         VornDelayGlide stepped = line.delay;
         VornDelayMix mix{.inGain = 0.9f, .outGain = 1.1f, .dry = 0.3f, .wet = 0.7f, .feedback = -0.6f};

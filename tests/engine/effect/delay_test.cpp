@@ -84,9 +84,11 @@ TEST(Delay, TimeGlidesWhereTimeFastJumps) {
         const int arrival = echoesOf(rig.process(impulse(10000))).begin()->first;
         if (row == kTimeFast)
             EXPECT_EQ(arrival, 8820);
-        else  // the target bends a lag after the render that set it, as a step then would
+        else  // the target bends a lag after the render that set it, as a step then would; at the speed of 0.5 Hz
+              // at the nominal rate's coefficient that 48 kHz plays, in seconds
             EXPECT_NEAR(arrival,
-                        8820 - 4410 * std::exp(-2 * std::numbers::pi * 0.5 * (arrival - VornDelayGlide::kLag) / 44100),
+                        8820 - 4410 * std::exp(-2 * std::numbers::pi * 0.5 * (arrival - VornDelayGlide::kLag) / 44100 *
+                                               48000 / VornDelayGlide::kNominalRate),
                         3);
     }
 }
