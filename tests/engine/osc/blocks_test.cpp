@@ -1,5 +1,6 @@
 // What the parameters of the synthetic oscillators do.
 #include <bit>
+#include <functional>
 #include <numeric>
 #include <set>
 
@@ -400,11 +401,11 @@ TEST(WaveSequence, AChangeOfPitchAloneSoundsAsAChangeOfAnyRow) {
 
 // A vibrato's route sets the pitch at each render's end, and renders come in the lengths that a host's cuts and a fast
 // route's asks leave: 128, 128 and 77 samples by turns, as buffers of 333 frames cut renders of 128, or 96 and 32.
-// Whatever the lengths, the phase of a saw that glides as parabolas follows the vibrato's curve, so that no line stands
-// beside the partials at the rate at which the lengths repeat. Lines between the renders' ends on the chord of each
-// render left -105 and -111 dB.
-TEST(WaveSequence, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
-    using namespace shapetresk;
+// Whatever the lengths, the phase of an oscillator that glides as parabolas follows the vibrato's curve, so that no
+// line stands beside the partials at the rate at which the lengths repeat. Lines between the renders' ends on the
+// chord of each render left -105 and -111 dB. `makeRig` gives a saw at note 84; `cents` its tuning's parameter.
+namespace {
+void expectNoLineAtTheRendersRate(const std::function<OscRig()>& makeRig, int cents) {
     constexpr int kNote = 84;
     constexpr double kVibrato = 5.4, kCents = 40;  // hertz, and cents each way
     const struct {
@@ -414,14 +415,13 @@ TEST(WaveSequence, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
     for (const auto& [lengths, bound] : kCases) {
         const int period = std::accumulate(lengths.begin(), lengths.end(), 0);
         SCOPED_TRACE(testing::Message() << "renders of " << lengths[0] << " first, repeating every " << period);
-        OscRig rig(kVornType_OscQuorvelin,
-                   {{waveParam(1, kWaveShape), shapes::kSawUp}, {waveParam(1, kWaveSync), oscmodes::kSyncNone}});
+        OscRig rig = makeRig();
         rig.noteOn(kNote);
         Signal sound;
         for (int done = 0, turn = 0; done < 2 * int(kRate); ++turn) {
             rig.subBlock = lengths[size_t(turn) % lengths.size()];
             done += rig.subBlock;
-            rig.set(kTuneCents, kCents * std::sin(2 * std::numbers::pi * kVibrato * done / kRate));
+            rig.set(cents, kCents * std::sin(2 * std::numbers::pi * kVibrato * done / kRate));
             const Signal part = rig.render(size_t(rig.subBlock)).left;
             if (done > kRate) sound.insert(sound.end(), part.begin(), part.end());
         }
@@ -429,42 +429,31 @@ TEST(WaveSequence, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
         const double strength = spreadAmplitudeAt(sound, fundamental, kVibrato, kRate);
         ASSERT_GT(strength, 0.1);
         const double lines = staircaseDb(sound, fundamental, kVibrato, period, kRate, strength);
-        RecordProperty("lines_dB_" + std::to_string(period), std::to_string(lines));
+        testing::Test::RecordProperty("lines_dB_" + std::to_string(period), std::to_string(lines));
         EXPECT_LT(lines, bound);
     }
 }
+}  // namespace
+
+TEST(WaveSequence, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
+    using namespace shapetresk;
+    expectNoLineAtTheRendersRate(
+        [] {
+            return OscRig(kVornType_OscQuorvelin,
+                          {{waveParam(1, kWaveShape), shapes::kSawUp}, {waveParam(1, kWaveSync), oscmodes::kSyncNone}});
+        },
+        kTuneCents);
+}
 
 // The same for an amoeba's operator that joins the output, a partial: its pitch glides on a line whose mean is the
-// curve's, so that its phase follows the vibrato's curve whatever the lengths of the renders. Lines on the chord of
-// each render left -105 and -111 dB.
+// curve's, so that its phase follows the vibrato's curve whatever the lengths of the renders.
 TEST(Amoeba, AVibratoInRendersOfChangingLengthsLeavesNoLineAtTheirRate) {
     using namespace amoeba;
-    constexpr int kNote = 84;
-    constexpr double kVibrato = 5.4, kCents = 40;  // hertz, and cents each way
-    const struct {
-        std::vector<int> lengths;
-        double bound;  // dB
-    } kCases[] = {{{128, 128, 77}, -109}, {{96, 32}, -115}};
-    for (const auto& [lengths, bound] : kCases) {
-        const int period = std::accumulate(lengths.begin(), lengths.end(), 0);
-        SCOPED_TRACE(testing::Message() << "renders of " << lengths[0] << " first, repeating every " << period);
-        OscRig rig(kVornType_OscAmoeba, {{operatorParam(0, kShape), shapes::kSawUp}});
-        rig.noteOn(kNote);
-        Signal sound;
-        for (int done = 0, turn = 0; done < 2 * int(kRate); ++turn) {
-            rig.subBlock = lengths[size_t(turn) % lengths.size()];
-            done += rig.subBlock;
-            rig.set(operatorParam(0, kTuneCents), kCents * std::sin(2 * std::numbers::pi * kVibrato * done / kRate));
-            const Signal part = rig.render(size_t(rig.subBlock)).left;
-            if (done > kRate) sound.insert(sound.end(), part.begin(), part.end());
-        }
-        const double fundamental = frequencyOf(kNote);
-        const double strength = spreadAmplitudeAt(sound, fundamental, kVibrato, kRate);
-        ASSERT_GT(strength, 0.1);
-        const double lines = staircaseDb(sound, fundamental, kVibrato, period, kRate, strength);
-        RecordProperty("lines_dB_" + std::to_string(period), std::to_string(lines));
-        EXPECT_LT(lines, bound);
-    }
+    expectNoLineAtTheRendersRate(
+        [] {
+            return OscRig(kVornType_OscAmoeba, {{operatorParam(0, kShape), shapes::kSawUp}});
+        },
+        operatorParam(0, kTuneCents));
 }
 
 // A jump of the pitch, and the corner where it goes on in a straight line, are no curve: each render glides on its
