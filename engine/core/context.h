@@ -93,9 +93,6 @@ struct VornVoice {
     // The longest next render over which the straight lines of its own routes follow their modulation, as they asked
     // in its last render. A voice renders each step in pieces as long as its routes ask.
     int reckonWithin = std::numeric_limits<int>::max();
-    // Where one of its modulators leaps in the next render (an LFO's edge): that render ends there, and the next is the
-    // leap's sample alone. Unlike reckonWithin it holds no render after those short, since nothing was measured.
-    int leapWithin = std::numeric_limits<int>::max();
     // In a render that ends before its step does, the samples of the step up to that render's end: its routes read
     // the patch's and the kit's modulators there. 0 in one that ends with the step.
     int pieceEnd = 0;

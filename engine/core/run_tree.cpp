@@ -225,16 +225,14 @@ void VornRunTree::renderPatch(int part, int count) {
 bool VornRunTree::rendersInPieces(int part) const {
     return std::ranges::any_of(parts[size_t(part)].voices, [](const VornVoice& voice) {
         return voice.isActive() && (voice.sounded < kVornLeadIn || voice.delay > 0 || voice.fadesInNow() ||
-                                    voice.reckonWithin != std::numeric_limits<int>::max() ||
-                                    voice.leapWithin != std::numeric_limits<int>::max() || voice.asked > 0);
+                                    voice.reckonWithin != std::numeric_limits<int>::max() || voice.asked > 0);
     });
 }
 
 // Voices that sounded before the step: most often the step is one render, which stays inside renderScope.
 void VornRunTree::renderSteadily(int part, std::span<VornVoice* const> group, int count) {
     const auto asksNothing = [](const VornVoice* voice) {
-        return voice->reckonWithin == std::numeric_limits<int>::max() &&
-               voice->leapWithin == std::numeric_limits<int>::max() && voice->asked == 0;
+        return voice->reckonWithin == std::numeric_limits<int>::max() && voice->asked == 0;
     };
     if (std::ranges::all_of(group, asksNothing)) [[likely]]
         renderVoices(part, group, count);
@@ -257,13 +255,12 @@ void VornRunTree::renderInPieces(int part, std::span<VornVoice* const> group, in
     for (int at = delay; at < count;) {
         const int sounded = group[0]->sounded, rest = count - at;
         const bool steady = sounded >= kVornLeadIn;  // past the lead-in, which doubles its renders by a rule of its own
-        int limit = std::numeric_limits<int>::max(), leap = limit;
+        int limit = std::numeric_limits<int>::max();
         for (const VornVoice* voice : group) {
             limit = std::min(limit, voice->reckonWithin);
-            leap = std::min(leap, voice->leapWithin);
             if (steady && voice->asked > 0) limit = std::min(limit, 2 * voice->asked);
         }
-        int length = std::min(limit, leap);
+        int length = limit;
         if (sounded < kMeasured)
             length = sounded == 0 ? 1 : sounded < kMeasured / 2 ? kMeasured / 2 - sounded : kMeasured - sounded;
         else if (sounded < kVornLeadIn)
@@ -271,7 +268,7 @@ void VornRunTree::renderInPieces(int part, std::span<VornVoice* const> group, in
         length = std::min(length, rest);
         const int end = at + length;
         for (VornVoice* voice : group) {
-            voice->reckonWithin = voice->leapWithin = std::numeric_limits<int>::max();
+            voice->reckonWithin = std::numeric_limits<int>::max();
             voice->pieceEnd = end < count ? end : 0;
             if (!steady || (length != limit && 2 * voice->asked >= kVornMaxSubBlock))
                 voice->asked = 0;

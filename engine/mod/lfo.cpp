@@ -59,21 +59,12 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
     void ParamChanged(int index) override {
         switch (index) {
             case modcommon::kFreezeGate: osc.hold = isOn(index); break;
-            case kShape:
-                osc.shape = intParam(index);
-                FindJumps();
-                break;
+            case kShape: osc.shape = intParam(index); break;
             case kLevel:
             case kPolarity: osc.amplitude = vorn_TaperPow8(param(kLevel)) * (isOn(kPolarity) ? 1.0f : -1.0f); break;
             case kStartPhase: vorndsp_ModOscSetPhase(osc, param(index)); break;
-            case kQuantizor:
-                osc.morph = param(index);
-                FindJumps();
-                break;
-            case kMode:
-                osc.polarity = intParam(index);
-                FindJumps();
-                break;
+            case kQuantizor: osc.morph = param(index); break;
+            case kMode: osc.polarity = intParam(index); break;
             case kLoop:
                 if (!osc.freeRun && intParam(index) == 0) osc.cycles = 0;
                 osc.freeRun = intParam(index) == 0;
@@ -130,48 +121,9 @@ struct vornfmod_lfo final : VornBlock<vornfmod_lfo, kParamCount, VornCycleModula
             return last;
         });
         publish(pass, osc.phase);
-        cutAtJump();
     }
 
 private:
-    // Where the shape leaps, at the end of its cycle and at its middle: a saw's drop, a square's edges. The random
-    // shapes leap where their draws fall.
-    void FindJumps() {
-        const auto at = [&](double position) {
-            return vornwav_ApplyPolarity(vornwav_WaveValue(osc.shape, position, osc.morph), osc.polarity);
-        };
-        constexpr double kJustBefore = 1e-3;  // phase steps
-        constexpr float kLeap = 0.1f;         // a tenth of a unipolar shape's range, a twentieth of a bipolar one's
-        const bool drawn = osc.shape >= shapes::kRandS0;
-        jumpsAtEnd = !drawn && std::abs(at(0) - at(kVornCycleSteps - kJustBefore)) > kLeap;
-        jumpsAtMiddle = !drawn && std::abs(at(kVornHalfCycleSteps) - at(kVornHalfCycleSteps - kJustBefore)) > kLeap;
-    }
-
-    // A leap lands at its sample: the render before it ends where it falls, and the next is that sample alone, so that
-    // a route's straight line across a render leaps at once, as the shape does, rather than across a render of as
-    // many samples at every rate (at 44.1 kHz a burst that a saw's drop opens came 0.4 dB quieter than at 48 kHz). A
-    // voice's copy asks of its voice, a shared one of the engine's sub-blocks.
-    void cutAtJump() {
-        if (!(jumpsAtEnd || jumpsAtMiddle) || osc.hold || (!osc.freeRun && osc.cycles > 0)) return;
-        // From the last sample rendered, which stepped by the increment of its own half.
-        constexpr double half = kVornHalfCycleSteps, whole = kVornCycleSteps;
-        const double next = vornwav_WrapPhase(osc.phase + (osc.phaseOffset & (kVornCycleSteps - 1)));
-        const double inFirst = next - osc.inc1;
-        const double last = inFirst >= 0 && inFirst < half ? inFirst : vornwav_WrapPhase(next - osc.inc2 + whole);
-        double samples = 0;  // from there to the first sample past the next leap
-        if (last < half)
-            samples = (half - last) / osc.inc1 + (jumpsAtMiddle ? 0 : half / osc.inc2);
-        else
-            samples = (whole - last) / osc.inc2 + (jumpsAtEnd ? 0 : half / osc.inc1);
-        const double within = std::max(std::ceil(samples) - 1, 1.0);
-        if (within < kVornMaxSubBlock) ask(int(within));
-    }
-
-    void ask(int samples) {
-        int& within = voice ? voice->leapWithin : engine->reckonWithin;
-        within = std::min(within, samples);
-    }
-
     void UpdateRate() override {
         if (const float target = rate(); target != osc.freq) vorndsp_ModOscSetFreq(osc, target);
     }
@@ -209,7 +161,6 @@ private:
     }
 
     VornModOsc osc;
-    bool jumpsAtEnd = false, jumpsAtMiddle = false;
 };
 
 template struct VornRegistered<vornfmod_lfo>;

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "core/param.h"
 #include "engine/support/engine_rig.h"
 #include "engine/support/routing.h"
 #include "osc/pen.h"
@@ -75,53 +74,6 @@ TEST(Playing, AStepOntoPitchKeepsThePhaseAtEveryRate) {
     const double reference = lastRisingCrossing(48000) - lateBy(48000);
     for (const double rate : {44100.0, 96000.0, 192000.0})
         EXPECT_NEAR(lastRisingCrossing(rate) - lateBy(rate), reference, 2e-5) << rate;
-}
-
-// A leap of an LFO's shape lands at its sample, so that a route onto a level opens or shuts it there at every rate.
-// Spread across the render that held it, of as many samples at every rate, the level rose or fell up to 5.8 ms
-// before and after it, by where the leap fell in that render. The leaps here fall inside renders at every rate: a
-// cycle of 0.3 s is no whole number of renders at any of them.
-TEST(Playing, AnLfoLeapOntoALevelLandsAtItsSampleAtEveryRate) {
-    struct Leap {
-        int shape;
-        double at;  // seconds
-        bool opens;
-    };
-    constexpr Leap kLeaps[] = {
-        {shapes::kSquare, 0.15, false}, {shapes::kSquare, 0.3, true}, {shapes::kSawDown, 0.3, true}};
-    for (const Leap& leap : kLeaps) {
-        for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
-            EngineRig rig{float(rate)};
-            const VornBlockAddress osc{kVornSlot_Osc1};
-            rig.set(osc, shapetresk::waveParam(1, shapetresk::kWaveShape), shapes::kSine);
-            rig.set(osc, shapetresk::kLevel, 0);
-            const VornBlockAddress lfo = rig.add({kVornSlot_VoiceMods}, kVornType_Lfo);
-            rig.set(lfo, modlfo::kTrigMode, kRetrigReset);
-            rig.set(lfo, modlfo::kShape, leap.shape);
-            rig.set(lfo, modlfo::kMode, polarities::kUnipolar);
-            rig.set(lfo, modlfo::kSpeedF, 1 / 0.3f);
-            EXPECT_TRUE(route(rig, lfo, modcommon::kOutput, osc, shapetresk::kLevel, 1, routing::kSumDirect).path);
-            rig.noteOn(105);  // 3.5 kHz: a peak every 0.14 ms
-            const Signal sound = rig.render(size_t(rate * (leap.at + 0.05))).left;
-            const auto peak = [&](double a, double b) {  // between two times from the leap, in seconds
-                float most = 0;
-                const auto sample = [&](double t) { return size_t((leap.at + t) * rate); };
-                for (size_t i = sample(std::min(a, b)); i < sample(std::max(a, b)); ++i)
-                    most = std::max(most, std::abs(sound[i]));
-                return most;
-            };
-            // The open side, next to the leap and a little further on; the shut side, next to it.
-            const double open = leap.opens ? 1 : -1;
-            const float level = peak(open * 1e-3, open * 3e-3), near = peak(open * 5e-5, open * 1e-3);
-            const float shut = peak(-open * 5e-5, -open * 1e-3);
-            const auto where = [&] {
-                return std::to_string(leap.shape) + " at " + std::to_string(leap.at) + " s, " + std::to_string(rate);
-            };
-            EXPECT_GT(level, 0.1f) << where();
-            EXPECT_NEAR(near / level, 1, 0.05) << where();
-            EXPECT_LT(shut / level, 0.02) << where();
-        }
-    }
 }
 
 }  // namespace
